@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace basic {
+
+// The number a text begins with, as the old language's Val read it: blanks, tabs and line feeds
+// are skipped wherever they stand ("1 5" gives 15), reading stops at the first character that
+// cannot continue a number ("12%" gives 12), and a text without a leading number gives 0.
+// "&H" and "&O" prefixes read hexadecimal and octal numbers.
+double leadingNumber(const QString &text);
+
+// Strict conversion of a whole text to a number (blanks around it allowed, "," as thousands
+// separator allowed). Throws BasicError 13 "Type mismatch" when the text is not a number.
+double toNumber(const QString &text);
+
+// Whether toNumber would succeed.
+bool isNumeric(const QString &text);
+
+// Rounds to the nearest whole number, a half going to the even neighbour (2.5 gives 2, 3.5 gives 4).
+double roundHalfEven(double value);
+
+// roundHalfEven as a whole number; throws BasicError 6 "Overflow" outside the 64-bit range or for
+// a value that is not a number.
+qint64 toWhole(double value);
+
+// A number as the old language wrote a single-precision value: at most 7 significant digits,
+// "." as the decimal point, no trailing zeros ("0.07", "2.5", "3", "1.234568E+07").
+QString singleText(double value);
+
+// The same with the 15 significant digits of a double-precision value.
+QString doubleText(double value);
+
+// Str(): a non-negative number gets one leading blank, a negative one its minus sign (" 3", "-3").
+QString strSingle(double value);
+QString strDouble(double value);
+QString strWhole(qint64 value);
+
+// A number rounded to `decimals` places, half away from zero, on the value's decimal digits as the
+// old runtime saw them (2.675 gives "2.68"), with optional thousands separators.
+QString fixedText(double value, int decimals, bool thousands = false);
+
+// Format(value, "###,##0.00").
+QString formatAmount(double value);
+
+// A currency amount: a whole number of ten-thousandths, as the old Currency type kept it.
+class Currency {
+public:
+    constexpr Currency() = default;
+    static constexpr Currency fromRaw(qint64 tenThousandths)
+    {
+        Currency c;
+        c.m_raw = tenThousandths;
+        return c;
+    }
+    // Rounds to 4 decimals, a half going to the even neighbour; throws BasicError 6 when out of
+    // range.
+    static Currency fromDouble(double value);
+
+    constexpr qint64 raw() const { return m_raw; }
+    double toDouble() const { return static_cast<double>(m_raw) / 10000.0; }
+    // As the old runtime wrote a currency value: up to 4 decimals, no trailing zeros.
+    QString toString() const;
+
+    friend constexpr bool operator==(Currency a, Currency b) { return a.m_raw == b.m_raw; }
+    friend Currency operator+(Currency a, Currency b);
+    friend Currency operator-(Currency a, Currency b);
+
+private:
+    qint64 m_raw = 0;
+};
+
+} // namespace basic

@@ -1,0 +1,85 @@
+#include "components/ui/Dialogs.h"
+
+#include "components/ui/QtDialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+namespace {
+
+QtDialogs &defaultDialogs()
+{
+    static QtDialogs instance;
+    return instance;
+}
+
+Dialogs *g_current = nullptr;
+QString g_title = u"Varnol"_s;
+
+} // namespace
+
+Dialogs &dialogs()
+{
+    return g_current != nullptr ? *g_current : defaultDialogs();
+}
+
+void setDialogs(Dialogs *d)
+{
+    g_current = d;
+}
+
+void setProgramTitle(const QString &title)
+{
+    g_title = title;
+}
+
+QString programTitle()
+{
+    return g_title;
+}
+
+Answer msgBox(const QString &text, Buttons buttons, Icon icon, const QString &title, int defaultButton)
+{
+    MessageBoxRequest r;
+    r.text = text;
+    r.buttons = buttons;
+    r.icon = icon;
+    r.title = title.isEmpty() ? programTitle() : title;
+    r.defaultButton = defaultButton;
+    return dialogs().messageBox(r);
+}
+
+QString inputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    InputBoxRequest r;
+    r.prompt = prompt;
+    r.title = title.isEmpty() ? programTitle() : title;
+    r.defaultText = defaultText;
+    return dialogs().inputBox(r);
+}
+
+void beep()
+{
+    dialogs().beep();
+}
+
+QString qtFilter(const QString &classicFilter)
+{
+    const QStringList parts = classicFilter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts.at(i);
+        QString patterns = parts.at(i + 1);
+        patterns.replace(u';', u' ');
+        // Qt reads the patterns from the parentheses; keep the description and give them there.
+        const qsizetype paren = description.indexOf(u'(');
+        if (paren >= 0) {
+            description = description.left(paren).trimmed();
+        }
+        out.append(description + u" ("_s + patterns + u')');
+    }
+    return out.join(u";;"_s);
+}
+
+} // namespace ui

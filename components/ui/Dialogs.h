@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class QPrinter;
+
+namespace ui {
+
+enum class Icon { None, Critical, Question, Exclamation, Information };
+
+// Button sets in the old message box's order.
+enum class Buttons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+
+// Answers numbered as the old message box numbered them.
+enum class Answer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct MessageBoxRequest {
+    QString text;
+    Buttons buttons = Buttons::OK;
+    Icon icon = Icon::None;
+    QString title;         // already resolved: never empty when it reaches a Dialogs
+    int defaultButton = 1; // 1, 2 or 3
+};
+
+struct InputBoxRequest {
+    QString prompt;
+    QString title; // already resolved
+    QString defaultText;
+};
+
+// File dialogs. `filter` uses the classic form "Description (*.ext)|*.ext|All Files (*.*)|*.*".
+struct FileDialogRequest {
+    QString title;
+    QString folder;
+    QString fileName;
+    QString filter;
+    int filterIndex = 1;
+    QString defaultExtension;
+};
+
+struct FontRequest {
+    QFont initial;
+    QColor initialColor = Qt::black;
+    bool effects = true; // underline, strike-out and colour
+};
+
+struct FontResult {
+    QFont font;
+    QColor color = Qt::black;
+};
+
+struct PrintDialogRequest {
+    int minPage = 1;
+    int maxPage = 1;
+    int fromPage = 0;
+    int toPage = 0;
+    bool allowPageRange = true;
+    int copies = 1;
+};
+
+struct PrintDialogResult {
+    bool accepted = false;
+    bool allPages = true;
+    int fromPage = 0;
+    int toPage = 0;
+    int copies = 1;
+};
+
+// Every box, common dialog and desktop service the programs use goes through this interface.
+// The default one is made of Qt's dialogs; tests put a scripted one in its place.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual Answer messageBox(const MessageBoxRequest &request) = 0;
+    // Cancel gives "".
+    virtual QString inputBox(const InputBoxRequest &request) = 0;
+    // A cancelled dialog gives no value and says nothing.
+    virtual std::optional<QString> openFile(const FileDialogRequest &request) = 0;
+    virtual std::optional<QString> saveFile(const FileDialogRequest &request) = 0;
+    virtual std::optional<FontResult> chooseFont(const FontRequest &request) = 0;
+    virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
+    virtual PrintDialogResult printDialog(const PrintDialogRequest &request) = 0;
+    // Lets the user choose the printer and its page settings on `printer`.
+    virtual bool printerSetup(QPrinter &printer) = 0;
+
+    virtual void beep() = 0;
+    // Starts a program by path without waiting for it; false when it could not be started.
+    virtual bool startProgram(const QString &path, const QStringList &arguments) = 0;
+    // Opens a URL ("mailto:", a web page, a file) with the desktop's default handler.
+    virtual bool openUrl(const QUrl &url) = 0;
+};
+
+// The seam in use. Never null.
+Dialogs &dialogs();
+// Puts `d` in place of the default; nullptr brings the default back.
+void setDialogs(Dialogs *d);
+
+// The program's title, shown by boxes that have no title of their own.
+void setProgramTitle(const QString &title);
+QString programTitle();
+
+// Shorthands through the seam. An empty title shows the program's title.
+Answer msgBox(const QString &text, Buttons buttons = Buttons::OK, Icon icon = Icon::None,
+              const QString &title = {}, int defaultButton = 1);
+QString inputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {});
+void beep();
+
+// The classic filter form turned into Qt's ("Text (*.txt);;All Files (*.*)").
+QString qtFilter(const QString &classicFilter);
+
+} // namespace ui

@@ -1,0 +1,212 @@
+#include "components/ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+namespace {
+
+QWidget *parentWindow()
+{
+    return QApplication::activeWindow();
+}
+
+// Messages keep the old line breaks (CR or CR LF); the screen shows each as one line break.
+QString displayText(QString text)
+{
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QMessageBox::StandardButton standardButton(Answer a)
+{
+    switch (a) {
+    case Answer::OK: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Abort: return QMessageBox::Abort;
+    case Answer::Retry: return QMessageBox::Retry;
+    case Answer::Ignore: return QMessageBox::Ignore;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QList<Answer> answersOf(Buttons b)
+{
+    switch (b) {
+    case Buttons::OK: return {Answer::OK};
+    case Buttons::OKCancel: return {Answer::OK, Answer::Cancel};
+    case Buttons::AbortRetryIgnore: return {Answer::Abort, Answer::Retry, Answer::Ignore};
+    case Buttons::YesNoCancel: return {Answer::Yes, Answer::No, Answer::Cancel};
+    case Buttons::YesNo: return {Answer::Yes, Answer::No};
+    case Buttons::RetryCancel: return {Answer::Retry, Answer::Cancel};
+    }
+    return {Answer::OK};
+}
+
+QString startFolder(const FileDialogRequest &r)
+{
+    if (r.fileName.isEmpty()) {
+        return r.folder;
+    }
+    if (QFileInfo(r.fileName).isAbsolute() || r.folder.isEmpty()) {
+        return r.fileName;
+    }
+    return r.folder + u'/' + r.fileName;
+}
+
+QString selectedFilter(const FileDialogRequest &r)
+{
+    const QStringList filters = qtFilter(r.filter).split(u";;"_s);
+    const int i = r.filterIndex - 1;
+    return (i >= 0 && i < filters.size()) ? filters.at(i) : QString();
+}
+
+} // namespace
+
+Answer QtDialogs::messageBox(const MessageBoxRequest &request)
+{
+    QMessageBox box(parentWindow());
+    box.setWindowTitle(request.title);
+    box.setText(displayText(request.text));
+    switch (request.icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    }
+    const QList<Answer> answers = answersOf(request.buttons);
+    for (Answer a : answers) {
+        box.addButton(standardButton(a));
+    }
+    const int def = qBound(1, request.defaultButton, static_cast<int>(answers.size())) - 1;
+    box.setDefaultButton(standardButton(answers.at(def)));
+    if (answers.contains(Answer::Cancel)) {
+        box.setEscapeButton(standardButton(Answer::Cancel));
+    }
+    const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (Answer a : answers) {
+        if (standardButton(a) == clicked) {
+            return a;
+        }
+    }
+    // Closed with the close box: the old box answered Cancel when it had one.
+    return answers.contains(Answer::Cancel) ? Answer::Cancel : answers.back();
+}
+
+QString QtDialogs::inputBox(const InputBoxRequest &request)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parentWindow(), request.title, displayText(request.prompt),
+                                               QLineEdit::Normal, request.defaultText, &ok);
+    return ok ? text : QString();
+}
+
+std::optional<QString> QtDialogs::openFile(const FileDialogRequest &request)
+{
+    QString filter = selectedFilter(request);
+    const QString path = QFileDialog::getOpenFileName(parentWindow(), request.title, startFolder(request),
+                                                      qtFilter(request.filter), &filter);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
+{
+    QFileDialog dialog(parentWindow(), request.title, startFolder(request), qtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.defaultExtension.isEmpty()) {
+        dialog.setDefaultSuffix(request.defaultExtension);
+    }
+    const QString filter = selectedFilter(request);
+    if (!filter.isEmpty()) {
+        dialog.selectNameFilter(filter);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<FontResult> QtDialogs::chooseFont(const FontRequest &request)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, request.initial, parentWindow());
+    if (!ok) {
+        return std::nullopt;
+    }
+    return FontResult{font, request.initialColor};
+}
+
+std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
+{
+    const QColor c = QColorDialog::getColor(initial, parentWindow());
+    if (!c.isValid()) {
+        return std::nullopt;
+    }
+    return c;
+}
+
+PrintDialogResult QtDialogs::printDialog(const PrintDialogRequest &request)
+{
+    QPrinter printer;
+    printer.setFromTo(request.fromPage, request.toPage);
+    printer.setCopyCount(request.copies);
+    QPrintDialog dialog(&printer, parentWindow());
+    dialog.setMinMax(request.minPage, request.maxPage);
+    QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
+    options.setFlag(QAbstractPrintDialog::PrintPageRange, request.allowPageRange);
+    dialog.setOptions(options);
+    PrintDialogResult result;
+    if (dialog.exec() != QDialog::Accepted) {
+        return result;
+    }
+    result.accepted = true;
+    result.allPages = printer.printRange() != QPrinter::PageRange;
+    result.fromPage = printer.fromPage();
+    result.toPage = printer.toPage();
+    result.copies = printer.copyCount();
+    return result;
+}
+
+bool QtDialogs::printerSetup(QPrinter &printer)
+{
+    QPageSetupDialog dialog(&printer, parentWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::beep()
+{
+    QApplication::beep();
+}
+
+bool QtDialogs::startProgram(const QString &path, const QStringList &arguments)
+{
+    return QProcess::startDetached(path, arguments);
+}
+
+bool QtDialogs::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace ui

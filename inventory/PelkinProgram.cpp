@@ -1,0 +1,45 @@
+#include "inventory/PelkinProgram.h"
+
+#include "inventory/frmPelkin.h"
+#include "shell/common/AppContext.h"
+
+#include <QApplication>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace PelkinProgram {
+
+namespace {
+std::unique_ptr<frmPelkin> g_mainForm;
+} // namespace
+
+frmPelkin *MainForm()
+{
+    return g_mainForm.get();
+}
+
+void Main()
+{
+    g_mainForm = std::make_unique<frmPelkin>();
+    g_mainForm->showMaximized();
+}
+
+void Shutdown()
+{
+    g_mainForm.reset();
+}
+
+int run(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Pelkin"_s);
+    AppContext::instance().start(u"Pelkin"_s);
+    Main();
+    const int rc = QApplication::exec();
+    Shutdown();
+    return rc;
+}
+
+} // namespace PelkinProgram

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds everything with -Werror, AddressSanitizer and UndefinedBehaviorSanitizer, and runs every
+# test through CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOL_SANITIZE=ON -DVARNOL_WERROR=ON
+cmake --build build/check -j "$(nproc)"
+cd build/check
+ctest --output-on-failure -j "$(nproc)" "$@"

@@ -1,0 +1,47 @@
+#include "inventory/PelkinProgram.h"
+#include "inventory/frmPelkin.h"
+#include "shell/common/AppContext.h"
+#include "shell/frame/Module1.h"
+#include "shell/frame/frmMain.h"
+#include "tests/support/TestProgram.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ProgramStartTest : public testsupport::ProgramTest {};
+
+TEST_F(ProgramStartTest, VarnolStartsInItsProgramFolder)
+{
+    Module1::Main();
+    ASSERT_NE(Module1::MainForm(), nullptr);
+    EXPECT_EQ(Module1::MainForm()->windowTitle(), u"Varnol"_s);
+    EXPECT_EQ(Module1::MainForm()->objectName(), u"frmMain"_s);
+    EXPECT_TRUE(AppContext::instance().programFolder().startsWith(tempDir.path()));
+    Module1::Shutdown();
+}
+
+TEST_F(ProgramStartTest, PelkinStartsWithItsOwnTitle)
+{
+    startAs(u"Pelkin"_s);
+    PelkinProgram::Main();
+    ASSERT_NE(PelkinProgram::MainForm(), nullptr);
+    EXPECT_EQ(PelkinProgram::MainForm()->windowTitle(), u"Pelkin"_s);
+    PelkinProgram::Shutdown();
+}
+
+TEST_F(ProgramStartTest, FindsEntriesInAnyLetterCase)
+{
+    QDir(programFolder()).mkdir(u"DATA"_s);
+    EXPECT_EQ(AppContext::findEntryNoCase(programFolder(), u"Data"_s), u"DATA"_s);
+    EXPECT_EQ(AppContext::findEntryNoCase(programFolder(), u"Forms"_s), QString());
+}
+
+TEST_F(ProgramStartTest, ClockCanBeFixed)
+{
+    EXPECT_EQ(AppContext::instance().today(), QDate(2026, 12, 14));
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "tests/support/TestProgram.h"
+
+#include "components/printing/PrintService.h"
+#include "shell/common/AppContext.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace testsupport {
+
+void ProgramTest::SetUp()
+{
+    ASSERT_TRUE(tempDir.isValid());
+    QDir(tempDir.path()).mkpath(u"program"_s);
+    QDir(tempDir.path()).mkpath(u"settings"_s);
+    QDir(tempDir.path()).mkpath(u"printed"_s);
+    startAs(u"Varnol"_s);
+}
+
+void ProgramTest::startAs(const QString &title)
+{
+    AppContext &ctx = AppContext::instance();
+    ctx.reset();
+    ctx.setSettingsFolder(tempDir.filePath(u"settings"_s));
+    ctx.start(title, tempDir.filePath(u"program"_s));
+    ctx.setFixedNow(fixedNow());
+    printing::PrintService::instance().setCaptureFolder(tempDir.filePath(u"printed"_s));
+}
+
+void ProgramTest::TearDown()
+{
+    dialogs.verify();
+    printing::PrintService::instance().setCaptureFolder({});
+    AppContext::instance().reset();
+}
+
+QString ProgramTest::programFolder() const
+{
+    return AppContext::instance().programFolder();
+}
+
+QString ProgramTest::programPath(const QString &relative) const
+{
+    return AppContext::instance().programPath(relative);
+}
+
+QStringList ProgramTest::printedJobs() const
+{
+    return printing::PrintService::instance().capturedJobs();
+}
+
+QDateTime ProgramTest::fixedNow()
+{
+    return QDateTime(QDate(2026, 12, 14), QTime(9, 30, 0));
+}
+
+QString shippedSource(const QString &name)
+{
+    return qEnvironmentVariable("VARNOL_PROGRAM_DIR") + u'/' + name;
+}
+
+} // namespace testsupport

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// A program run in-process: a temporary program folder, a settings store of its own (never the
+// user's), a fixed clock, scripted dialogs and captured print jobs.
+class ProgramTest : public ::testing::Test {
+protected:
+    // Gives the context `title` ("Varnol" or "Pelkin") on a fresh temporary program folder.
+    void SetUp() override;
+    void TearDown() override;
+
+    void startAs(const QString &title);
+
+    QString programFolder() const;
+    QString programPath(const QString &relative) const;
+    // Captured print jobs (PDF files), oldest first.
+    QStringList printedJobs() const;
+
+    // The fixed "now" of the test's clock.
+    static QDateTime fixedNow();
+
+    ScriptedDialogs dialogs;
+    QTemporaryDir tempDir;
+};
+
+// A copy of a file shipped with the programs (from the build's program folder).
+QString shippedSource(const QString &name);
+
+} // namespace testsupport
