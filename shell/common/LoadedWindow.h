@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+// A window of which the program has at most one, loaded on first touch: reading any of its
+// controls through instance() loads it hidden (its constructor runs its load step, reading its
+// settings), and it stays loaded until it unloads itself or the program discards it.
+//
+//   class frmPreferences : public QDialog, public LoadedWindow<frmPreferences> { ... };
+//   frmPreferences::instance().Combo1()->currentText();
+template <typename W> class LoadedWindow {
+public:
+    // The loaded window; loads it hidden when it is not loaded.
+    static W &instance()
+    {
+        if (slot().isNull()) {
+            slot() = new W();
+        }
+        return *slot();
+    }
+    static bool isLoaded() { return !slot().isNull(); }
+    // Shows the window modeless (loading it first when needed) and brings it forward.
+    static W &Show()
+    {
+        W &w = instance();
+        w.show();
+        w.raise();
+        w.activateWindow();
+        return w;
+    }
+    // Destroys the window without any of its own closing steps (the program's end).
+    static void discard() { delete slot().data(); }
+
+private:
+    static QPointer<W> &slot()
+    {
+        static QPointer<W> window;
+        return window;
+    }
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class QTimer;
+
+// What the splash windows of both programs share: a one-shot closing timer `Timer2`, disabled
+// until the window is first activated (shown), and a tick that acts once: it notes the time of
+// day, closes the window and then runs the program's own step after the splash.
+class SplashBase : public QDialog {
+    Q_OBJECT
+public:
+    // `intervalMs`: the time from activation to the closing tick.
+    explicit SplashBase(int intervalMs, QWidget *parent = nullptr);
+
+    QTimer *Timer2() const { return m_timer; }
+
+    // Marks the timer as not yet fired and enables it (a timer already running keeps its count).
+    void Form_Activate();
+    // The timer's tick; tests call it directly.
+    void Timer2_Timer();
+
+    // Seconds after midnight of the first tick; 0 before it.
+    double startMark() const { return m_startMark; }
+
+protected:
+    // Runs after the first tick has closed the window (it is deleted later by the event loop).
+    virtual void afterSplash() {}
+
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QTimer *m_timer;
+    double m_startMark = 0;
+    bool m_fired = false;
+};
