@@ -55,9 +55,19 @@ QDateTime ProgramTest::fixedNow()
     return QDateTime(QDate(2026, 12, 14), QTime(9, 30, 0));
 }
 
+QString buildProgramFolder()
+{
+    return QStringLiteral(VARNOL_TEST_PROGRAM_DIR);
+}
+
+QString sourceFolder()
+{
+    return QStringLiteral(VARNOL_TEST_SOURCE_DIR);
+}
+
 QString shippedSource(const QString &name)
 {
-    return qEnvironmentVariable("VARNOL_PROGRAM_DIR") + u'/' + name;
+    return buildProgramFolder() + u'/' + name;
 }
 
 } // namespace testsupport

@@ -31,7 +31,10 @@ protected:
     QTemporaryDir tempDir;
 };
 
-// A copy of a file shipped with the programs (from the build's program folder).
+// The build's program folder (programs, libraries and shipped files) and the source tree.
+QString buildProgramFolder();
+QString sourceFolder();
+// A file shipped with the programs, in the build's program folder.
 QString shippedSource(const QString &name);
 
 } // namespace testsupport
