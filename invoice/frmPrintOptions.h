@@ -51,6 +51,11 @@ public:
     // nothing. Returns whether it did.
     bool putStartupDefaults();
 
+protected:
+    // Escape and the close box unload the window like Cancel.
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void Form_Load();
 

@@ -31,6 +31,15 @@ public:
     }
     // Destroys the window without any of its own closing steps (the program's end).
     static void discard() { delete slot().data(); }
+    // Unloads the window: the next touch loads a new one; this one is deleted by the event loop.
+    static void unload()
+    {
+        if (W *w = slot().data()) {
+            slot() = nullptr;
+            w->hide();
+            w->deleteLater();
+        }
+    }
 
 private:
     static QPointer<W> &slot()

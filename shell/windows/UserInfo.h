@@ -2,7 +2,7 @@
 
 #include "shell/common/LoadedWindow.h"
 
-#include <QDialog>
+#include <QWidget>
 
 class QLineEdit;
 class QPushButton;
@@ -10,7 +10,7 @@ class QPushButton;
 // The record of the user and the user's company, kept in the settings section "UserInfo". Its
 // text boxes are the program's copy of the record: other windows read them (loaded hidden on
 // first touch through instance()), saved or not.
-class UserInfo : public QDialog, public LoadedWindow<UserInfo> {
+class UserInfo : public QWidget, public LoadedWindow<UserInfo> {
     Q_OBJECT
 public:
     // Loads the window hidden: places it and fills the boxes from the settings.
@@ -36,6 +36,10 @@ public:
 
     // The settings keys, in the order they are read and written.
     static const QStringList &keys();
+
+protected:
+    // Save and the close box both unload the window; only Save stores.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void Form_Load();

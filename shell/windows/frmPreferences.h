@@ -32,7 +32,7 @@ public:
     QPushButton *cmdOK() const { return m_cmdOK; }
     QPushButton *cmdCancel() const { return m_cmdCancel; }
 
-    // The rates of tax 1 and tax 2 as fractions ("7.5" gives 0.075); 0 after an error box.
+    // The rates of tax 1 and tax 2 as fractions of the percent typed ("7.5" gives 0.075).
     double Conv1();
     double Conv2();
 
@@ -52,7 +52,6 @@ protected:
 
 private:
     void Form_Load();
-    double conv(const QComboBox *combo, const QString &title);
 
     QTabWidget *m_tab;
     QLineEdit *m_text1;

@@ -13,7 +13,7 @@ public:
     // From activation to closing.
     static constexpr int SplashInterval = 6000;
     // The product name, the same as the About window's title.
-    static QString productName();
+    static QString productName() { return QStringLiteral("Varnol"); }
 
     frmSplash();
 

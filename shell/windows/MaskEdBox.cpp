@@ -1,0 +1,41 @@
+#include "shell/windows/MaskEdBox.h"
+
+#include "components/basic/Numbers.h"
+
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+using namespace Qt::StringLiterals;
+
+MaskEdBox::MaskEdBox(QWidget *parent) : QLineEdit(parent) {}
+
+QString MaskEdBox::displayText() const
+{
+    const QString typed = text();
+    if (!m_currency || !basic::isNumeric(typed)) {
+        return typed;
+    }
+    // "$#,##0.00;($#,##0.00)"
+    const double value = basic::toNumber(typed);
+    const QString amount = basic::fixedText(std::abs(value), 2, true);
+    if (value < 0) {
+        return u"($"_s + amount + u')';
+    }
+    return u'$' + amount;
+}
+
+void MaskEdBox::paintEvent(QPaintEvent *event)
+{
+    if (hasFocus() || !m_currency || displayText() == text()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    const QRect area =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).adjusted(2, 0, -2, 0);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, displayText());
+}

@@ -1,0 +1,112 @@
+#include "components/help/Help.h"
+#include "components/help/HelpIndex.h"
+#include "components/help/HelpWindow.h"
+#include "tests/support/TestProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class HelpTest : public ::testing::Test {
+protected:
+    void TearDown() override { help::closeHelp(); }
+    void topic(const QString &file, const QString &title, const QString &keywords,
+               const QString &body = u"text"_s)
+    {
+        QFile f(dir.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((u"<html><head><title>"_s + title + u"</title><meta name=\"keywords\" content=\""_s +
+                 keywords + u"\"></head><body>"_s + body + u"</body></html>"_s)
+                    .toUtf8());
+    }
+    static QString shippedHelp() { return testsupport::sourceFolder() + u"/resources/shipped/help"_s; }
+    QTemporaryDir dir;
+};
+
+TEST_F(HelpTest, IndexListsEveryKeywordOnceSortedWithoutLetterCase)
+{
+    topic(u"a.html"_s, u"Taxes"_s, u"tax rate; Labour;  tax rate "_s);
+    topic(u"b.html"_s, u"Preferences"_s, u"Tax Rate; preferences"_s);
+    QFile(dir.filePath(u"notes.txt"_s)).open(QIODevice::WriteOnly);
+    help::HelpIndex index;
+    index.load(dir.path());
+    EXPECT_EQ(index.topics().size(), 2);
+    EXPECT_EQ(index.keywords(), (QStringList{u"Labour"_s, u"Preferences"_s, u"tax rate"_s, u"Taxes"_s}));
+    const auto both = index.topicsFor(index.keywords().indexOf(u"tax rate"_s));
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[0].title, u"Preferences"_s);
+    EXPECT_EQ(both[1].title, u"Taxes"_s);
+}
+
+TEST_F(HelpTest, PartialKeywordFindsTheFirstEntryBeginningWithIt)
+{
+    topic(u"a.html"_s, u"Alpha"_s, u"print options; printing; quote; quote window"_s);
+    help::HelpIndex index;
+    index.load(dir.path());
+    const struct {
+        QString typed;
+        QString found;
+    } cases[] = {{u"pri"_s, u"print options"_s},
+                 {u"PRINTI"_s, u"printing"_s},
+                 {u" quote w"_s, u"quote window"_s},
+                 {u""_s, u"Alpha"_s},
+                 {u"pz"_s, u"quote"_s},
+                 {u"zzz"_s, u"quote window"_s}};
+    for (const auto &c : cases) {
+        const int i = index.findPartial(c.typed);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(index.keywords()[i], c.found) << c.typed.toStdString();
+    }
+    EXPECT_EQ(help::HelpIndex().findPartial(u"a"_s), -1);
+}
+
+TEST_F(HelpTest, NoTopicsMeansNoHelp)
+{
+    EXPECT_FALSE(help::hasHelp(dir.path()));
+    EXPECT_FALSE(help::hasHelp(dir.filePath(u"missing"_s)));
+    EXPECT_FALSE(help::showKeywordSearch(dir.filePath(u"missing"_s), u"tax"_s));
+    EXPECT_EQ(help::openHelpWindow(), nullptr);
+}
+
+TEST_F(HelpTest, KeywordSearchOpensOnThePartialKeywordAndShowsItsTopic)
+{
+    ASSERT_TRUE(help::hasHelp(shippedHelp()));
+    ASSERT_TRUE(help::showKeywordSearch(shippedHelp(), u"prefer"_s));
+    help::HelpWindow *w = help::openHelpWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtKeyword()->text(), u"prefer"_s);
+    EXPECT_EQ(w->lstIndex()->currentItem()->text(), u"Preferences"_s);
+    EXPECT_TRUE(w->txtTopic()->source().toLocalFile().endsWith(u"preferences.html"_s));
+    EXPECT_TRUE(w->txtTopic()->toPlainText().contains(u"Define Tax %"_s));
+
+    // A second search reuses the window; typing moves the index.
+    ASSERT_TRUE(help::showKeywordSearch(shippedHelp(), QString()));
+    EXPECT_EQ(help::openHelpWindow(), w);
+    w->txtKeyword()->setText(QString());
+    QTest::keyClicks(w->txtKeyword(), u"pelk"_s);
+    EXPECT_EQ(w->lstIndex()->currentItem()->text(), u"Pelkin"_s);
+}
+
+TEST_F(HelpTest, ShippedTopicsCoverTheProgram)
+{
+    help::HelpIndex index;
+    index.load(shippedHelp());
+    for (const QString &keyword :
+         {u"getting started"_s, u"quote window"_s, u"preferences"_s, u"user information"_s,
+          u"print options"_s, u"taxes"_s, u"contacts"_s, u"invoice"_s, u"cover letter"_s, u"Pelkin"_s}) {
+        EXPECT_TRUE(index.keywords().contains(keyword, Qt::CaseInsensitive)) << keyword.toStdString();
+    }
+}
+
+} // namespace
