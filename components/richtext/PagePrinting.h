@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QString>
 #include <QtGlobal>
 
 class QPainter;
@@ -54,5 +56,13 @@ int ATX_PRINT_FINISH();
 
 // The number of pages the control's document takes with a text area of the given size (twips).
 int pageCount(const RichTextControl &control, int textWidth, int textHeight);
+
+// Prints the pages of `block`'s range on a printer of the printing service (a job named
+// `jobName`); false when the printer could not start or the pass failed.
+bool printPages(RichTextControl &control, PrintBlock &block, const QString &jobName);
+
+// A page drawn as the preview shows it: the printable area (`printableSize` in pixels of the
+// screen, 96 per inch), white, with the page's text area at (TextLeft, TextTop).
+QImage pageImage(RichTextControl &control, PrintBlock block, int page, const QSize &printableSize);
 
 } // namespace richtext

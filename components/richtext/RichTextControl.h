@@ -98,9 +98,9 @@ public:
     int SelectionLength() const;
     void setSelectionLength(int length);
 
-    // Plain text of the selection or document; paragraphs are joined with CR LF, a picture reads
-    // as a blank. Putting text replaces the selection (or the whole document, formatting, fields
-    // and pictures included); CR LF, CR or LF in it start new paragraphs.
+    // Plain text of the selection or document, as word processors read it: paragraphs joined with
+    // CR LF, a line break as a vertical tab, no pictures. Putting text replaces the selection (or the whole
+    // document, formatting, fields and pictures included); CR LF, CR or LF in it start new paragraphs.
     QString SelectedText() const;
     void setSelectedText(const QString &text);
     QString Text() const;
@@ -217,7 +217,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
@@ -252,7 +251,6 @@ private:
     int m_fieldNumber = 0;
     int m_lastBlock = -1;
     int m_silent = 0; // > 0 while the control changes itself without telling anyone
-    bool m_clickPending = false;
 };
 
 // The old free functions of the control's library, kept under their names for their callers.

@@ -39,7 +39,7 @@ struct PageSetup {
 };
 
 // Plain text of a range as the control's `Text` reads it: paragraphs joined with CR LF, a line
-// break as a vertical tab (11), a picture as a blank.
+// break as a vertical tab (11); pictures have no plain text.
 QString plainText(const QTextCursor &range);
 
 // A fresh serial for a merge field read or made in this process.

@@ -1,0 +1,1052 @@
+#include "components/richtext/RichTextControl.h"
+
+#include "components/richtext/RtfReader.h"
+#include "components/richtext/RtfWriter.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace richtext {
+namespace {
+
+const QString RtfMime = u"text/rtf"_s;
+const QString RtfMimeAlt = u"application/rtf"_s;
+
+QTextCharFormat withoutTag(QTextCharFormat format)
+{
+    format.clearProperty(TagNumberProperty);
+    format.clearProperty(TagSerialProperty);
+    if (format.isImageFormat()) {
+        format.clearProperty(QTextFormat::ObjectType);
+        format.clearProperty(QTextFormat::ImageName);
+        format.clearProperty(QTextFormat::ImageWidth);
+        format.clearProperty(QTextFormat::ImageHeight);
+    }
+    return format;
+}
+
+// Inserts plain text: CR LF, CR or LF start a new paragraph, a vertical tab is a line break.
+void insertLines(QTextCursor &cursor, const QString &text, const QTextCharFormat &format)
+{
+    QString line;
+    auto flush = [&] {
+        if (!line.isEmpty()) {
+            cursor.insertText(line, format);
+            line.clear();
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
+            flush();
+            cursor.insertBlock(cursor.blockFormat(), format);
+        } else if (c == QChar(11)) {
+            line += QChar::LineSeparator;
+        } else {
+            line += c;
+        }
+    }
+    flush();
+}
+
+// The key code of the old platform for a Qt key.
+int oldKeyCode(const QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+        return key;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) {
+        return 112 + (key - Qt::Key_F1);
+    }
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_CapsLock: return 20;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return 186;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus: return 187;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return 188;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return 189;
+    case Qt::Key_Period:
+    case Qt::Key_Greater: return 190;
+    case Qt::Key_Slash:
+    case Qt::Key_Question: return 191;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return 192;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return 219;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return 220;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return 221;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return 222;
+    default: return 255; // a key the old platform had no code for
+    }
+}
+
+int tabAlignmentCode(QTextOption::TabType type)
+{
+    switch (type) {
+    case QTextOption::CenterTab: return 1;
+    case QTextOption::RightTab: return 2;
+    case QTextOption::DelimiterTab: return 3;
+    case QTextOption::LeftTab: break;
+    }
+    return 0;
+}
+
+QTextOption::TabType tabType(int code)
+{
+    switch (code) {
+    case 1: return QTextOption::CenterTab;
+    case 2: return QTextOption::RightTab;
+    case 3: return QTextOption::DelimiterTab;
+    default: return QTextOption::LeftTab;
+    }
+}
+
+QList<QTextOption::Tab> sortedTabs(QList<QTextOption::Tab> tabs)
+{
+    std::sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.position < b.position; });
+    return tabs;
+}
+
+void prepareDocument(QTextDocument &document, const PageSetup &setup)
+{
+    document.setDefaultFont(QFont(u"Times New Roman"_s, 12));
+    document.setDocumentMargin(4);
+    QTextOption option = document.defaultTextOption();
+    option.setTabStopDistance(twipsToUnits(std::max(15, setup.defaultTab)));
+    document.setDefaultTextOption(option);
+    document.setUndoRedoEnabled(true);
+}
+
+// Guards a change the control makes on its own: it raises one `Change` of its own kind instead
+// of the text notifications of every step.
+struct Silence {
+    explicit Silence(int &counter) : m_counter(counter) { ++m_counter; }
+    ~Silence() { --m_counter; }
+    int &m_counter;
+};
+
+} // namespace
+
+RichTextControl::RichTextControl(QWidget *parent) : QTextEdit(parent)
+{
+    setAcceptRichText(true);
+    prepareDocument(*document(), m_pageSetup);
+    connect(document(), &QTextDocument::contentsChange, this, &RichTextControl::onContentsChange);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextControl::onCursorPositionChanged);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &RichTextControl::onHorizontalScroll);
+    setBorderStyle(m_borderStyle);
+    applyWrapWidth();
+}
+
+RichTextControl::~RichTextControl() = default;
+
+void RichTextControl::emitChange(int kind, bool edited)
+{
+    if (m_silent > 0) {
+        return;
+    }
+    emit Change(kind, edited ? 1 : 0, textCursor().position());
+}
+
+void RichTextControl::onContentsChange(int, int removed, int added)
+{
+    if (m_silent > 0 || (removed == 0 && added == 0)) {
+        return;
+    }
+    emitChange(ChangeText, true);
+}
+
+void RichTextControl::onCursorPositionChanged()
+{
+    if (m_silent > 0) {
+        return;
+    }
+    const QTextCursor cursor = textCursor();
+    // Text typed next to a merge field does not join it.
+    if (!cursor.hasSelection() && currentCharFormat().hasProperty(TagNumberProperty)) {
+        const Silence silence(m_silent);
+        setCurrentCharFormat(withoutTag(currentCharFormat()));
+    }
+    const int block = cursor.blockNumber();
+    if (block != m_lastBlock) {
+        m_lastBlock = block;
+        emitChange(ChangeParagraph, false);
+    }
+}
+
+void RichTextControl::onHorizontalScroll()
+{
+    emitChange(ChangeScroll, false);
+}
+
+void RichTextControl::applyWrapWidth()
+{
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    setLineWrapColumnOrWidth(
+        std::max(1, int(std::lround(twipsToUnits(m_pageSetup.docWidth) + 2 * document()->documentMargin()))));
+}
+
+void RichTextControl::setPageSetup(const PageSetup &setup)
+{
+    m_pageSetup = setup;
+    QTextOption option = document()->defaultTextOption();
+    option.setTabStopDistance(twipsToUnits(std::max(15, setup.defaultTab)));
+    document()->setDefaultTextOption(option);
+    applyWrapWidth();
+}
+
+// ---- selection ---------------------------------------------------------------------------------
+
+int RichTextControl::SelectionStart() const
+{
+    return textCursor().selectionStart();
+}
+
+void RichTextControl::setSelectionStart(int position)
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
+    setTextCursor(cursor);
+}
+
+int RichTextControl::SelectionLength() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void RichTextControl::setSelectionLength(int length)
+{
+    const int start = SelectionStart();
+    const int last = document()->characterCount() - 1;
+    const int end = length >= ToEnd ? last : std::clamp(start + std::max(0, length), start, last);
+    selectRange(start, end);
+}
+
+void RichTextControl::selectRange(int start, int end)
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+QString RichTextControl::SelectedText() const
+{
+    return plainText(textCursor());
+}
+
+void RichTextControl::setSelectedText(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    const QTextCharFormat format = withoutTag(cursor.charFormat());
+    {
+        const Silence silence(m_silent);
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        insertLines(cursor, text, format);
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+    }
+    m_fieldNumber = 0;
+    emitChange(ChangeText, true);
+}
+
+QString RichTextControl::Text() const
+{
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    return plainText(cursor);
+}
+
+void RichTextControl::setText(const QString &text)
+{
+    const QTextCharFormat format = withoutTag(currentCharFormat());
+    {
+        const Silence silence(m_silent);
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(QTextBlockFormat());
+        cursor.setBlockCharFormat(format);
+        insertLines(cursor, text, format);
+        cursor.endEditBlock();
+        cursor.setPosition(0);
+        setTextCursor(cursor);
+    }
+    m_fieldNumber = 0;
+    emitChange(ChangeText, true);
+}
+
+bool RichTextControl::InsertRtf(const QString &fragment)
+{
+    // Rich text is 8-bit: characters beyond Latin-1 travel as \u escapes.
+    QByteArray bytes;
+    bytes.reserve(fragment.size());
+    for (const QChar c : fragment) {
+        if (c.unicode() < 256) {
+            bytes += char(c.unicode());
+        } else {
+            bytes += "\\u" + QByteArray::number(qint16(c.unicode())) + '?';
+        }
+    }
+    QTextCursor cursor = textCursor();
+    RtfReadResult result;
+    {
+        const Silence silence(m_silent);
+        result = readRtf(bytes, cursor, true, withoutTag(currentCharFormat()));
+        if (result.ok()) {
+            setTextCursor(cursor);
+        }
+    }
+    if (!result.ok()) {
+        return false;
+    }
+    m_fieldNumber = 0;
+    emitChange(ChangeText, true);
+    return true;
+}
+
+// ---- character and paragraph formatting --------------------------------------------------------
+
+void RichTextControl::mergeCharFormat(const QTextCharFormat &format)
+{
+    const bool edits = textCursor().hasSelection();
+    {
+        const Silence silence(m_silent);
+        mergeCurrentCharFormat(format);
+    }
+    if (edits) {
+        emitChange(ChangeFormat, true);
+    }
+}
+
+QString RichTextControl::SelectionFontName() const
+{
+    const QTextCharFormat format = currentCharFormat();
+    const QStringList families = format.fontFamilies().toStringList();
+    if (!families.isEmpty()) {
+        return families.front();
+    }
+    return format.font().family();
+}
+
+void RichTextControl::setSelectionFontName(const QString &name)
+{
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{name});
+    mergeCharFormat(format);
+}
+
+bool RichTextControl::SelectionFontBold() const
+{
+    return currentCharFormat().fontWeight() >= QFont::DemiBold;
+}
+
+void RichTextControl::setSelectionFontBold(bool bold)
+{
+    QTextCharFormat format;
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    mergeCharFormat(format);
+}
+
+bool RichTextControl::SelectionFontItalic() const
+{
+    return currentCharFormat().fontItalic();
+}
+
+void RichTextControl::setSelectionFontItalic(bool italic)
+{
+    QTextCharFormat format;
+    format.setFontItalic(italic);
+    mergeCharFormat(format);
+}
+
+double RichTextControl::SelectionFontSize() const
+{
+    const QTextCharFormat format = currentCharFormat();
+    if (format.hasProperty(QTextFormat::FontPointSize)) {
+        return format.fontPointSize();
+    }
+    return document()->defaultFont().pointSizeF();
+}
+
+void RichTextControl::setSelectionFontSize(double points)
+{
+    if (!(points > 0) || points > 1638) {
+        return;
+    }
+    QTextCharFormat format;
+    format.setFontPointSize(points);
+    mergeCharFormat(format);
+}
+
+int RichTextControl::FontColor() const
+{
+    const QTextCharFormat format = currentCharFormat();
+    if (!format.hasProperty(QTextFormat::ForegroundBrush)) {
+        return 0;
+    }
+    const QColor color = format.foreground().color();
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+void RichTextControl::setFontColor(int rgb)
+{
+    QTextCharFormat format;
+    format.setForeground(QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+    mergeCharFormat(format);
+}
+
+void RichTextControl::mergeBlockFormat(const std::function<void(QTextBlockFormat &)> &change, int kind)
+{
+    {
+        const Silence silence(m_silent);
+        const QTextCursor selection = textCursor();
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        const QTextBlock last = document()->findBlock(selection.selectionEnd());
+        for (QTextBlock block = document()->findBlock(selection.selectionStart()); block.isValid();
+             block = block.next()) {
+            QTextBlockFormat format = block.blockFormat();
+            change(format);
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+            if (block == last) {
+                break;
+            }
+        }
+        cursor.endEditBlock();
+    }
+    emitChange(kind, true);
+}
+
+int RichTextControl::blockValue(const std::function<int(const QTextBlockFormat &)> &read) const
+{
+    const QTextCursor selection = textCursor();
+    const QTextBlock last = document()->findBlock(selection.selectionEnd());
+    std::optional<int> value;
+    for (QTextBlock block = document()->findBlock(selection.selectionStart()); block.isValid();
+         block = block.next()) {
+        const int v = read(block.blockFormat());
+        if (value && *value != v) {
+            return Mixed;
+        }
+        value = v;
+        if (block == last) {
+            break;
+        }
+    }
+    return value.value_or(0);
+}
+
+int RichTextControl::ParagraphAlignment() const
+{
+    const Qt::Alignment align = textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    if (align & Qt::AlignRight) {
+        return 1;
+    }
+    if (align & Qt::AlignHCenter) {
+        return 2;
+    }
+    if (align & Qt::AlignJustify) {
+        return 3;
+    }
+    return 0;
+}
+
+void RichTextControl::setParagraphAlignment(int alignment)
+{
+    static const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
+                                               Qt::AlignJustify};
+    if (alignment < 0 || alignment > 3) {
+        return;
+    }
+    mergeBlockFormat([&](QTextBlockFormat &f) { f.setAlignment(alignments[alignment]); }, ChangeFormat);
+}
+
+int RichTextControl::LeftIndent() const
+{
+    return blockValue([](const QTextBlockFormat &f) { return unitsToTwips(f.leftMargin()); });
+}
+
+void RichTextControl::setLeftIndent(int twips)
+{
+    const int left = std::clamp(twips, 0, std::max(0, m_pageSetup.docWidth));
+    mergeBlockFormat(
+        [&](QTextBlockFormat &f) {
+            f.setLeftMargin(twipsToUnits(left));
+            // The first line never starts left of the text's edge.
+            if (unitsToTwips(f.textIndent()) < -left) {
+                f.setTextIndent(twipsToUnits(-left));
+            }
+        },
+        ChangeIndents);
+}
+
+int RichTextControl::FirstLineIndent() const
+{
+    return blockValue([](const QTextBlockFormat &f) { return unitsToTwips(f.textIndent()); });
+}
+
+void RichTextControl::setFirstLineIndent(int twips)
+{
+    mergeBlockFormat(
+        [&](QTextBlockFormat &f) {
+            const int left = unitsToTwips(f.leftMargin());
+            f.setTextIndent(twipsToUnits(std::clamp(twips, -left, std::max(0, m_pageSetup.docWidth - left))));
+        },
+        ChangeIndents);
+}
+
+int RichTextControl::RightIndent() const
+{
+    return blockValue([](const QTextBlockFormat &f) { return unitsToTwips(f.rightMargin()); });
+}
+
+void RichTextControl::setRightIndent(int twips)
+{
+    const int right = std::clamp(twips, 0, std::max(0, m_pageSetup.docWidth));
+    mergeBlockFormat([&](QTextBlockFormat &f) { f.setRightMargin(twipsToUnits(right)); }, ChangeIndents);
+}
+
+// ---- page geometry -----------------------------------------------------------------------------
+
+int RichTextControl::DocWidth() const
+{
+    return m_pageSetup.docWidth;
+}
+
+void RichTextControl::setDocWidth(int twips)
+{
+    // A text area between a quarter inch and 22 inches.
+    const int width = std::clamp(twips, 360, 31680);
+    if (width == m_pageSetup.docWidth) {
+        return;
+    }
+    m_pageSetup.docWidth = width;
+    applyWrapWidth();
+    emitChange(ChangeDocWidth, true);
+}
+
+int RichTextControl::PageHeight() const
+{
+    return m_pageSetup.pageHeight;
+}
+
+void RichTextControl::setPageHeight(int twips)
+{
+    const int height = std::clamp(twips, 360, 31680);
+    if (height == m_pageSetup.pageHeight) {
+        return;
+    }
+    m_pageSetup.pageHeight = height;
+    emitChange(ChangeFormat, true);
+}
+
+// ---- tabs --------------------------------------------------------------------------------------
+
+int RichTextControl::TabStep() const
+{
+    return m_pageSetup.defaultTab;
+}
+
+void RichTextControl::setTabStep(int twips)
+{
+    const int step = std::clamp(twips, -32767, 32767);
+    if (step == m_pageSetup.defaultTab) {
+        return;
+    }
+    PageSetup setup = m_pageSetup;
+    setup.defaultTab = step;
+    setPageSetup(setup);
+    emitChange(ChangeParagraph, true);
+}
+
+int RichTextControl::TabCount() const
+{
+    return int(textCursor().blockFormat().tabPositions().size());
+}
+
+int RichTextControl::TabLocations(int index) const
+{
+    const QList<QTextOption::Tab> tabs = sortedTabs(textCursor().blockFormat().tabPositions());
+    if (index < 0 || index >= tabs.size()) {
+        return 0;
+    }
+    return unitsToTwips(tabs[index].position);
+}
+
+int RichTextControl::TabAlignment(int index) const
+{
+    if (index < 0) {
+        return m_nextTabAlignment;
+    }
+    const QList<QTextOption::Tab> tabs = sortedTabs(textCursor().blockFormat().tabPositions());
+    if (index >= tabs.size()) {
+        return 0;
+    }
+    return tabAlignmentCode(tabs[index].type);
+}
+
+void RichTextControl::setTabAlignment(int index, int alignment)
+{
+    if (index < 0) {
+        m_nextTabAlignment = alignment;
+        return;
+    }
+    const QList<QTextOption::Tab> tabs = sortedTabs(textCursor().blockFormat().tabPositions());
+    if (index >= tabs.size()) {
+        return;
+    }
+    const qreal position = tabs[index].position;
+    mergeBlockFormat(
+        [&](QTextBlockFormat &f) {
+            QList<QTextOption::Tab> own = f.tabPositions();
+            for (QTextOption::Tab &tab : own) {
+                if (std::abs(tab.position - position) < 0.01) {
+                    tab.type = tabType(alignment);
+                }
+            }
+            f.setTabPositions(own);
+        },
+        ChangeParagraph);
+}
+
+void RichTextControl::TabAdd(double twips)
+{
+    if (!(twips >= 0) || twips > m_pageSetup.docWidth) {
+        return;
+    }
+    const int at = int(std::lround(twips));
+    mergeBlockFormat(
+        [&](QTextBlockFormat &f) {
+            QList<QTextOption::Tab> tabs = f.tabPositions();
+            tabs.removeIf([&](const QTextOption::Tab &t) { return unitsToTwips(t.position) == at; });
+            QTextOption::Tab tab;
+            tab.position = twipsToUnits(at);
+            tab.type = tabType(m_nextTabAlignment);
+            tabs.append(tab);
+            f.setTabPositions(sortedTabs(tabs));
+        },
+        ChangeParagraph);
+}
+
+void RichTextControl::TabDel(double twips)
+{
+    if (!std::isfinite(twips)) {
+        return;
+    }
+    mergeBlockFormat(
+        [&](QTextBlockFormat &f) {
+            QList<QTextOption::Tab> tabs = f.tabPositions();
+            qsizetype nearest = -1;
+            double best = TabHitTolerance + 0.5;
+            for (qsizetype i = 0; i < tabs.size(); ++i) {
+                const double distance = std::abs(unitsToTwips(tabs[i].position) - twips);
+                if (distance < best) {
+                    best = distance;
+                    nearest = i;
+                }
+            }
+            if (nearest >= 0) {
+                tabs.removeAt(nearest);
+                f.setTabPositions(tabs);
+            }
+        },
+        ChangeParagraph);
+}
+
+// ---- view --------------------------------------------------------------------------------------
+
+int RichTextControl::ScrollHorz() const
+{
+    return unitsToTwips(horizontalScrollBar()->value());
+}
+
+void RichTextControl::setScrollHorz(int twips)
+{
+    horizontalScrollBar()->setValue(int(std::lround(twipsToUnits(twips))));
+}
+
+void RichTextControl::setBorderStyle(int style)
+{
+    m_borderStyle = style == 0 ? 0 : 1;
+    setFrameShape(m_borderStyle == 0 ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
+QWidget *RichTextControl::hwnd() const
+{
+    return viewport();
+}
+
+void RichTextControl::setEditMode(int mode)
+{
+    if (mode < Editable || mode > Busy) {
+        return;
+    }
+    m_editMode = mode;
+    setReadOnly(mode != Editable);
+    if (mode == ReadOnly) {
+        // Read-only still lets the reader select, copy and move through the text with the keys.
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+}
+
+void RichTextControl::ClipboardAction(int action)
+{
+    switch (action) {
+    case 1: cut(); break;
+    case 2: copy(); break;
+    case 3: paste(); break;
+    default: break;
+    }
+}
+
+// ---- merge fields ------------------------------------------------------------------------------
+
+int RichTextControl::TagNumber() const
+{
+    const QTextCursor cursor = textCursor();
+    if (m_fieldNumber > 0 && cursor.selectionStart() == m_fieldStart && cursor.selectionEnd() == m_fieldEnd) {
+        return m_fieldNumber;
+    }
+    return 0;
+}
+
+void RichTextControl::setTagNumber(int number)
+{
+    if (number == 0) {
+        m_fieldNumber = 0;
+    }
+}
+
+bool RichTextControl::findNextTag(bool fromCaret)
+{
+    const int from = fromCaret || TagNumber() == 0 ? SelectionStart() : m_fieldEnd;
+    const TagRange range = nextTag(*document(), from);
+    if (range.number <= 0) {
+        m_fieldNumber = 0;
+        return false;
+    }
+    selectRange(range.start, range.end);
+    m_fieldStart = range.start;
+    m_fieldEnd = range.end;
+    m_fieldNumber = range.number;
+    return true;
+}
+
+void RichTextControl::selectFieldAtCaret(bool click)
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        return;
+    }
+    const int position = cursor.position();
+    TagRange range = tagAt(*document(), position);
+    if (click && range.number <= 0 && position > 0) {
+        range = tagAt(*document(), position - 1); // a click on the right half of a field's last character
+    }
+    if (range.number <= 0 || (!click && range.start == position)) {
+        return;
+    }
+    selectRange(range.start, range.end);
+    m_fieldStart = range.start;
+    m_fieldEnd = range.end;
+    m_fieldNumber = range.number;
+}
+
+// ---- files -------------------------------------------------------------------------------------
+
+bool RichTextControl::loadInto(const QByteArray &data)
+{
+    const QTextCursor selection = textCursor();
+    const bool whole =
+        selection.selectionStart() == 0 && selection.selectionEnd() >= document()->characterCount() - 1;
+    const Silence silence(m_silent);
+    if (!whole) {
+        QTextCursor cursor = selection;
+        const RtfReadResult result = readRtf(data, cursor, false, withoutTag(currentCharFormat()));
+        m_lastFileError = rtfStatusText(result.status);
+        if (result.ok()) {
+            setTextCursor(cursor);
+        }
+        return result.ok();
+    }
+    // A whole document is read into a fresh one, which takes the old one's place once it read.
+    auto *fresh = new QTextDocument(this);
+    prepareDocument(*fresh, PageSetup{});
+    fresh->setUndoRedoEnabled(false);
+    QTextCursor cursor(fresh);
+    const RtfReadResult result = readRtf(data, cursor, false);
+    m_lastFileError = rtfStatusText(result.status);
+    if (!result.ok()) {
+        delete fresh;
+        return false;
+    }
+    fresh->setUndoRedoEnabled(true);
+    QTextDocument *old = document();
+    disconnect(old, nullptr, this, nullptr);
+    // The editor deletes the document it made itself; one we made is ours to delete.
+    const bool ours = old->parent() == this;
+    setDocument(fresh);
+    connect(fresh, &QTextDocument::contentsChange, this, &RichTextControl::onContentsChange);
+    if (ours) {
+        delete old;
+    }
+    setPageSetup(result.pageSetup);
+    setEditMode(m_editMode);
+    QTextCursor start(fresh);
+    setTextCursor(start);
+    m_fieldNumber = 0;
+    m_lastBlock = 0;
+    return true;
+}
+
+void RichTextControl::setLoadFileAction(int action)
+{
+    if (action != 1) {
+        return;
+    }
+    m_lastFileError.clear();
+    if (m_fileFormat != FormatRtf || m_docFileName.isEmpty()) {
+        m_loadStatus = FileBadFormat;
+        m_lastFileError = u"Only rich text files can be read."_s;
+        return;
+    }
+    QFile file(m_docFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadStatus = FileCannotOpen;
+        m_lastFileError = file.errorString();
+        return;
+    }
+    if (file.size() > MaxRtfSize) {
+        m_loadStatus = FileCannotOpen;
+        m_lastFileError = rtfStatusText(RtfStatus::TooLarge);
+        return;
+    }
+    const QByteArray data = file.read(MaxRtfSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        m_loadStatus = FileCannotOpen;
+        m_lastFileError = file.errorString();
+        return;
+    }
+    m_loadStatus = loadInto(data) ? FileOk : FileDamaged;
+}
+
+void RichTextControl::setSaveFileAction(int action)
+{
+    if (action != 1) {
+        return;
+    }
+    m_lastFileError.clear();
+    if (m_fileFormat != FormatRtf || m_docFileName.isEmpty()) {
+        m_saveStatus = FileBadFormat;
+        m_lastFileError = u"Only rich text files can be written."_s;
+        return;
+    }
+    QSaveFile file(m_docFileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_saveStatus = FileCannotOpen;
+        m_lastFileError = file.errorString();
+        return;
+    }
+    const QByteArray data = rtf();
+    if (file.write(data) != data.size() || !file.commit()) {
+        m_saveStatus = FileCannotOpen;
+        m_lastFileError = file.errorString();
+        file.cancelWriting();
+        return;
+    }
+    m_saveStatus = FileOk;
+}
+
+QByteArray RichTextControl::rtf() const
+{
+    return writeRtf(*document(), m_pageSetup);
+}
+
+bool RichTextControl::setRtf(const QByteArray &rtf)
+{
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    setTextCursor(cursor);
+    return loadInto(rtf);
+}
+
+void RichTextControl::ClearDocument()
+{
+    {
+        const Silence silence(m_silent);
+        document()->clear();
+        QTextCursor cursor(document());
+        cursor.setBlockFormat(QTextBlockFormat());
+        setTextCursor(cursor);
+        setPageSetup(PageSetup{});
+    }
+    m_fieldNumber = 0;
+    m_lastBlock = 0;
+}
+
+// ---- events ------------------------------------------------------------------------------------
+
+void RichTextControl::keyPressEvent(QKeyEvent *event)
+{
+    int code = oldKeyCode(event);
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+                      (modifiers & Qt::AltModifier ? 4 : 0);
+    emit KeyDown(code, shift);
+    if (code == 0) {
+        event->accept();
+        return;
+    }
+    const int before = textCursor().position();
+    QTextEdit::keyPressEvent(event);
+    // The caret passes over a merge field as over one character.
+    QTextCursor cursor = textCursor();
+    const int after = cursor.position();
+    const TagRange range = tagAt(*document(), after);
+    if (after != before && range.number > 0 && range.start < after) {
+        const QTextCursor::MoveMode mode =
+            cursor.hasSelection() ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+        cursor.setPosition(after < before ? range.start : range.end, mode);
+        setTextCursor(cursor);
+    }
+}
+
+void RichTextControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    selectFieldAtCaret(true);
+    emit Click(int(event->button()));
+}
+
+void RichTextControl::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    emitChange(ChangeScroll, false);
+}
+
+QMimeData *RichTextControl::createMimeDataFromSelection() const
+{
+    // The editor's own clipboard data names only its own formats: copy them into plain data that
+    // carries the rich text too.
+    const std::unique_ptr<QMimeData> own(QTextEdit::createMimeDataFromSelection());
+    auto *data = new QMimeData;
+    if (own) {
+        for (const QString &format : own->formats()) {
+            data->setData(format, own->data(format));
+        }
+    }
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        data->setData(RtfMime,
+                      writeRtf(*document(), m_pageSetup, cursor.selectionStart(), cursor.selectionEnd()));
+    }
+    return data;
+}
+
+bool RichTextControl::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasFormat(RtfMime) || source->hasFormat(RtfMimeAlt) ||
+           QTextEdit::canInsertFromMimeData(source);
+}
+
+void RichTextControl::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly()) {
+        return;
+    }
+    const QString format = source->hasFormat(RtfMime) ? RtfMime : RtfMimeAlt;
+    if (source->hasFormat(format)) {
+        QTextCursor cursor = textCursor();
+        bool ok = false;
+        {
+            const Silence silence(m_silent);
+            ok = readRtf(source->data(format), cursor, false, withoutTag(currentCharFormat())).ok();
+            if (ok) {
+                setTextCursor(cursor);
+            }
+        }
+        if (ok) {
+            emitChange(ChangeText, true);
+            return;
+        }
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+// ---- free functions ----------------------------------------------------------------------------
+
+int FIND_NTAG(RichTextControl &control, int, int flag)
+{
+    return control.findNextTag(flag != 0) ? 1 : 0;
+}
+
+void ATX_SAVECURSOR(RichTextControl &control, CursorRecord &record)
+{
+    record.selectionStart = control.SelectionStart();
+    record.selectionLength = control.SelectionLength();
+    record.scrollX = control.horizontalScrollBar()->value();
+    record.scrollY = control.verticalScrollBar()->value();
+    record.valid = true;
+}
+
+void ATX_RESTORECURSOR(RichTextControl &control, const CursorRecord &record)
+{
+    if (!record.valid) {
+        return;
+    }
+    control.setSelectionStart(record.selectionStart);
+    control.setSelectionLength(record.selectionLength);
+    control.horizontalScrollBar()->setValue(record.scrollX);
+    control.verticalScrollBar()->setValue(record.scrollY);
+}
+
+} // namespace richtext

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "components/richtext/RichTextDocument.h"
+
+#include <QByteArray>
+#include <QTextCharFormat>
+
+class QTextCursor;
+
+namespace richtext {
+
+enum class RtfStatus {
+    Ok,
+    NotRtf,    // a file that does not start as rich text
+    Malformed, // braces that do not match, or a truncated file
+    TooDeep,   // groups nested deeper than any word processor writes
+    TooLarge,  // input beyond the size a letter can have
+};
+
+struct RtfReadResult {
+    RtfStatus status = RtfStatus::Ok;
+    // The document's page setup as the input gives it (defaults for what it leaves out).
+    PageSetup pageSetup;
+    bool ok() const { return status == RtfStatus::Ok; }
+};
+
+// Limits that keep damaged or hostile input from taking the program down.
+constexpr qsizetype MaxRtfSize = 256 * 1024 * 1024;
+constexpr int MaxRtfDepth = 500;
+
+// Reads rich text into `cursor`'s document at the cursor, replacing its selection. A whole file
+// starts with "{\rtf"; a fragment (`fragment` true) is rich text without header and braces, as
+// the form letters are. Inserted text starts from `baseFormat` (a fragment: the format at the
+// caret). Nothing is inserted unless the whole input reads; the cursor ends after the inserted
+// text. A whole file's last paragraph mark closes its last paragraph and adds none.
+RtfReadResult readRtf(const QByteArray &data, QTextCursor &cursor, bool fragment = false,
+                      const QTextCharFormat &baseFormat = {});
+
+// Text for a status, for the log.
+QString rtfStatusText(RtfStatus status);
+
+} // namespace richtext

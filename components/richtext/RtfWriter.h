@@ -1,0 +1,19 @@
+#pragma once
+
+#include "components/richtext/RichTextDocument.h"
+
+#include <QByteArray>
+
+class QTextDocument;
+
+namespace richtext {
+
+// Writes a document as rich text that common word processors open: font and colour tables, page
+// setup, paragraphs with alignment, indents and tab stops, runs with font, size, bold, italic,
+// underline and colour, pictures as PNG or JPEG data, and merge fields as \ATXnt runs.
+QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup);
+
+// The same for the characters from `start` to `end` only (a copy to the clipboard).
+QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup, int start, int end);
+
+} // namespace richtext

@@ -1,0 +1,320 @@
+#include "components/richtext/RichTextControl.h"
+#include "tests/richtext/RtfTestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using richtext::RichTextControl;
+
+namespace {
+
+struct ChangeLog {
+    explicit ChangeLog(RichTextControl &control)
+    {
+        QObject::connect(&control, &RichTextControl::Change, &control, [this](int kind, int edited, int) {
+            changes.push_back({kind, edited});
+        });
+    }
+    bool has(int kind, int edited) const
+    {
+        return std::find(changes.begin(), changes.end(), std::pair{kind, edited}) != changes.end();
+    }
+    bool anyEdit() const
+    {
+        return std::any_of(changes.begin(), changes.end(), [](const auto &c) { return c.second == 1; });
+    }
+    std::vector<std::pair<int, int>> changes;
+};
+
+class RichTextControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        control.resize(500, 300);
+        control.setText(u"one\r\ntwo\r\nthree"_s);
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+
+    int load(const QString &path)
+    {
+        control.setSelectionStart(0);
+        control.setSelectionLength(RichTextControl::ToEnd);
+        control.setDocFileName(path);
+        control.setFileFormat(RichTextControl::FormatRtf);
+        control.setLoadFileAction(1);
+        return control.LoadFileAction();
+    }
+
+    QTemporaryDir dir;
+    RichTextControl control;
+};
+
+TEST_F(RichTextControlTest, SelectionAndPlainText)
+{
+    EXPECT_EQ(control.Text(), u"one\r\ntwo\r\nthree"_s);
+    control.setSelectionStart(4);
+    control.setSelectionLength(3);
+    EXPECT_EQ(control.SelectedText(), u"two"_s);
+    control.setSelectionLength(RichTextControl::ToEnd);
+    EXPECT_EQ(control.SelectedText(), u"two\r\nthree"_s);
+    EXPECT_EQ(control.SelectionLength(), 9);
+
+    control.setSelectionStart(4);
+    control.setSelectionLength(3);
+    control.setSelectedText(u"2\r\n2b\n2c"_s);
+    EXPECT_EQ(control.Text(), u"one\r\n2\r\n2b\r\n2c\r\nthree"_s);
+    EXPECT_EQ(control.SelectionLength(), 0);
+
+    control.setSelectionStart(999);
+    EXPECT_EQ(control.SelectionStart(), int(control.Text().size()) - 4); // a paragraph mark counts one
+    control.setSelectionStart(-5);
+    EXPECT_EQ(control.SelectionStart(), 0);
+}
+
+TEST_F(RichTextControlTest, FontOfTheSelectionAndOfTheNextTyping)
+{
+    ChangeLog log(control);
+    control.setSelectionStart(4);
+    control.setSelectionLength(3);
+    control.setSelectionFontName(u"Arial"_s);
+    control.setSelectionFontSize(16);
+    control.setSelectionFontBold(true);
+    control.setSelectionFontItalic(true);
+    control.setFontColor(0x0000FF); // red in the low byte
+    EXPECT_TRUE(log.has(RichTextControl::ChangeFormat, 1));
+    control.setSelectionStart(5);
+    EXPECT_EQ(control.SelectionFontName(), u"Arial"_s);
+    EXPECT_EQ(control.SelectionFontSize(), 16.0);
+    EXPECT_TRUE(control.SelectionFontBold());
+    EXPECT_TRUE(control.SelectionFontItalic());
+    EXPECT_EQ(control.FontColor(), 0x0000FF);
+    EXPECT_EQ(rtftest::formatOf(*control.document(), u"two"_s).foreground().color(), QColor(255, 0, 0));
+    control.setSelectionStart(1);
+    EXPECT_FALSE(control.SelectionFontBold());
+
+    // With nothing selected the font is the caret's: no edit, and the next typing takes it.
+    log.changes.clear();
+    control.setSelectionStart(0);
+    control.setSelectionFontName(u"Courier New"_s);
+    control.setFontColor(0x008000);
+    EXPECT_FALSE(log.anyEdit());
+    QTest::keyClicks(&control, u"Z"_s);
+    EXPECT_EQ(rtftest::family(rtftest::formatOf(*control.document(), u"Z"_s)), u"Courier New"_s);
+    EXPECT_EQ(rtftest::formatOf(*control.document(), u"Z"_s).foreground().color(), QColor(0, 128, 0));
+}
+
+TEST_F(RichTextControlTest, ParagraphAlignmentIndentsAndMixedValues)
+{
+    control.setSelectionStart(0);
+    control.setLeftIndent(600);
+    control.setSelectionStart(5);
+    control.setParagraphAlignment(2);
+    EXPECT_EQ(control.ParagraphAlignment(), 2);
+    control.setSelectionStart(0);
+    EXPECT_EQ(control.ParagraphAlignment(), 0);
+
+    control.setSelectionStart(0);
+    control.setSelectionLength(6); // the first two paragraphs
+    EXPECT_EQ(control.LeftIndent(), RichTextControl::Mixed);
+    EXPECT_EQ(control.FirstLineIndent(), 0);
+    control.setLeftIndent(720);
+    EXPECT_EQ(control.LeftIndent(), 720);
+    control.setFirstLineIndent(-2000); // never left of the text's edge
+    EXPECT_EQ(control.FirstLineIndent(), -720);
+    control.setRightIndent(360);
+    EXPECT_EQ(control.RightIndent(), 360);
+    control.setSelectionStart(10);
+    EXPECT_EQ(control.LeftIndent(), 0);
+    EXPECT_EQ(control.RightIndent(), 0);
+}
+
+TEST_F(RichTextControlTest, TabStopsAndDefaultTab)
+{
+    ChangeLog log(control);
+    control.setSelectionStart(4);
+    EXPECT_EQ(control.TabCount(), 0);
+    control.setTabAlignment(-1, 1);
+    control.TabAdd(1440.4);
+    control.setTabAlignment(-1, 2);
+    control.TabAdd(720);
+    control.TabAdd(-30); // left of the text's zero: refused
+    EXPECT_TRUE(log.has(RichTextControl::ChangeParagraph, 1));
+    ASSERT_EQ(control.TabCount(), 2);
+    EXPECT_EQ(control.TabLocations(0), 720);
+    EXPECT_EQ(control.TabAlignment(0), 2);
+    EXPECT_EQ(control.TabLocations(1), 1440);
+    EXPECT_EQ(control.TabAlignment(1), 1);
+    EXPECT_EQ(control.TabAlignment(-1), 2);
+
+    control.TabDel(1400); // near enough to 1440
+    control.TabDel(300);  // near nothing
+    ASSERT_EQ(control.TabCount(), 1);
+    EXPECT_EQ(control.TabLocations(0), 720);
+    control.setSelectionStart(0);
+    EXPECT_EQ(control.TabCount(), 0); // another paragraph
+
+    EXPECT_EQ(control.TabStep(), 720);
+    control.setTabStep(750);
+    EXPECT_EQ(control.TabStep(), 750);
+    control.setTabStep(-30);
+    EXPECT_EQ(control.TabStep(), -30);
+}
+
+TEST_F(RichTextControlTest, ChangeKindsTellEditsFromCaretMovesAndScrolling)
+{
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    ChangeLog log(control);
+    control.setSelectionStart(0);
+    control.setSelectionStart(5); // another paragraph
+    EXPECT_TRUE(log.has(RichTextControl::ChangeParagraph, 0));
+    control.setDocWidth(20000); // wider than the view: it scrolls
+    EXPECT_EQ(control.DocWidth(), 20000);
+    EXPECT_TRUE(log.has(RichTextControl::ChangeDocWidth, 1));
+    log.changes.clear();
+    control.setScrollHorz(600);
+    EXPECT_EQ(control.ScrollHorz(), 600);
+    EXPECT_EQ(log.changes, (std::vector<std::pair<int, int>>{{RichTextControl::ChangeScroll, 0}}));
+    EXPECT_FALSE(log.anyEdit());
+
+    control.setSelectionStart(5);
+    QTest::keyClicks(&control, u"x"_s);
+    EXPECT_TRUE(log.has(RichTextControl::ChangeText, 1));
+    control.setLeftIndent(300);
+    EXPECT_TRUE(log.has(RichTextControl::ChangeIndents, 1));
+}
+
+TEST_F(RichTextControlTest, KeyDownReportsOldKeyCodesAndDropsKeysSetToZero)
+{
+    std::vector<int> codes;
+    QObject::connect(&control, &RichTextControl::KeyDown, &control, [&](int &key, int shift) {
+        codes.push_back(key * 10 + shift);
+        if (key == 'Q') {
+            key = 0;
+        }
+    });
+    control.setSelectionStart(0);
+    QTest::keyClick(&control, Qt::Key_F7);
+    QTest::keyClick(&control, Qt::Key_Q, Qt::ShiftModifier);
+    QTest::keyClick(&control, Qt::Key_W);
+    EXPECT_EQ(codes, (std::vector<int>{1180, 161, 811, 870})); // Shift itself is a key too
+    EXPECT_EQ(control.Text(), u"wone\r\ntwo\r\nthree"_s);
+}
+
+TEST_F(RichTextControlTest, LoadingAndSavingReportTheirStatus)
+{
+    control.setSelectionStart(0);
+    control.setSelectionLength(RichTextControl::ToEnd);
+    EXPECT_EQ(control.LoadFileAction(), RichTextControl::FileNotStarted);
+    EXPECT_EQ(load(dir.filePath(u"missing.rtf"_s)), RichTextControl::FileCannotOpen);
+    EXPECT_EQ(load(writeFile(u"text.rtf"_s, "just plain text")), RichTextControl::FileDamaged);
+    EXPECT_EQ(load(writeFile(u"cut.rtf"_s, R"({\rtf1\ansi {\b half)")), RichTextControl::FileDamaged);
+    EXPECT_FALSE(control.lastFileError().isEmpty());
+    control.setFileFormat(1);
+    control.setLoadFileAction(1);
+    EXPECT_EQ(control.LoadFileAction(), RichTextControl::FileBadFormat);
+    // A failed load leaves the letter as it was.
+    EXPECT_EQ(control.Text(), u"one\r\ntwo\r\nthree"_s);
+
+    const QString good =
+        writeFile(u"good.rtf"_s, R"({\rtf1\ansi\paperw12240\margl1000\margr1240 Hello\par world\par})");
+    EXPECT_EQ(load(good), RichTextControl::FileOk);
+    EXPECT_EQ(control.Text(), u"Hello\r\nworld"_s);
+    EXPECT_EQ(control.DocWidth(), 10000);
+
+    // A load into a selection replaces only the selection.
+    control.setSelectionStart(1);
+    control.setSelectionLength(3);
+    control.setDocFileName(writeFile(u"part.rtf"_s, R"({\rtf1 ELL})"));
+    control.setLoadFileAction(1);
+    EXPECT_EQ(control.LoadFileAction(), RichTextControl::FileOk);
+    EXPECT_EQ(control.Text(), u"HELLo\r\nworld"_s);
+
+    control.setFileFormat(RichTextControl::FormatRtf);
+    control.setDocFileName(dir.filePath(u"no/such/folder/letter.rtf"_s));
+    control.setSaveFileAction(1);
+    EXPECT_EQ(control.SaveFileAction(), RichTextControl::FileCannotOpen);
+
+    // A save keeps the caret and selection through the cursor record.
+    control.setSelectionStart(2);
+    control.setSelectionLength(4);
+    richtext::CursorRecord record;
+    richtext::ATX_SAVECURSOR(control, record);
+    control.setSelectionStart(0);
+    control.setSelectionLength(RichTextControl::ToEnd);
+    control.setDocFileName(dir.filePath(u"saved.rtf"_s));
+    control.setSaveFileAction(1);
+    EXPECT_EQ(control.SaveFileAction(), RichTextControl::FileOk);
+    richtext::ATX_RESTORECURSOR(control, record);
+    EXPECT_EQ(control.SelectionStart(), 2);
+    EXPECT_EQ(control.SelectionLength(), 4);
+
+    RichTextControl other;
+    other.setDocFileName(dir.filePath(u"saved.rtf"_s));
+    other.setLoadFileAction(1);
+    EXPECT_EQ(other.LoadFileAction(), RichTextControl::FileOk);
+    EXPECT_EQ(other.Text(), control.Text());
+    EXPECT_EQ(other.DocWidth(), 10000);
+}
+
+TEST_F(RichTextControlTest, ReadOnlyDisplayOfALoadedFile)
+{
+    // As the tutorial window shows its text.
+    ChangeLog log(control);
+    const QString path = writeFile(u"tutorial.rtf"_s, R"({\rtf1\ansi {\b Quick} start\par Step one\par})");
+    control.setEditMode(RichTextControl::Busy);
+    EXPECT_EQ(load(path), RichTextControl::FileOk);
+    control.setEditMode(RichTextControl::ReadOnly);
+    EXPECT_FALSE(log.anyEdit());
+    control.setSelectionStart(0);
+    QTest::keyClicks(&control, u"typed"_s);
+    QTest::keyClick(&control, Qt::Key_Delete);
+    EXPECT_EQ(control.Text(), u"Quick start\r\nStep one"_s);
+    QTest::keyClick(&control, Qt::Key_End);
+    EXPECT_GT(control.SelectionStart(), 0);
+
+    control.ClearDocument();
+    EXPECT_EQ(control.Text(), QString());
+    EXPECT_EQ(control.pageSetup(), richtext::PageSetup{});
+}
+
+TEST_F(RichTextControlTest, ClipboardCarriesMergeFields)
+{
+    control.setText(QString());
+    ASSERT_TRUE(control.InsertRtf(u"To \\ATXnt2 NAME \\ATXnt0 today"_s));
+    control.setSelectionStart(0);
+    control.setSelectionLength(8);
+    control.ClipboardAction(2);
+    control.setSelectionStart(RichTextControl::ToEnd);
+    control.ClipboardAction(3);
+    EXPECT_EQ(control.Text(), u"To NAME todayTo NAME "_s);
+    int count = 0;
+    control.setSelectionStart(0);
+    while (richtext::FIND_NTAG(control, 0, control.TagNumber() == 0 ? 1 : 0) != 0) {
+        EXPECT_EQ(control.TagNumber(), 2);
+        ++count;
+    }
+    EXPECT_EQ(count, 2);
+
+    control.setSelectionStart(0);
+    control.setSelectionLength(3);
+    control.ClipboardAction(1);
+    EXPECT_EQ(control.Text(), u"NAME todayTo NAME "_s);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "components/richtext/RichTextDocument.h"
+#include "components/richtext/RtfReader.h"
+#include "tests/support/TestProgram.h"
+
+#include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <memory>
+
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace rtftest {
+
+using namespace Qt::StringLiterals;
+
+inline QString fixturePath(const QString &name)
+{
+    return testsupport::sourceFolder() + u"/../shared/fixtures/"_s + name;
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+struct Loaded {
+    std::unique_ptr<QTextDocument> document = std::make_unique<QTextDocument>();
+    richtext::RtfReadResult result;
+};
+
+inline Loaded load(const QByteArray &rtf)
+{
+    Loaded loaded;
+    QTextCursor cursor(loaded.document.get());
+    loaded.result = richtext::readRtf(rtf, cursor);
+    return loaded;
+}
+
+inline QStringList paragraphs(const QTextDocument &document)
+{
+    QTextCursor all(const_cast<QTextDocument *>(&document));
+    all.select(QTextCursor::Document);
+    return richtext::plainText(all).split(u"\r\n"_s);
+}
+
+// The character format at the first occurrence of `text`.
+inline QTextCharFormat formatOf(const QTextDocument &document, const QString &text)
+{
+    const QTextCursor found = document.find(text);
+    if (found.isNull()) {
+        return {};
+    }
+    QTextCursor at(const_cast<QTextDocument *>(&document));
+    at.setPosition(found.selectionStart() + 1);
+    return at.charFormat();
+}
+
+inline QTextBlockFormat blockOf(const QTextDocument &document, const QString &text)
+{
+    const QTextCursor found = document.find(text);
+    return found.isNull() ? QTextBlockFormat() : found.block().blockFormat();
+}
+
+inline QString family(const QTextCharFormat &format)
+{
+    const QStringList families = format.fontFamilies().toStringList();
+    return families.isEmpty() ? QString() : families.front();
+}
+
+inline int twips(double units)
+{
+    return richtext::unitsToTwips(units);
+}
+
+} // namespace rtftest
