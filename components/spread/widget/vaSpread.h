@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPrinter;
@@ -251,22 +252,22 @@ signals:
     // *cancel to true keeps it where it is.
     void CellLeaving(int col, int row, int newCol, int newRow, bool *cancel);
 
-private:
-    friend class spread::SpreadView;
-    friend class spread::SheetModel;
+protected:
+    void showEvent(QShowEvent *event) override;
 
+private:
     spread::CellRange addressed() const;
     spread::CellRange addressedBlock() const;
     spread::CellRange clampRange(spread::CellRange r) const;
     std::vector<spread::CellRange> liveBlocks() const;
+    spread::CellRange currentBlock() const;
+    spread::CellRange clipboardBlock() const;
     void selectBlock(const spread::CellRange &block);
     void deselect();
     void activateCell(int col, int row);
     void copyToClipboard(const spread::CellRange &block) const;
     void pasteFromClipboard(const spread::CellRange &block);
-    spread::CellRange clipboardSource() const;
-    void print(bool autoFit);
-    void attachSheet();
+    void print(bool fit);
     void syncColumns();
     void syncColumn(int col);
     int charWidth() const;
@@ -284,11 +285,15 @@ private:
     int m_formulaStyle = FormulaStyleA1;
     bool m_redraw = true;
 
+    bool m_syncingColumns = false;
+    bool m_scrollPending = false;
+    std::pair<int, int> m_keptActive{1, 1};
+    std::vector<spread::CellRange> m_keptBlocks;
+
     bool m_programBlock = false; // ActionSelectBlock selected the block
     bool m_selectingByProgram = false;
     std::vector<spread::CellRange> m_readBlocks; // snapshot of ActionReadSelection
     int m_selectedBlockIndex = 0;
-    bool m_blockIndexChosen = false;
 
     std::map<int, int> m_sortKeyColumn;
     std::map<int, int> m_sortKeyOrder;
