@@ -1,0 +1,4 @@
+# Rich-text control: loading and saving a 50-page letter as RTF.
+varnol_bench(bench_richtext
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_richtext.cpp
+  LIBS varnol_richtext Qt6::Widgets)

@@ -1,0 +1,147 @@
+// The rich-text control with a letter of N pages (text in three fonts, a table of tabs on every
+// page, merge fields, one picture), on the offscreen platform:
+//   BM_LoadRtf/N  the control's load of the letter file into the whole document (read, parse,
+//                 build the document, lay out the visible page);
+//   BM_SaveRtf/N  the control's save of the letter into a file (write and atomic replace).
+
+#include "components/richtext/PagePrinting.h"
+#include "components/richtext/RichTextControl.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+using richtext::RichTextControl;
+
+namespace {
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QByteArray picturePng()
+{
+    QImage image(320, 120, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, qRgb(x % 256, y * 2, (x + y) % 256));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A printed page each: ten paragraphs of prose, a table of five tabbed rows, merge fields.
+QByteArray letter(int pages)
+{
+    QByteArray rtf =
+        R"({\rtf1\ansi\ansicpg1252\deff0\deftab720{\fonttbl{\f0\froman Times New Roman;})"
+        R"({\f1\fswiss Arial;}{\f2\fmodern Courier New;}}{\colortbl;\red0\green0\blue0;\red192\green0\blue0;})"
+        "\n\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440\n";
+    rtf += R"(\pard\qc {\pict\pngblip\picwgoal4800\pichgoal1800 )" + picturePng().toHex() + "}\\par\n";
+    const QByteArray prose =
+        "We are pleased to quote the items below; prices are valid for thirty days and include "
+        "delivery within the city. Should you have any questions, do not hesitate to call. ";
+    for (int page = 0; page < pages; ++page) {
+        rtf += R"(\pard\qr\f0\fs22 \ATXnt7 TodaysDate \ATXnt0 \par)"
+               "\n";
+        rtf += R"(\pard\ql\f0\fs22 Dear \ATXnt5 FIRSTNAME \ATXnt0 :\par)"
+               "\n";
+        for (int p = 0; p < 10; ++p) {
+            rtf += R"(\pard\qj\li360\fi360\f0\fs22 )" + prose +
+                   R"({\b bold words} and {\i\cf2 red italic} )" + prose + "\\par\n";
+        }
+        rtf += R"(\pard\ql\tx2880\tqc\tx5760\tqr\tx8640\f1\fs20\b Item\tab Qty\tab Price\tab Total\b0\par)"
+               "\n";
+        for (int row = 0; row < 5; ++row) {
+            rtf += R"(\f2 Widget )" + QByteArray::number(page * 5 + row) +
+                   R"(\tab 12\tab 4.50\tab 54.00\par)"
+                   "\n";
+        }
+        rtf += R"(\pard\ql\f0\fs22 Sincerely,\par\par \ATXnt6 YOUR NAME \ATXnt0 \par)"
+               "\n";
+    }
+    rtf += "}\n";
+    return rtf;
+}
+
+QString letterFile(int pages)
+{
+    const QString path = workDir().filePath(u"letter-%1.rtf"_s.arg(pages));
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(letter(pages));
+    }
+    return path;
+}
+
+void loadWhole(RichTextControl &control, const QString &path)
+{
+    control.setSelectionStart(0);
+    control.setSelectionLength(RichTextControl::ToEnd);
+    control.setDocFileName(path);
+    control.setLoadFileAction(1);
+}
+
+void BM_LoadRtf(benchmark::State &state)
+{
+    const QString path = letterFile(int(state.range(0)));
+    RichTextControl control;
+    control.resize(800, 600);
+    control.show();
+    for (auto _ : state) {
+        loadWhole(control, path);
+        if (control.LoadFileAction() != 0) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        // What the user sees at once: the first screen laid out and painted.
+        control.viewport()->repaint();
+    }
+    // The pages the letter takes when printed on its own paper.
+    state.counters["pages"] = richtext::pageCount(control, control.DocWidth(), control.PageHeight());
+    state.counters["bytes"] = double(QFileInfo(path).size());
+}
+BENCHMARK(BM_LoadRtf)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void BM_SaveRtf(benchmark::State &state)
+{
+    RichTextControl control;
+    loadWhole(control, letterFile(int(state.range(0))));
+    control.setDocFileName(workDir().filePath(u"saved.rtf"_s));
+    for (auto _ : state) {
+        control.setSaveFileAction(1);
+        if (control.SaveFileAction() != 0) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    state.counters["pages"] = richtext::pageCount(control, control.DocWidth(), control.PageHeight());
+}
+BENCHMARK(BM_SaveRtf)->Arg(50)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
