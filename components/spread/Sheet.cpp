@@ -1,0 +1,648 @@
+#include "components/spread/Sheet.h"
+
+#include "components/spread/CellText.h"
+#include "components/spread/SheetData.h"
+#include "components/spread/SheetFile.h"
+
+#include "components/basic/Numbers.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace spread {
+
+using detail::Cell;
+using detail::Format;
+using detail::Kind;
+
+struct Sheet::Impl : detail::SheetData {};
+
+namespace {
+
+// The part of `block` that lies in the sheet; false when none does.
+bool clampBlock(const detail::SheetData &d, CellRange *b)
+{
+    if (b->col1 > b->col2) {
+        std::swap(b->col1, b->col2);
+    }
+    if (b->row1 > b->row2) {
+        std::swap(b->row1, b->row2);
+    }
+    b->col1 = std::max(b->col1, 0);
+    b->row1 = std::max(b->row1, 0);
+    b->col2 = std::min(b->col2, d.maxCols);
+    b->row2 = std::min(b->row2, d.maxRows);
+    return b->col1 <= b->col2 && b->row1 <= b->row2;
+}
+
+FloatSettings checkedFloatSettings(FloatSettings s)
+{
+    s.decimals = std::clamp(s.decimals, 0, detail::kMaxDecimals);
+    if (!std::isfinite(s.minimum)) {
+        s.minimum = FloatSettings{}.minimum;
+    }
+    if (!std::isfinite(s.maximum)) {
+        s.maximum = FloatSettings{}.maximum;
+    }
+    return s;
+}
+
+} // namespace
+
+Sheet::Sheet(int maxCols, int maxRows, QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
+{
+    d->resize(maxCols, maxRows);
+}
+
+Sheet::~Sheet() = default;
+
+std::unique_ptr<Sheet> Sheet::clone() const
+{
+    d->ensureCalculated();
+    auto copy = std::make_unique<Sheet>(0, 0);
+    static_cast<detail::SheetData &>(*copy->d) = *d;
+    return copy;
+}
+
+int Sheet::maxCols() const
+{
+    return d->maxCols;
+}
+
+int Sheet::maxRows() const
+{
+    return d->maxRows;
+}
+
+void Sheet::setMaxCols(int cols)
+{
+    if (cols == d->maxCols) {
+        return;
+    }
+    d->resize(cols, d->maxRows);
+    d->dirty = true;
+    emit layoutChanged();
+}
+
+void Sheet::setMaxRows(int rows)
+{
+    if (rows == d->maxRows) {
+        return;
+    }
+    d->resize(d->maxCols, rows);
+    d->dirty = true;
+    emit layoutChanged();
+}
+
+int Sheet::lastDataRow() const
+{
+    return d->lastDataRow();
+}
+
+int Sheet::lastDataCol() const
+{
+    return d->lastDataCol();
+}
+
+// --- Cell contents ---
+
+void Sheet::contentChanged(const CellRange &range)
+{
+    d->dirty = true;
+    // Formulas anywhere may show new values: with formulas in the sheet, all of it may change.
+    emit cellsChanged(d->formulaCount > 0 ? CellRange{0, 0, d->maxCols, d->maxRows} : range);
+}
+
+QString Sheet::text(int col, int row) const
+{
+    if (!d->valid(col, row)) {
+        return {};
+    }
+    if (detail::isFormula(d->cell(col, row).kind())) {
+        d->ensureCalculated();
+    }
+    return d->displayText(col, row);
+}
+
+void Sheet::storeText(int col, int row, const QString &text)
+{
+    if (text.isEmpty()) {
+        d->putContent(col, row, Kind::Empty, 0, 0, {});
+        return;
+    }
+    const Format &f = d->formatOf(col, row);
+    double v = 0;
+    if (f.type == CellType::Float &&
+        detail::readNumber(text, &v, f.flt.decimalChar, f.flt.thousandsChar, f.flt.currencyChar)) {
+        d->putContent(col, row, Kind::Number, v, 0, {});
+    } else if (f.type == CellType::Integer && detail::readNumber(text, &v)) {
+        d->putContent(col, row, Kind::Number, basic::roundHalfEven(v), 0, {});
+    } else {
+        d->putText(col, row, text);
+    }
+}
+
+void Sheet::setText(int col, int row, const QString &text)
+{
+    if (!d->valid(col, row)) {
+        return;
+    }
+    storeText(col, row, text);
+    contentChanged({col, row, col, row});
+}
+
+void Sheet::setText(const CellRange &block, const QString &text)
+{
+    CellRange b = block;
+    if (!clampBlock(*d, &b)) {
+        return;
+    }
+    for (int c = b.col1; c <= b.col2; ++c) {
+        for (int r = b.row1; r <= b.row2; ++r) {
+            storeText(c, r, text);
+        }
+    }
+    contentChanged(b);
+}
+
+QString Sheet::formula(int col, int row) const
+{
+    if (!d->valid(col, row)) {
+        return {};
+    }
+    const Cell &c = d->cell(col, row);
+    if (!detail::isFormula(c.kind())) {
+        return {};
+    }
+    return d->formulas.at(c.aux).textAt(col, row);
+}
+
+bool Sheet::setFormula(int col, int row, const QString &formula, QString *error)
+{
+    if (!d->valid(col, row)) {
+        if (error) {
+            *error = u"The cell lies outside the sheet."_s;
+        }
+        return false;
+    }
+    if (formula.isEmpty()) {
+        d->putContent(col, row, Kind::Empty, 0, 0, {});
+        contentChanged({col, row, col, row});
+        return true;
+    }
+    auto t = detail::parseFormula(formula, col, row, error);
+    if (!t) {
+        return false;
+    }
+    const quint32 id = d->formulas.intern(std::move(t));
+    const Cell &cur = d->cell(col, row);
+    if (detail::isFormula(cur.kind()) && cur.aux == id) {
+        return true; // the same formula: nothing to recalculate
+    }
+    d->putContent(col, row, Kind::Formula, 0, id, {});
+    contentChanged({col, row, col, row});
+    return true;
+}
+
+bool Sheet::setFormula(int col, int row, const QString &formula)
+{
+    return setFormula(col, row, formula, nullptr);
+}
+
+double Sheet::number(int col, int row, bool *ok) const
+{
+    auto result = [ok](double v, bool good) {
+        if (ok) {
+            *ok = good;
+        }
+        return good ? v : 0.0;
+    };
+    if (!d->valid(col, row)) {
+        return result(0, false);
+    }
+    if (detail::isFormula(d->cell(col, row).kind())) {
+        d->ensureCalculated();
+    }
+    const Cell &c = d->cell(col, row);
+    switch (c.kind()) {
+    case Kind::Empty: return result(0, true);
+    case Kind::Text:
+    case Kind::FormulaError: return result(0, false);
+    case Kind::Number:
+    case Kind::TextNumber:
+    case Kind::Formula: break;
+    }
+    return result(c.num, true);
+}
+
+bool Sheet::isEmpty(int col, int row) const
+{
+    return !d->valid(col, row) || d->cell(col, row).kind() == Kind::Empty;
+}
+
+// --- Formats ---
+
+template <typename Change> void Sheet::changeFormats(const CellRange &block, Change change)
+{
+    CellRange b = block;
+    if (!clampBlock(*d, &b)) {
+        return;
+    }
+    QHash<quint32, quint32> done; // old format -> new format
+    for (int c = b.col1; c <= b.col2; ++c) {
+        for (int r = b.row1; r <= b.row2; ++r) {
+            const quint32 old = d->cell(c, r).format();
+            auto it = done.constFind(old);
+            if (it == done.constEnd()) {
+                Format f = d->formats.at(old);
+                change(f);
+                it = done.insert(old, d->formats.intern(f));
+            }
+            d->putFormat(c, r, it.value());
+        }
+    }
+    emit cellsChanged(b);
+}
+
+CellType Sheet::cellType(int col, int row) const
+{
+    return d->valid(col, row) ? d->formatOf(col, row).type : CellType::Text;
+}
+
+void Sheet::setCellType(int col, int row, CellType type)
+{
+    setCellType(CellRange{col, row, col, row}, type);
+}
+
+void Sheet::setCellType(const CellRange &block, CellType type)
+{
+    if (type != CellType::Text && type != CellType::Float && type != CellType::Integer) {
+        return;
+    }
+    changeFormats(block, [type](Format &f) { f.type = type; });
+}
+
+TextSettings Sheet::textSettings(int col, int row) const
+{
+    return d->valid(col, row) ? d->formatOf(col, row).text : TextSettings{};
+}
+
+void Sheet::setTextSettings(int col, int row, const TextSettings &s)
+{
+    setTextSettings(CellRange{col, row, col, row}, s);
+}
+
+void Sheet::setTextSettings(const CellRange &block, const TextSettings &s)
+{
+    changeFormats(block, [&s](Format &f) { f.text = s; });
+}
+
+FloatSettings Sheet::floatSettings(int col, int row) const
+{
+    return d->valid(col, row) ? d->formatOf(col, row).flt : FloatSettings{};
+}
+
+void Sheet::setFloatSettings(int col, int row, const FloatSettings &s)
+{
+    setFloatSettings(CellRange{col, row, col, row}, s);
+}
+
+void Sheet::setFloatSettings(const CellRange &block, const FloatSettings &s)
+{
+    const FloatSettings checked = checkedFloatSettings(s);
+    changeFormats(block, [&checked](Format &f) { f.flt = checked; });
+}
+
+IntegerSettings Sheet::integerSettings(int col, int row) const
+{
+    return d->valid(col, row) ? d->formatOf(col, row).integer : IntegerSettings{};
+}
+
+void Sheet::setIntegerSettings(int col, int row, const IntegerSettings &s)
+{
+    setIntegerSettings(CellRange{col, row, col, row}, s);
+}
+
+void Sheet::setIntegerSettings(const CellRange &block, const IntegerSettings &s)
+{
+    changeFormats(block, [&s](Format &f) { f.integer = s; });
+}
+
+HAlign Sheet::hAlign(int col, int row) const
+{
+    return d->valid(col, row) ? d->formatOf(col, row).align : HAlign::Left;
+}
+
+void Sheet::setHAlign(int col, int row, HAlign align)
+{
+    setHAlign(CellRange{col, row, col, row}, align);
+}
+
+void Sheet::setHAlign(const CellRange &block, HAlign align)
+{
+    if (align != HAlign::Left && align != HAlign::Right && align != HAlign::Center) {
+        return;
+    }
+    changeFormats(block, [align](Format &f) { f.align = align; });
+}
+
+BgrColor Sheet::backColor(int col, int row) const
+{
+    return d->valid(col, row) ? d->formatOf(col, row).back : kWhite;
+}
+
+void Sheet::setBackColor(int col, int row, BgrColor color)
+{
+    setBackColor(CellRange{col, row, col, row}, color);
+}
+
+void Sheet::setBackColor(const CellRange &block, BgrColor color)
+{
+    changeFormats(block, [color](Format &f) { f.back = color; });
+}
+
+// --- Columns ---
+
+bool Sheet::columnHidden(int col) const
+{
+    return col >= 0 && col <= d->maxCols && d->colInfo[size_t(col)].hidden;
+}
+
+void Sheet::setColumnHidden(int col, bool hidden)
+{
+    if (col < 0 || col > d->maxCols || d->colInfo[size_t(col)].hidden == hidden) {
+        return;
+    }
+    d->colInfo[size_t(col)].hidden = hidden;
+    emit columnChanged(col);
+}
+
+double Sheet::columnWidth(int col) const
+{
+    return col >= 0 && col <= d->maxCols ? d->colInfo[size_t(col)].width : detail::kDefaultColumnWidth;
+}
+
+void Sheet::setColumnWidth(int col, double width)
+{
+    if (col < 0 || col > d->maxCols || !std::isfinite(width)) {
+        return;
+    }
+    width = std::clamp(width, 0.0, detail::kMaxColumnWidth);
+    if (d->colInfo[size_t(col)].width == width) {
+        return;
+    }
+    d->colInfo[size_t(col)].width = width;
+    emit columnChanged(col);
+}
+
+// --- Block operations ---
+
+void Sheet::clear(const CellRange &block, bool formatsToo)
+{
+    CellRange b = block;
+    if (!clampBlock(*d, &b)) {
+        return;
+    }
+    for (int c = b.col1; c <= b.col2; ++c) {
+        for (int r = b.row1; r <= b.row2; ++r) {
+            if (!d->chunk(c, r)) {
+                r |= detail::kChunkMask; // nothing stored here
+                continue;
+            }
+            d->putContent(c, r, Kind::Empty, 0, 0, {});
+            if (formatsToo) {
+                d->putFormat(c, r, 0);
+            }
+        }
+    }
+    contentChanged(b);
+}
+
+void Sheet::insertRows(int row, int count)
+{
+    if (row < 1 || row > d->maxRows || count < 1) {
+        return;
+    }
+    count = std::min(count, detail::kMaxSheetRows - d->maxRows);
+    if (count < 1) {
+        return;
+    }
+    // Rows pushed past the end that hold data make the sheet longer instead of being lost.
+    if (d->rowsHoldData(0, d->maxCols, d->maxRows - count + 1, d->maxRows)) {
+        d->resize(d->maxCols, d->maxRows + count);
+    }
+    std::vector<int> source(size_t(d->maxRows - row + 1));
+    for (size_t i = 0; i < source.size(); ++i) {
+        source[i] = int(i) < count ? -1 : row + int(i) - count;
+    }
+    for (int c = 0; c <= d->maxCols; ++c) {
+        if (!d->columns[size_t(c)].chunks.empty()) {
+            d->permuteRows(c, row, source);
+        }
+    }
+    d->dirty = true;
+    emit layoutChanged();
+}
+
+void Sheet::deleteRows(int row, int count)
+{
+    if (row < 1 || row > d->maxRows || count < 1) {
+        return;
+    }
+    count = std::min(count, d->maxRows - row + 1);
+    std::vector<int> source(size_t(d->maxRows - row + 1));
+    for (size_t i = 0; i < source.size(); ++i) {
+        const int from = row + int(i) + count;
+        source[i] = from <= d->maxRows ? from : -1;
+    }
+    for (int c = 0; c <= d->maxCols; ++c) {
+        if (!d->columns[size_t(c)].chunks.empty()) {
+            d->permuteRows(c, row, source);
+        }
+    }
+    d->dirty = true;
+    emit layoutChanged();
+}
+
+void Sheet::insertColumns(int col, int count)
+{
+    if (col < 1 || col > d->maxCols || count < 1) {
+        return;
+    }
+    count = std::min(count, detail::kMaxSheetCols - d->maxCols);
+    if (count < 1) {
+        return;
+    }
+    if (d->rowsHoldData(d->maxCols - count + 1, d->maxCols, 0, d->maxRows)) {
+        d->resize(d->maxCols + count, d->maxRows);
+    }
+    // The last `count` columns are empty of data now; their formats go.
+    for (int c = d->maxCols - count + 1; c <= d->maxCols; ++c) {
+        for (const auto &ch : d->columns[size_t(c)].chunks) {
+            d->formulaCount -= ch ? ch->formulas : 0;
+        }
+    }
+    d->columns.erase(d->columns.end() - count, d->columns.end());
+    d->colInfo.erase(d->colInfo.end() - count, d->colInfo.end());
+    d->columns.insert(d->columns.begin() + col, size_t(count), detail::Column{});
+    d->colInfo.insert(d->colInfo.begin() + col, size_t(count), detail::ColumnInfo{});
+    d->dirty = true;
+    emit layoutChanged();
+}
+
+void Sheet::deleteColumns(int col, int count)
+{
+    if (col < 1 || col > d->maxCols || count < 1) {
+        return;
+    }
+    count = std::min(count, d->maxCols - col + 1);
+    for (int c = col; c < col + count; ++c) {
+        for (const auto &ch : d->columns[size_t(c)].chunks) {
+            d->formulaCount -= ch ? ch->formulas : 0;
+        }
+    }
+    d->columns.erase(d->columns.begin() + col, d->columns.begin() + col + count);
+    d->colInfo.erase(d->colInfo.begin() + col, d->colInfo.begin() + col + count);
+    d->columns.resize(size_t(d->maxCols) + 1);
+    d->colInfo.resize(size_t(d->maxCols) + 1);
+    d->dirty = true;
+    emit layoutChanged();
+}
+
+void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
+{
+    CellRange b = block;
+    if (!clampBlock(*d, &b) || b.row1 == b.row2) {
+        return;
+    }
+    std::vector<SortKey> used;
+    for (const SortKey &k : keys) {
+        if (k.column >= 0 && k.column <= d->maxCols) {
+            used.push_back(k);
+        }
+    }
+    if (used.empty()) {
+        return;
+    }
+    d->ensureCalculated();
+
+    // Each key cell reduced to a class (number, text, empty) and its value.
+    enum Class : quint8 { Numeric = 0, Textual = 1, Blank = 2 };
+    struct Key {
+        Class cls;
+        double num;
+        QStringView text;
+    };
+    const int n = b.row2 - b.row1 + 1;
+    const size_t nk = used.size();
+    std::vector<Key> table(size_t(n) * nk);
+    QString errorText = kFormulaError;
+    for (size_t k = 0; k < nk; ++k) {
+        const int col = used[k].column;
+        for (int i = 0; i < n; ++i) {
+            const int row = b.row1 + i;
+            const Cell &c = d->cell(col, row);
+            Key &key = table[size_t(i) * nk + k];
+            switch (c.kind()) {
+            case Kind::Empty: key = {Blank, 0, {}}; break;
+            case Kind::Text: key = {Textual, 0, d->textOf(col, row)}; break;
+            case Kind::FormulaError: key = {Textual, 0, errorText}; break;
+            case Kind::Number:
+            case Kind::TextNumber:
+            case Kind::Formula: key = {Numeric, c.num, {}}; break;
+            }
+        }
+    }
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        order[size_t(i)] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        for (size_t k = 0; k < nk; ++k) {
+            const Key &a = table[size_t(x) * nk + k];
+            const Key &o = table[size_t(y) * nk + k];
+            if (a.cls == Blank || o.cls == Blank) {
+                if (a.cls != o.cls) {
+                    return o.cls == Blank; // empty cells last, whatever the direction
+                }
+                continue;
+            }
+            int cmp = 0;
+            if (a.cls != o.cls) {
+                cmp = a.cls < o.cls ? -1 : 1;
+            } else if (a.cls == Numeric) {
+                cmp = a.num < o.num ? -1 : (o.num < a.num ? 1 : 0);
+            } else {
+                cmp = a.text.compare(o.text, Qt::CaseSensitive);
+            }
+            if (cmp != 0) {
+                return used[k].ascending ? cmp < 0 : cmp > 0;
+            }
+        }
+        return false;
+    });
+    std::vector<int> source(static_cast<size_t>(n));
+    bool moved = false;
+    for (int i = 0; i < n; ++i) {
+        source[size_t(i)] = b.row1 + order[size_t(i)];
+        moved = moved || order[size_t(i)] != i;
+    }
+    if (!moved) {
+        return;
+    }
+    for (int c = b.col1; c <= b.col2; ++c) {
+        if (!d->columns[size_t(c)].chunks.empty()) {
+            d->permuteRows(c, b.row1, source);
+        }
+    }
+    contentChanged(b);
+}
+
+void Sheet::recalcAll()
+{
+    d->recalc();
+    emit cellsChanged(CellRange{0, 0, d->maxCols, d->maxRows});
+}
+
+void Sheet::setAutoCalc(bool on)
+{
+    if (d->autoCalc == on) {
+        return;
+    }
+    d->autoCalc = on;
+    if (on && d->dirty) {
+        recalcAll();
+    }
+}
+
+bool Sheet::autoCalc() const
+{
+    return d->autoCalc;
+}
+
+// --- Files ---
+
+bool Sheet::saveToFile(const QString &path, QString *error) const
+{
+    return detail::saveSheetFile(*d, path, error);
+}
+
+bool Sheet::loadFromFile(const QString &path, QString *error)
+{
+    detail::SheetData loaded;
+    if (!detail::loadSheetFile(path, &loaded, error)) {
+        return false;
+    }
+    loaded.autoCalc = d->autoCalc;
+    loaded.dirty = true;
+    static_cast<detail::SheetData &>(*d) = std::move(loaded);
+    d->ensureCalculated();
+    emit layoutChanged();
+    return true;
+}
+
+} // namespace spread

@@ -1,0 +1,217 @@
+#pragma once
+
+// The spreadsheet engine: a sheet of cells with texts, formulas, cell types and formats.
+// Qt Core only; the widget (vaSpread) draws and edits a Sheet.
+//
+// Addressing: column 0 holds the row headers, row 0 the column headers; data starts at (1, 1).
+// Columns and rows run 0..maxCols() and 0..maxRows() inclusive. Calls naming cells outside the
+// sheet read as empty and change nothing.
+//
+// Formulas: numbers, + - * /, unary signs, parentheses and sum() of ranges, cells and expressions
+// ("sum(R1C19:R4C19)", "sum((R[-2]C19 + R[-1]C19) * 0.07)", "sum(H7/(1-(Q7*0.01)))"). References
+// are accepted in both notations at any time: A1 ("H7", absolute parts with "$": "$H$7") and R1C1
+// ("R1C19" absolute, "RC[-1]" and "R[-2]C19" relative; "R" or "C" without a number is the
+// formula's own row or column). A reference that reads as R1C1 is taken as R1C1, so A1 column
+// "RC" is written "$RC5". Row 0 and column 0 can be referred to; a range running backwards
+// ("sum(R1C19:R0C19)") holds no cells and sums to 0. Empty cells and texts that do not read as a
+// number count as 0; a text that reads as a number ("12.50", "1,234") counts as that number.
+// Division by zero, references outside the sheet, overflow and cycles give the error value
+// kFormulaError, and so does every formula that reads one.
+//
+// Moving cells (insertRows, deleteRows, insertColumns, deleteColumns, sortRows): a formula moves
+// with its cell and is not rewritten. Its relative references keep their offsets (they read the
+// cells at the same distance from the formula's new place: "RC[-1]" stays "RC[-1]", "H7" moved
+// one row up reads "H6"); its absolute references keep naming the same row and column numbers.
+// Formulas that stay where they are keep reading the same positions, whatever moved there (a
+// retail-price column left out of a sort computes from the cost that arrives in its row).
+//
+// Recalculation: with autoCalc() on, a change marks the values stale and the next read of a
+// formula's value (text, number, sortRows, clone) recalculates every formula, each after the cells
+// it reads.
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+namespace spread {
+
+enum class CellType : quint8 { Text = 1, Float = 2, Integer = 3 };
+
+enum class HAlign : quint8 { Left = 0, Right = 1, Center = 2 };
+
+// Settings of a text cell.
+struct TextSettings {
+    int charSet = 0;  // 0: any character
+    int charCase = 1; // 1: as typed
+    bool multiLine = false;
+    bool password = false;
+    int maxLength = 0; // 0: no limit
+    friend bool operator==(const TextSettings &, const TextSettings &) = default;
+};
+
+// Settings of a decimal ("float") cell.
+struct FloatSettings {
+    int decimals = 2;
+    double minimum = -99999999999.0;
+    double maximum = 99999999999.0;
+    bool showCurrency = false;
+    QChar currencyChar = QLatin1Char('$');
+    QChar decimalChar = QLatin1Char('.');
+    QChar thousandsChar = QLatin1Char(',');
+    bool showThousands = false;
+    friend bool operator==(const FloatSettings &, const FloatSettings &) = default;
+};
+
+// Settings of a whole-number cell.
+struct IntegerSettings {
+    qint64 minimum = -99999999;
+    qint64 maximum = 99999999;
+    friend bool operator==(const IntegerSettings &, const IntegerSettings &) = default;
+};
+
+// Colours are kept as the grids' callers give them: 0x00BBGGRR (blue, green, red).
+using BgrColor = quint32;
+inline constexpr BgrColor kWhite = 0x00FFFFFF;
+
+struct CellRange {
+    int col1 = 0;
+    int row1 = 0;
+    int col2 = 0;
+    int row2 = 0;
+    friend bool operator==(const CellRange &, const CellRange &) = default;
+};
+
+struct SortKey {
+    int column = 1;
+    bool ascending = true;
+};
+
+// Error value shown by a formula that divides by zero, refers to itself through a cycle, or
+// cannot be read.
+inline const QString kFormulaError = QStringLiteral("#ERR");
+
+class Sheet : public QObject {
+    Q_OBJECT
+public:
+    explicit Sheet(int maxCols = 500, int maxRows = 500, QObject *parent = nullptr);
+    ~Sheet() override;
+
+    // A copy shares every unchanged part of the cell store with the original.
+    std::unique_ptr<Sheet> clone() const;
+
+    int maxCols() const;
+    int maxRows() const;
+    // A larger size adds empty columns/rows at the end and keeps every cell; a smaller one drops
+    // what lies beyond.
+    void setMaxCols(int cols);
+    void setMaxRows(int rows);
+
+    // The last row (column) holding data in any cell below the header row (right of the row
+    // headers); 0 when there is none. Formats and colours alone are not data.
+    int lastDataRow() const;
+    int lastDataCol() const;
+
+    // --- Cell contents ---
+    // What the cell shows: a formula's result, a decimal cell's formatted number, or the text.
+    QString text(int col, int row) const;
+    // Stores a text. In a decimal or whole-number cell a number's text stores that number (shown
+    // with the cell's format; a whole-number cell rounds it, halves to even); other text is stored
+    // as typed. Clears a formula in the cell. The minimum, maximum and maximum length of the cell
+    // settings are checked by the editor, not here: a program's write is stored as given (a text
+    // is cut at 1,000,000 characters).
+    void setText(int col, int row, const QString &text);
+    // The formula exactly as written ("" when the cell has none). A1 or R1C1 references.
+    QString formula(int col, int row) const;
+    // Sets a formula (without a leading "="); false when it cannot be read (the cell is left as
+    // it was). An empty formula removes the cell's formula and value.
+    bool setFormula(int col, int row, const QString &formula);
+    // The same, with the reason in `error` when the formula cannot be read.
+    bool setFormula(int col, int row, const QString &formula, QString *error);
+    // The cell's value as a number, as formulas read it: a number, a formula's result, or a text
+    // that reads as a number; `ok` false otherwise (empty cells read as 0 with ok true).
+    double number(int col, int row, bool *ok = nullptr) const;
+    bool isEmpty(int col, int row) const;
+
+    // --- Formats ---
+    CellType cellType(int col, int row) const;
+    void setCellType(int col, int row, CellType type);
+    TextSettings textSettings(int col, int row) const;
+    void setTextSettings(int col, int row, const TextSettings &s);
+    FloatSettings floatSettings(int col, int row) const;
+    void setFloatSettings(int col, int row, const FloatSettings &s);
+    IntegerSettings integerSettings(int col, int row) const;
+    void setIntegerSettings(int col, int row, const IntegerSettings &s);
+    HAlign hAlign(int col, int row) const;
+    void setHAlign(int col, int row, HAlign align);
+    // Reading a cell gives exactly the value last set (kWhite when never set).
+    BgrColor backColor(int col, int row) const;
+    void setBackColor(int col, int row, BgrColor color);
+
+    // Block forms of the setters: every cell of the block, header cells included when the block
+    // reaches row 0 or column 0.
+    void setCellType(const CellRange &block, CellType type);
+    void setTextSettings(const CellRange &block, const TextSettings &s);
+    void setFloatSettings(const CellRange &block, const FloatSettings &s);
+    void setIntegerSettings(const CellRange &block, const IntegerSettings &s);
+    void setHAlign(const CellRange &block, HAlign align);
+    void setBackColor(const CellRange &block, BgrColor color);
+    void setText(const CellRange &block, const QString &text);
+
+    // --- Columns ---
+    bool columnHidden(int col) const;
+    void setColumnHidden(int col, bool hidden);
+    // Width in characters of the default font (the old control's unit); default 8.0.
+    double columnWidth(int col) const;
+    void setColumnWidth(int col, double width);
+
+    // --- Block operations ---
+    // Removes texts and formulas; with `formatsToo` also cell types, settings, alignment and colours.
+    void clear(const CellRange &block, bool formatsToo);
+    // Rows (columns) from `row` (`col`) on move down (right). When cells pushed past the end hold
+    // data, the sheet grows by `count` instead of losing them; otherwise its size stays. Row 0 and
+    // column 0 (the headers) cannot be inserted or deleted.
+    void insertRows(int row, int count = 1);
+    // Rows (columns) below (right of) the deleted ones move up (left); empty ones fill the end.
+    void deleteRows(int row, int count = 1);
+    void insertColumns(int col, int count = 1);
+    void deleteColumns(int col, int count = 1);
+    // Sorts the rows of `block` (only the block's columns move) by the keys, stable; empty key
+    // cells end up after every cell that holds text, whatever the direction. Numbers compare as
+    // numbers, texts by character code; numbers come before texts in ascending order. Whole cells
+    // move: contents, formats and colours.
+    void sortRows(const CellRange &block, const std::vector<SortKey> &keys);
+
+    // Recalculates every formula.
+    void recalcAll();
+    // When false, changes do not recalculate until it is set true again (then everything is).
+    void setAutoCalc(bool on);
+    bool autoCalc() const;
+
+    // --- Files ---
+    // Writes the whole sheet (size, texts, formulas, cell types and settings, alignment, colours,
+    // hidden columns, widths) atomically. False with a message in `error` when it cannot.
+    bool saveToFile(const QString &path, QString *error = nullptr) const;
+    // Loads a sheet file. A truncated, damaged or foreign file returns false, sets `error`, and
+    // leaves the sheet as it was. The format is described in docs/sheet-file-format.md.
+    bool loadFromFile(const QString &path, QString *error = nullptr);
+
+signals:
+    // Texts or formats of `range` changed (values recalculated elsewhere are included).
+    void cellsChanged(const spread::CellRange &range);
+    // Rows or columns moved, were inserted or removed, the size changed, or a file was loaded.
+    void layoutChanged();
+    void columnChanged(int col);
+
+private:
+    void contentChanged(const CellRange &range);
+    void storeText(int col, int row, const QString &text);
+    template <typename Change> void changeFormats(const CellRange &block, Change change);
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace spread
