@@ -14,8 +14,7 @@ class Dice {
 public:
     explicit Dice(quint32 seed) : m_engine(seed) {}
     int between(int low, int high) { return low + int(m_engine() % quint32(high - low + 1)); }
-    template <size_t N>
-    QString pick(const char16_t *const (&list)[N])
+    template <size_t N> QString pick(const char16_t *const (&list)[N])
     {
         return QString::fromUtf16(list[m_engine() % N]);
     }
@@ -24,12 +23,13 @@ private:
     std::mt19937 m_engine;
 };
 
-const char16_t *const kProductLines[] = {u"Appliances", u"Audio/Video",  u"Computer Hardware",
-                                         u"Computer Software", u"Electrical", u"Bath",
-                                         u"Plumbing",   u"Lighting"};
+const char16_t *const kProductLines[] = {u"Appliances",        u"Audio/Video", u"Computer Hardware",
+                                         u"Computer Software", u"Electrical",  u"Bath",
+                                         u"Plumbing",          u"Lighting"};
 const char16_t *const kMakers[] = {u"Norvel", u"Quantex", u"Brightline", u"Halder", u"Omnicor", u"Tessaro"};
-const char16_t *const kThings[] = {u"Dishwasher", u"Receiver", u"Hard Drive 2TB", u"Office Suite", u"Breaker 20A",
-                                   u"Faucet", u"Pipe Wrench", u"LED Panel", u"Speaker Pair", u"Router"};
+const char16_t *const kThings[] = {u"Dishwasher",   u"Receiver", u"Hard Drive 2TB", u"Office Suite",
+                                   u"Breaker 20A",  u"Faucet",   u"Pipe Wrench",    u"LED Panel",
+                                   u"Speaker Pair", u"Router"};
 const char16_t *const kWarranties[] = {u"None", u"90 Days", u"1 Year", u"2 Years", u"5 Years"};
 const char16_t *const kCapacities[] = {u"", u"1 unit", u"10 lb", u"2 TB", u"5 gal", u"4 pack"};
 const char16_t *const kLocations[] = {u"Aisle 1", u"Aisle 2", u"Aisle 7", u"Back Room", u"Warehouse B"};
@@ -46,10 +46,10 @@ QString cents(int value)
 
 QStringList inventoryHeaders()
 {
-    return {u"ProductLine"_s,   u"PartNumber"_s,      u"Description"_s,   u"Warrenty"_s,     u"Capacity"_s,
-            u"Location"_s,      u"HowInventoried"_s,  u"Cost"_s,          u"MSRP"_s,         u"InStock"_s,
-            u"ReOrderLevel"_s,  u"ReOrderQuantity"_s, u"WhereOrdered1"_s, u"1VendorID"_s,    u"WhereOrdered2"_s,
-            u"2VendorID"_s,     u"Margin%"_s,         u"RetailPrice"_s};
+    return {u"ProductLine"_s,  u"PartNumber"_s,      u"Description"_s,   u"Warrenty"_s,  u"Capacity"_s,
+            u"Location"_s,     u"HowInventoried"_s,  u"Cost"_s,          u"MSRP"_s,      u"InStock"_s,
+            u"ReOrderLevel"_s, u"ReOrderQuantity"_s, u"WhereOrdered1"_s, u"1VendorID"_s, u"WhereOrdered2"_s,
+            u"2VendorID"_s,    u"Margin%"_s,         u"RetailPrice"_s};
 }
 
 QString retailPriceFormula(int row)
