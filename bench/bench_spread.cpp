@@ -1,0 +1,145 @@
+// Spreadsheet engine on an inventory of 100,000 records with the retail-price formula in every row.
+// Counters: rss_MB is the process's resident size with the loaded sheet, sheet_MB what loading it
+// added, clone_MB what a second window's copy of it adds.
+
+#include "components/spread/Sheet.h"
+#include "tests/support/InventoryFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double residentMB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The inventory file of `records` rows, written once.
+QString inventoryFile(int records)
+{
+    static std::map<int, QString> files;
+    auto it = files.find(records);
+    if (it == files.end()) {
+        const QString path = workDir().filePath(u"Inventory%1.VSF"_s.arg(records));
+        QString error;
+        if (!testsupport::writeInventoryFile(path, records, 1, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::abort();
+        }
+        malloc_trim(0); // the generator's memory goes back before anything is measured
+        it = files.emplace(records, path).first;
+    }
+    return it->second;
+}
+
+std::unique_ptr<spread::Sheet> loadInventory(int records)
+{
+    auto sheet = std::make_unique<spread::Sheet>();
+    if (!sheet->loadFromFile(inventoryFile(records))) {
+        std::abort();
+    }
+    return sheet;
+}
+
+void BM_LoadInventory(benchmark::State &state)
+{
+    const int records = int(state.range(0));
+    const QString path = inventoryFile(records);
+    for (auto _ : state) {
+        auto sheet = std::make_unique<spread::Sheet>();
+        benchmark::DoNotOptimize(sheet->loadFromFile(path));
+        state.PauseTiming();
+        sheet.reset();
+        state.ResumeTiming();
+    }
+    malloc_trim(0);
+    const double before = residentMB();
+    auto sheet = loadInventory(records);
+    const double after = residentMB();
+    state.counters["rss_MB"] = after;
+    state.counters["sheet_MB"] = after - before;
+    state.counters["file_MB"] = double(QFile(path).size()) / (1024.0 * 1024.0);
+    if (sheet->lastDataRow() != records) {
+        state.SkipWithError("the loaded inventory is incomplete");
+    }
+}
+
+void BM_SaveInventory(benchmark::State &state)
+{
+    const auto sheet = loadInventory(int(state.range(0)));
+    const QString path = workDir().filePath(u"Saved.VSF"_s);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sheet->saveToFile(path));
+    }
+}
+
+void BM_Recalc(benchmark::State &state)
+{
+    const auto sheet = loadInventory(int(state.range(0)));
+    for (auto _ : state) {
+        sheet->recalcAll();
+    }
+    state.counters["formulas"] = double(sheet->lastDataRow());
+}
+
+void BM_Sort(benchmark::State &state)
+{
+    const auto sheet = loadInventory(int(state.range(0)));
+    const spread::CellRange block{1, 1, 17, sheet->lastDataRow()};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = sheet->clone();
+        state.ResumeTiming();
+        window->sortRows(block, {spread::SortKey{2, true}}); // by part number
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_CloneInventory(benchmark::State &state)
+{
+    const auto sheet = loadInventory(int(state.range(0)));
+    malloc_trim(0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sheet->clone());
+    }
+    const double before = residentMB();
+    auto second = sheet->clone();
+    state.counters["clone_MB"] = residentMB() - before;
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadInventory)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveInventory)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Recalc)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneInventory)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
