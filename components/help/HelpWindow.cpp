@@ -53,7 +53,7 @@ HelpWindow::HelpWindow(QWidget *parent)
     prompt->setBuddy(m_keyword);
     leftLayout->addWidget(prompt);
     leftLayout->addWidget(m_keyword);
-    leftLayout->addWidget(new QLabel(u"&Click the index entry you want:"_s, left));
+    leftLayout->addWidget(new QLabel(u"Click the index entry you want:"_s, left));
     leftLayout->addWidget(m_list, 3);
     leftLayout->addWidget(new QLabel(u"Topics found:"_s, left));
     leftLayout->addWidget(m_topics, 1);
@@ -165,9 +165,9 @@ bool showKeywordSearch(const QString &helpFolder, const QString &initialKeyword)
         delete w.data();
         w = fresh.release();
     }
-    w->searchFor(initialKeyword);
-    w->displaySelected();
     w->show();
+    w->searchFor(initialKeyword); // once shown, so that the index scrolls to the entry
+    w->displaySelected();
     w->raise();
     w->activateWindow();
     w->txtKeyword()->setFocus();

@@ -1,0 +1,165 @@
+#include "shell/windows/frmQuickStart.h"
+
+#include "components/basic/BasicError.h"
+#include "components/richtext/RichTextControl.h"
+#include "components/ui/Dialogs.h"
+#include "components/ui/WaitCursor.h"
+#include "shell/common/AppContext.h"
+#include "shell/common/WindowPlace.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int StripHeight = 25; // the button strip, 375 twips
+constexpr int TextWidth = 305;  // the text as designed, 4575 x 6015 twips
+constexpr int TextHeight = 401;
+
+// Why the tutorial text did not load, as the user reads it after "Error loading QuickStart.rtf
+// file ".
+QString loadErrorDescription(int status, const QString &path)
+{
+    switch (status) {
+    case richtext::RichTextControl::FileCannotOpen:
+        return basic::errorDescription(QFileInfo::exists(path) ? basic::ErrPathFileAccess
+                                                               : basic::ErrFileNotFound);
+    case richtext::RichTextControl::FileDamaged: return u"Invalid file format"_s;
+    default: return {};
+    }
+}
+
+} // namespace
+
+frmQuickStart::frmQuickStart()
+    : m_frame(new QFrame), m_cmdLeft(new QPushButton(u"<<"_s, m_frame)),
+      m_cmdRight(new QPushButton(u">>"_s, m_frame)), m_text(new richtext::RichTextControl),
+      m_status(new QStatusBar(this)), m_mnuClose(new QAction(u"Close"_s, this))
+{
+    setObjectName(u"frmQuickStart"_s);
+    setWindowTitle(u"Quick Start Tutorial"_s);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    m_frame->setObjectName(u"Frame1"_s);
+    m_frame->setFrameShape(QFrame::StyledPanel);
+    m_cmdLeft->setObjectName(u"cmdLeft"_s);
+    m_cmdRight->setObjectName(u"cmdRight"_s);
+    m_text->setObjectName(u"ATX321"_s);
+    m_status->setObjectName(u"StatusBar1"_s);
+    m_mnuClose->setObjectName(u"mnuClose"_s);
+    menuBar()->addAction(m_mnuClose);
+    setStatusBar(m_status);
+
+    auto *strip = new QHBoxLayout(m_frame);
+    strip->setContentsMargins(2, 1, 2, 1);
+    for (QPushButton *b : {m_cmdLeft, m_cmdRight}) {
+        b->setFixedSize(40, StripHeight - 4);
+        b->setAutoDefault(false);
+    }
+    strip->addWidget(m_cmdLeft);
+    strip->addStretch(1);
+    strip->addWidget(m_cmdRight);
+
+    // The strip and the text follow the window's width; the text keeps its designed height.
+    auto *central = new QWidget(this);
+    m_frame->setParent(central);
+    m_text->setParent(central);
+    setCentralWidget(central);
+    central->setMinimumHeight(StripHeight + TextHeight);
+    m_frame->setGeometry(0, 0, TextWidth, StripHeight);
+    m_text->setGeometry(0, StripHeight, TextWidth, TextHeight);
+    resize(TextWidth, sizeHint().height());
+
+    connect(m_cmdLeft, &QPushButton::clicked, this, &frmQuickStart::cmdLeft_Click);
+    connect(m_cmdRight, &QPushButton::clicked, this, &frmQuickStart::cmdRight_Click);
+    connect(m_mnuClose, &QAction::triggered, this, &QWidget::close);
+
+    // Form_Load
+    placeAt(rightPlace(windowplace::screenArea(this).width(), width()));
+    setTopmost(true);
+    const QString path = AppContext::instance().programPath(u"QuickStart.rtf"_s);
+    {
+        ui::WaitCursor wait;
+        m_text->setEditMode(richtext::RichTextControl::Busy);
+        m_text->setSelectionStart(0);
+        m_text->setSelectionLength(richtext::RichTextControl::ToEnd);
+        m_text->setDocFileName(path);
+        m_text->setFileFormat(richtext::RichTextControl::FormatRtf);
+        m_text->setLoadFileAction(1);
+    }
+    if (m_text->LoadFileAction() != richtext::RichTextControl::FileOk) {
+        ui::beep();
+        ui::msgBox(u"Error loading QuickStart.rtf file "_s +
+                       loadErrorDescription(m_text->LoadFileAction(), path),
+                   ui::Buttons::OK, ui::Icon::Critical, u"QuickStart.Form1.Load"_s);
+    }
+    m_text->setEditMode(richtext::RichTextControl::ReadOnly);
+}
+
+frmQuickStart::~frmQuickStart() = default;
+
+double frmQuickStart::rightPlace(double screenWidth, double windowWidth)
+{
+    return (screenWidth + windowWidth) / 2.5;
+}
+
+double frmQuickStart::leftPlace(double screenWidth, double windowWidth)
+{
+    return (screenWidth + windowWidth) / 100;
+}
+
+void frmQuickStart::placeAt(double left)
+{
+    const QRect screen = windowplace::screenArea(this);
+    const int top = (screen.height() - height()) / 2;
+    move(screen.x() + static_cast<int>(left), screen.y() + top);
+}
+
+void frmQuickStart::cmdLeft_Click()
+{
+    placeAt(leftPlace(windowplace::screenArea(this).width(), width()));
+}
+
+void frmQuickStart::cmdRight_Click()
+{
+    placeAt(rightPlace(windowplace::screenArea(this).width(), width()));
+}
+
+void frmQuickStart::setTopmost(bool on)
+{
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (visible) {
+        show(); // changing the flags hides a shown window
+    }
+    m_topmost = on;
+}
+
+void frmQuickStart::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    const int inner = centralWidget()->width();
+    m_text->resize(inner, m_text->height());
+    // The text wraps a little inside the control's width.
+    m_text->setDocWidth(richtext::unitsToTwips(0.85 * m_text->width()));
+    m_frame->resize(inner, m_frame->height());
+}
+
+void frmQuickStart::closeEvent(QCloseEvent *event)
+{
+    m_text->ClearDocument();
+    hide();
+    setTopmost(false);
+    event->accept();
+    unload();
+}
