@@ -25,7 +25,7 @@ struct RtfReadResult {
 };
 
 // Limits that keep damaged or hostile input from taking the program down.
-constexpr qsizetype MaxRtfSize = 256 * 1024 * 1024;
+constexpr qsizetype MaxRtfSize = 64 * 1024 * 1024;
 constexpr int MaxRtfDepth = 500;
 
 // Reads rich text into `cursor`'s document at the cursor, replacing its selection. A whole file
