@@ -18,6 +18,12 @@ struct AddressCase {
     std::vector<std::pair<int, int>> written;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const AddressCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class AddressingTest : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(AddressingTest, WriteReachesExactlyTheAddressedCells)

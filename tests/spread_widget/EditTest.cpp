@@ -56,6 +56,12 @@ struct EntryCase {
     const char *stored;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const EntryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class EntryTest : public EditTest, public ::testing::WithParamInterface<EntryCase> {};
 
 TEST_P(EntryTest, TheCellTakesOnlyWhatItsTypeAllows)

@@ -22,6 +22,12 @@ struct TitleCase {
     std::vector<spread::PrintTitleLine> lines;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const TitleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PrintTitleTest : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(PrintTitleTest, CodesSplitTheParts)
