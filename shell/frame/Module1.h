@@ -1,21 +1,36 @@
 #pragma once
 
-#include <memory>
+#include <QString>
 
+class Registry;
 class frmMain;
 
+// The quoting program's start routine and the values it keeps for the whole run.
 namespace Module1 {
 
-// The one main window of the quoting program, created by the start routine.
+// The one main window, created by the start routine; null before the start and after the end.
 frmMain *MainForm();
 
-// The start routine: brings the program's windows up in their order.
+// The settings objects of the sections "InventoryDB" and "InvoiceNumber", shared by every window
+// that uses them; the main window's load names their application and section.
+Registry &RegInventoryDB();
+Registry &RegInvoiceNumber();
+// The number of the last invoice issued.
+extern QString LastInvoiceNumber;
+
+// The start routine: creates and loads the main window, shows it maximised with quote window 1,
+// then shows the splash (whose end opens the first-run windows).
 void Main();
 
-// Ends the program's windows (tests start and stop the program many times in one process).
+// The program's end once the main window has closed: every other window still loaded is
+// destroyed without its own closing steps, and the event loop ends.
+void End();
+
+// Destroys whatever the program still has (tests start and stop the program many times in one
+// process), without any closing step.
 void Shutdown();
 
-// Starts the quoting program on `programFolder` (empty: the executable's folder) and runs it.
+// Starts the quoting program in the executable's folder and runs it until it ends.
 int run(int argc, char **argv);
 
 } // namespace Module1

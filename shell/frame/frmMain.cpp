@@ -1,11 +1,575 @@
 #include "shell/frame/frmMain.h"
 
+#include "components/basic/BasicError.h"
+#include "components/basic/Dates.h"
+#include "components/help/Help.h"
+#include "components/spread/widget/vaSpread.h"
+#include "components/ui/Dialogs.h"
+#include "invoice/frmPrintOptions.h"
+#include "quote/frmVDoc.h"
 #include "shell/common/AppContext.h"
+#include "shell/frame/Module1.h"
+#include "shell/frame/Module2.h"
+#include "shell/windows/frmAbout.h"
+#include "shell/windows/frmPreferences.h"
+#include "shell/windows/frmQuickStart.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
 
 using namespace Qt::StringLiterals;
+using namespace Module2;
 
-frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
+namespace {
+
+// The folder "name" of the program folder in whatever letter case it exists, created when it is
+// missing. Throws the old runtime's error when it cannot be created.
+void ensureFolder(const QString &name)
+{
+    const QString folder = AppContext::instance().programFolder();
+    if (!AppContext::findEntryNoCase(folder, name).isEmpty()) {
+        return;
+    }
+    if (!QDir(folder).mkdir(name)) {
+        throw basic::BasicError(basic::ErrPathFileAccess);
+    }
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(this))
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(AppContext::instance().programTitle());
+    m_mdiArea->setObjectName(u"MDIClient"_s);
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdiArea);
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+}
+
+frmMain::~frmMain() = default;
+
+QMenu *frmMain::addMenu(QMenu *parent, const QString &name, const QString &caption)
+{
+    QMenu *m = parent != nullptr ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    m_menus.insert(name, m);
+    return m;
+}
+
+QAction *frmMain::addItem(QMenu *menu, const QString &name, const QString &caption,
+                          void (frmMain::*handler)(), const QKeySequence &shortcut)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+    }
+    if (handler != nullptr) {
+        connect(a, &QAction::triggered, this, handler);
+    } else {
+        // The command comes with the part of the program that does it.
+        a->setEnabled(false);
+    }
+    m_items.insert(name, a);
+    return a;
+}
+
+void frmMain::buildMenus()
+{
+    QMenu *file = addMenu(nullptr, u"mnuFile"_s, u"&File"_s);
+    addItem(file, u"mnuFileNew"_s, u"&New"_s, &frmMain::mnuFileNew_Click, QKeySequence(u"Ctrl+N"_s));
+    addItem(file, u"mnuFileOpen"_s, u"&Open"_s, &frmMain::mnuFileOpen_Click, QKeySequence(u"Ctrl+O"_s));
+    addItem(file, u"mnuFileClose"_s, u"&Close"_s, &frmMain::mnuFileClose_Click);
+    file->addSeparator();
+    addItem(file, u"mnuFileSave"_s, u"&Save"_s);
+    addItem(file, u"mnuFileSaveAs"_s, u"Save &As..."_s);
+    file->addSeparator();
+    QMenu *print = addMenu(file, u"mnuFilePrint"_s, u"&Print..."_s);
+    addItem(print, u"mnuFilePrintDetailGrid"_s, u"Detail Grid"_s);
+    addItem(print, u"mnuFilePrintMasterGrid"_s, u"Master Grid"_s);
+    print->menuAction()->setEnabled(false);
+    file->addSeparator();
+    addItem(file, u"mnuFileExit"_s, u"E&xit"_s, &frmMain::mnuFileExit_Click);
+
+    QMenu *edit = addMenu(nullptr, u"mnuEdit"_s, u"&Edit"_s);
+    addItem(edit, u"mnuEditCut"_s, u"Cu&t"_s, nullptr, QKeySequence(u"Ctrl+X"_s));
+    addItem(edit, u"mnuEditCopy"_s, u"&Copy"_s, nullptr, QKeySequence(u"Ctrl+C"_s));
+    addItem(edit, u"mnuEditPaste"_s, u"&Paste"_s, nullptr, QKeySequence(u"Ctrl+V"_s));
+
+    QMenu *view = addMenu(nullptr, u"mnuView"_s, u"&View"_s);
+    QMenu *zoom = addMenu(view, u"mnuViewZoom"_s, u"Zoom"_s);
+    addItem(zoom, u"mnuViewZoomMasterGrid"_s, u"Master Grid"_s);
+    zoom->menuAction()->setEnabled(false);
+    addItem(view, u"mnuViewCalculator"_s, u"Windows Calculator"_s, &frmMain::mnuViewCalculator_Click);
+    addItem(view, u"mnuViewMendrel"_s, u"Vadoruzo Raradav"_s);
+    addItem(view, u"mnuViewPreferences"_s, u"Preferences"_s, &frmMain::mnuViewPreferences_Click);
+    addItem(view, u"mnuViewPrintOptions"_s, u"Print Options"_s, &frmMain::mnuViewPrintOptions_Click);
+    QMenu *forms = addMenu(view, u"mnuViewForms"_s, u"Forms "_s);
+    addItem(forms, u"mnuViewFormsPreview"_s, u"Preview"_s);
+    addItem(forms, u"mnuViewFormsPrintAll"_s, u"Print All"_s);
+    forms->menuAction()->setEnabled(false);
+
+    QMenu *window = addMenu(nullptr, u"mnuWindow"_s, u"&Window"_s);
+    // An entry without a command: kept in the tree, not shown.
+    addItem(window, u"mnuWindowNewWindow"_s, u"&New Window"_s)->setVisible(false);
+    window->addSeparator();
+    addItem(window, u"mnuWindowCascade"_s, u"&Cascade"_s, &frmMain::mnuWindowCascade_Click);
+    addItem(window, u"mnuWindowTileHorizontal"_s, u"Tile &Horizontal"_s,
+            &frmMain::mnuWindowTileHorizontal_Click);
+    addItem(window, u"mnuWindowTileVertical"_s, u"Tile &Vertical"_s, &frmMain::mnuWindowTileVertical_Click);
+    addItem(window, u"mnuWindowArrangeIcons"_s, u"&Arrange Icons"_s, &frmMain::mnuWindowArrangeIcons_Click);
+    connect(window, &QMenu::aboutToShow, this, &frmMain::rebuildWindowList);
+
+    QMenu *help = addMenu(nullptr, u"mnuHelp"_s, u"&Help"_s);
+    addItem(help, u"mnuHelpSearch"_s, u"&Search For Help On..."_s, &frmMain::mnuHelpSearch_Click);
+    addItem(help, u"mnuHelpQuickStartTutorial"_s, u"QuickStart Tutorial..."_s,
+            &frmMain::mnuHelpQuickStartTutorial_Click);
+    help->addSeparator();
+    addItem(help, u"mnuHelpAbout"_s, u"&About "_s, &frmMain::mnuHelpAbout_Click);
+}
+
+void frmMain::buildToolBar()
+{
+    m_toolBar = addToolBar(u"tbToolBar"_s);
+    m_toolBar->setObjectName(u"tbToolBar"_s);
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const QStyle *s = style();
+    m_icons = {
+        {u"New"_s, s->standardIcon(QStyle::SP_FileIcon)},
+        {u"Open"_s, s->standardIcon(QStyle::SP_DialogOpenButton)},
+        {u"Save"_s, s->standardIcon(QStyle::SP_DialogSaveButton)},
+        {u"Copy"_s, QIcon::fromTheme(u"edit-copy"_s, s->standardIcon(QStyle::SP_FileDialogDetailedView))},
+        {u"Cut"_s, QIcon::fromTheme(u"edit-cut"_s, s->standardIcon(QStyle::SP_TrashIcon))},
+        {u"Paste"_s, QIcon::fromTheme(u"edit-paste"_s, s->standardIcon(QStyle::SP_FileDialogContentsView))},
+        {u"Help"_s, s->standardIcon(QStyle::SP_DialogHelpButton)},
+    };
+    // The buttons whose commands this window already runs; the others wait for theirs.
+    const QStringList working{u"New"_s, u"Open"_s, u"Help"_s};
+    const QStringList keys{u"New"_s,  u"Open"_s, u"Save"_s,  QString(),
+                           u"Copy"_s, u"Cut"_s,  u"Paste"_s, u"Help"_s};
+    for (const QString &key : keys) {
+        if (key.isEmpty()) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction *a = m_toolBar->addAction(m_icons.value(key), key);
+        a->setObjectName(key);
+        a->setToolTip(key);
+        a->setEnabled(working.contains(key));
+        connect(a, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
+    }
+}
+
+void frmMain::buildStatusBar()
+{
+    m_statusBar = statusBar();
+    m_statusBar->setObjectName(u"sbStatusBar"_s);
+    m_statusText = new QLabel(u"Status"_s, m_statusBar);
+    m_statusDate = new QLabel(m_statusBar);
+    m_statusTime = new QLabel(m_statusBar);
+    m_statusDate->setObjectName(u"sbStatusBarDate"_s);
+    m_statusTime->setObjectName(u"sbStatusBarTime"_s);
+    m_statusBar->addWidget(m_statusText, 1);
+    m_statusBar->addPermanentWidget(m_statusDate);
+    m_statusBar->addPermanentWidget(m_statusTime);
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &frmMain::updateStatusPanels);
+    m_clock->start();
+    updateStatusPanels();
+}
+
+void frmMain::updateStatusPanels()
+{
+    const QDateTime now = AppContext::instance().now();
+    m_statusDate->setText(u"  "_s + basic::formatMmmDdYyyy(now.date()) + u"  "_s);
+    m_statusTime->setText(u"  "_s + now.time().toString(u"h:mm AP"_s) + u"  "_s);
+}
+
+bool frmMain::Form_Load()
+{
+    try {
+        // The restored size, centred; the window itself opens maximised.
+        const QRect screen = this->screen()->availableGeometry();
+        setGeometry(screen.x() + (screen.width() - RestoredWidth) / 2,
+                    screen.y() + (screen.height() - RestoredHeight) / 2, RestoredWidth, RestoredHeight);
+
+        const QString folder = AppContext::instance().programFolder();
+        if (!QDir::setCurrent(folder)) {
+            throw basic::BasicError(basic::ErrPathNotFound);
+        }
+        // "Forms" is made whenever it is missing, not only with "Data": held invoices are written
+        // there at the end of a session.
+        ensureFolder(u"Data"_s);
+        ensureFolder(u"Forms"_s);
+
+        frmPrintOptions::instance().putStartupDefaults();
+
+        setUpTable();
+        NewChildForm();
+        ChildStates[1].Changed = false;
+
+        Registry &inventory = Module1::RegInventoryDB();
+        inventory.Appname = AppContext::instance().programTitle();
+        inventory.Section = u"InventoryDB"_s;
+        inventory.Key = u"SourceFile"_s;
+        inventory.RegGet();
+        InventorySourceFile = inventory.Setting;
+        inventory.Key = u"PartNumber"_s;
+        inventory.RegGet();
+        InventoryPartNumberField = inventory.Setting;
+        inventory.Key = u"RetailPrice"_s;
+        inventory.RegGet();
+        InventoryRetailPriceField = inventory.Setting;
+
+        Registry &invoice = Module1::RegInvoiceNumber();
+        invoice.Appname = AppContext::instance().programTitle();
+        invoice.Section = u"InvoiceNumber"_s;
+        invoice.Key = u"InvoiceNumber"_s;
+        invoice.RegGet();
+        Module1::LastInvoiceNumber = invoice.Setting;
+        return true;
+    } catch (const basic::BasicError &e) {
+        ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical, u"frmMain, MDIForm.Load"_s);
+        return false;
+    }
+}
+
+void frmMain::addQuoteWindow(frmVDoc *window)
+{
+    m_mdiArea->addSubWindow(window);
+    window->show();
+    m_mdiArea->setActiveSubWindow(window);
+}
+
+int frmMain::WhatIsActiveFormNum()
+{
+    if (auto *active = qobject_cast<frmVDoc *>(m_mdiArea->currentSubWindow())) {
+        return active->number();
+    }
+    return NewChildForm();
+}
+
+ui::FileDialogRequest frmMain::quoteFileRequest(const QString &title, const QString &filter) const
+{
+    ui::FileDialogRequest request;
+    request.title = title;
+    request.filter = filter;
+    request.defaultExtension = u"VTS"_s;
+    const QString folder = AppContext::instance().programFolder();
+    const QString data = AppContext::findEntryNoCase(folder, u"Data"_s);
+    request.folder = folder + u'/' + (data.isEmpty() ? u"Data"_s : data);
+    // The quote-file commands share one dialog, which starts at the file chosen last in either.
+    request.fileName = m_lastDialogFile;
+    return request;
+}
+
+bool frmMain::FileSaveAs()
+{
+    const int n = WhatIsActiveFormNum();
+    frmVDoc *window = ChildForms[static_cast<size_t>(n)];
+    const ui::FileDialogRequest request = quoteFileRequest(u"SaveFileAs"_s, u"Varnol Files (*.VTS)|*.VTS"_s);
+    const std::optional<QString> chosen = ui::dialogs().saveFile(request);
+    if (!chosen || chosen->isEmpty()) {
+        return false;
+    }
+    m_lastDialogFile = *chosen;
+    if (!window->vaSpread2()->SaveToFile(*chosen, false)) {
+        const basic::BasicError error(basic::ErrPathFileAccess, window->vaSpread2()->fileError(),
+                                      AppContext::instance().programTitle());
+        ui::msgBox(basic::errorSourceText(error), ui::Buttons::OK, ui::Icon::Critical);
+        return false;
+    }
+    ChildQuoteFile[static_cast<size_t>(n)] = *chosen;
+    window->setWindowTitle(chosen->toUpper());
+    ChildStates[static_cast<size_t>(n)].Changed = false;
+    return true;
+}
+
+void frmMain::mnuFileNew_Click()
+{
+    if (tableFull()) {
+        ui::msgBox(u"You can only have a maximum of 10 Childforms."_s);
+        return;
+    }
+    NewChildForm();
+}
+
+void frmMain::mnuFileOpen_Click()
+{
+    const int n = WhatIsActiveFormNum();
+    if (entryCount() == 1 && !ChildStates[static_cast<size_t>(n)].Changed && !InventoryOpened) {
+        const QString question =
+            u"If you wish to create a quote you must first\r"
+            "open a database of inventory first. To do this, click on the FileOpen button\r"
+            "above the Master Grid.  Click the [Cancel] button if you\r"
+            "need to load an inventory database. Click the [OK] button if you\r"
+            "are attempting something else."_s;
+        if (ui::msgBox(question, ui::Buttons::OKCancel, ui::Icon::Information) == ui::Answer::Cancel) {
+            return;
+        }
+    }
+    if (tableFull()) {
+        ui::msgBox(u"You can only have a maximum of 10 Childforms."_s, ui::Buttons::OK,
+                   ui::Icon::Information);
+        return;
+    }
+    const ui::FileDialogRequest request = quoteFileRequest(u"Open"_s, u"Varnol file (*.VTS)|*.VTS"_s);
+    const std::optional<QString> chosen = ui::dialogs().openFile(request);
+    if (!chosen || chosen->isEmpty()) {
+        return;
+    }
+    m_lastDialogFile = *chosen;
+    OpenQuoteFile(*chosen);
+}
+
+void frmMain::mnuFileClose_Click()
+{
+    const int n = WhatIsActiveFormNum();
+    if (frmVDoc *window = ChildForms[static_cast<size_t>(n)]) {
+        window->close();
+    }
+}
+
+void frmMain::mnuFileExit_Click()
+{
+    close();
+}
+
+QStringList frmMain::calculatorPrograms()
+{
+    return {u"gnome-calculator"_s, u"kcalc"_s,         u"galculator"_s,
+            u"mate-calc"_s,        u"qalculate-gtk"_s, u"xcalc"_s};
+}
+
+void frmMain::mnuViewCalculator_Click()
+{
+    for (const QString &name : calculatorPrograms()) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (path.isEmpty()) {
+            continue;
+        }
+        if (!ui::dialogs().startProgram(path, {})) {
+            ui::msgBox(
+                basic::errorBoxText(basic::ErrFileNotFound, basic::errorDescription(basic::ErrFileNotFound)),
+                ui::Buttons::OK, ui::Icon::Critical, u"frmMain.mnuViewCalculator"_s);
+        }
+        return;
+    }
+    ui::msgBox(u"Calculator program [Calc.exe] is listed in the Windows Directory. "_s
+               u"Cannot find the Windows directory on the current drive, "_s
+               u"therefore, the calculator will not be available."_s,
+               ui::Buttons::OK, ui::Icon::Information);
+}
+
+void frmMain::mnuViewPreferences_Click()
+{
+    frmPreferences::Show();
+}
+
+void frmMain::mnuViewPrintOptions_Click()
+{
+    CurrentFormNum = WhatIsActiveFormNum();
+    frmPrintOptions::Show();
+}
+
+void frmMain::Arrange(int arrangement)
+{
+    if (arrangement == 0) {
+        m_mdiArea->cascadeSubWindows();
+        return;
+    }
+    const QList<QMdiSubWindow *> all = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (arrangement == 3) {
+        // The icons of minimised windows in a row along the bottom edge.
+        int x = 0;
+        for (QMdiSubWindow *w : all) {
+            if (w->isMinimized()) {
+                w->move(x, m_mdiArea->viewport()->height() - w->height());
+                x += w->width();
+            }
+        }
+        return;
+    }
+    QList<QMdiSubWindow *> tiled;
+    for (QMdiSubWindow *w : all) {
+        if (!w->isMinimized()) {
+            if (w->isMaximized()) {
+                w->showNormal();
+            }
+            tiled.append(w);
+        }
+    }
+    if (tiled.isEmpty()) {
+        return;
+    }
+    const QRect area = m_mdiArea->viewport()->rect();
+    const auto count = static_cast<int>(tiled.size());
+    for (int i = 0; i < count; ++i) {
+        QRect r;
+        if (arrangement == 1) {
+            const int top = area.height() * i / count;
+            r = QRect(0, top, area.width(), area.height() * (i + 1) / count - top);
+        } else {
+            const int left = area.width() * i / count;
+            r = QRect(left, 0, area.width() * (i + 1) / count - left, area.height());
+        }
+        tiled[i]->setGeometry(r);
+    }
+}
+
+void frmMain::mnuWindowCascade_Click()
+{
+    Arrange(0);
+}
+
+void frmMain::mnuWindowTileHorizontal_Click()
+{
+    Arrange(1);
+}
+
+void frmMain::mnuWindowTileVertical_Click()
+{
+    Arrange(2);
+}
+
+void frmMain::mnuWindowArrangeIcons_Click()
+{
+    Arrange(3);
+}
+
+void frmMain::rebuildWindowList()
+{
+    QMenu *window = m_menus.value(u"mnuWindow"_s);
+    for (QAction *a : std::as_const(m_windowListActions)) {
+        window->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow *> all = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (all.isEmpty()) {
+        return;
+    }
+    m_windowListActions.append(window->addSeparator());
+    int index = 1;
+    for (QMdiSubWindow *w : all) {
+        const QString caption = w->windowTitle().replace(u'&', u"&&"_s);
+        QAction *a = window->addAction(index < 10 ? u"&%1 %2"_s.arg(index).arg(caption) : caption);
+        a->setCheckable(true);
+        a->setChecked(w == m_mdiArea->currentSubWindow());
+        connect(a, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(w)] {
+            if (target) {
+                m_mdiArea->setActiveSubWindow(target);
+            }
+        });
+        m_windowListActions.append(a);
+        ++index;
+    }
+}
+
+QString frmMain::helpFolder()
+{
+    return AppContext::instance().shippedFile(u"help"_s);
+}
+
+void frmMain::mnuHelpSearch_Click()
+{
+    const QString folder = helpFolder();
+    if (!help::hasHelp(folder)) {
+        ui::msgBox(u"Unable to display Help Contents. There is no Help associated with this project."_s,
+                   ui::Buttons::OK, ui::Icon::Information, windowTitle());
+        return;
+    }
+    help::showKeywordSearch(folder, QString());
+}
+
+void frmMain::mnuHelpQuickStartTutorial_Click()
+{
+    frmQuickStart::Show();
+}
+
+void frmMain::mnuHelpAbout_Click()
+{
+    frmAbout::showModal(this);
+}
+
+void frmMain::tbToolBar_ButtonClick(const QString &key)
+{
+    if (key == u"New"_s) {
+        mnuFileNew_Click();
+    } else if (key == u"Open"_s) {
+        mnuFileOpen_Click();
+    } else if (key == u"Help"_s) {
+        mnuHelpSearch_Click();
+    }
+}
+
+void frmMain::QueryUnload()
+{
+    // Invoices still queued are offered for printing here; with none queued nothing happens.
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    QueryUnload();
+    // Every open quote window is asked in turn; a Cancel keeps it, this window and the program.
+    for (int n = 1; n <= entryCount(); ++n) {
+        frmVDoc *window = ChildForms[static_cast<size_t>(n)];
+        if (window != nullptr && !ChildStates[static_cast<size_t>(n)].Closed && !window->QueryUnload()) {
+            event->ignore();
+            return;
+        }
+    }
+    for (int n = 1; n <= entryCount(); ++n) {
+        if (frmVDoc *window = ChildForms[static_cast<size_t>(n)]) {
+            window->unloadAsked();
+        }
+    }
+    m_closing = true;
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload()
+{
+    Registry &inventory = Module1::RegInventoryDB();
+    // A load that stopped before it named the section leaves nothing to write back.
+    if (!inventory.Section.isEmpty()) {
+        inventory.Key = u"SourceFile"_s;
+        inventory.Setting = InventorySourceFile;
+        inventory.RegSave();
+        inventory.Key = u"PartNumber"_s;
+        inventory.Setting = InventoryPartNumberField;
+        inventory.RegSave();
+        inventory.Key = u"RetailPrice"_s;
+        inventory.Setting = InventoryRetailPriceField;
+        inventory.RegSave();
+    }
+    for (auto *table : {&ChildQuoteFile, &ChildSourceFile, &ChildPartNumberField, &ChildRetailPriceField}) {
+        table->fill(QString());
+    }
+    if (!AnyChildOpen()) {
+        Module1::End();
+    }
 }

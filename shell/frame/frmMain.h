@@ -1,10 +1,115 @@
 #pragma once
 
+#include "components/ui/Dialogs.h"
+
+#include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 
-// The quoting program's main window.
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class frmVDoc;
+
+// The quoting program's main window: a multiple-document frame whose only child windows are the
+// quote windows, with the program's menus, toolbar and status bar.
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
+    // The window's restored size, centred on the screen by its load step.
+    static constexpr int RestoredWidth = 800;
+    static constexpr int RestoredHeight = 600;
+
     explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // The load step: places the window, prepares the program folder, puts the default print
+    // choices in, creates quote window 1 and reads the settings kept at start. An error stops it
+    // and is reported. Returns false after an error.
+    bool Form_Load();
+
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+    // Shows a newly loaded quote window inside the frame as the active one.
+    void addQuoteWindow(frmVDoc *window);
+
+    // The number of the active quote window; when none is open, creates one first.
+    int WhatIsActiveFormNum();
+
+    // Save As of the active quote window: asks for the file in "Data" and saves the quote grid to
+    // it. Returns true when the quote was saved; a cancelled dialog or a failed save returns false
+    // (a failure is reported) and changes nothing.
+    bool FileSaveAs();
+
+    // The menus and their entries, by their names.
+    QAction *menuItem(const QString &name) const { return m_items.value(name); }
+    QMenu *menu(const QString &name) const { return m_menus.value(name); }
+    QToolBar *tbToolBar() const { return m_toolBar; }
+    QStatusBar *sbStatusBar() const { return m_statusBar; }
+    // The toolbar's pictures by key.
+    const QHash<QString, QIcon> &imlIcons() const { return m_icons; }
+
+    // The commands.
+    void mnuFileNew_Click();
+    void mnuFileOpen_Click();
+    void mnuFileClose_Click();
+    void mnuFileExit_Click();
+    void mnuViewCalculator_Click();
+    void mnuViewPreferences_Click();
+    void mnuViewPrintOptions_Click();
+    void mnuWindowCascade_Click();
+    void mnuWindowTileHorizontal_Click();
+    void mnuWindowTileVertical_Click();
+    void mnuWindowArrangeIcons_Click();
+    void mnuHelpSearch_Click();
+    void mnuHelpQuickStartTutorial_Click();
+    void mnuHelpAbout_Click();
+    // The toolbar: runs the command of the button with this key.
+    void tbToolBar_ButtonClick(const QString &key);
+
+    // The quote windows arranged: 0 cascade, 1 tiled one above the other, 2 tiled side by side,
+    // 3 the icons of minimised windows lined up.
+    void Arrange(int arrangement);
+
+    // The calculator programs looked for on the PATH, best first.
+    static QStringList calculatorPrograms();
+    // The folder of the program's help topics.
+    static QString helpFolder();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void updateStatusPanels();
+    void rebuildWindowList();
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
+                     void (frmMain::*handler)() = nullptr, const QKeySequence &shortcut = {});
+    QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
+    // The file dialog of the quote-file commands, opening in "Data".
+    ui::FileDialogRequest quoteFileRequest(const QString &title, const QString &filter) const;
+
+    // The closing request (invoices still queued) and the unload step of the shutdown.
+    void QueryUnload();
+    void Form_Unload();
+
+    QMdiArea *m_mdiArea;
+    QToolBar *m_toolBar = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *m_statusText = nullptr;
+    QLabel *m_statusDate = nullptr;
+    QLabel *m_statusTime = nullptr;
+    QTimer *m_clock = nullptr;
+    QHash<QString, QAction *> m_items;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, QIcon> m_icons;
+    QList<QAction *> m_windowListActions;
+    // The file last chosen in the file dialog of the quote-file commands.
+    QString m_lastDialogFile;
+    bool m_closing = false;
 };

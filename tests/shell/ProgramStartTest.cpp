@@ -2,10 +2,12 @@
 #include "inventory/frmPelkin.h"
 #include "shell/common/AppContext.h"
 #include "shell/frame/Module1.h"
+#include "shell/frame/Module2.h"
 #include "shell/frame/frmMain.h"
 #include "tests/support/TestProgram.h"
 
 #include <QDir>
+#include <QMdiArea>
 
 using namespace Qt::StringLiterals;
 
@@ -19,8 +21,12 @@ TEST_F(ProgramStartTest, VarnolStartsInItsProgramFolder)
     ASSERT_NE(Module1::MainForm(), nullptr);
     EXPECT_EQ(Module1::MainForm()->windowTitle(), u"Varnol"_s);
     EXPECT_EQ(Module1::MainForm()->objectName(), u"frmMain"_s);
+    EXPECT_TRUE(Module1::MainForm()->isMaximized());
+    EXPECT_EQ(Module1::MainForm()->mdiArea()->subWindowList().size(), 1);
     EXPECT_TRUE(AppContext::instance().programFolder().startsWith(tempDir.path()));
     Module1::Shutdown();
+    EXPECT_EQ(Module1::MainForm(), nullptr);
+    EXPECT_EQ(Module2::entryCount(), 0);
 }
 
 TEST_F(ProgramStartTest, PelkinStartsWithItsOwnTitle)

@@ -1,0 +1,129 @@
+// The quoting program's frame on the offscreen platform, in one process as the tests run it:
+//   BM_StartToMainWindow  the start routine up to the main window shown and painted, with quote
+//                         window 1 (the splash shows but its six seconds are not waited for);
+//   BM_OpenQuoteWindow    File > New of one quote window, painted, in a frame already holding
+//                         the others (windows 2 to 10 in turn);
+//   BM_FrameAndTenWindows the start and ten quote windows.
+// Before the benchmarks run, the first start of the process (Qt's own set-up included) is timed
+// once and printed as "cold start".
+
+#include "shell/common/AppContext.h"
+#include "shell/frame/Module1.h"
+#include "shell/frame/Module2.h"
+#include "shell/frame/frmMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void prepareContext()
+{
+    AppContext &ctx = AppContext::instance();
+    ctx.reset();
+    ctx.setSettingsFolder(workDir().filePath(u"settings"_s));
+    ctx.start(u"Varnol"_s, workDir().filePath(u"program"_s));
+}
+
+// Runs pending events, deferred deletes and paints included.
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void startProgram()
+{
+    Module1::Main();
+    Module1::MainForm()->repaint();
+    settle();
+}
+
+void endProgram()
+{
+    Module1::Shutdown();
+    settle();
+}
+
+void BM_StartToMainWindow(benchmark::State &state)
+{
+    prepareContext();
+    for (auto _ : state) {
+        startProgram();
+        state.PauseTiming();
+        endProgram();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToMainWindow)->Unit(benchmark::kMillisecond);
+
+void BM_OpenQuoteWindow(benchmark::State &state)
+{
+    prepareContext();
+    startProgram();
+    for (auto _ : state) {
+        if (Module2::tableFull()) {
+            state.PauseTiming();
+            endProgram();
+            startProgram();
+            state.ResumeTiming();
+        }
+        Module1::MainForm()->mnuFileNew_Click();
+        Module1::MainForm()->repaint();
+        settle();
+    }
+    endProgram();
+}
+BENCHMARK(BM_OpenQuoteWindow)->Unit(benchmark::kMillisecond);
+
+void BM_FrameAndTenWindows(benchmark::State &state)
+{
+    prepareContext();
+    for (auto _ : state) {
+        startProgram();
+        for (int i = 2; i <= Module2::MaxChildForms; ++i) {
+            Module1::MainForm()->mnuFileNew_Click();
+        }
+        Module1::MainForm()->repaint();
+        settle();
+        state.PauseTiming();
+        endProgram();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FrameAndTenWindows)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer cold;
+    cold.start();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    prepareContext();
+    startProgram();
+    std::printf("cold start (process set-up to painted main window): %.1f ms\n",
+                double(cold.nsecsElapsed()) / 1e6);
+    endProgram();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,402 @@
+#include "quote/frmVDoc.h"
+
+#include "components/basic/BasicError.h"
+#include "components/basic/Numbers.h"
+#include "components/spread/widget/vaSpread.h"
+#include "components/ui/Dialogs.h"
+#include "quote/FlowLayout.h"
+#include "shell/common/AppContext.h"
+#include "shell/frame/Module1.h"
+#include "shell/frame/Module2.h"
+#include "shell/frame/frmMain.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace Module2;
+
+namespace {
+
+// Light yellow (&H00C0FFFF&) of the display boxes.
+const QColor kDisplayYellow(0xFF, 0xFF, 0xC0);
+
+QLabel *heading(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    QFont font(u"Times New Roman"_s, 12, QFont::Bold);
+    font.setStyleHint(QFont::Serif);
+    label->setFont(font);
+    return label;
+}
+
+QLineEdit *displayBox(const QString &name, int width, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, kDisplayYellow);
+    box->setPalette(p);
+    box->setMinimumWidth(width);
+    return box;
+}
+
+// A caption and its display box, kept together on one line.
+QWidget *captioned(QLabel *caption, QLineEdit *box, QWidget *parent)
+{
+    auto *pair = new QWidget(parent);
+    auto *row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(caption);
+    row->addWidget(box, 1);
+    return pair;
+}
+
+size_t at(int n)
+{
+    return static_cast<size_t>(n);
+}
+
+} // namespace
+
+frmVDoc::frmVDoc()
+{
+    setObjectName(u"frmVDoc"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"VDoc"_s);
+    buildControls();
+    Form_Load();
+}
+
+frmVDoc::~frmVDoc() = default;
+
+int frmVDoc::number() const
+{
+    return m_tag.toInt();
+}
+
+void frmVDoc::buildControls()
+{
+    auto *body = new QWidget(this);
+    body->setObjectName(u"frmVDocBody"_s);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(8, 6, 8, 8);
+    column->setSpacing(6);
+
+    auto button = [body](const QString &name, const QString &caption, bool enabled) {
+        auto *b = new QPushButton(caption, body);
+        b->setObjectName(name);
+        b->setEnabled(enabled);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    // The upper half: the inventory source.
+    m_label1 = heading(u"Label1"_s, u"Master Grid"_s, body);
+    m_cmdFileOpen = button(u"cmdFileOpen"_s, u"File Open >>"_s, false);
+    m_label28 = new QLabel(u"Database Source File"_s, body);
+    m_label28->setObjectName(u"Label28"_s);
+    QFont small = m_label28->font();
+    small.setBold(true);
+    small.setItalic(true);
+    m_label28->setFont(small);
+    m_text9 = displayBox(u"Text9"_s, 193, body);
+    m_text9->setReadOnly(true);
+    auto *top = new FlowLayout(nullptr, 10);
+    top->addWidget(m_label1);
+    top->addWidget(m_cmdFileOpen);
+    QWidget *source = captioned(m_label28, m_text9, body);
+    source->setMinimumWidth(m_label28->sizeHint().width() + 4 + 280);
+    top->addWidget(source);
+    column->addLayout(top);
+
+    m_masterFrame = new QFrame(body);
+    m_masterFrame->setObjectName(u"Frame1"_s);
+    m_masterFrame->setFrameShape(QFrame::StyledPanel);
+    auto *frameLayout = new QVBoxLayout(m_masterFrame);
+    frameLayout->setContentsMargins(2, 2, 2, 2);
+    m_vaSpread1 = new vaSpread(m_masterFrame);
+    m_vaSpread1->setObjectName(u"vaSpread1"_s);
+    m_vaSpread1->setMaxCols(MasterCols);
+    m_vaSpread1->setMaxRows(MasterRows);
+    m_vaSpread1->setMinimumHeight(60);
+    frameLayout->addWidget(m_vaSpread1);
+    column->addWidget(m_masterFrame, 2);
+
+    m_cmdFind = button(u"cmdFind"_s, u"&Find"_s, false);
+    m_cmdPasteSelection = button(u"cmdPasteSelection"_s, u"Paste Selection"_s, false);
+    m_cmdUpdate = button(u"cmdUpdate"_s, u"Update"_s, false);
+    m_label2 = new QLabel(u"Cell Contents Display>>"_s, body);
+    m_label2->setObjectName(u"Label2"_s);
+    m_text1 = displayBox(u"Text1"_s, 161, body);
+    auto *masterButtons = new FlowLayout(nullptr, 6);
+    masterButtons->addWidget(m_cmdFind);
+    masterButtons->addWidget(m_cmdPasteSelection);
+    masterButtons->addWidget(m_cmdUpdate);
+    QWidget *masterCell = captioned(m_label2, m_text1, body);
+    masterCell->setMinimumWidth(m_label2->sizeHint().width() + 4 + 200);
+    masterButtons->addWidget(masterCell);
+    column->addLayout(masterButtons);
+
+    m_line1 = new QFrame(body);
+    m_line1->setObjectName(u"Line1"_s);
+    m_line1->setFrameShape(QFrame::HLine);
+    m_line1->setFrameShadow(QFrame::Sunken);
+    column->addWidget(m_line1);
+
+    // The lower half: the quote.
+    m_label3 = heading(u"Label3"_s, u"Detail Grid"_s, body);
+    column->addWidget(m_label3);
+    m_vaSpread2 = new vaSpread(body);
+    m_vaSpread2->setObjectName(u"vaSpread2"_s);
+    m_vaSpread2->setMaxCols(DetailCols);
+    m_vaSpread2->setMaxRows(DetailRows);
+    m_vaSpread2->setMinimumHeight(60);
+    column->addWidget(m_vaSpread2, 3);
+
+    m_cmdClearGrid = button(u"cmdClearGrid"_s, u"Clear Grid"_s, true);
+    m_cmdClearCell = button(u"cmdClearCell"_s, u"Clear Cell"_s, true);
+    m_cmdClearBlock = button(u"cmdClearBlock"_s, u"Clear Block"_s, true);
+    m_cmdHideColumn = button(u"cmdHideColumn"_s, u"Hide Column"_s, true);
+    m_cmdUnhideColumns = button(u"cmdUnhideColumns"_s, u"Unhide Columns"_s, true);
+    m_cmdAddQtyColumn = button(u"cmdAddQtyColumn"_s, u"+ Qty Column"_s, true);
+    m_cmdAddSubTC = button(u"cmdAddSubTC"_s, u"+ SubT Column"_s, true);
+    m_cmdAddTR = button(u"cmdAddTR"_s, u"+ Totals Row"_s, true);
+    m_cmdAddTandT = button(u"cmdAddTandT"_s, u"+ T && T"_s, true);
+    m_cmdAddLAndTAndT = button(u"cmdAddLAndTAndT"_s, u"+ L && T && T"_s, true);
+    m_check1 = new QCheckBox(u"Record Sale >>"_s, body);
+    m_check1->setObjectName(u"Check1"_s);
+    m_cmdSale = button(u"cmdSale"_s, u"Sale"_s, false);
+    m_label4 = new QLabel(u"Cell Contents Display >>"_s, body);
+    m_label4->setObjectName(u"Label4"_s);
+    m_text2 = displayBox(u"Text2"_s, 161, body);
+
+    // Every button of the window has one width: the design's, or the widest caption's.
+    const QList<QPushButton *> buttons{
+        m_cmdFileOpen,  m_cmdFind,       m_cmdPasteSelection, m_cmdUpdate,        m_cmdClearGrid,
+        m_cmdClearCell, m_cmdClearBlock, m_cmdHideColumn,     m_cmdUnhideColumns, m_cmdAddQtyColumn,
+        m_cmdAddSubTC,  m_cmdAddTR,      m_cmdAddTandT,       m_cmdAddLAndTAndT,  m_cmdSale};
+    int width = 81;
+    for (const QPushButton *b : buttons) {
+        width = qMax(width, b->sizeHint().width());
+    }
+    for (QPushButton *b : buttons) {
+        b->setFixedWidth(width);
+    }
+    m_check1->setMinimumWidth(width);
+
+    auto *detailButtons = new FlowLayout(nullptr, 6);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_cmdClearGrid, m_cmdClearCell, m_cmdClearBlock, m_cmdHideColumn,
+                                          m_cmdUnhideColumns, m_cmdAddQtyColumn, m_cmdAddSubTC, m_cmdAddTR,
+                                          m_cmdAddTandT, m_cmdAddLAndTAndT, m_check1, m_cmdSale}) {
+        detailButtons->addWidget(w);
+    }
+    QWidget *detailCell = captioned(m_label4, m_text2, body);
+    detailCell->setMinimumWidth(m_label4->sizeHint().width() + 4 + 200);
+    detailButtons->addWidget(detailCell);
+    column->addLayout(detailButtons);
+
+    setWidget(body);
+    // The design size, widened where the captions of this system's fonts need it.
+    const int designWidth = qMax(DesignWidth, 8 * width + 7 * 6 + 16 + 12);
+    resize(designWidth + 10, DesignHeight + 60);
+
+    connect(m_vaSpread1, &vaSpread::CellChanged, this, &frmVDoc::vaSpread1_CellChanged);
+    connect(m_vaSpread1, &vaSpread::CellClicked, this, &frmVDoc::vaSpread1_CellClicked);
+    connect(m_vaSpread1, &vaSpread::CellDoubleClicked, this, &frmVDoc::vaSpread1_CellDoubleClicked);
+    connect(m_vaSpread2, &vaSpread::CellChanged, this, &frmVDoc::vaSpread2_CellChanged);
+    connect(m_vaSpread2, &vaSpread::CellClicked, this, &frmVDoc::vaSpread2_CellClicked);
+}
+
+void frmVDoc::Form_Load()
+{
+    const int n = NewFormNum;
+    // The lowest-numbered window that holds an inventory source lends it to the new window.
+    int k = 0;
+    for (int j = 1; j <= MaxChildForms && k == 0; ++j) {
+        if (!ChildSourceFile[at(j)].isEmpty()) {
+            k = j;
+        }
+    }
+    if (k == 0 || n < 1 || n > MaxChildForms) {
+        m_cmdFileOpen->setEnabled(true);
+        return;
+    }
+    const QString source = ChildSourceFile[at(k)];
+    ChildSourceFile[at(n)] = source;
+    // A source that no longer loads leaves the master grid empty beside its path.
+    m_vaSpread1->LoadSheetFile(source);
+    m_text9->setText(source);
+    const int cols = qMin(m_vaSpread1->MaxCols(), m_vaSpread2->MaxCols());
+    for (int c = 1; c <= cols; ++c) {
+        m_vaSpread1->setCol(c);
+        m_vaSpread1->setRow(0);
+        m_vaSpread2->setCol(c);
+        m_vaSpread2->setRow(0);
+        m_vaSpread2->setText(m_vaSpread1->Text());
+    }
+    ChildPartNumberField[at(n)] = ChildPartNumberField[at(k)];
+    ChildRetailPriceField[at(n)] = ChildRetailPriceField[at(k)];
+    m_cmdFind->setEnabled(true);
+    m_cmdPasteSelection->setEnabled(true);
+    m_cmdFileOpen->setEnabled(false);
+}
+
+bool frmVDoc::saveQuoteToOwnFile(int n)
+{
+    if (m_vaSpread2->SaveToFile(ChildQuoteFile[at(n)], false)) {
+        ChildStates[at(n)].Changed = false;
+        return true;
+    }
+    const basic::BasicError error(basic::ErrPathFileAccess, m_vaSpread2->fileError(),
+                                  AppContext::instance().programTitle());
+    ui::msgBox(basic::errorSourceText(error), ui::Buttons::OK, ui::Icon::Critical);
+    return false;
+}
+
+bool frmVDoc::QueryUnload()
+{
+    const int n = number();
+    bool keep = false;
+    if (n >= 1 && n <= entryCount() && ChildStates[at(n)].Changed) {
+        if (QMdiArea *area = mdiArea()) {
+            area->setActiveSubWindow(this);
+        }
+        QString question;
+        if (!ChildQuoteFile[at(n)].isEmpty()) {
+            question = u"The text in the Detail Grid containing["_s + ChildQuoteFile[at(n)] +
+                       u"] has changed.\r\n"_s + u"Do you want to save the changes?"_s;
+        } else {
+            question = u"The text in the Detail Grid named "_s + windowTitle() + u" has changed.\r"_s +
+                       u"Do you want to save the changes?"_s;
+        }
+        switch (ui::msgBox(question, ui::Buttons::YesNoCancel)) {
+        case ui::Answer::Cancel: keep = true; break;
+        case ui::Answer::Yes:
+            // A Save As that was cancelled or failed keeps the window, so the quote is not lost.
+            if (windowTitle().startsWith(u"VD"_s)) {
+                keep = !Module1::MainForm()->FileSaveAs();
+            } else {
+                keep = !saveQuoteToOwnFile(n);
+            }
+            break;
+        default: break;
+        }
+    }
+    if (MasterChanged && ui::msgBox(u"The data has changed in the Master Grid. Do you wish to save it?"_s,
+                                    ui::Buttons::YesNo, ui::Icon::Exclamation) == ui::Answer::Yes) {
+        SaveChangesToFile();
+    }
+    return !keep;
+}
+
+void frmVDoc::SaveChangesToFile()
+{
+    const int n = number();
+    const QString path = (n >= 1 && n <= MaxChildForms) ? ChildSourceFile[at(n)] : QString();
+    if (path.endsWith(u"VSF"_s)) {
+        if (!m_vaSpread1->SaveToFile(path, false)) {
+            ui::msgBox(basic::errorBoxText(basic::ErrPathFileAccess, m_vaSpread1->fileError()),
+                       ui::Buttons::OK, ui::Icon::Critical, u"Childform.SaveChangesToFile"_s);
+            return;
+        }
+        // Every open window that shows this same file shows the saved data.
+        for (int j = 1; j <= entryCount(); ++j) {
+            frmVDoc *window = ChildForms[at(j)];
+            if (window != nullptr && !ChildStates[at(j)].Closed && !window->Text9()->text().isEmpty() &&
+                ChildSourceFile[at(j)] == path) {
+                window->vaSpread1()->LoadSheetFile(path);
+            }
+        }
+    }
+    MasterChanged = false;
+}
+
+void frmVDoc::closeEvent(QCloseEvent *event)
+{
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    if (!m_asked && !QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    m_asked = false;
+    Form_Unload();
+    event->accept();
+    QMdiSubWindow::closeEvent(event);
+}
+
+void frmVDoc::unloadAsked()
+{
+    m_asked = true;
+    close();
+}
+
+void frmVDoc::Form_Unload()
+{
+    m_unloaded = true;
+    const int n = number();
+    if (n >= 1 && n <= entryCount() && ChildForms[at(n)] == this) {
+        ChildForms[at(n)] = nullptr;
+        ReleaseChild(n);
+    }
+}
+
+void frmVDoc::vaSpread1_CellChanged(int col, int row)
+{
+    const int n = number();
+    const QString source = (n >= 1 && n <= MaxChildForms) ? ChildSourceFile[at(n)] : QString();
+    if (source.endsWith(u"VSF"_s) && col == 10) {
+        m_vaSpread1->setCol(col);
+        m_vaSpread1->setRow(row);
+        const quint32 colour = basic::leadingNumber(m_vaSpread1->Text()) <= 0 ? StockOutColor : StockInColor;
+        if (m_vaSpread1->BackColor() != colour) {
+            m_vaSpread1->setBackColor(colour);
+        }
+    }
+    MasterChanged = true;
+}
+
+void frmVDoc::vaSpread1_CellClicked(int col, int row)
+{
+    m_vaSpread1->setRow(row);
+    m_vaSpread1->setCol(col);
+    const QString formula = m_vaSpread1->Formula();
+    m_text1->setText(formula.isEmpty() ? m_vaSpread1->Text() : formula);
+}
+
+void frmVDoc::vaSpread1_CellDoubleClicked(int col, int /*row*/)
+{
+    if (col != 8 && col != 17) {
+        ui::msgBox(u"You can only change values in the Cost or Margin columns."_s, ui::Buttons::OK,
+                   ui::Icon::Information);
+    }
+}
+
+void frmVDoc::vaSpread2_CellChanged(int /*col*/, int /*row*/)
+{
+    const int n = number();
+    if (n >= 1 && n <= entryCount()) {
+        ChildStates[at(n)].Changed = true;
+    }
+}
+
+void frmVDoc::vaSpread2_CellClicked(int col, int row)
+{
+    m_vaSpread2->setRow(row);
+    m_vaSpread2->setCol(col);
+    const QString formula = m_vaSpread2->Formula();
+    m_text2->setText(formula.isEmpty() ? m_vaSpread2->Text() : formula);
+}

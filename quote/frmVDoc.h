@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QMdiSubWindow>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class vaSpread;
+
+// The quote window: the master grid (the inventory source file) above, the quote grid below, and
+// the commands that build a quote from one into the other. A child window of the main window,
+// numbered 1 to 10 by the quote-window table; its number is kept as text in its tag.
+class frmVDoc : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    // The window's design size: 11820 x 6945 twips.
+    static constexpr int DesignWidth = 788;
+    static constexpr int DesignHeight = 463;
+    // The master grid's and the quote grid's sizes until a sheet file is loaded into them.
+    static constexpr int MasterCols = 500;
+    static constexpr int MasterRows = 500;
+    static constexpr int DetailCols = 26;
+    static constexpr int DetailRows = 100;
+    // InStock back colours (blue-green-red).
+    static constexpr quint32 StockOutColor = 0xFF80FF;
+    static constexpr quint32 StockInColor = 0xFFFFFF;
+
+    // Loads the window: builds its controls and runs its load step for window number NewFormNum.
+    frmVDoc();
+    ~frmVDoc() override;
+
+    QString Tag() const { return m_tag; }
+    void setTag(const QString &tag) { m_tag = tag; }
+    // The number held in the tag (0 while the window is not numbered yet).
+    int number() const;
+
+    QLabel *Label1() const { return m_label1; }
+    QPushButton *cmdFileOpen() const { return m_cmdFileOpen; }
+    QLabel *Label28() const { return m_label28; }
+    QLineEdit *Text9() const { return m_text9; }
+    vaSpread *vaSpread1() const { return m_vaSpread1; }
+    QPushButton *cmdFind() const { return m_cmdFind; }
+    QPushButton *cmdPasteSelection() const { return m_cmdPasteSelection; }
+    QPushButton *cmdUpdate() const { return m_cmdUpdate; }
+    QLabel *Label2() const { return m_label2; }
+    QLineEdit *Text1() const { return m_text1; }
+    QFrame *Line1() const { return m_line1; }
+    QLabel *Label3() const { return m_label3; }
+    vaSpread *vaSpread2() const { return m_vaSpread2; }
+    QPushButton *cmdClearGrid() const { return m_cmdClearGrid; }
+    QPushButton *cmdClearCell() const { return m_cmdClearCell; }
+    QPushButton *cmdClearBlock() const { return m_cmdClearBlock; }
+    QPushButton *cmdHideColumn() const { return m_cmdHideColumn; }
+    QPushButton *cmdUnhideColumns() const { return m_cmdUnhideColumns; }
+    QPushButton *cmdAddQtyColumn() const { return m_cmdAddQtyColumn; }
+    QPushButton *cmdAddSubTC() const { return m_cmdAddSubTC; }
+    QPushButton *cmdAddTR() const { return m_cmdAddTR; }
+    QPushButton *cmdAddTandT() const { return m_cmdAddTandT; }
+    QPushButton *cmdAddLAndTAndT() const { return m_cmdAddLAndTAndT; }
+    QCheckBox *Check1() const { return m_check1; }
+    QPushButton *cmdSale() const { return m_cmdSale; }
+    QLabel *Label4() const { return m_label4; }
+    QLineEdit *Text2() const { return m_text2; }
+
+    // Used by the labour question of the totals commands.
+    bool ChangePrompt = false;
+    float LaborHours = 0;
+
+    // Writes the master grid back to its source file (only a path ending in "VSF") and reloads
+    // the master grid of every open quote window that shows that file; clears MasterChanged.
+    // A file that cannot be written is reported and leaves MasterChanged set.
+    void SaveChangesToFile();
+
+    // The closing questions: about the changed quote (Yes, No, Cancel), then, whatever the
+    // answer, about a changed master grid (Yes, No). Returns false when the window must stay open:
+    // Cancel, or a Yes whose save did not happen.
+    bool QueryUnload();
+    // Unloads the window after its closing questions were asked (the main window's close asks
+    // every window first): releases its entry and destroys the window.
+    void unloadAsked();
+
+    // The grid events.
+    void vaSpread1_CellChanged(int col, int row);
+    void vaSpread1_CellClicked(int col, int row);
+    void vaSpread1_CellDoubleClicked(int col, int row);
+    void vaSpread2_CellChanged(int col, int row);
+    void vaSpread2_CellClicked(int col, int row);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void Form_Load();
+    void Form_Unload();
+    bool saveQuoteToOwnFile(int n);
+
+    QString m_tag;
+    bool m_unloaded = false;
+    bool m_asked = false;
+
+    QLabel *m_label1;
+    QPushButton *m_cmdFileOpen;
+    QLabel *m_label28;
+    QLineEdit *m_text9;
+    QFrame *m_masterFrame;
+    vaSpread *m_vaSpread1;
+    QPushButton *m_cmdFind;
+    QPushButton *m_cmdPasteSelection;
+    QPushButton *m_cmdUpdate;
+    QLabel *m_label2;
+    QLineEdit *m_text1;
+    QFrame *m_line1;
+    QLabel *m_label3;
+    vaSpread *m_vaSpread2;
+    QPushButton *m_cmdClearGrid;
+    QPushButton *m_cmdClearCell;
+    QPushButton *m_cmdClearBlock;
+    QPushButton *m_cmdHideColumn;
+    QPushButton *m_cmdUnhideColumns;
+    QPushButton *m_cmdAddQtyColumn;
+    QPushButton *m_cmdAddSubTC;
+    QPushButton *m_cmdAddTR;
+    QPushButton *m_cmdAddTandT;
+    QPushButton *m_cmdAddLAndTAndT;
+    QCheckBox *m_check1;
+    QPushButton *m_cmdSale;
+    QLabel *m_label4;
+    QLineEdit *m_text2;
+};

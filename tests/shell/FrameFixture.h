@@ -1,0 +1,69 @@
+#pragma once
+
+#include "quote/frmVDoc.h"
+#include "shell/frame/Module1.h"
+#include "shell/frame/Module2.h"
+#include "shell/frame/frmMain.h"
+#include "tests/support/TestProgram.h"
+
+#include <QApplication>
+#include <QFile>
+
+namespace testsupport {
+
+// The quoting program started in-process on a fresh program folder. Every test ends with the
+// program gone: no window of it is left for the next test.
+class FrameTest : public ProgramTest {
+protected:
+    void TearDown() override
+    {
+        Module1::Shutdown();
+        flush();
+        QStringList left;
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        for (const QWidget *w : windows) {
+            left.append(QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName());
+        }
+        EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1String(", ")).toStdString();
+        ProgramTest::TearDown();
+    }
+
+    // Runs the start routine. The tutorial text is put in place so that opening the tutorial
+    // window asks nothing.
+    void start()
+    {
+        QFile rtf(programPath(QStringLiteral("QuickStart.rtf")));
+        if (!rtf.exists() && rtf.open(QIODevice::WriteOnly)) {
+            rtf.write("{\\rtf1\\ansi Quick Start\\par}");
+        }
+        rtf.close();
+        Module1::Main();
+        ASSERT_NE(Module1::MainForm(), nullptr);
+    }
+
+    frmMain &mainForm() { return *Module1::MainForm(); }
+
+    // The window of entry n, null when it has none.
+    static frmVDoc *child(int n)
+    {
+        return n >= 1 && n <= Module2::entryCount() ? Module2::ChildForms[static_cast<size_t>(n)].data()
+                                                    : nullptr;
+    }
+    // The numbers of the open quote windows, ascending.
+    static QList<int> openNumbers()
+    {
+        QList<int> numbers;
+        for (int n = 1; n <= Module2::entryCount(); ++n) {
+            if (!Module2::ChildStates[static_cast<size_t>(n)].Closed && child(n) != nullptr) {
+                numbers.append(n);
+            }
+        }
+        return numbers;
+    }
+    static int activeNumber() { return Module1::MainForm()->WhatIsActiveFormNum(); }
+
+    // Deletes what was closed (the event loop would do it).
+    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+} // namespace testsupport
