@@ -96,6 +96,10 @@ TEST_F(HelpTest, KeywordSearchOpensOnThePartialKeywordAndShowsItsTopic)
     w->txtKeyword()->setText(QString());
     QTest::keyClicks(w->txtKeyword(), u"pelk"_s);
     EXPECT_EQ(w->lstIndex()->currentItem()->text(), u"Pelkin"_s);
+
+    // A link between topics opens the other topic in the window.
+    emit w->txtTopic()->anchorClicked(QUrl(u"index.html"_s));
+    EXPECT_TRUE(w->txtTopic()->source().toLocalFile().endsWith(u"/index.html"_s));
 }
 
 TEST_F(HelpTest, ShippedTopicsCoverTheProgram)
