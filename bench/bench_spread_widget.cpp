@@ -32,15 +32,21 @@ void paint(vaSpread &grid)
     QCoreApplication::processEvents();
 }
 
+// Shows `sheet` in `grid` at a typical window size, painted once.
+void show(vaSpread &grid, std::shared_ptr<spread::Sheet> sheet)
+{
+    grid.resize(1100, 700);
+    grid.setSheet(std::move(sheet));
+    grid.show();
+    paint(grid);
+}
+
 void BM_ShowSheet(benchmark::State &state)
 {
     const auto sheet = inventory();
     for (auto _ : state) {
         vaSpread grid;
-        grid.resize(1100, 700);
-        grid.setSheet(sheet);
-        grid.show();
-        paint(grid);
+        show(grid, sheet);
     }
 }
 BENCHMARK(BM_ShowSheet)->Unit(benchmark::kMillisecond);
@@ -48,10 +54,7 @@ BENCHMARK(BM_ShowSheet)->Unit(benchmark::kMillisecond);
 void BM_ScrollOnePage(benchmark::State &state)
 {
     vaSpread grid;
-    grid.resize(1100, 700);
-    grid.setSheet(inventory());
-    grid.show();
-    paint(grid);
+    show(grid, inventory());
     QScrollBar *bar = grid.view()->verticalScrollBar();
     for (auto _ : state) {
         bar->setValue(bar->value() + bar->pageStep() > bar->maximum() ? 0 : bar->value() + bar->pageStep());
@@ -63,10 +66,7 @@ BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMillisecond);
 void BM_JumpToRandomRow(benchmark::State &state)
 {
     vaSpread grid;
-    grid.resize(1100, 700);
-    grid.setSheet(inventory());
-    grid.show();
-    paint(grid);
+    show(grid, inventory());
     std::mt19937 random(7);
     std::uniform_int_distribution<int> row(1, kRecords);
     for (auto _ : state) {
@@ -81,10 +81,7 @@ BENCHMARK(BM_JumpToRandomRow)->Unit(benchmark::kMillisecond);
 void BM_ColourOneCellAndRepaint(benchmark::State &state)
 {
     vaSpread grid;
-    grid.resize(1100, 700);
-    grid.setSheet(std::shared_ptr<spread::Sheet>(inventory()->clone()));
-    grid.show();
-    paint(grid);
+    show(grid, std::shared_ptr<spread::Sheet>(inventory()->clone()));
     bool pink = false;
     for (auto _ : state) {
         grid.setCol(10);
