@@ -62,25 +62,51 @@ void FlowLayout::setGeometry(const QRect &rect)
 int FlowLayout::place(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
-    int y = area.y();
-    int lineHeight = 0;
+    // Lines of items, each item at its preferred width, or at the line's width when it is wider.
+    struct Placed {
+        QLayoutItem *item;
+        QSize size;
+    };
+    QList<QList<Placed>> lines(1);
+    int x = 0;
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty()) {
             continue;
         }
-        const QSize hint = item->sizeHint();
-        if (x > area.x() && x + hint.width() > area.right() + 1) {
-            x = area.x();
-            y += lineHeight + m_spacing;
-            lineHeight = 0;
+        QSize size = item->sizeHint();
+        size.setWidth(qMax(item->minimumSize().width(), qMin(size.width(), area.width())));
+        if (x > 0 && x + size.width() > area.width()) {
+            lines.append(QList<Placed>());
+            x = 0;
         }
-        if (apply) {
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        }
-        x += hint.width() + m_spacing;
-        lineHeight = qMax(lineHeight, hint.height());
+        lines.last().append({item, size});
+        x += size.width() + m_spacing;
     }
-    const QMargins m = contentsMargins();
-    return y + lineHeight - rect.y() + m.bottom();
+    int y = area.y();
+    for (QList<Placed> &line : lines) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        // The last item of a line takes the rest of it when it may grow.
+        Placed &last = line.last();
+        if (last.item->expandingDirections() & Qt::Horizontal) {
+            int used = 0;
+            for (const Placed &p : line) {
+                used += p.size.width() + m_spacing;
+            }
+            const int grown = last.size.width() + qMax(0, area.width() - (used - m_spacing));
+            last.size.setWidth(qMin(grown, last.item->maximumSize().width()));
+        }
+        int lineHeight = 0;
+        int left = area.x();
+        for (const Placed &p : line) {
+            if (apply) {
+                p.item->setGeometry(QRect(QPoint(left, y), p.size));
+            }
+            left += p.size.width() + m_spacing;
+            lineHeight = qMax(lineHeight, p.size.height());
+        }
+        y += lineHeight + m_spacing;
+    }
+    return y - m_spacing - rect.y() + contentsMargins().bottom();
 }

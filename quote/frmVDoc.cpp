@@ -6,6 +6,7 @@
 #include "components/ui/Dialogs.h"
 #include "quote/FlowLayout.h"
 #include "shell/common/AppContext.h"
+#include "shell/common/ProgramPicture.h"
 #include "shell/frame/Module1.h"
 #include "shell/frame/Module2.h"
 #include "shell/frame/frmMain.h"
@@ -53,6 +54,7 @@ QLineEdit *displayBox(const QString &name, int width, QWidget *parent)
 QWidget *captioned(QLabel *caption, QLineEdit *box, QWidget *parent)
 {
     auto *pair = new QWidget(parent);
+    pair->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(pair);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -73,6 +75,7 @@ frmVDoc::frmVDoc()
     setObjectName(u"frmVDoc"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"VDoc"_s);
+    setWindowIcon(QIcon(programPicture(32, u"Q"_s, QColor(0, 110, 60))));
     buildControls();
     Form_Load();
 }
@@ -115,7 +118,7 @@ void frmVDoc::buildControls()
     top->addWidget(m_label1);
     top->addWidget(m_cmdFileOpen);
     QWidget *source = captioned(m_label28, m_text9, body);
-    source->setMinimumWidth(m_label28->sizeHint().width() + 4 + 280);
+    source->setMinimumWidth(m_label28->sizeHint().width() + 4 + 193);
     top->addWidget(source);
     column->addLayout(top);
 
@@ -143,7 +146,8 @@ void frmVDoc::buildControls()
     masterButtons->addWidget(m_cmdPasteSelection);
     masterButtons->addWidget(m_cmdUpdate);
     QWidget *masterCell = captioned(m_label2, m_text1, body);
-    masterCell->setMinimumWidth(m_label2->sizeHint().width() + 4 + 200);
+    masterCell->setMinimumWidth(m_label2->sizeHint().width() + 4 + 161);
+    masterCell->setMaximumWidth(m_label2->sizeHint().width() + 4 + 360);
     masterButtons->addWidget(masterCell);
     column->addLayout(masterButtons);
 
@@ -202,7 +206,8 @@ void frmVDoc::buildControls()
         detailButtons->addWidget(w);
     }
     QWidget *detailCell = captioned(m_label4, m_text2, body);
-    detailCell->setMinimumWidth(m_label4->sizeHint().width() + 4 + 200);
+    detailCell->setMinimumWidth(m_label4->sizeHint().width() + 4 + 161);
+    detailCell->setMaximumWidth(m_label4->sizeHint().width() + 4 + 360);
     detailButtons->addWidget(detailCell);
     column->addLayout(detailButtons);
 

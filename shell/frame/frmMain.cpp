@@ -8,6 +8,7 @@
 #include "invoice/frmPrintOptions.h"
 #include "quote/frmVDoc.h"
 #include "shell/common/AppContext.h"
+#include "shell/common/ProgramPicture.h"
 #include "shell/frame/Module1.h"
 #include "shell/frame/Module2.h"
 #include "shell/windows/frmAbout.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -45,12 +47,50 @@ void ensureFolder(const QString &name)
     }
 }
 
+// The pictures of the clipboard buttons, drawn here so that they look the same on every desktop.
+QIcon clipboardIcon(const QString &key)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPen outline(QColor(60, 60, 60), 2);
+    p.setPen(outline);
+    if (key == u"Copy"_s) {
+        p.setBrush(QColor(235, 235, 235));
+        p.drawRect(4, 3, 15, 19);
+        p.setBrush(Qt::white);
+        p.drawRect(12, 10, 15, 19);
+        p.setPen(QPen(QColor(120, 120, 120), 1.5));
+        for (int y = 16; y <= 24; y += 4) {
+            p.drawLine(15, y, 24, y);
+        }
+    } else if (key == u"Cut"_s) {
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(9, 3, 21, 21);
+        p.drawLine(23, 3, 11, 21);
+        p.setPen(QPen(QColor(170, 30, 30), 2.5));
+        p.drawEllipse(QPointF(9, 25), 4.5, 4.5);
+        p.drawEllipse(QPointF(23, 25), 4.5, 4.5);
+    } else {
+        p.setBrush(QColor(190, 140, 80));
+        p.drawRoundedRect(5, 5, 22, 25, 2, 2);
+        p.setBrush(Qt::white);
+        p.drawRect(9, 10, 14, 16);
+        p.setBrush(QColor(150, 150, 150));
+        p.drawRoundedRect(11, 2, 10, 6, 2, 2);
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(this))
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(AppContext::instance().programTitle());
+    setWindowIcon(QIcon(programPicture(64, u"V"_s, QColor(0, 0, 160))));
     m_mdiArea->setObjectName(u"MDIClient"_s);
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -155,9 +195,9 @@ void frmMain::buildToolBar()
         {u"New"_s, s->standardIcon(QStyle::SP_FileIcon)},
         {u"Open"_s, s->standardIcon(QStyle::SP_DialogOpenButton)},
         {u"Save"_s, s->standardIcon(QStyle::SP_DialogSaveButton)},
-        {u"Copy"_s, QIcon::fromTheme(u"edit-copy"_s, s->standardIcon(QStyle::SP_FileDialogDetailedView))},
-        {u"Cut"_s, QIcon::fromTheme(u"edit-cut"_s, s->standardIcon(QStyle::SP_TrashIcon))},
-        {u"Paste"_s, QIcon::fromTheme(u"edit-paste"_s, s->standardIcon(QStyle::SP_FileDialogContentsView))},
+        {u"Copy"_s, clipboardIcon(u"Copy"_s)},
+        {u"Cut"_s, clipboardIcon(u"Cut"_s)},
+        {u"Paste"_s, clipboardIcon(u"Paste"_s)},
         {u"Help"_s, s->standardIcon(QStyle::SP_DialogHelpButton)},
     };
     // The buttons whose commands this window already runs; the others wait for theirs.
@@ -203,13 +243,22 @@ void frmMain::updateStatusPanels()
     m_statusTime->setText(u"  "_s + now.time().toString(u"h:mm AP"_s) + u"  "_s);
 }
 
+QSize frmMain::restoredSize(const QSize &screen)
+{
+    // Most of the screen, so that a quote window fits inside also where nothing maximises it.
+    return {qMin(screen.width(), qMax(800, screen.width() * 9 / 10)),
+            qMin(screen.height(), qMax(600, screen.height() * 9 / 10))};
+}
+
 bool frmMain::Form_Load()
 {
     try {
         // The restored size, centred; the window itself opens maximised.
         const QRect screen = this->screen()->availableGeometry();
-        setGeometry(screen.x() + (screen.width() - RestoredWidth) / 2,
-                    screen.y() + (screen.height() - RestoredHeight) / 2, RestoredWidth, RestoredHeight);
+        const QSize restored = restoredSize(screen.size());
+        setGeometry(screen.x() + (screen.width() - restored.width()) / 2,
+                    screen.y() + (screen.height() - restored.height()) / 2, restored.width(),
+                    restored.height());
 
         const QString folder = AppContext::instance().programFolder();
         if (!QDir::setCurrent(folder)) {

@@ -20,9 +20,8 @@ class frmVDoc;
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // The window's restored size, centred on the screen by its load step.
-    static constexpr int RestoredWidth = 800;
-    static constexpr int RestoredHeight = 600;
+    // The window's restored size on a screen of this size, centred by its load step.
+    static QSize restoredSize(const QSize &screen);
 
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
