@@ -5,6 +5,7 @@
 #include "shell/common/AppContext.h"
 #include "shell/common/Registry.h"
 #include "shell/windows/UserInfo.h"
+#include "shell/windows/frmPreferences.h"
 #include "shell/windows/frmQuickStart.h"
 #include "shell/windows/frmSplash.h"
 
@@ -546,6 +547,17 @@ TEST_F(FrameTest, HelpSearchOpensTheKeywordIndexOrSaysThereIsNone)
     }
     ASSERT_NE(helpWindow, nullptr);
     EXPECT_TRUE(helpWindow->isVisible());
+}
+
+TEST_F(FrameTest, ViewAndHelpMenusShowTheirWindows)
+{
+    start();
+    mainForm().menuItem(u"mnuViewPreferences"_s)->trigger();
+    ASSERT_TRUE(frmPreferences::isLoaded());
+    EXPECT_TRUE(frmPreferences::instance().isVisible());
+    mainForm().menuItem(u"mnuHelpQuickStartTutorial"_s)->trigger();
+    ASSERT_TRUE(frmQuickStart::isLoaded());
+    EXPECT_TRUE(frmQuickStart::instance().isVisible());
 }
 
 TEST_F(FrameTest, PrintOptionsShowsForTheActiveWindow)
