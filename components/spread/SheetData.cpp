@@ -180,7 +180,11 @@ void SheetData::resize(int cols, int rows)
         }
     }
     columns.resize(size_t(cols) + 1);
+    const bool fresh = colInfo.empty();
     colInfo.resize(size_t(cols) + 1);
+    if (fresh) {
+        colInfo[0].width = kDefaultRowHeaderWidth;
+    }
     if (rows < maxRows) {
         const size_t keep = (size_t(rows) >> kChunkShift) + 1;
         for (int c = 0; c <= cols; ++c) {

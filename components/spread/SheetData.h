@@ -29,6 +29,8 @@ inline constexpr int kMaxSheetCols = 16384;
 inline constexpr int kMaxSheetRows = 10000000;
 inline constexpr int kMaxTextLength = 1000000;
 inline constexpr double kDefaultColumnWidth = 8.0;
+// The row-header column starts narrower: it only shows row numbers.
+inline constexpr double kDefaultRowHeaderWidth = 4.5;
 inline constexpr double kMaxColumnWidth = 10000.0;
 inline constexpr int kMaxDecimals = 15;
 

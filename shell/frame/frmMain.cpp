@@ -47,8 +47,8 @@ void ensureFolder(const QString &name)
     }
 }
 
-// The pictures of the clipboard buttons, drawn here so that they look the same on every desktop.
-QIcon clipboardIcon(const QString &key)
+// The pictures of the clipboard and help buttons, drawn here so that they look the same on every desktop.
+QIcon drawnIcon(const QString &key)
 {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
@@ -72,6 +72,16 @@ QIcon clipboardIcon(const QString &key)
         p.setPen(QPen(QColor(170, 30, 30), 2.5));
         p.drawEllipse(QPointF(9, 25), 4.5, 4.5);
         p.drawEllipse(QPointF(23, 25), 4.5, 4.5);
+    } else if (key == u"Help"_s) {
+        p.setBrush(QColor(40, 90, 190));
+        p.setPen(QPen(QColor(20, 50, 120), 1.5));
+        p.drawEllipse(QPointF(16, 16), 13, 13);
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(20);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, u"?"_s);
     } else {
         p.setBrush(QColor(190, 140, 80));
         p.drawRoundedRect(5, 5, 22, 25, 2, 2);
@@ -195,10 +205,10 @@ void frmMain::buildToolBar()
         {u"New"_s, s->standardIcon(QStyle::SP_FileIcon)},
         {u"Open"_s, s->standardIcon(QStyle::SP_DialogOpenButton)},
         {u"Save"_s, s->standardIcon(QStyle::SP_DialogSaveButton)},
-        {u"Copy"_s, clipboardIcon(u"Copy"_s)},
-        {u"Cut"_s, clipboardIcon(u"Cut"_s)},
-        {u"Paste"_s, clipboardIcon(u"Paste"_s)},
-        {u"Help"_s, s->standardIcon(QStyle::SP_DialogHelpButton)},
+        {u"Copy"_s, drawnIcon(u"Copy"_s)},
+        {u"Cut"_s, drawnIcon(u"Cut"_s)},
+        {u"Paste"_s, drawnIcon(u"Paste"_s)},
+        {u"Help"_s, drawnIcon(u"Help"_s)},
     };
     // The buttons whose commands this window already runs; the others wait for theirs.
     const QStringList working{u"New"_s, u"Open"_s, u"Help"_s};

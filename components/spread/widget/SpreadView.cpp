@@ -2,8 +2,30 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyleOptionHeader>
 
 namespace spread {
+
+namespace {
+
+// Column headings: a heading wider than its column ends in "..." instead of being cut at both
+// sides of a centred text.
+class ElidingHeader final : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        const int room = sectionSize(logicalIndex) - 8;
+        if (room > 0) {
+            option->text = fontMetrics().elidedText(option->text, Qt::ElideRight, room);
+        }
+    }
+};
+
+} // namespace
 
 SpreadView::SpreadView(QWidget *parent) : QTableView(parent)
 {
@@ -12,6 +34,9 @@ SpreadView::SpreadView(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     setWordWrap(false);
+    auto *heading = new ElidingHeader(Qt::Horizontal, this);
+    heading->setSectionsClickable(true);
+    setHorizontalHeader(heading);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
