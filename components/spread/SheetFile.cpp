@@ -279,13 +279,15 @@ QByteArray sheetFileBytes(const SheetData &d)
     w.fixed(quint32(d.maxCols));
     w.fixed(quint32(d.maxRows));
 
+    // The row-header column is always written: its default differs from the other columns'.
+    const auto written = [&d](size_t c) { return c == 0 || !(d.colInfo[c] == ColumnInfo{}); };
     quint32 infoCount = 0;
-    for (const ColumnInfo &info : d.colInfo) {
-        infoCount += info == ColumnInfo{} ? 0 : 1;
+    for (size_t c = 0; c < d.colInfo.size(); ++c) {
+        infoCount += written(c) ? 1 : 0;
     }
     w.varint(infoCount);
     for (size_t c = 0; c < d.colInfo.size(); ++c) {
-        if (!(d.colInfo[c] == ColumnInfo{})) {
+        if (written(c)) {
             w.varint(quint32(c));
             w.f64(d.colInfo[c].width);
             w.u8(d.colInfo[c].hidden);

@@ -126,6 +126,21 @@ TEST_F(SheetFileTest, InventoryFileComesBackWhole)
     }
 }
 
+// The row-header column has a default of its own: every width it can have comes back, the other
+// columns' default included.
+TEST_F(SheetFileTest, RowHeaderWidthComesBackWhateverItIs)
+{
+    for (const double width : {4.5, 8.0, 12.0}) {
+        Sheet s(4, 4);
+        s.setColumnWidth(0, width);
+        ASSERT_TRUE(s.saveToFile(path(u"widths.VSF"_s)));
+        Sheet loaded(2, 2);
+        ASSERT_TRUE(loaded.loadFromFile(path(u"widths.VSF"_s)));
+        EXPECT_EQ(loaded.columnWidth(0), width);
+        EXPECT_EQ(loaded.columnWidth(1), 8.0);
+    }
+}
+
 TEST_F(SheetFileTest, RefusedFilesLeaveTheSheetAsItWas)
 {
     Sheet good;
