@@ -2,7 +2,9 @@
 
 #include "shell/common/AppContext.h"
 
+#include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -48,4 +50,18 @@ void SplashBase::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         Form_Activate();
     }
+}
+
+void SplashBase::keyPressEvent(QKeyEvent *event)
+{
+    event->ignore();
+}
+
+void SplashBase::closeEvent(QCloseEvent *event)
+{
+    if (!m_fired && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }

@@ -29,6 +29,10 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Only the timer ends the splash: no key (Escape included) and no close request of the
+    // window system closes it earlier.
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QTimer *m_timer;

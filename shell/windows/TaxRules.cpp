@@ -11,10 +11,7 @@ double rateFraction(const QString &percentText)
 
 bool hasSecondTax(const QString &tax2Name, const QString &tax2RateText)
 {
-    if (tax2Name.isEmpty() || !basic::isNumeric(tax2RateText)) {
-        return false;
-    }
-    return basic::toNumber(tax2RateText) != 0;
+    return !tax2Name.isEmpty() && rateFraction(tax2RateText) != 0;
 }
 
 } // namespace taxrules

@@ -11,9 +11,10 @@ namespace taxrules {
 // to overflow.
 double rateFraction(const QString &percentText);
 
-// Whether a quote carries a second tax: the tax has a name and its rate text is a number other
-// than 0 ("0", "0.0", an empty or non-numeric text: no second tax). The quote's totals and the
-// invoice both decide with this rule, so the invoice reads the rows the totals wrote.
+// Whether a quote carries a second tax: the tax has a name and its rate, read as rateFraction()
+// reads it, is not 0 ("7" and "7%" are a tax of 7 %; "0", "0.0", an empty text or "abc" are no
+// second tax). The quote's totals and the invoice both decide with this rule, so the invoice
+// reads the rows the totals wrote, and a tax row is written exactly when it charges something.
 bool hasSecondTax(const QString &tax2Name, const QString &tax2RateText);
 
 } // namespace taxrules

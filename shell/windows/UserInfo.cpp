@@ -15,7 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Phone and fax take digits and "-" only; control characters (Backspace, Enter, Ctrl+key) pass.
+// Phone and fax take digits and "-" only; control characters (Backspace, Enter, Ctrl+key) pass,
+// and so does the Delete key, which edits rather than types (X11 gives it the text DEL).
 // Pasted text is not filtered.
 class PhoneKeyFilter : public QObject {
 public:
@@ -23,8 +24,10 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress) {
-            const QString typed = static_cast<QKeyEvent *>(event)->text();
-            if (!typed.isEmpty() && typed.at(0).unicode() > 26 && !u"0123456789-"_s.contains(typed.at(0))) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QString typed = key->text();
+            if (!typed.isEmpty() && typed.at(0).unicode() > 26 && key->key() != Qt::Key_Delete &&
+                !u"0123456789-"_s.contains(typed.at(0))) {
                 return true;
             }
         }

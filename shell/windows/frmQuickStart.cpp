@@ -87,7 +87,7 @@ frmQuickStart::frmQuickStart()
     // Form_Load
     placeAt(rightPlace(windowplace::screenArea(this).width(), width()));
     setTopmost(true);
-    const QString path = AppContext::instance().programPath(u"QuickStart.rtf"_s);
+    const QString path = AppContext::instance().shippedFile(u"QuickStart.rtf"_s);
     {
         ui::WaitCursor wait;
         m_text->setEditMode(richtext::RichTextControl::Busy);

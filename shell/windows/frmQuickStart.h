@@ -12,8 +12,9 @@ namespace richtext {
 class RichTextControl;
 }
 
-// The Quick Start tutorial: "QuickStart.rtf" from the program folder, read-only, in a window
-// that stays on top while it is open. Show it with frmQuickStart::Show() (modeless; a window
+// The Quick Start tutorial: the shipped "QuickStart.rtf" (in the program folder, else beside the
+// executable when the program folder is the per-user one), read-only, in a window that stays on
+// top while it is open. Show it with frmQuickStart::Show() (modeless; a window
 // already open is brought forward); closing unloads it.
 class frmQuickStart : public QMainWindow, public LoadedWindow<frmQuickStart> {
     Q_OBJECT

@@ -89,6 +89,7 @@ frmSplash::frmSplash() : SplashBase(SplashInterval)
     grid->setRowMinimumHeight(4, 16);
     auto *notice = new QVBoxLayout;
     auto *noticeTop = new QHBoxLayout;
+    noticeTop->setSpacing(5);
     noticeTop->addStretch(1);
     noticeTop->addWidget(copyright);
     noticeTop->addWidget(picture);

@@ -55,6 +55,12 @@ TEST_F(SplashQuickStartTest, SplashShowsVersionAndStartsItsTimerWhenShown)
     EXPECT_EQ(frmSplash::SplashInterval, 6000);
     EXPECT_TRUE(splash.Timer2()->isActive());
     EXPECT_EQ(splash.startMark(), 0.0);
+    // Only the timer ends it: no key does.
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space}) {
+        QTest::keyClick(&splash, key);
+        EXPECT_TRUE(splash.isVisible()) << key;
+    }
+    EXPECT_TRUE(splash.Timer2()->isActive());
 }
 
 TEST_F(SplashQuickStartTest, FirstRunOpensUserInfoAndTheTutorialAfterTheSplash)

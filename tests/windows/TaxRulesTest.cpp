@@ -42,8 +42,8 @@ TEST(TaxRulesTest, SecondTaxNeedsANameAndARateOtherThanZero)
         bool present;
     } cases[] = {{u"PST"_s, u"7"_s, true},    {u"PST"_s, u"0.5"_s, true},  {u"PST"_s, u"0"_s, false},
                  {u"PST"_s, u"0.0"_s, false}, {u"PST"_s, u" 0 "_s, false}, {u"PST"_s, u""_s, false},
-                 {u"PST"_s, u"abc"_s, false}, {u"PST"_s, u"7%"_s, false},  {u""_s, u"7"_s, false},
-                 {u""_s, u"0"_s, false}};
+                 {u"PST"_s, u"abc"_s, false}, {u"PST"_s, u"7%"_s, true},   {u"PST"_s, u"0%"_s, false},
+                 {u""_s, u"7"_s, false},      {u""_s, u"0"_s, false}};
     for (const auto &c : cases) {
         EXPECT_EQ(taxrules::hasSecondTax(c.name, c.rate), c.present)
             << c.name.toStdString() << " / " << c.rate.toStdString();

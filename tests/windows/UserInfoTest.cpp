@@ -80,6 +80,10 @@ TEST_F(UserInfoTest, PhoneAndFaxTakeDigitsAndMinusFromTheKeyboard)
         QTest::keyClick(box, Qt::Key_Escape);
         QTest::keyClick(box, Qt::Key_Backspace);
         EXPECT_EQ(box->text(), u"555123-4567"_s);
+        // Delete edits as it does elsewhere (X11 sends it with the text DEL).
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Delete, u"\x7f"_s, Qt::NoModifier);
+        EXPECT_EQ(box->text(), u"55123-4567"_s);
         EXPECT_TRUE(u.isVisible()); // Escape did not close the window
     }
     // Pasted text is not filtered.
