@@ -1,9 +1,11 @@
 #include "components/richtext/RichTextControl.h"
 
+#include "components/basic/BasicError.h"
 #include "components/richtext/RtfReader.h"
 #include "components/richtext/RtfWriter.h"
 
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -11,6 +13,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -746,6 +750,48 @@ void RichTextControl::ClipboardAction(int action)
     case 3: paste(); break;
     default: break;
     }
+}
+
+void RichTextControl::InsertObject(const QString &object)
+{
+    if (!object.startsWith(u'*')) {
+        throw basic::BasicError(basic::ErrInvalidPropertyValue);
+    }
+    QFile file(object.mid(1));
+    if (!file.exists()) {
+        throw basic::BasicError(basic::ErrFileNotFound);
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw basic::BasicError(basic::ErrPathFileAccess);
+    }
+    if (file.size() > MaxRtfSize) {
+        throw basic::BasicError(basic::ErrOutOfMemory);
+    }
+    const QByteArray data = file.read(MaxRtfSize);
+    if (file.error() != QFileDevice::NoError) {
+        throw basic::BasicError(basic::ErrPathFileAccess);
+    }
+    const QSize size = QImage::fromData(data).size();
+    if (size.isEmpty()) {
+        throw basic::BasicError(basic::ErrInvalidPictureFormat);
+    }
+    // Its own size in pixels at 96 per inch, narrowed to the text width.
+    const double scale = std::min(1.0, twipsToUnits(m_pageSetup.docWidth) / size.width());
+    const QUrl name(u"varnol-picture:%1"_s.arg(newTagSerial()));
+    document()->addResource(QTextDocument::ImageResource, name, data);
+    QTextImageFormat image;
+    image.merge(withoutTag(currentCharFormat()));
+    image.setName(name.toString());
+    image.setWidth(size.width() * scale);
+    image.setHeight(size.height() * scale);
+    {
+        const Silence silence(m_silent);
+        QTextCursor cursor = textCursor();
+        cursor.insertImage(image);
+        setTextCursor(cursor);
+    }
+    m_fieldNumber = 0;
+    emitChange(ChangeText, true);
 }
 
 // ---- merge fields ------------------------------------------------------------------------------

@@ -131,6 +131,13 @@ public:
     // 1 cut, 2 copy, 3 paste. Rich text travels with its merge fields.
     void ClipboardAction(int action);
 
+    // Embeds an object at the caret, replacing the selection: "*" followed by a path embeds that
+    // picture file (see ObjectServers.h), at its own size but no wider than the text. Anything else
+    // names an object server, and there are none. A file that cannot be embedded or a server name
+    // throws basic::BasicError (53 missing, 75 unreadable, 7 too large, 481 not a picture, 380 a
+    // server) and inserts nothing.
+    void InsertObject(const QString &object);
+
     // Merge fields. `TagNumber` is the number of the selected field, 0 when none is selected;
     // putting 0 releases the field (it stays a field). `findNextTag` selects the next field after
     // the caret (fromCaret) or after the selected field; false when there is none.

@@ -36,12 +36,15 @@ struct ParaState {
     int leftIndent = 0;
     int rightIndent = 0;
     int firstIndent = 0;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
     bool operator==(const ParaState &other) const
     {
         return align == other.align && leftIndent == other.leftIndent && rightIndent == other.rightIndent &&
-               firstIndent == other.firstIndent && tabs == other.tabs;
+               firstIndent == other.firstIndent && spaceBefore == other.spaceBefore &&
+               spaceAfter == other.spaceAfter && tabs == other.tabs;
     }
 };
 
@@ -103,6 +106,8 @@ enum class Kw {
     Li,
     Ri,
     Fi,
+    Sb,
+    Sa,
     Tx,
     Tqc,
     Tqr,
@@ -243,6 +248,8 @@ const std::unordered_map<std::string_view, Kw> &keywords()
         {"ri", Kw::Ri},
         {"rin", Kw::Ri},
         {"fi", Kw::Fi},
+        {"sb", Kw::Sb},
+        {"sa", Kw::Sa},
         {"tx", Kw::Tx},
         {"tqc", Kw::Tqc},
         {"tqr", Kw::Tqr},
@@ -800,6 +807,14 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
         para.firstIndent = std::clamp(param, -MaxLength, MaxLength);
         m_paraKeywordSeen = true;
         break;
+    case Kw::Sb:
+        para.spaceBefore = std::clamp(param, 0, MaxLength);
+        m_paraKeywordSeen = true;
+        break;
+    case Kw::Sa:
+        para.spaceAfter = std::clamp(param, 0, MaxLength);
+        m_paraKeywordSeen = true;
+        break;
     case Kw::Tqc: para.nextTabType = QTextOption::CenterTab; break;
     case Kw::Tqr: para.nextTabType = QTextOption::RightTab; break;
     case Kw::Tqdec: para.nextTabType = QTextOption::DelimiterTab; break;
@@ -1121,6 +1136,12 @@ int Reader::blockFormatIndex()
     format.setLeftMargin(twipsToUnits(state.leftIndent));
     format.setRightMargin(twipsToUnits(state.rightIndent));
     format.setTextIndent(twipsToUnits(state.firstIndent));
+    if (state.spaceBefore > 0) {
+        format.setTopMargin(twipsToUnits(state.spaceBefore));
+    }
+    if (state.spaceAfter > 0) {
+        format.setBottomMargin(twipsToUnits(state.spaceAfter));
+    }
     if (!state.tabs.isEmpty()) {
         format.setTabPositions(state.tabs);
     }

@@ -143,6 +143,14 @@ void Writer::writeParagraphFormat(const QTextBlockFormat &format)
     if (fi != 0) {
         m_out += "\\fi" + QByteArray::number(fi);
     }
+    const int sb = unitsToTwips(format.topMargin());
+    const int sa = unitsToTwips(format.bottomMargin());
+    if (sb > 0) {
+        m_out += "\\sb" + QByteArray::number(sb);
+    }
+    if (sa > 0) {
+        m_out += "\\sa" + QByteArray::number(sa);
+    }
     for (const QTextOption::Tab &tab : format.tabPositions()) {
         switch (tab.type) {
         case QTextOption::CenterTab: m_out += "\\tqc"; break;

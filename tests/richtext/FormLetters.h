@@ -46,7 +46,7 @@ inline QString body(Letter letter)
                u"about, under quotation number [quotation number]. \\par \\par Prices are valid for thirty "
                u"days; the [product/service] is available now, and we welcome your questions. \\par \\par "
                u"Please sign, date and return one copy of the quotation. \\par \\par I will call you next "
-               u"week to confirm your requirements for the [Widget]. Sincerely, \\par \\par "_s;
+               u"week to confirm your requirements for the [Widget]. \\par \\par Sincerely, \\par \\par "_s;
     case Response:
         return u"par Here are the details and specifications of the [Widget Model] and how our "
                u"[product/service] fits your plans. \\par \\par [Widgets] suit your [customer's planned "

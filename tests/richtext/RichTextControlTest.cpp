@@ -1,8 +1,12 @@
 #include "components/richtext/RichTextControl.h"
+#include "components/basic/BasicError.h"
+#include "components/richtext/ObjectServers.h"
 #include "tests/richtext/RtfTestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -315,6 +319,72 @@ TEST_F(RichTextControlTest, ClipboardCarriesMergeFields)
     control.setSelectionLength(3);
     control.ClipboardAction(1);
     EXPECT_EQ(control.Text(), u"NAME todayTo NAME "_s);
+}
+
+TEST_F(RichTextControlTest, InsertObjectEmbedsPictureFilesOnly)
+{
+    // What the object choosers learn: picture types embed, and there are no servers of new objects.
+    QString pattern;
+    QString server = u"before"_s;
+    QString filter;
+    for (int i = 0; !richtext::GET_ASSEXTENSIONS(i, pattern).isEmpty(); ++i) {
+        const QString extension = richtext::GET_ASSEXTENSIONS(i, pattern);
+        ASSERT_NE(richtext::IS_OLESERVER(extension, server), 0);
+        ASSERT_NE(richtext::IS_FILELOADABLE(server), 0);
+        filter += richtext::GET_LASTFIRSTLEVELVALUE() + u" ("_s + pattern + u")|"_s + pattern + u"|"_s;
+    }
+    EXPECT_TRUE(filter.startsWith(u"Picture (*.bmp)|*.bmp|Picture (*.gif)|*.gif|"_s)) << filter.toStdString();
+    EXPECT_TRUE(filter.contains(u"Picture (*.png)|*.png|"_s));
+    EXPECT_EQ(richtext::IS_OLESERVER(u".PNG"_s, server), 1);
+    EXPECT_EQ(richtext::IS_OLESERVER(u".exe"_s, server), 0);
+    EXPECT_EQ(richtext::IS_FILELOADABLE(u"Nothing"_s), 0);
+    EXPECT_EQ(richtext::GET_OLESERVERNAME(0, server), QString());
+
+    QImage wide(2000, 100, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    const QString picture = writeFile(u"logo.png"_s, png);
+
+    const struct {
+        QString object;
+        int error;
+    } failures[] = {
+        {u"*"_s + dir.filePath(u"missing.png"_s), basic::ErrFileNotFound},
+        {u"*"_s + writeFile(u"notes.png"_s, "not a picture"), basic::ErrInvalidPictureFormat},
+        {u"*"_s + dir.path(), basic::ErrPathFileAccess},
+        {u"Paintbrush Picture"_s, basic::ErrInvalidPropertyValue},
+    };
+    for (const auto &failure : failures) {
+        try {
+            control.InsertObject(failure.object);
+            ADD_FAILURE() << failure.object.toStdString();
+        } catch (const basic::BasicError &error) {
+            EXPECT_EQ(error.number(), failure.error) << failure.object.toStdString();
+        }
+    }
+    EXPECT_EQ(control.Text(), u"one\r\ntwo\r\nthree"_s);
+
+    ChangeLog log(control);
+    control.setSelectionStart(4);
+    control.InsertObject(u"*"_s + picture);
+    EXPECT_TRUE(log.has(RichTextControl::ChangeText, 1));
+    EXPECT_EQ(control.SelectionStart(), 5);
+    // Narrowed to the text width, and kept through a save and a load.
+    const QString saved = dir.filePath(u"with-picture.rtf"_s);
+    control.setDocFileName(saved);
+    control.setSaveFileAction(1);
+    ASSERT_EQ(control.SaveFileAction(), RichTextControl::FileOk);
+    ASSERT_EQ(load(saved), RichTextControl::FileOk);
+    QTextCursor at(control.document());
+    at.setPosition(5);
+    ASSERT_TRUE(at.charFormat().isImageFormat());
+    const QTextImageFormat image = at.charFormat().toImageFormat();
+    EXPECT_NEAR(richtext::unitsToTwips(image.width()), control.DocWidth(), 15);
+    EXPECT_NEAR(richtext::unitsToTwips(image.height()), control.DocWidth() / 20, 15);
+    EXPECT_EQ(control.Text(), u"one\r\ntwo\r\nthree"_s);
 }
 
 } // namespace

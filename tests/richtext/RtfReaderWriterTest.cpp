@@ -61,6 +61,9 @@ TEST(RtfReader, ReadsTheWordProcessorLetterFixture)
     EXPECT_EQ(family(formatOf(doc, u"Dear Ann"_s)), u"DejaVu Serif"_s);
     EXPECT_EQ(formatOf(doc, u"Dear Ann"_s).fontPointSize(), 12.0);
     EXPECT_EQ(blockOf(doc, u"Should you"_s).alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+    // Paragraphs keep the space after them (half a centimetre).
+    EXPECT_EQ(twips(blockOf(doc, u"Dear Ann"_s).bottomMargin()), 283);
+    EXPECT_EQ(twips(blockOf(doc, u"Dear Ann"_s).topMargin()), 0);
 
     // The PNG picture (not its metafile fallback), at its goal size scaled by 200 %.
     QTextCursor first(const_cast<QTextDocument *>(&doc));
@@ -236,10 +239,12 @@ QStringList describe(const QTextDocument &doc)
             tabs += u"%1:%2 "_s.arg(twips(tab.position)).arg(int(tab.type));
         }
         const Qt::Alignment align = b.alignment() & Qt::AlignHorizontal_Mask;
-        out << u"P align=%1 li=%2 ri=%3 fi=%4 tabs=%5"_s.arg(int(align ? align : Qt::AlignLeft))
+        out << u"P align=%1 li=%2 ri=%3 fi=%4 sb=%5 sa=%6 tabs=%7"_s.arg(int(align ? align : Qt::AlignLeft))
                    .arg(twips(b.leftMargin()))
                    .arg(twips(b.rightMargin()))
                    .arg(twips(b.textIndent()))
+                   .arg(twips(b.topMargin()))
+                   .arg(twips(b.bottomMargin()))
                    .arg(tabs);
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
@@ -294,6 +299,8 @@ TEST(RtfWriter, RoundTripKeepsTextFormattingTabsIndentsPicturesAndPageSetup)
     indented.setLeftMargin(richtext::twipsToUnits(1440));
     indented.setRightMargin(richtext::twipsToUnits(567));
     indented.setTextIndent(richtext::twipsToUnits(-720));
+    indented.setTopMargin(richtext::twipsToUnits(120));
+    indented.setBottomMargin(richtext::twipsToUnits(240));
     cursor.insertBlock(indented, plain);
     cursor.insertText(u"Plain, "_s, plain);
     cursor.insertText(u"bold"_s, bold);

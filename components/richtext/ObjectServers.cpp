@@ -1,0 +1,62 @@
+#include "components/richtext/ObjectServers.h"
+
+#include <iterator>
+
+using namespace Qt::StringLiterals;
+
+namespace richtext {
+namespace {
+
+const QString PictureKey = u"Picture"_s;
+const QString PictureName = u"Picture"_s;
+
+// The extensions of the pictures that the reader, the writer and the screen all handle.
+const char16_t *const PictureExtensions[] = {u".bmp", u".gif", u".jpeg", u".jpg", u".png"};
+
+QString s_lastDisplayName;
+
+} // namespace
+
+QString GET_ASSEXTENSIONS(int index, QString &pattern)
+{
+    if (index < 0 || index >= int(std::size(PictureExtensions))) {
+        return {};
+    }
+    const QString extension = QString::fromUtf16(PictureExtensions[index]);
+    pattern = u"*"_s + extension;
+    return extension;
+}
+
+int IS_OLESERVER(const QString &extension, QString &server)
+{
+    const QString wanted = extension.startsWith(u'.') ? extension.toLower() : u"."_s + extension.toLower();
+    for (const char16_t *known : PictureExtensions) {
+        if (wanted == QString::fromUtf16(known)) {
+            server = PictureKey;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+QString GET_OLESERVERNAME(int, QString &)
+{
+    return {};
+}
+
+int IS_FILELOADABLE(const QString &key)
+{
+    if (key == PictureKey) {
+        s_lastDisplayName = PictureName;
+        return 1;
+    }
+    s_lastDisplayName.clear();
+    return 0;
+}
+
+QString GET_LASTFIRSTLEVELVALUE()
+{
+    return s_lastDisplayName;
+}
+
+} // namespace richtext
