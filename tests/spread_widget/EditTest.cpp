@@ -1,6 +1,7 @@
 // What the user types into a cell, and the events the user's actions raise.
 #include "components/spread/widget/vaSpread.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -165,6 +166,18 @@ TEST_F(EditTest, ClicksAndDoubleClicksNameTheCell)
     ASSERT_EQ(doubleClicked.size(), 1u);
     EXPECT_EQ(doubleClicked.back(), std::make_pair(3, 5));
     EXPECT_NE(grid.view()->findChild<QLineEdit *>(), nullptr) << "a double click starts editing";
+
+    // The header cells are cells too: row 0 above the columns, column 0 left of the rows.
+    QHeaderView *top = grid.view()->horizontalHeader();
+    QHeaderView *side = grid.view()->verticalHeader();
+    const QPoint onTop(top->sectionViewportPosition(1) + top->sectionSize(1) / 2, top->height() / 2);
+    const QPoint onSide(side->width() / 2, side->sectionViewportPosition(3) + side->sectionSize(3) / 2);
+    QTest::mouseClick(top->viewport(), Qt::LeftButton, {}, onTop);
+    EXPECT_EQ(clicked.back(), std::make_pair(2, 0));
+    QTest::mouseDClick(top->viewport(), Qt::LeftButton, {}, onTop);
+    EXPECT_EQ(doubleClicked.back(), std::make_pair(2, 0));
+    QTest::mouseDClick(side->viewport(), Qt::LeftButton, {}, onSide);
+    EXPECT_EQ(doubleClicked.back(), std::make_pair(0, 4));
 }
 
 TEST_F(EditTest, RedrawOffHoldsPaintingUntilSwitchedOn)

@@ -49,7 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"FooterNumberOnly", "/c  /r  /p/n ", 3, {L{{}, {}, u"3"_s}, L{}}},
         TitleCase{
             "LeftPartAndTwoLines", "Left /n /r Right", 1, {L{u"Left"_s, {}, {}}, L{{}, {}, u"Right"_s}}},
-        TitleCase{"SlashAsText", "1/2 /x", 1, {L{u"1/2 /x"_s, {}, {}}}}, TitleCase{"Empty", "", 1, {}}),
+        TitleCase{"SlashAsText", "1/2 /x", 1, {L{u"1/2 /x"_s, {}, {}}}},
+        TitleCase{"FilePathIsText",
+                  "/c /home/pat/Varnol/Prices.VSF /r Dec/14/2026 /n ",
+                  2,
+                  {L{{}, u"/home/pat/Varnol/Prices.VSF"_s, u"Dec/14/2026"_s}, L{}}},
+        TitleCase{"Empty", "", 1, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class PrintTest : public ::testing::Test {

@@ -25,8 +25,11 @@ std::vector<PrintTitleLine> expandPrintTitle(const QString &text, int page)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
-        if (c == u'/' && i + 1 < n) {
-            const QChar code = text.at(i + 1).toLower();
+        // A code is a slash, its letter and then a blank, another slash or the end: the slashes
+        // of a file path ("/home/pat/Prices.VSF") are text.
+        const bool endsCode = i + 2 >= n || text.at(i + 2) == u' ' || text.at(i + 2) == u'/';
+        if (c == u'/' && i + 1 < n && endsCode) {
+            const QChar code = text.at(i + 1);
             if (code == u'c' || code == u'r' || code == u'l' || code == u'n' || code == u'p') {
                 ++i;
                 if (code == u'c') {

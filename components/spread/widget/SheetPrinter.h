@@ -40,8 +40,9 @@ struct PrintTitleLine {
 };
 
 // Expands a header or footer text for page `page`: "/c" starts the centred part, "/r" the right
-// part, "/l" the left part again, "/n" a new line, "/p" gives the page number. Blanks at the ends
-// of a part are dropped. An empty text gives no line.
+// part, "/l" the left part again, "/n" a new line, "/p" gives the page number. A code's letter is
+// followed by a blank, another code or the end of the text; any other slash is text. Blanks at the
+// ends of a part are dropped. An empty text gives no line.
 std::vector<PrintTitleLine> expandPrintTitle(const QString &text, int page);
 
 // Lays a sheet out on pages and prints it: the title lines at the top and bottom of every page,

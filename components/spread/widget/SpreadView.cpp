@@ -52,6 +52,10 @@ SpreadView::SpreadView(QWidget *parent) : QTableView(parent)
             [this](int section) { emit cellPressed(section + 1, 0); });
     connect(verticalHeader(), &QHeaderView::sectionPressed, this,
             [this](int section) { emit cellPressed(0, section + 1); });
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int section) { emit cellDoubleClicked(section + 1, 0); });
+    connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int section) { emit cellDoubleClicked(0, section + 1); });
 }
 
 bool SpreadView::mayLeaveFor(const QModelIndex &next)
