@@ -540,12 +540,11 @@ int RichTextControl::FirstLineIndent() const
 
 void RichTextControl::setFirstLineIndent(int twips)
 {
-    mergeBlockFormat(
-        [&](QTextBlockFormat &f) {
-            const int left = unitsToTwips(f.leftMargin());
-            f.setTextIndent(twipsToUnits(std::clamp(twips, -left, std::max(0, m_pageSetup.docWidth - left))));
-        },
-        ChangeIndents);
+    // Not held to the present left indent: the ruler moves the left indent under a first line that
+    // keeps its place by writing the first-line indent before the left indent.
+    const int width = std::max(0, m_pageSetup.docWidth);
+    const int first = std::clamp(twips, -width, width);
+    mergeBlockFormat([&](QTextBlockFormat &f) { f.setTextIndent(twipsToUnits(first)); }, ChangeIndents);
 }
 
 int RichTextControl::RightIndent() const

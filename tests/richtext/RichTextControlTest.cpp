@@ -138,8 +138,14 @@ TEST_F(RichTextControlTest, ParagraphAlignmentIndentsAndMixedValues)
     EXPECT_EQ(control.FirstLineIndent(), 0);
     control.setLeftIndent(720);
     EXPECT_EQ(control.LeftIndent(), 720);
-    control.setFirstLineIndent(-2000); // never left of the text's edge
-    EXPECT_EQ(control.FirstLineIndent(), -720);
+    control.setFirstLineIndent(-2000);
+    control.setLeftIndent(360); // the first line never starts left of the text's edge
+    EXPECT_EQ(control.FirstLineIndent(), -360);
+    // The ruler's drag of the left indent alone: the first line keeps its place.
+    control.setFirstLineIndent(-360 - 600);
+    control.setLeftIndent(360 + 600);
+    EXPECT_EQ(control.LeftIndent(), 960);
+    EXPECT_EQ(control.FirstLineIndent(), -960);
     control.setRightIndent(360);
     EXPECT_EQ(control.RightIndent(), 360);
     control.setSelectionStart(10);
