@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -155,6 +157,13 @@ TEST(AddressingColumns, HiddenColumnsAndWidthsReachTheView)
     grid.setRow(8);
     grid.setText(u"A rather long description of an item"_s);
     EXPECT_GT(grid.ColumnTextWidth(3), empty + 20);
+
+    // The grid's own width in twips: an inch is as many pixels as the screen has to the inch.
+    const int height = grid.height();
+    grid.setWidth(6750);
+    EXPECT_EQ(grid.width(), int(std::lround(6750 * grid.logicalDpiX() / 1440.0)));
+    EXPECT_EQ(grid.height(), height);
+    EXPECT_NEAR(grid.Width(), 6750, 1440.0 / grid.logicalDpiX());
 }
 
 TEST(AddressingSheet, GridsShowingOneSheetSeeEachOther)

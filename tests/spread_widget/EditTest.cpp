@@ -1,12 +1,15 @@
 // What the user types into a cell, and the events the user's actions raise.
 #include "components/spread/widget/vaSpread.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -146,6 +149,46 @@ TEST_F(EditTest, CellLeavingComesBeforeTheMoveAndCanKeepTheCell)
     EXPECT_EQ(leaving.back(), (std::array<int, 4>{2, 3, 4, 6}));
     EXPECT_EQ(grid.ActiveCol(), 2);
     EXPECT_EQ(grid.ActiveRow(), 3);
+}
+
+TEST_F(EditTest, CellLeavingSeesTheTypedValueHoweverTheUserLeaves)
+{
+    // A cost cell holding 12.50 is typed over with 0 and left: the handler must read "0.00".
+    format(2, vaSpread::CellTypeFloat);
+    grid.setCol(2);
+    grid.setRow(-1);
+    grid.FloatCellSettings(2, u"0.00"_s, u"9999999.99"_s, false, true);
+    std::vector<QString> seen;
+    QObject::connect(&grid, &vaSpread::CellLeaving,
+                     [&](int c, int r, int, int, bool *) { seen.push_back(grid.sheet()->text(c, r)); });
+    const std::pair<const char *, std::function<void(QLineEdit *)>> ways[] = {
+        {"arrow key", [](QLineEdit *editor) { QTest::keyClick(editor, Qt::Key_Down); }},
+        {"tab key", [](QLineEdit *editor) { QTest::keyClick(editor, Qt::Key_Tab); }},
+        {"click elsewhere",
+         [this](QLineEdit *) {
+             QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {},
+                               grid.view()->visualRect(index(4, 6)).center());
+         }},
+    };
+    for (const auto &[name, leave] : ways) {
+        SCOPED_TRACE(name);
+        grid.sheet()->setText(2, 2, u"12.5"_s);
+        changed.clear();
+        seen.clear();
+        grid.view()->setCurrentIndex(index(2, 2));
+        grid.view()->edit(index(2, 2));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, u"0"_s);
+        leave(editor);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen.front(), u"0.00"_s);
+        EXPECT_EQ(changed.size(), 1u);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // the tab opened the next cell
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(EditTest, ClicksAndDoubleClicksNameTheCell)

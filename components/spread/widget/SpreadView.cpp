@@ -1,5 +1,6 @@
 #include "components/spread/widget/SpreadView.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyleOptionHeader>
@@ -63,6 +64,14 @@ bool SpreadView::mayLeaveFor(const QModelIndex &next)
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !next.isValid() || next == current) {
         return true;
+    }
+    // An edit in progress is finished first: the handlers of the move see the cell as typed.
+    if (state() == EditingState) {
+        QWidget *editor = QApplication::focusWidget();
+        if (editor && viewport()->isAncestorOf(editor)) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
     }
     bool cancel = false;
     emit leaving(current.column() + 1, current.row() + 1, next.column() + 1, next.row() + 1, &cancel);

@@ -489,6 +489,16 @@ void vaSpread::syncColumns()
     }
 }
 
+void vaSpread::setWidth(int twips)
+{
+    resize(std::max(0, int(std::lround(twips * logicalDpiX() / 1440.0))), height());
+}
+
+int vaSpread::Width() const
+{
+    return int(std::lround(width() * 1440.0 / logicalDpiX()));
+}
+
 void vaSpread::setRedraw(bool on)
 {
     if (m_redraw == on) {

@@ -151,6 +151,11 @@ public:
     // The width, in the same unit, that the column's texts need (header included).
     double ColumnTextWidth(int col) const;
 
+    // The grid's outer width in twips (1440 to the inch); its height stays. For windows that
+    // place their grid themselves and make it follow their own width.
+    void setWidth(int twips);
+    int Width() const;
+
     // False stops repainting during bulk changes; True repaints once.
     void setRedraw(bool on);
     bool Redraw() const { return m_redraw; }
