@@ -108,7 +108,7 @@ bool SheetPrinter::print(QPrinter &printer)
     const double res = printer.resolution();
     const QFontMetricsF fm(m_font, &printer);
     m_charWidth = fm.horizontalAdvance(u'0');
-    const double pad = m_charWidth * 0.6;
+    const double pad = m_charWidth; // half a character of room on either side of a text
     m_rowHeight = std::ceil(fm.height() * 1.45);
     // A column is as wide as on screen, or wider where its texts need it on paper: a printed
     // list is read, not scrolled, so its texts are not cut off (up to the width of the page).
@@ -234,7 +234,7 @@ void SheetPrinter::drawTitle(QPainter &painter, const std::vector<PrintTitleLine
 void SheetPrinter::drawGrid(QPainter &painter, const Page &page, double res) const
 {
     const double hairline = std::max(1.0, res / 144.0); // half a point
-    const double pad = m_charWidth * 0.3;
+    const double pad = m_charWidth * 0.5;
     QFont bold = m_font;
     bold.setBold(true);
     const QFontMetricsF fm(m_font, painter.device());
