@@ -91,6 +91,7 @@ void frmVDoc::buildControls()
 {
     auto *body = new QWidget(this);
     body->setObjectName(u"frmVDocBody"_s);
+    m_body = body;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(8, 6, 8, 8);
     column->setSpacing(6);
@@ -212,6 +213,9 @@ void frmVDoc::buildControls()
     column->addLayout(detailButtons);
 
     setWidget(body);
+    // A window made lower than its controls need (tiled with others) shows their upper part,
+    // rather than laying them over one another.
+    body->installEventFilter(this);
     // The design size, widened where the captions of this system's fonts need it.
     const int designWidth = qMax(DesignWidth, 8 * width + 7 * 6 + 16 + 12);
     resize(designWidth + 10, DesignHeight + 60);
@@ -221,6 +225,18 @@ void frmVDoc::buildControls()
     connect(m_vaSpread1, &vaSpread::CellDoubleClicked, this, &frmVDoc::vaSpread1_CellDoubleClicked);
     connect(m_vaSpread2, &vaSpread::CellChanged, this, &frmVDoc::vaSpread2_CellChanged);
     connect(m_vaSpread2, &vaSpread::CellClicked, this, &frmVDoc::vaSpread2_CellClicked);
+}
+
+bool frmVDoc::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::Resize) {
+        // The rows of buttons wrap, so the least height depends on the width.
+        const int least = m_body->layout()->minimumHeightForWidth(m_body->width());
+        if (least > 0 && least != m_body->minimumHeight()) {
+            m_body->setMinimumHeight(least);
+        }
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
 }
 
 void frmVDoc::Form_Load()

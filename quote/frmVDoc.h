@@ -90,6 +90,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -101,6 +102,7 @@ private:
     bool m_unloaded = false;
     bool m_asked = false;
 
+    QWidget *m_body = nullptr;
     QLabel *m_label1;
     QPushButton *m_cmdFileOpen;
     QLabel *m_label28;

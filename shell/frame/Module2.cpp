@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace Module2 {
@@ -148,7 +150,7 @@ int NewChildForm()
 
 int OpenQuoteFile(const QString &path)
 {
-    ui::WaitCursor wait;
+    std::optional<ui::WaitCursor> wait(std::in_place);
     frmVDoc *created = createChild(path.toUpper());
     if (created == nullptr) {
         return 0;
@@ -161,6 +163,7 @@ int OpenQuoteFile(const QString &path)
         const int number = QFileInfo::exists(path) ? basic::ErrPathFileAccess : basic::ErrFileNotFound;
         const basic::BasicError error(number, window.vaSpread2()->fileError(), ui::programTitle());
         window.unloadAsked();
+        wait.reset(); // the report is read with the normal pointer
         ui::msgBox(basic::errorSourceText(error), ui::Buttons::OK, ui::Icon::Critical);
         return 0;
     }

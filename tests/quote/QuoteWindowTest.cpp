@@ -3,9 +3,11 @@
 #include "components/spread/widget/vaSpread.h"
 #include "tests/support/InventoryFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -300,6 +302,28 @@ TEST_F(QuoteWindowTest, MasterQuestionFollowsEveryCloseWhileTheMasterChanged)
     ASSERT_TRUE(saved.LoadSheetFile(path));
     EXPECT_EQ(cellText(&saved, 8, 1), cellText(child(2)->vaSpread1(), 8, 1));
     EXPECT_TRUE(cellText(&saved, 8, 1).startsWith(u"99.5"_s)) << cellText(&saved, 8, 1).toStdString();
+}
+
+TEST_F(QuoteWindowTest, LowTiledWindowsNeverLayControlsOverTheGrids)
+{
+    open(4);
+    frmMain &main = mainForm();
+    main.showNormal();
+    main.resize(700, 850);
+    main.mnuWindowTileHorizontal_Click();
+    QApplication::processEvents();
+    for (int n = 1; n <= 4; ++n) {
+        frmVDoc *w = child(n);
+        // Lower than its controls need at this width: they are cut off below, never squeezed.
+        const QWidget *body = w->widget();
+        ASSERT_LT(w->height(), body->layout()->minimumHeightForWidth(body->width())) << "window " << n;
+        const auto top = [w](const QWidget *control) { return control->mapTo(w, QPoint(0, 0)).y(); };
+        const auto bottom = [&top](const QWidget *control) { return top(control) + control->height(); };
+        EXPECT_LE(bottom(w->vaSpread1()), top(w->cmdFind())) << "window " << n;
+        EXPECT_LE(bottom(w->cmdFind()), top(w->Label3())) << "window " << n;
+        EXPECT_LE(bottom(w->vaSpread2()), top(w->cmdClearGrid())) << "window " << n;
+        EXPECT_GE(w->vaSpread2()->height(), 60) << "window " << n;
+    }
 }
 
 TEST_F(QuoteWindowTest, InStockEditsColourTheCell)
