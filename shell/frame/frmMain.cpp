@@ -102,6 +102,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(
     setWindowTitle(AppContext::instance().programTitle());
     setWindowIcon(QIcon(programPicture(64, u"V"_s, QColor(0, 0, 160))));
     m_mdiArea->setObjectName(u"MDIClient"_s);
+    // Closing the active quote window brings forward the one used before it.
+    m_mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdiArea);

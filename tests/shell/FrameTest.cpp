@@ -246,6 +246,13 @@ TEST_F(FrameTest, FileCloseAndTheActiveWindow)
     start();
     frmMain &main = mainForm();
     main.mnuFileNew_Click();
+    main.mnuFileNew_Click();
+    main.mdiArea()->setActiveSubWindow(child(2));
+    main.mdiArea()->setActiveSubWindow(child(3));
+    // The window used before the closed one comes forward.
+    main.mnuFileClose_Click();
+    flush();
+    EXPECT_EQ(activeNumber(), 2);
     main.mdiArea()->setActiveSubWindow(child(1));
     main.mnuFileClose_Click();
     flush();
