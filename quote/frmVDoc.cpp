@@ -213,8 +213,9 @@ void frmVDoc::buildControls()
     column->addLayout(detailButtons);
 
     setWidget(body);
-    // A window made lower than its controls need (tiled with others) shows their upper part,
-    // rather than laying them over one another.
+    // A window made smaller than its controls need (tiled with others) shows their upper left
+    // part, rather than laying them over one another.
+    body->setMinimumWidth(column->minimumSize().width());
     body->installEventFilter(this);
     // The design size, widened where the captions of this system's fonts need it.
     const int designWidth = qMax(DesignWidth, 8 * width + 7 * 6 + 16 + 12);

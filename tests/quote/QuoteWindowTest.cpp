@@ -304,25 +304,36 @@ TEST_F(QuoteWindowTest, MasterQuestionFollowsEveryCloseWhileTheMasterChanged)
     EXPECT_TRUE(cellText(&saved, 8, 1).startsWith(u"99.5"_s)) << cellText(&saved, 8, 1).toStdString();
 }
 
-TEST_F(QuoteWindowTest, LowTiledWindowsNeverLayControlsOverTheGrids)
+TEST_F(QuoteWindowTest, SmallTiledWindowsNeverLayControlsOverOneAnother)
 {
     open(4);
     frmMain &main = mainForm();
     main.showNormal();
     main.resize(700, 850);
-    main.mnuWindowTileHorizontal_Click();
-    QApplication::processEvents();
-    for (int n = 1; n <= 4; ++n) {
-        frmVDoc *w = child(n);
-        // Lower than its controls need at this width: they are cut off below, never squeezed.
-        const QWidget *body = w->widget();
-        ASSERT_LT(w->height(), body->layout()->minimumHeightForWidth(body->width())) << "window " << n;
-        const auto top = [w](const QWidget *control) { return control->mapTo(w, QPoint(0, 0)).y(); };
-        const auto bottom = [&top](const QWidget *control) { return top(control) + control->height(); };
-        EXPECT_LE(bottom(w->vaSpread1()), top(w->cmdFind())) << "window " << n;
-        EXPECT_LE(bottom(w->cmdFind()), top(w->Label3())) << "window " << n;
-        EXPECT_LE(bottom(w->vaSpread2()), top(w->cmdClearGrid())) << "window " << n;
-        EXPECT_GE(w->vaSpread2()->height(), 60) << "window " << n;
+    // Tiled one above the other the windows are too low for their controls, side by side too
+    // narrow: the controls are cut off, never squeezed together.
+    for (int arrangement : {1, 2}) {
+        main.Arrange(arrangement);
+        QApplication::processEvents();
+        for (int n = 1; n <= 4; ++n) {
+            frmVDoc *w = child(n);
+            const QWidget *body = w->widget();
+            ASSERT_TRUE(w->height() < body->layout()->minimumHeightForWidth(body->width()) ||
+                        w->width() < body->minimumSizeHint().width())
+                << "arrangement " << arrangement << " window " << n;
+            const auto top = [w](const QWidget *control) { return control->mapTo(w, QPoint(0, 0)).y(); };
+            const auto bottom = [&top](const QWidget *control) { return top(control) + control->height(); };
+            const QList<QPair<QWidget *, QWidget *>> aboveBelow{
+                {w->Text9(), w->vaSpread1()},        {w->vaSpread1(), w->cmdFind()},
+                {w->Text1(), w->Label3()},           {w->Label3(), w->vaSpread2()},
+                {w->vaSpread2(), w->cmdClearGrid()}, {w->cmdClearGrid(), w->Text2()}};
+            for (const auto &[above, below] : aboveBelow) {
+                EXPECT_LE(bottom(above), top(below))
+                    << "arrangement " << arrangement << " window " << n << ": "
+                    << above->objectName().toStdString() << " over " << below->objectName().toStdString();
+            }
+            EXPECT_GE(w->vaSpread2()->height(), 60);
+        }
     }
 }
 
