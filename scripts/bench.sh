@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOL_BUILD_TESTS=OFF -DVARNOL_BUILD_BENCH=ON
 cmake --build build/bench -j "$(nproc)"
 for b in build/bench/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" "$@"
 done
