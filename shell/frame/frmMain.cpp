@@ -325,6 +325,13 @@ int frmMain::WhatIsActiveFormNum()
     if (auto *active = qobject_cast<frmVDoc *>(m_mdiArea->currentSubWindow())) {
         return active->number();
     }
+    // A window is created only when none is open; otherwise the one used last counts as active.
+    const QList<QMdiSubWindow *> used = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = used.crbegin(); it != used.crend(); ++it) {
+        if (auto *window = qobject_cast<frmVDoc *>(*it)) {
+            return window->number();
+        }
+    }
     return NewChildForm();
 }
 
