@@ -856,20 +856,7 @@ bool vaSpread::LoadSheetFile(const QString &path)
 
 void vaSpread::print(bool fit)
 {
-    spread::PrintOptions options;
-    options.header = m_printHeader;
-    options.footer = m_printFooter;
-    options.marginTop = m_marginTop;
-    options.marginBottom = m_marginBottom;
-    options.marginLeft = m_marginLeft;
-    options.marginRight = m_marginRight;
-    options.gridLines = m_printGridLines;
-    options.border = m_printBorder;
-    options.color = m_printColor;
-    options.columnHeaders = m_printColumnHeaders;
-    options.rowHeaders = m_printRowHeaders;
-    options.shadows = m_printShadows;
-    options.usedAreaOnly = m_printUsedAreaOnly;
+    spread::PrintOptions options = m_print;
     options.fit = fit;
 
     std::unique_ptr<QPrinter> own;

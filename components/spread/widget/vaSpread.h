@@ -15,6 +15,7 @@
 // Only the user's own edits raise CellChanged; every write through this interface is silent.
 
 #include "components/spread/Sheet.h"
+#include "components/spread/widget/SheetPrinter.h"
 
 #include <QString>
 #include <QWidget>
@@ -205,36 +206,36 @@ public:
     QPrinter *PrinterDC() const { return m_printerDC; }
     // Header and footer texts with the codes "/c" (centre part follows), "/r" (right part
     // follows), "/n" (new line) and "/p" (page number).
-    void setPrintHeader(const QString &text) { m_printHeader = text; }
-    QString PrintHeader() const { return m_printHeader; }
-    void setPrintFooter(const QString &text) { m_printFooter = text; }
-    QString PrintFooter() const { return m_printFooter; }
+    void setPrintHeader(const QString &text) { m_print.header = text; }
+    QString PrintHeader() const { return m_print.header; }
+    void setPrintFooter(const QString &text) { m_print.footer = text; }
+    QString PrintFooter() const { return m_print.footer; }
     // Margins in twips (1440 to the inch).
-    void setPrintMarginTop(int twips) { m_marginTop = twips; }
-    int PrintMarginTop() const { return m_marginTop; }
-    void setPrintMarginBottom(int twips) { m_marginBottom = twips; }
-    int PrintMarginBottom() const { return m_marginBottom; }
-    void setPrintMarginLeft(int twips) { m_marginLeft = twips; }
-    int PrintMarginLeft() const { return m_marginLeft; }
-    void setPrintMarginRight(int twips) { m_marginRight = twips; }
-    int PrintMarginRight() const { return m_marginRight; }
-    void setPrintGridLines(bool on) { m_printGridLines = on; }
-    bool PrintGridLines() const { return m_printGridLines; }
-    void setPrintBorder(bool on) { m_printBorder = on; }
-    bool PrintBorder() const { return m_printBorder; }
+    void setPrintMarginTop(int twips) { m_print.marginTop = twips; }
+    int PrintMarginTop() const { return m_print.marginTop; }
+    void setPrintMarginBottom(int twips) { m_print.marginBottom = twips; }
+    int PrintMarginBottom() const { return m_print.marginBottom; }
+    void setPrintMarginLeft(int twips) { m_print.marginLeft = twips; }
+    int PrintMarginLeft() const { return m_print.marginLeft; }
+    void setPrintMarginRight(int twips) { m_print.marginRight = twips; }
+    int PrintMarginRight() const { return m_print.marginRight; }
+    void setPrintGridLines(bool on) { m_print.gridLines = on; }
+    bool PrintGridLines() const { return m_print.gridLines; }
+    void setPrintBorder(bool on) { m_print.border = on; }
+    bool PrintBorder() const { return m_print.border; }
     // Cell back colours on paper.
-    void setPrintColor(bool on) { m_printColor = on; }
-    bool PrintColor() const { return m_printColor; }
-    void setPrintColumnHeaders(bool on) { m_printColumnHeaders = on; }
-    bool PrintColumnHeaders() const { return m_printColumnHeaders; }
-    void setPrintRowHeaders(bool on) { m_printRowHeaders = on; }
-    bool PrintRowHeaders() const { return m_printRowHeaders; }
+    void setPrintColor(bool on) { m_print.color = on; }
+    bool PrintColor() const { return m_print.color; }
+    void setPrintColumnHeaders(bool on) { m_print.columnHeaders = on; }
+    bool PrintColumnHeaders() const { return m_print.columnHeaders; }
+    void setPrintRowHeaders(bool on) { m_print.rowHeaders = on; }
+    bool PrintRowHeaders() const { return m_print.rowHeaders; }
     // Shaded header cells.
-    void setPrintShadows(bool on) { m_printShadows = on; }
-    bool PrintShadows() const { return m_printShadows; }
+    void setPrintShadows(bool on) { m_print.shadows = on; }
+    bool PrintShadows() const { return m_print.shadows; }
     // Only the rows and columns up to the last one holding data (else the whole sheet).
-    void setPrintUsedAreaOnly(bool on) { m_printUsedAreaOnly = on; }
-    bool PrintUsedAreaOnly() const { return m_printUsedAreaOnly; }
+    void setPrintUsedAreaOnly(bool on) { m_print.usedAreaOnly = on; }
+    bool PrintUsedAreaOnly() const { return m_print.usedAreaOnly; }
     void setPrintJobName(const QString &name) { m_printJobName = name; }
     QString PrintJobName() const { return m_printJobName; }
     // Kept for the callers that set it; prints run without a cancel box.
@@ -307,19 +308,7 @@ private:
     QString m_fileError;
 
     QPrinter *m_printerDC = nullptr;
-    QString m_printHeader;
-    QString m_printFooter;
-    int m_marginTop = 1080;
-    int m_marginBottom = 1080;
-    int m_marginLeft = 720;
-    int m_marginRight = 720;
-    bool m_printGridLines = true;
-    bool m_printBorder = true;
-    bool m_printColor = false;
-    bool m_printColumnHeaders = true;
-    bool m_printRowHeaders = false;
-    bool m_printShadows = false;
-    bool m_printUsedAreaOnly = true;
+    spread::PrintOptions m_print; // the print settings; `fit` is chosen by the Action
     QString m_printJobName;
     QString m_printAbortText;
     int m_printRange = 0;
