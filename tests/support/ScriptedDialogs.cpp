@@ -90,23 +90,21 @@ void ScriptedDialogs::verify()
     }
 }
 
-template <typename T> T *ScriptedDialogs::next(const char *kind, const QString &shown)
+template <typename T> std::optional<T> ScriptedDialogs::next(const char *kind, const QString &shown)
 {
     if (m_steps.empty()) {
         ADD_FAILURE() << "Unexpected " << kind << ": " << s(shown);
-        return nullptr;
+        return std::nullopt;
     }
     if (!std::holds_alternative<T>(m_steps.front())) {
         ADD_FAILURE() << "Expected a " << stepName(m_steps.front().index()) << " but a " << kind
                       << " came: " << s(shown);
         m_steps.pop_front();
-        return nullptr;
+        return std::nullopt;
     }
-    // The step stays valid until the next pop: move it out into a holder.
-    static thread_local std::optional<T> current;
-    current = std::move(std::get<T>(m_steps.front()));
+    T step = std::move(std::get<T>(m_steps.front()));
     m_steps.pop_front();
-    return &*current;
+    return step;
 }
 
 ScriptedDialogs &ScriptedDialogs::expectMessage(const QString &text, ui::Buttons buttons, ui::Icon icon,
@@ -170,8 +168,8 @@ ui::Answer ScriptedDialogs::messageBox(const ui::MessageBoxRequest &request)
 {
     shownMessages.append(request.text);
     const QString shown = visible(request.text) + u" titled "_s + visible(request.title);
-    const Message *m = next<Message>("message box", shown);
-    if (m == nullptr) {
+    const std::optional<Message> m = next<Message>("message box", shown);
+    if (!m) {
         return ui::Answer::Cancel;
     }
     EXPECT_EQ(s(visible(request.text)), s(visible(m->request.text))) << "message box text";
@@ -185,8 +183,8 @@ ui::Answer ScriptedDialogs::messageBox(const ui::MessageBoxRequest &request)
 
 QString ScriptedDialogs::inputBox(const ui::InputBoxRequest &request)
 {
-    const Input *in = next<Input>("input box", visible(request.prompt));
-    if (in == nullptr) {
+    const std::optional<Input> in = next<Input>("input box", visible(request.prompt));
+    if (!in) {
         return {};
     }
     EXPECT_EQ(s(visible(request.prompt)), s(visible(in->prompt))) << "input box prompt";
@@ -196,8 +194,8 @@ QString ScriptedDialogs::inputBox(const ui::InputBoxRequest &request)
 
 std::optional<QString> ScriptedDialogs::openFile(const ui::FileDialogRequest &request)
 {
-    const FileStep *f = next<FileStep>("open-file dialog", request.title);
-    if (f == nullptr) {
+    const std::optional<FileStep> f = next<FileStep>("open-file dialog", request.title);
+    if (!f) {
         return std::nullopt;
     }
     EXPECT_FALSE(f->save) << "a save dialog was expected, an open dialog came";
@@ -209,8 +207,8 @@ std::optional<QString> ScriptedDialogs::openFile(const ui::FileDialogRequest &re
 
 std::optional<QString> ScriptedDialogs::saveFile(const ui::FileDialogRequest &request)
 {
-    const FileStep *f = next<FileStep>("save-file dialog", request.title);
-    if (f == nullptr) {
+    const std::optional<FileStep> f = next<FileStep>("save-file dialog", request.title);
+    if (!f) {
         return std::nullopt;
     }
     EXPECT_TRUE(f->save) << "an open dialog was expected, a save dialog came";
@@ -222,27 +220,28 @@ std::optional<QString> ScriptedDialogs::saveFile(const ui::FileDialogRequest &re
 
 std::optional<ui::FontResult> ScriptedDialogs::chooseFont(const ui::FontRequest &request)
 {
-    const FontStep *f = next<FontStep>("font dialog", request.initial.family());
-    return f != nullptr ? f->answer : std::nullopt;
+    const std::optional<FontStep> f = next<FontStep>("font dialog", request.initial.family());
+    return f.has_value() ? f->answer : std::nullopt;
 }
 
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)
 {
-    const ColorStep *c = next<ColorStep>("colour dialog", initial.name());
-    return c != nullptr ? c->answer : std::nullopt;
+    const std::optional<ColorStep> c = next<ColorStep>("colour dialog", initial.name());
+    return c.has_value() ? c->answer : std::nullopt;
 }
 
 ui::PrintDialogResult ScriptedDialogs::printDialog(const ui::PrintDialogRequest &request)
 {
-    const PrintStep *p = next<PrintStep>("print dialog", u"pages "_s + QString::number(request.minPage) +
-                                                             u'-' + QString::number(request.maxPage));
-    return p != nullptr ? p->answer : ui::PrintDialogResult{};
+    const std::optional<PrintStep> p =
+        next<PrintStep>("print dialog", u"pages "_s + QString::number(request.minPage) + u'-' +
+                                            QString::number(request.maxPage));
+    return p.has_value() ? p->answer : ui::PrintDialogResult{};
 }
 
 bool ScriptedDialogs::printerSetup(QPrinter &)
 {
-    const SetupStep *p = next<SetupStep>("printer setup", QString());
-    return p != nullptr && p->accept;
+    const std::optional<SetupStep> p = next<SetupStep>("printer setup", QString());
+    return p.has_value() && p->accept;
 }
 
 void ScriptedDialogs::beep()

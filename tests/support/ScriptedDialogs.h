@@ -93,7 +93,7 @@ private:
     };
     using Step = std::variant<Message, Input, FileStep, FontStep, ColorStep, PrintStep, SetupStep>;
 
-    template <typename T> T *next(const char *kind, const QString &shown);
+    template <typename T> std::optional<T> next(const char *kind, const QString &shown);
 
     std::deque<Step> m_steps;
 };
