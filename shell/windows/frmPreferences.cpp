@@ -3,7 +3,7 @@
 #include "shell/common/SectionSettings.h"
 #include "shell/common/WindowPlace.h"
 #include "shell/windows/MaskEdBox.h"
-#include "shell/windows/TaxRules.h"
+#include "shell/rules/TaxRules.h"
 #include "shell/windows/WrapButton.h"
 
 #include <QCheckBox>

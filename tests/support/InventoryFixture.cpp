@@ -1,5 +1,7 @@
 #include "tests/support/InventoryFixture.h"
 
+#include "shell/rules/InventoryLayout.h"
+
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -46,15 +48,12 @@ QString cents(int value)
 
 QStringList inventoryHeaders()
 {
-    return {u"ProductLine"_s,  u"PartNumber"_s,      u"Description"_s,   u"Warrenty"_s,  u"Capacity"_s,
-            u"Location"_s,     u"HowInventoried"_s,  u"Cost"_s,          u"MSRP"_s,      u"InStock"_s,
-            u"ReOrderLevel"_s, u"ReOrderQuantity"_s, u"WhereOrdered1"_s, u"1VendorID"_s, u"WhereOrdered2"_s,
-            u"2VendorID"_s,    u"Margin%"_s,         u"RetailPrice"_s};
+    return inventory::headerTexts();
 }
 
 QString retailPriceFormula(int row)
 {
-    return u"sum(H"_s + QString::number(row) + u"/(1-(Q"_s + QString::number(row) + u"*0.01)))"_s;
+    return inventory::retailPriceFormula(row);
 }
 
 void fillInventory(spread::Sheet &sheet, int records, quint32 seed)

@@ -1,4 +1,4 @@
-#include "shell/windows/TaxRules.h"
+#include "shell/rules/TaxRules.h"
 #include "components/basic/Numbers.h"
 
 #include <gtest/gtest.h>
