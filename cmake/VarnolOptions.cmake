@@ -20,6 +20,12 @@ if(VARNOL_SANITIZE)
   target_link_options(varnol_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(VARNOL_FUZZ)
+  target_compile_options(varnol_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1 -g)
+  target_link_options(varnol_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # varnol_library(NAME [SHARED] SOURCES ... LIBS ...)
 function(varnol_library name)
   cmake_parse_arguments(ARG "SHARED" "" "SOURCES;LIBS" ${ARGN})

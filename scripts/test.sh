@@ -8,3 +8,6 @@ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOL_SANITIZE=ON
 cmake --build build/check -j "$(nproc)"
 cd build/check
 ctest --output-on-failure -j "$(nproc)" "$@"
+cd ../..
+# Every reader of outside files, fuzzed for a few seconds each, so a new crash shows here.
+./scripts/fuzz.sh 10

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each for SECONDS (default
+# 10) from its seeds, with the memory and time limits of a user's machine. A crash, a leak, a
+# time-out or a memory blow-up fails the run and leaves the input in build/fuzz/findings/.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-10}
+shift || true
+./scripts/install-deps.sh
+CXX=clang++ CC=clang cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOL_FUZZ=ON \
+  -DVARNOL_BUILD_TESTS=OFF -DVARNOL_BUILD_BENCH=OFF >/dev/null
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  mapfile -t targets < <(sed -n 's/^varnol_fuzzer(\(fuzz_[a-z_]*\).*/\1/p' fuzz/CMakeLists.txt)
+fi
+cmake --build build/fuzz -j "$(nproc)" --target "${targets[@]}"
+
+# Extra seed folders per target: files other programs wrote and our own fixtures.
+declare -A extra=(
+  [fuzz_rtf]="../shared/fixtures/rtf tests/fixtures/rtf"
+  [fuzz_sheet]="tests/fixtures/sheet"
+)
+
+mkdir -p build/fuzz/findings
+status=0
+for t in "${targets[@]}"; do
+  corpus=build/fuzz/corpus/$t
+  mkdir -p "$corpus"
+  reader=${t#fuzz_}
+  for d in fuzz/seeds/$reader ${extra[$t]:-}; do
+    [ -d "$d" ] && find "$d" -maxdepth 1 -type f -size -1M -exec cp -f {} "$corpus"/ \;
+  done
+  echo "== $t: $seconds s"
+  if ! QT_QPA_PLATFORM=offscreen build/fuzz/fuzz/$t "$corpus" -max_total_time="$seconds" \
+      -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10 -max_len=1048576 \
+      -artifact_prefix=build/fuzz/findings/"$t"- -print_final_stats=1 2>build/fuzz/$t.log; then
+    tail -n 40 build/fuzz/$t.log
+    status=1
+  else
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' build/fuzz/$t.log || true
+  fi
+done
+exit $status
