@@ -7,9 +7,9 @@
 // Before the benchmarks run, the first start of the process (Qt's own set-up included) is timed
 // once and printed as "cold start".
 
+#include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
-#include "shell/frame/Module1.h"
-#include "shell/frame/Module2.h"
+#include "shell/frame/VarnolStart.h"
 #include "shell/frame/frmMain.h"
 
 #include <QApplication>
@@ -75,7 +75,7 @@ void BM_OpenQuoteWindow(benchmark::State &state)
     prepareContext();
     startProgram();
     for (auto _ : state) {
-        if (Module2::tableFull()) {
+        if (programState().tableFull()) {
             state.PauseTiming();
             endProgram();
             startProgram();
@@ -94,7 +94,7 @@ void BM_FrameAndTenWindows(benchmark::State &state)
     prepareContext();
     for (auto _ : state) {
         startProgram();
-        for (int i = 2; i <= Module2::MaxChildForms; ++i) {
+        for (int i = 2; i <= ProgramState::MaxChildForms; ++i) {
             Module1::MainForm()->mnuFileNew_Click();
         }
         Module1::MainForm()->repaint();

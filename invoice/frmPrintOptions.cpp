@@ -2,7 +2,7 @@
 
 #include "shell/common/SectionSettings.h"
 #include "shell/common/WindowPlace.h"
-#include "shell/windows/WrapButton.h"
+#include "shell/widgets/WrapButton.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

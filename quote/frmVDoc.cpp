@@ -5,11 +5,12 @@
 #include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
 #include "quote/FlowLayout.h"
+#include "shell/api/ProgramState.h"
+#include "shell/api/QuoteWorkspace.h"
+#include "shell/api/TaxesAndLabour.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/ProgramPicture.h"
-#include "shell/frame/Module1.h"
-#include "shell/frame/Module2.h"
-#include "shell/frame/frmMain.h"
+#include "shell/rules/InventoryLayout.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,7 +23,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using namespace Module2;
 
 namespace {
 
@@ -242,20 +242,21 @@ bool frmVDoc::eventFilter(QObject *watched, QEvent *event)
 
 void frmVDoc::Form_Load()
 {
-    const int n = NewFormNum;
+    ProgramState &state = programState();
+    const int n = state.NewFormNum;
     // The lowest-numbered window that holds an inventory source lends it to the new window.
     int k = 0;
-    for (int j = 1; j <= MaxChildForms && k == 0; ++j) {
-        if (!ChildSourceFile[at(j)].isEmpty()) {
+    for (int j = 1; j <= ProgramState::MaxChildForms && k == 0; ++j) {
+        if (!state.ChildSourceFile[at(j)].isEmpty()) {
             k = j;
         }
     }
-    if (k == 0 || n < 1 || n > MaxChildForms) {
+    if (k == 0 || n < 1 || n > ProgramState::MaxChildForms) {
         m_cmdFileOpen->setEnabled(true);
         return;
     }
-    const QString source = ChildSourceFile[at(k)];
-    ChildSourceFile[at(n)] = source;
+    const QString source = state.ChildSourceFile[at(k)];
+    state.ChildSourceFile[at(n)] = source;
     // A source that no longer loads leaves the master grid empty beside its path.
     m_vaSpread1->LoadSheetFile(source);
     m_text9->setText(source);
@@ -267,8 +268,8 @@ void frmVDoc::Form_Load()
         m_vaSpread2->setRow(0);
         m_vaSpread2->setText(m_vaSpread1->Text());
     }
-    ChildPartNumberField[at(n)] = ChildPartNumberField[at(k)];
-    ChildRetailPriceField[at(n)] = ChildRetailPriceField[at(k)];
+    state.ChildPartNumberField[at(n)] = state.ChildPartNumberField[at(k)];
+    state.ChildRetailPriceField[at(n)] = state.ChildRetailPriceField[at(k)];
     m_cmdFind->setEnabled(true);
     m_cmdPasteSelection->setEnabled(true);
     m_cmdFileOpen->setEnabled(false);
@@ -276,8 +277,9 @@ void frmVDoc::Form_Load()
 
 bool frmVDoc::saveQuoteToOwnFile(int n)
 {
-    if (m_vaSpread2->SaveToFile(ChildQuoteFile[at(n)], false)) {
-        ChildStates[at(n)].Changed = false;
+    ProgramState &state = programState();
+    if (m_vaSpread2->SaveToFile(state.ChildQuoteFile[at(n)], false)) {
+        state.ChildStates[at(n)].Changed = false;
         return true;
     }
     const basic::BasicError error(basic::ErrPathFileAccess, m_vaSpread2->fileError(),
@@ -288,15 +290,16 @@ bool frmVDoc::saveQuoteToOwnFile(int n)
 
 bool frmVDoc::QueryUnload()
 {
+    const ProgramState &state = programState();
     const int n = number();
     bool keep = false;
-    if (n >= 1 && n <= entryCount() && ChildStates[at(n)].Changed) {
+    if (n >= 1 && n <= state.entryCount() && state.ChildStates[at(n)].Changed) {
         if (QMdiArea *area = mdiArea()) {
             area->setActiveSubWindow(this);
         }
         QString question;
-        if (!ChildQuoteFile[at(n)].isEmpty()) {
-            question = u"The text in the Detail Grid containing["_s + ChildQuoteFile[at(n)] +
+        if (!state.ChildQuoteFile[at(n)].isEmpty()) {
+            question = u"The text in the Detail Grid containing["_s + state.ChildQuoteFile[at(n)] +
                        u"] has changed.\r\n"_s + u"Do you want to save the changes?"_s;
         } else {
             question = u"The text in the Detail Grid named "_s + windowTitle() + u" has changed.\r"_s +
@@ -307,7 +310,8 @@ bool frmVDoc::QueryUnload()
         case ui::Answer::Yes:
             // A Save As that was cancelled or failed keeps the window, so the quote is not lost.
             if (windowTitle().startsWith(u"VD"_s)) {
-                keep = !Module1::MainForm()->FileSaveAs();
+                QuoteWorkspace *workspace = state.port<QuoteWorkspace>();
+                keep = workspace == nullptr || !workspace->FileSaveAs();
             } else {
                 keep = !saveQuoteToOwnFile(n);
             }
@@ -315,8 +319,9 @@ bool frmVDoc::QueryUnload()
         default: break;
         }
     }
-    if (MasterChanged && ui::msgBox(u"The data has changed in the Master Grid. Do you wish to save it?"_s,
-                                    ui::Buttons::YesNo, ui::Icon::Exclamation) == ui::Answer::Yes) {
+    if (state.MasterChanged &&
+        ui::msgBox(u"The data has changed in the Master Grid. Do you wish to save it?"_s, ui::Buttons::YesNo,
+                   ui::Icon::Exclamation) == ui::Answer::Yes) {
         SaveChangesToFile();
     }
     return !keep;
@@ -324,8 +329,10 @@ bool frmVDoc::QueryUnload()
 
 void frmVDoc::SaveChangesToFile()
 {
+    ProgramState &state = programState();
     const int n = number();
-    const QString path = (n >= 1 && n <= MaxChildForms) ? ChildSourceFile[at(n)] : QString();
+    const QString path =
+        (n >= 1 && n <= ProgramState::MaxChildForms) ? state.ChildSourceFile[at(n)] : QString();
     if (path.endsWith(u"VSF"_s)) {
         if (!m_vaSpread1->SaveToFile(path, false)) {
             ui::msgBox(basic::errorBoxText(basic::ErrPathFileAccess, m_vaSpread1->fileError()),
@@ -333,15 +340,15 @@ void frmVDoc::SaveChangesToFile()
             return;
         }
         // Every open window that shows this same file shows the saved data.
-        for (int j = 1; j <= entryCount(); ++j) {
-            frmVDoc *window = ChildForms[at(j)];
-            if (window != nullptr && !ChildStates[at(j)].Closed && !window->Text9()->text().isEmpty() &&
-                ChildSourceFile[at(j)] == path) {
+        for (int j = 1; j <= state.entryCount(); ++j) {
+            auto *window = qobject_cast<frmVDoc *>(state.ChildForms[at(j)].data());
+            if (window != nullptr && !state.ChildStates[at(j)].Closed && !window->Text9()->text().isEmpty() &&
+                state.ChildSourceFile[at(j)] == path) {
                 window->vaSpread1()->LoadSheetFile(path);
             }
         }
     }
-    MasterChanged = false;
+    state.MasterChanged = false;
 }
 
 void frmVDoc::closeEvent(QCloseEvent *event)
@@ -369,18 +376,21 @@ void frmVDoc::unloadAsked()
 void frmVDoc::Form_Unload()
 {
     m_unloaded = true;
+    ProgramState &state = programState();
     const int n = number();
-    if (n >= 1 && n <= entryCount() && ChildForms[at(n)] == this) {
-        ChildForms[at(n)] = nullptr;
-        ReleaseChild(n);
+    if (n >= 1 && n <= state.entryCount() && state.ChildForms[at(n)] == this) {
+        state.ChildForms[at(n)] = nullptr;
+        state.ReleaseChild(n);
     }
 }
 
 void frmVDoc::vaSpread1_CellChanged(int col, int row)
 {
+    ProgramState &state = programState();
     const int n = number();
-    const QString source = (n >= 1 && n <= MaxChildForms) ? ChildSourceFile[at(n)] : QString();
-    if (source.endsWith(u"VSF"_s) && col == 10) {
+    const QString source =
+        (n >= 1 && n <= ProgramState::MaxChildForms) ? state.ChildSourceFile[at(n)] : QString();
+    if (source.endsWith(u"VSF"_s) && col == inventory::InStock) {
         m_vaSpread1->setCol(col);
         m_vaSpread1->setRow(row);
         const quint32 colour = basic::leadingNumber(m_vaSpread1->Text()) <= 0 ? StockOutColor : StockInColor;
@@ -388,7 +398,7 @@ void frmVDoc::vaSpread1_CellChanged(int col, int row)
             m_vaSpread1->setBackColor(colour);
         }
     }
-    MasterChanged = true;
+    state.MasterChanged = true;
 }
 
 void frmVDoc::vaSpread1_CellClicked(int col, int row)
@@ -401,7 +411,7 @@ void frmVDoc::vaSpread1_CellClicked(int col, int row)
 
 void frmVDoc::vaSpread1_CellDoubleClicked(int col, int /*row*/)
 {
-    if (col != 8 && col != 17) {
+    if (col != inventory::Cost && col != inventory::MarginPercent) {
         ui::msgBox(u"You can only change values in the Cost or Margin columns."_s, ui::Buttons::OK,
                    ui::Icon::Information);
     }
@@ -409,9 +419,10 @@ void frmVDoc::vaSpread1_CellDoubleClicked(int col, int /*row*/)
 
 void frmVDoc::vaSpread2_CellChanged(int /*col*/, int /*row*/)
 {
+    ProgramState &state = programState();
     const int n = number();
-    if (n >= 1 && n <= entryCount()) {
-        ChildStates[at(n)].Changed = true;
+    if (n >= 1 && n <= state.entryCount()) {
+        state.ChildStates[at(n)].Changed = true;
     }
 }
 
@@ -421,4 +432,61 @@ void frmVDoc::vaSpread2_CellClicked(int col, int row)
     m_vaSpread2->setCol(col);
     const QString formula = m_vaSpread2->Formula();
     m_text2->setText(formula.isEmpty() ? m_vaSpread2->Text() : formula);
+}
+
+const spread::Sheet &frmVDoc::sheet(QuoteGrid grid) const
+{
+    return *(grid == QuoteGrid::Master ? m_vaSpread1 : m_vaSpread2)->sheet();
+}
+
+void frmVDoc::printGrid(QuoteGrid grid, const spread::PrintOptions &options)
+{
+    vaSpread *printed = grid == QuoteGrid::Master ? m_vaSpread1 : m_vaSpread2;
+    printed->setPrintHeader(options.header);
+    printed->setPrintFooter(options.footer);
+    printed->setPrintMarginTop(options.marginTop);
+    printed->setPrintMarginBottom(options.marginBottom);
+    printed->setPrintMarginLeft(options.marginLeft);
+    printed->setPrintMarginRight(options.marginRight);
+    printed->setPrintGridLines(options.gridLines);
+    printed->setPrintBorder(options.border);
+    printed->setPrintColor(options.color);
+    printed->setPrintColumnHeaders(options.columnHeaders);
+    printed->setPrintRowHeaders(options.rowHeaders);
+    printed->setPrintShadows(options.shadows);
+    printed->setPrintUsedAreaOnly(options.usedAreaOnly);
+    printed->setAction(options.fit ? vaSpread::ActionAutoPrint : vaSpread::ActionPrint);
+}
+
+basic::Currency frmVDoc::LaborCost()
+{
+    const QString prompt = m_changePrompt ? u"Since at least one item quoted is not InStock\r\n"_s
+                                            u"Please ReEnter The Number Of Hours Needed\r\n"_s
+                                            u"To Complete The Job."_s
+                                          : u"Please Enter The Number Of Hours Needed\r"_s
+                                            u"To Complete The Job."_s;
+    const QString answer = ui::inputBox(prompt, u"Labor Cost Calculation"_s);
+    if (answer.isEmpty()) {
+        return {};
+    }
+    const double hours = basic::leadingNumber(answer);
+    m_laborHours = static_cast<float>(hours);
+    TaxesAndLabour *preferences = programState().port<TaxesAndLabour>();
+    const double rate = preferences != nullptr ? basic::leadingNumber(preferences->values().mskRate) : 0.0;
+    try {
+        return basic::Currency::fromDouble(rate * hours);
+    } catch (const basic::BasicError &e) {
+        if (e.number() == basic::ErrTypeMismatch) {
+            ui::msgBox(u"You have entered invalid data!"_s);
+        } else {
+            ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical, u"frmVDoc, LaborCost"_s);
+        }
+        return {};
+    }
+}
+
+void frmVDoc::disarmSale()
+{
+    m_cmdSale->setEnabled(false);
+    m_check1->setChecked(false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/api/QuoteFigures.h"
+
 #include <QMdiSubWindow>
 
 class QCheckBox;
@@ -11,8 +13,10 @@ class vaSpread;
 
 // The quote window: the master grid (the inventory source file) above, the quote grid below, and
 // the commands that build a quote from one into the other. A child window of the main window,
-// numbered 1 to 10 by the quote-window table; its number is kept as text in its tag.
-class frmVDoc : public QMdiSubWindow {
+// numbered 1 to 10 by the quote-window table of the program state; its number is kept as text in
+// its tag. It reaches the main window through the program's QuoteWorkspace, and offers its own
+// figures to the other windows as QuoteFigures.
+class frmVDoc : public QMdiSubWindow, public QuoteFigures {
     Q_OBJECT
 public:
     // The window's design size: 11820 x 6945 twips.
@@ -34,7 +38,7 @@ public:
     QString Tag() const { return m_tag; }
     void setTag(const QString &tag) { m_tag = tag; }
     // The number held in the tag (0 while the window is not numbered yet).
-    int number() const;
+    int number() const override;
 
     QLabel *Label1() const { return m_label1; }
     QPushButton *cmdFileOpen() const { return m_cmdFileOpen; }
@@ -64,9 +68,14 @@ public:
     QLabel *Label4() const { return m_label4; }
     QLineEdit *Text2() const { return m_text2; }
 
-    // Used by the labour question of the totals commands.
-    bool ChangePrompt = false;
-    float LaborHours = 0;
+    // The figures the invoice dialog and grid printing use.
+    const spread::Sheet &sheet(QuoteGrid grid) const override;
+    void printGrid(QuoteGrid grid, const spread::PrintOptions &options) override;
+    basic::Currency LaborCost() override;
+    bool ChangePrompt() const override { return m_changePrompt; }
+    void setChangePrompt(bool on) override { m_changePrompt = on; }
+    float LaborHours() const override { return m_laborHours; }
+    void disarmSale() override;
 
     // Writes the master grid back to its source file (only a path ending in "VSF") and reloads
     // the master grid of every open quote window that shows that file; clears MasterChanged.
@@ -99,6 +108,8 @@ private:
     bool saveQuoteToOwnFile(int n);
 
     QString m_tag;
+    bool m_changePrompt = false;
+    float m_laborHours = 0;
     bool m_unloaded = false;
     bool m_asked = false;
 

@@ -1,4 +1,4 @@
-#include "shell/frame/Module1.h"
+#include "shell/frame/VarnolStart.h"
 
 int main(int argc, char **argv)
 {

@@ -2,6 +2,7 @@
 
 #include "components/printing/PrintService.h"
 #include "components/ui/Dialogs.h"
+#include "shell/api/ProgramState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,10 @@
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
+
+AppContext::AppContext() : m_state(std::make_unique<ProgramState>()) {}
+
+AppContext::~AppContext() = default;
 
 AppContext &AppContext::instance()
 {
@@ -83,6 +88,7 @@ void AppContext::reset()
 {
     m_registries.clear();
     m_fixedNow.reset();
+    m_state->reset();
 }
 
 QString AppContext::findEntryNoCase(const QString &folder, const QString &name)

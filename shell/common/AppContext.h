@@ -9,8 +9,11 @@
 #include <memory>
 #include <optional>
 
+class ProgramState;
+
 // What a running program knows of its surroundings: its title, its program folder, where its
-// settings live, and the clock. Tests give each a temporary value.
+// settings live, and the clock; and what it keeps for the whole run (the program state). Tests give
+// each a temporary value.
 class AppContext final {
 public:
     static AppContext &instance();
@@ -41,18 +44,31 @@ public:
     // window that uses the section.
     Registry &sharedRegistry(const QString &objectName);
 
-    // Forgets every shared settings object and fixed value: a fresh program in the same process.
+    // What the program keeps for the whole run outside any one window: the quote-window table,
+    // the current inventory and the ports through which the windows reach each other.
+    ProgramState &state() { return *m_state; }
+
+    // Forgets every shared settings object, fixed value and the program state: a fresh program in
+    // the same process.
     void reset();
 
     // The entry of `folder` named `name` in any letter case, or "" when there is none.
     static QString findEntryNoCase(const QString &folder, const QString &name);
 
 private:
-    AppContext() = default;
+    AppContext();
+    ~AppContext();
 
     QString m_programTitle;
     QString m_programFolder;
     QString m_settingsFolder;
     std::optional<QDateTime> m_fixedNow;
     std::map<QString, std::unique_ptr<Registry>> m_registries;
+    std::unique_ptr<ProgramState> m_state;
 };
+
+// The program state of the running program (AppContext::instance().state()).
+inline ProgramState &programState()
+{
+    return AppContext::instance().state();
+}

@@ -3,6 +3,17 @@
 #include <QPointer>
 #include <QWidget>
 
+// The windows loaded so far, for the program's end: each window class registers its discard step
+// when it first loads, so the program can destroy whatever is loaded without naming the windows.
+namespace loadedwindows {
+
+// Registers a discard step (once; a step already registered is not added again).
+void add(void (*discard)());
+// Runs every registered discard step, the latest registered first, and forgets them.
+void discardAll();
+
+} // namespace loadedwindows
+
 // A window of which the program has at most one, loaded on first touch: reading any of its
 // controls through instance() loads it hidden (its constructor runs its load step, reading its
 // settings), and it stays loaded until it unloads itself or the program discards it.
@@ -16,6 +27,7 @@ public:
     {
         if (slot().isNull()) {
             slot() = new W();
+            loadedwindows::add(&LoadedWindow::discard);
         }
         return *slot();
     }

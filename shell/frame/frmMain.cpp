@@ -7,10 +7,13 @@
 #include "components/ui/Dialogs.h"
 #include "invoice/frmPrintOptions.h"
 #include "quote/frmVDoc.h"
+#include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
+#include "shell/common/LoadedWindow.h"
 #include "shell/common/ProgramPicture.h"
-#include "shell/frame/Module1.h"
-#include "shell/frame/Module2.h"
+#include "shell/common/SharedRegistries.h"
+#include "shell/frame/QuoteWindows.h"
+#include "shell/frame/VarnolStart.h"
 #include "shell/windows/frmAbout.h"
 #include "shell/windows/frmPreferences.h"
 #include "shell/windows/frmQuickStart.h"
@@ -30,12 +33,13 @@
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
-using namespace Module2;
+using Module2::ChildForm;
+using Module2::NewChildForm;
 
 namespace {
 
 // The folder "name" of the program folder in whatever letter case it exists, created when it is
-// missing. Throws the old runtime's error when it cannot be created.
+// missing. Throws error 75 (path/file access error) when it cannot be created.
 void ensureFolder(const QString &name)
 {
     const QString folder = AppContext::instance().programFolder();
@@ -110,9 +114,13 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(
     buildMenus();
     buildToolBar();
     buildStatusBar();
+    programState().setPort<QuoteWorkspace>(this);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    programState().withdrawPort<QuoteWorkspace>(this);
+}
 
 QMenu *frmMain::addMenu(QMenu *parent, const QString &name, const QString &caption)
 {
@@ -283,29 +291,30 @@ bool frmMain::Form_Load()
 
         frmPrintOptions::instance().putStartupDefaults();
 
-        setUpTable();
+        ProgramState &state = programState();
+        state.setUpTable();
         NewChildForm();
-        ChildStates[1].Changed = false;
+        state.ChildStates[1].Changed = false;
 
-        Registry &inventory = Module1::RegInventoryDB();
+        Registry &inventory = RegInventoryDB();
         inventory.Appname = AppContext::instance().programTitle();
         inventory.Section = u"InventoryDB"_s;
         inventory.Key = u"SourceFile"_s;
         inventory.RegGet();
-        InventorySourceFile = inventory.Setting;
+        state.InventorySourceFile = inventory.Setting;
         inventory.Key = u"PartNumber"_s;
         inventory.RegGet();
-        InventoryPartNumberField = inventory.Setting;
+        state.InventoryPartNumberField = inventory.Setting;
         inventory.Key = u"RetailPrice"_s;
         inventory.RegGet();
-        InventoryRetailPriceField = inventory.Setting;
+        state.InventoryRetailPriceField = inventory.Setting;
 
-        Registry &invoice = Module1::RegInvoiceNumber();
+        Registry &invoice = RegInvoiceNumber();
         invoice.Appname = AppContext::instance().programTitle();
         invoice.Section = u"InvoiceNumber"_s;
         invoice.Key = u"InvoiceNumber"_s;
         invoice.RegGet();
-        Module1::LastInvoiceNumber = invoice.Setting;
+        state.LastInvoiceNumber = invoice.Setting;
         return true;
     } catch (const basic::BasicError &e) {
         ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical, u"frmMain, MDIForm.Load"_s);
@@ -349,10 +358,27 @@ ui::FileDialogRequest frmMain::quoteFileRequest(const QString &title, const QStr
     return request;
 }
 
+int frmMain::OpenQuoteFile(const QString &path)
+{
+    return Module2::OpenQuoteFile(path);
+}
+
+void frmMain::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+bool frmMain::Unload()
+{
+    return close();
+}
+
 bool frmMain::FileSaveAs()
 {
     const int n = WhatIsActiveFormNum();
-    frmVDoc *window = ChildForms[static_cast<size_t>(n)];
+    frmVDoc *window = ChildForm(n);
     const ui::FileDialogRequest request = quoteFileRequest(u"SaveFileAs"_s, u"Varnol Files (*.VTS)|*.VTS"_s);
     const std::optional<QString> chosen = ui::dialogs().saveFile(request);
     if (!chosen || chosen->isEmpty()) {
@@ -365,15 +391,16 @@ bool frmMain::FileSaveAs()
         ui::msgBox(basic::errorSourceText(error), ui::Buttons::OK, ui::Icon::Critical);
         return false;
     }
-    ChildQuoteFile[static_cast<size_t>(n)] = *chosen;
+    ProgramState &state = programState();
+    state.ChildQuoteFile[static_cast<size_t>(n)] = *chosen;
     window->setWindowTitle(chosen->toUpper());
-    ChildStates[static_cast<size_t>(n)].Changed = false;
+    state.ChildStates[static_cast<size_t>(n)].Changed = false;
     return true;
 }
 
 void frmMain::mnuFileNew_Click()
 {
-    if (tableFull()) {
+    if (programState().tableFull()) {
         ui::msgBox(u"You can only have a maximum of 10 Childforms."_s);
         return;
     }
@@ -383,7 +410,9 @@ void frmMain::mnuFileNew_Click()
 void frmMain::mnuFileOpen_Click()
 {
     const int n = WhatIsActiveFormNum();
-    if (entryCount() == 1 && !ChildStates[static_cast<size_t>(n)].Changed && !InventoryOpened) {
+    const ProgramState &state = programState();
+    if (state.entryCount() == 1 && !state.ChildStates[static_cast<size_t>(n)].Changed &&
+        !state.InventoryOpened) {
         const QString question =
             u"If you wish to create a quote you must first\r"
             "open a database of inventory first. To do this, click on the FileOpen button\r"
@@ -394,7 +423,7 @@ void frmMain::mnuFileOpen_Click()
             return;
         }
     }
-    if (tableFull()) {
+    if (state.tableFull()) {
         ui::msgBox(u"You can only have a maximum of 10 Childforms."_s, ui::Buttons::OK,
                    ui::Icon::Information);
         return;
@@ -405,13 +434,12 @@ void frmMain::mnuFileOpen_Click()
         return;
     }
     m_lastDialogFile = *chosen;
-    OpenQuoteFile(*chosen);
+    Module2::OpenQuoteFile(*chosen);
 }
 
 void frmMain::mnuFileClose_Click()
 {
-    const int n = WhatIsActiveFormNum();
-    if (frmVDoc *window = ChildForms[static_cast<size_t>(n)]) {
+    if (frmVDoc *window = ChildForm(WhatIsActiveFormNum())) {
         window->close();
     }
 }
@@ -454,7 +482,7 @@ void frmMain::mnuViewPreferences_Click()
 
 void frmMain::mnuViewPrintOptions_Click()
 {
-    CurrentFormNum = WhatIsActiveFormNum();
+    programState().CurrentFormNum = WhatIsActiveFormNum();
     frmPrintOptions::Show();
 }
 
@@ -565,7 +593,9 @@ void frmMain::mnuHelpSearch_Click()
                    ui::Buttons::OK, ui::Icon::Information, windowTitle());
         return;
     }
-    help::showKeywordSearch(folder, QString());
+    if (help::showKeywordSearch(folder, QString())) {
+        loadedwindows::add(&help::closeHelp);
+    }
 }
 
 void frmMain::mnuHelpQuickStartTutorial_Click()
@@ -602,15 +632,17 @@ void frmMain::closeEvent(QCloseEvent *event)
     }
     QueryUnload();
     // Every open quote window is asked in turn; a Cancel keeps it, this window and the program.
-    for (int n = 1; n <= entryCount(); ++n) {
-        frmVDoc *window = ChildForms[static_cast<size_t>(n)];
-        if (window != nullptr && !ChildStates[static_cast<size_t>(n)].Closed && !window->QueryUnload()) {
+    const ProgramState &state = programState();
+    for (int n = 1; n <= state.entryCount(); ++n) {
+        frmVDoc *window = ChildForm(n);
+        if (window != nullptr && !state.ChildStates[static_cast<size_t>(n)].Closed &&
+            !window->QueryUnload()) {
             event->ignore();
             return;
         }
     }
-    for (int n = 1; n <= entryCount(); ++n) {
-        if (frmVDoc *window = ChildForms[static_cast<size_t>(n)]) {
+    for (int n = 1; n <= state.entryCount(); ++n) {
+        if (frmVDoc *window = ChildForm(n)) {
             window->unloadAsked();
         }
     }
@@ -621,23 +653,22 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::Form_Unload()
 {
-    Registry &inventory = Module1::RegInventoryDB();
+    ProgramState &state = programState();
+    Registry &inventory = RegInventoryDB();
     // A load that stopped before it named the section leaves nothing to write back.
     if (!inventory.Section.isEmpty()) {
         inventory.Key = u"SourceFile"_s;
-        inventory.Setting = InventorySourceFile;
+        inventory.Setting = state.InventorySourceFile;
         inventory.RegSave();
         inventory.Key = u"PartNumber"_s;
-        inventory.Setting = InventoryPartNumberField;
+        inventory.Setting = state.InventoryPartNumberField;
         inventory.RegSave();
         inventory.Key = u"RetailPrice"_s;
-        inventory.Setting = InventoryRetailPriceField;
+        inventory.Setting = state.InventoryRetailPriceField;
         inventory.RegSave();
     }
-    for (auto *table : {&ChildQuoteFile, &ChildSourceFile, &ChildPartNumberField, &ChildRetailPriceField}) {
-        table->fill(QString());
-    }
-    if (!AnyChildOpen()) {
+    state.clearStrings();
+    if (!state.AnyChildOpen()) {
         Module1::End();
     }
 }

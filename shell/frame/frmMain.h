@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/ui/Dialogs.h"
+#include "shell/api/QuoteWorkspace.h"
 
 #include <QHash>
 #include <QIcon>
@@ -16,8 +17,9 @@ class QToolBar;
 class frmVDoc;
 
 // The quoting program's main window: a multiple-document frame whose only child windows are the
-// quote windows, with the program's menus, toolbar and status bar.
-class frmMain : public QMainWindow {
+// quote windows, with the program's menus, toolbar and status bar. It is the program's
+// QuoteWorkspace from its creation to its destruction.
+class frmMain : public QMainWindow, public QuoteWorkspace {
     Q_OBJECT
 public:
     // The window's restored size on a screen of this size, centred by its load step.
@@ -36,12 +38,17 @@ public:
     void addQuoteWindow(frmVDoc *window);
 
     // The number of the active quote window; when none is open, creates one first.
-    int WhatIsActiveFormNum();
+    int WhatIsActiveFormNum() override;
 
     // Save As of the active quote window: asks for the file in "Data" and saves the quote grid to
     // it. Returns true when the quote was saved; a cancelled dialog or a failed save returns false
     // (a failure is reported) and changes nothing.
-    bool FileSaveAs();
+    bool FileSaveAs() override;
+
+    // The rest of what the main window offers the other windows.
+    int OpenQuoteFile(const QString &path) override;
+    void Show() override;
+    bool Unload() override;
 
     // The menus and their entries, by their names.
     QAction *menuItem(const QString &name) const { return m_items.value(name); }

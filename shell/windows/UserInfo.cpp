@@ -63,6 +63,39 @@ const QStringList &UserInfo::keys()
     return list;
 }
 
+namespace {
+
+class UserInfoPort final : public UserRecord {
+public:
+    UserDetails values() override
+    {
+        const UserInfo &w = UserInfo::instance();
+        UserDetails d;
+        d.FirstName = w.txtFirstName()->text();
+        d.LastName = w.txtLastName()->text();
+        d.Title = w.txtTitle()->text();
+        d.CompName = w.txtCompName()->text();
+        d.CompAddress1 = w.txtCompAddress1()->text();
+        d.CompAddress2 = w.txtCompAddress2()->text();
+        d.City = w.txtCity()->text();
+        d.ProvState = w.txtProvState()->text();
+        d.Country = w.txtCountry()->text();
+        d.PCodeZip = w.txtPCodeZip()->text();
+        d.Phone = w.txtPhone()->text();
+        d.Fax = w.txtFax()->text();
+        return d;
+    }
+    void Show() override { UserInfo::Show(); }
+};
+
+} // namespace
+
+UserRecord &UserInfo::port()
+{
+    static UserInfoPort port;
+    return port;
+}
+
 UserInfo::UserInfo()
     : QWidget(nullptr,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/api/UserRecord.h"
 #include "shell/common/LoadedWindow.h"
 
 #include <QWidget>
@@ -36,6 +37,10 @@ public:
 
     // The settings keys, in the order they are read and written.
     static const QStringList &keys();
+
+    // The window as the other windows reach it: each use loads it hidden first when it is not
+    // loaded.
+    static UserRecord &port();
 
 protected:
     // Save and the close box both unload the window; only Save stores.

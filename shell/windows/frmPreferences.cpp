@@ -2,9 +2,9 @@
 
 #include "shell/common/SectionSettings.h"
 #include "shell/common/WindowPlace.h"
-#include "shell/windows/MaskEdBox.h"
 #include "shell/rules/TaxRules.h"
-#include "shell/windows/WrapButton.h"
+#include "shell/widgets/MaskEdBox.h"
+#include "shell/widgets/WrapButton.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -250,6 +250,29 @@ void frmPreferences::closeEvent(QCloseEvent *event)
     saveSettings();
     event->accept();
     unload();
+}
+
+namespace {
+
+class PreferencesPort final : public TaxesAndLabour {
+public:
+    TaxAndLabourValues values() override
+    {
+        const frmPreferences &w = frmPreferences::instance();
+        return {w.Text1()->text(),         w.Text2()->text(),       w.Combo1()->currentText(),
+                w.Combo2()->currentText(), w.Check1()->isChecked(), w.Check2()->isChecked(),
+                w.mskRate()->text()};
+    }
+    double Conv1() override { return frmPreferences::instance().Conv1(); }
+    double Conv2() override { return frmPreferences::instance().Conv2(); }
+};
+
+} // namespace
+
+TaxesAndLabour &frmPreferences::port()
+{
+    static PreferencesPort port;
+    return port;
 }
 
 double frmPreferences::Conv1()

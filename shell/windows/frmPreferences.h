@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/api/TaxesAndLabour.h"
 #include "shell/common/LoadedWindow.h"
 
 #include <QDialog>
@@ -35,6 +36,10 @@ public:
     // The rates of tax 1 and tax 2 as fractions of the percent typed ("7.5" gives 0.075).
     double Conv1();
     double Conv2();
+
+    // The window as the quote windows and the invoice dialog reach it: each use loads it hidden
+    // first when it is not loaded.
+    static TaxesAndLabour &port();
 
     // Stores the seven values and hides the window.
     void cmdOK_Click();

@@ -37,7 +37,18 @@ QString loadErrorDescription(int status, const QString &path)
     }
 }
 
+class QuickStartPort final : public Tutorial {
+public:
+    void Show() override { frmQuickStart::Show(); }
+};
+
 } // namespace
+
+Tutorial &frmQuickStart::port()
+{
+    static QuickStartPort port;
+    return port;
+}
 
 frmQuickStart::frmQuickStart()
     : m_frame(new QFrame), m_cmdLeft(new QPushButton(u"<<"_s, m_frame)),

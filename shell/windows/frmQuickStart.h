@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/api/Tutorial.h"
 #include "shell/common/LoadedWindow.h"
 
 #include <QMainWindow>
@@ -31,6 +32,9 @@ public:
     QAction *mnuClose() const { return m_mnuClose; }
 
     bool topmost() const { return m_topmost; }
+
+    // The window as the other windows' Help menus reach it.
+    static Tutorial &port();
 
     void cmdLeft_Click();
     void cmdRight_Click();

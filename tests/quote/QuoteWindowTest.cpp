@@ -55,12 +55,12 @@ protected:
     // Makes window n hold an inventory source as if it had opened `path` itself.
     static void holdSource(int n, const QString &path)
     {
-        Module2::ChildSourceFile[static_cast<size_t>(n)] = path;
-        Module2::ChildPartNumberField[static_cast<size_t>(n)] = u"PartNumber"_s;
-        Module2::ChildRetailPriceField[static_cast<size_t>(n)] = u"RetailPrice"_s;
+        state().ChildSourceFile[static_cast<size_t>(n)] = path;
+        state().ChildPartNumberField[static_cast<size_t>(n)] = u"PartNumber"_s;
+        state().ChildRetailPriceField[static_cast<size_t>(n)] = u"RetailPrice"_s;
         child(n)->Text9()->setText(path);
         ASSERT_TRUE(child(n)->vaSpread1()->LoadSheetFile(path));
-        Module2::InventoryOpened = true;
+        state().InventoryOpened = true;
     }
     QString inventory(const QString &name, int records = 5)
     {
@@ -143,9 +143,9 @@ TEST_F(QuoteWindowTest, NewWindowTakesTheLowestWindowsSource)
     frmVDoc *w = child(3);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Text9()->text(), two);
-    EXPECT_EQ(Module2::ChildSourceFile[3], two);
-    EXPECT_EQ(Module2::ChildPartNumberField[3], u"PartNumber"_s);
-    EXPECT_EQ(Module2::ChildRetailPriceField[3], u"RetailPrice"_s);
+    EXPECT_EQ(state().ChildSourceFile[3], two);
+    EXPECT_EQ(state().ChildPartNumberField[3], u"PartNumber"_s);
+    EXPECT_EQ(state().ChildRetailPriceField[3], u"RetailPrice"_s);
     EXPECT_EQ(w->vaSpread1()->LastDataRow(), 5);
     const QStringList headers = testsupport::inventoryHeaders();
     for (int c = 1; c <= 18; ++c) {
@@ -165,21 +165,21 @@ TEST_F(QuoteWindowTest, ClosingTheLastWindowWithASourceClearsInventoryOpened)
     holdSource(2, path);
     child(1)->close();
     flush();
-    EXPECT_TRUE(Module2::InventoryOpened);
-    EXPECT_EQ(Module2::ChildSourceFile[1], QString());
+    EXPECT_TRUE(state().InventoryOpened);
+    EXPECT_EQ(state().ChildSourceFile[1], QString());
     child(2)->close();
     flush();
-    EXPECT_FALSE(Module2::InventoryOpened);
+    EXPECT_FALSE(state().InventoryOpened);
 }
 
 TEST_F(QuoteWindowTest, TitledQuoteYesSavesToItsOwnFile)
 {
     open(1);
     const QString path = programPath(u"Data/Jones.VTS"_s);
-    Module2::ChildQuoteFile[1] = path;
+    state().ChildQuoteFile[1] = path;
     child(1)->setWindowTitle(path.toUpper());
     editDetail(1, u"Two widgets"_s);
-    ASSERT_TRUE(Module2::ChildStates[1].Changed);
+    ASSERT_TRUE(state().ChildStates[1].Changed);
 
     dialogs.expectMessage(u"The text in the Detail Grid containing["_s + path +
                               u"] has changed.\r\nDo you want to save the changes?"_s,
@@ -228,7 +228,7 @@ TEST_F(QuoteWindowTest, QuoteIsKeptWhenItsSaveDoesNotHappen)
     child(1)->close();
     flush();
     EXPECT_EQ(openNumbers(), QList<int>{1});
-    EXPECT_TRUE(Module2::ChildStates[1].Changed);
+    EXPECT_TRUE(state().ChildStates[1].Changed);
 
     // Save As to a place that cannot be written: reported, nothing recorded.
     const QString bad = programPath(u"Missing/Folder/Q.VTS"_s);
@@ -241,12 +241,12 @@ TEST_F(QuoteWindowTest, QuoteIsKeptWhenItsSaveDoesNotHappen)
     child(1)->close();
     flush();
     EXPECT_EQ(openNumbers(), QList<int>{1});
-    EXPECT_EQ(Module2::ChildQuoteFile[1], QString());
+    EXPECT_EQ(state().ChildQuoteFile[1], QString());
     EXPECT_EQ(child(1)->windowTitle(), u"VDoc1"_s);
-    EXPECT_TRUE(Module2::ChildStates[1].Changed);
+    EXPECT_TRUE(state().ChildStates[1].Changed);
 
     // A titled quote whose file cannot be written stays open and changed too.
-    Module2::ChildQuoteFile[1] = bad;
+    state().ChildQuoteFile[1] = bad;
     child(1)->setWindowTitle(bad.toUpper());
     dialogs.expectMessage(u"The text in the Detail Grid containing["_s + bad +
                               u"] has changed.\r\nDo you want to save the changes?"_s,
@@ -255,7 +255,7 @@ TEST_F(QuoteWindowTest, QuoteIsKeptWhenItsSaveDoesNotHappen)
     child(1)->close();
     flush();
     EXPECT_EQ(openNumbers(), QList<int>{1});
-    EXPECT_TRUE(Module2::ChildStates[1].Changed);
+    EXPECT_TRUE(state().ChildStates[1].Changed);
 
     // No discards it.
     dialogs.expectMessage(u"The text in the Detail Grid containing["_s + bad +
@@ -274,7 +274,7 @@ TEST_F(QuoteWindowTest, MasterQuestionFollowsEveryCloseWhileTheMasterChanged)
     holdSource(2, path);
     setCell(child(1)->vaSpread1(), 8, 1, u"99.5"_s);
     emit child(1)->vaSpread1()->CellChanged(8, 1);
-    ASSERT_TRUE(Module2::MasterChanged);
+    ASSERT_TRUE(state().MasterChanged);
     editDetail(1, u"x"_s);
 
     // Cancel on the quote question: the master question still comes; the window stays.
@@ -283,13 +283,13 @@ TEST_F(QuoteWindowTest, MasterQuestionFollowsEveryCloseWhileTheMasterChanged)
     child(1)->close();
     flush();
     EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
-    EXPECT_TRUE(Module2::MasterChanged);
+    EXPECT_TRUE(state().MasterChanged);
 
     // An unchanged window asks only about the master grid; No leaves it to the next window.
     dialogs.expectMessage(kMasterQuestion, Buttons::YesNo, Icon::Exclamation, u"Varnol"_s, Answer::No);
     child(2)->close();
     flush();
-    EXPECT_TRUE(Module2::MasterChanged);
+    EXPECT_TRUE(state().MasterChanged);
 
     // Yes writes the master grid back to its source file.
     mainForm().mnuFileNew_Click();
@@ -297,7 +297,7 @@ TEST_F(QuoteWindowTest, MasterQuestionFollowsEveryCloseWhileTheMasterChanged)
     dialogs.expectMessage(kMasterQuestion, Buttons::YesNo, Icon::Exclamation, u"Varnol"_s, Answer::Yes);
     child(1)->close();
     flush();
-    EXPECT_FALSE(Module2::MasterChanged);
+    EXPECT_FALSE(state().MasterChanged);
     vaSpread saved;
     ASSERT_TRUE(saved.LoadSheetFile(path));
     EXPECT_EQ(cellText(&saved, 8, 1), cellText(child(2)->vaSpread1(), 8, 1));
@@ -360,17 +360,17 @@ TEST_F(QuoteWindowTest, InStockEditsColourTheCell)
         grid->setRow(2);
         grid->setBackColor(0x123456);
         grid->setText(c.typed);
-        Module2::MasterChanged = false;
+        state().MasterChanged = false;
         emit grid->CellChanged(10, 2);
         grid->setCol(10);
         grid->setRow(2);
         EXPECT_EQ(grid->BackColor(), c.colour) << c.typed.toStdString();
-        EXPECT_TRUE(Module2::MasterChanged);
+        EXPECT_TRUE(state().MasterChanged);
     }
-    Module2::MasterChanged = false;
+    state().MasterChanged = false;
     emit child(1)->vaSpread1()->CellChanged(3, 1);
-    EXPECT_TRUE(Module2::MasterChanged);
-    Module2::MasterChanged = false;
+    EXPECT_TRUE(state().MasterChanged);
+    state().MasterChanged = false;
 }
 
 TEST_F(QuoteWindowTest, CellClicksShowFormulasAndDoubleClicksOutsideCostOrMarginWarn)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "quote/frmVDoc.h"
-#include "shell/frame/Module1.h"
-#include "shell/frame/Module2.h"
+#include "shell/api/ProgramState.h"
+#include "shell/common/AppContext.h"
+#include "shell/frame/QuoteWindows.h"
+#include "shell/frame/VarnolStart.h"
 #include "shell/frame/frmMain.h"
 #include "tests/support/TestProgram.h"
 
@@ -42,19 +44,16 @@ protected:
     }
 
     frmMain &mainForm() { return *Module1::MainForm(); }
+    static ProgramState &state() { return programState(); }
 
     // The window of entry n, null when it has none.
-    static frmVDoc *child(int n)
-    {
-        return n >= 1 && n <= Module2::entryCount() ? Module2::ChildForms[static_cast<size_t>(n)].data()
-                                                    : nullptr;
-    }
+    static frmVDoc *child(int n) { return Module2::ChildForm(n); }
     // The numbers of the open quote windows, ascending.
     static QList<int> openNumbers()
     {
         QList<int> numbers;
-        for (int n = 1; n <= Module2::entryCount(); ++n) {
-            if (!Module2::ChildStates[static_cast<size_t>(n)].Closed && child(n) != nullptr) {
+        for (int n = 1; n <= state().entryCount(); ++n) {
+            if (!state().ChildStates[static_cast<size_t>(n)].Closed && child(n) != nullptr) {
                 numbers.append(n);
             }
         }

@@ -92,11 +92,11 @@ TEST_F(FrameTest, FirstStartInAnEmptyFolder)
     EXPECT_EQ(stored(u"frmPrintOptions"_s, u"TopMargin"_s), QString());
 
     // Quote window 1, untitled, offering only File Open >>.
-    EXPECT_EQ(Module2::entryCount(), 1);
+    EXPECT_EQ(state().entryCount(), 1);
     ASSERT_NE(child(1), nullptr);
     EXPECT_EQ(child(1)->windowTitle(), u"VDoc1"_s);
     EXPECT_EQ(child(1)->Tag(), u"1"_s);
-    EXPECT_FALSE(Module2::ChildStates[1].Changed);
+    EXPECT_FALSE(state().ChildStates[1].Changed);
     EXPECT_TRUE(child(1)->cmdFileOpen()->isEnabled());
     EXPECT_FALSE(child(1)->cmdFind()->isEnabled());
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
@@ -167,16 +167,16 @@ TEST_F(FrameTest, StoredMarginsAreKeptAndStartSettingsRead)
     EXPECT_FALSE(options.chkGridlines()->isChecked());
     EXPECT_FALSE(options.Option1()->isChecked());
 
-    EXPECT_EQ(Module2::InventorySourceFile, programPath(u"Stock.VSF"_s));
-    EXPECT_EQ(Module2::InventoryPartNumberField, u"PartNumber"_s);
-    EXPECT_EQ(Module2::InventoryRetailPriceField, QString());
-    EXPECT_EQ(Module1::LastInvoiceNumber, u"1042"_s);
+    EXPECT_EQ(state().InventorySourceFile, programPath(u"Stock.VSF"_s));
+    EXPECT_EQ(state().InventoryPartNumberField, u"PartNumber"_s);
+    EXPECT_EQ(state().InventoryRetailPriceField, QString());
+    EXPECT_EQ(state().LastInvoiceNumber, u"1042"_s);
     // The remembered source is not loaded into any window.
     EXPECT_TRUE(child(1)->Text9()->text().isEmpty());
     EXPECT_TRUE(child(1)->cmdFileOpen()->isEnabled());
 
     // The close writes the current inventory back, the never-stored one as "".
-    Module2::InventorySourceFile = programPath(u"Other.VSF"_s);
+    state().InventorySourceFile = programPath(u"Other.VSF"_s);
     mainForm().close();
     flush();
     EXPECT_EQ(Module1::MainForm(), nullptr);
@@ -194,7 +194,7 @@ TEST_F(FrameTest, TenQuoteWindowsAtMost)
         EXPECT_EQ(activeNumber(), i);
         EXPECT_EQ(child(i)->windowTitle(), u"VDoc"_s + QString::number(i));
     }
-    EXPECT_EQ(Module2::entryCount(), 10);
+    EXPECT_EQ(state().entryCount(), 10);
 
     dialogs.expectMessage(kLimit, Buttons::OK, Icon::None, u"Varnol"_s);
     main.mnuFileNew_Click();
@@ -203,14 +203,14 @@ TEST_F(FrameTest, TenQuoteWindowsAtMost)
     dialogs.expectMessage(kLimit, Buttons::OK, Icon::None, u"Varnol"_s);
     main.tbToolBar_ButtonClick(u"New"_s);
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 10);
-    EXPECT_EQ(Module2::entryCount(), 10);
+    EXPECT_EQ(state().entryCount(), 10);
 
     // Closing any one makes room again, and its number is used again.
     child(7)->close();
     flush();
     main.mnuFileNew_Click();
     EXPECT_EQ(activeNumber(), 7);
-    EXPECT_EQ(Module2::entryCount(), 10);
+    EXPECT_EQ(state().entryCount(), 10);
 }
 
 TEST_F(FrameTest, FreeNumbersAreReusedLowestFirst)
@@ -221,7 +221,7 @@ TEST_F(FrameTest, FreeNumbersAreReusedLowestFirst)
         main.mnuFileNew_Click();
     }
     // Window 2 had changes that were discarded.
-    Module2::ChildStates[2].Changed = true;
+    state().ChildStates[2].Changed = true;
     dialogs.expectMessage(
         u"The text in the Detail Grid named VDoc2 has changed.\rDo you want to save the changes?"_s,
         Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::No);
@@ -233,12 +233,12 @@ TEST_F(FrameTest, FreeNumbersAreReusedLowestFirst)
     main.mnuFileNew_Click();
     EXPECT_EQ(activeNumber(), 2);
     EXPECT_EQ(child(2)->windowTitle(), u"VDoc2"_s);
-    EXPECT_FALSE(Module2::ChildStates[2].Changed);
+    EXPECT_FALSE(state().ChildStates[2].Changed);
     main.mnuFileNew_Click();
     EXPECT_EQ(activeNumber(), 4);
     main.mnuFileNew_Click();
     EXPECT_EQ(activeNumber(), 6);
-    EXPECT_EQ(Module2::entryCount(), 6);
+    EXPECT_EQ(state().entryCount(), 6);
 }
 
 TEST_F(FrameTest, FileCloseAndTheActiveWindow)
@@ -260,7 +260,7 @@ TEST_F(FrameTest, FileCloseAndTheActiveWindow)
     main.mnuFileClose_Click();
     flush();
     EXPECT_TRUE(openNumbers().isEmpty());
-    EXPECT_FALSE(Module2::AnyChildOpen());
+    EXPECT_FALSE(state().AnyChildOpen());
 
     // With none open, File > Close makes one and closes it again.
     main.mnuFileClose_Click();
@@ -291,13 +291,13 @@ TEST_F(FrameTest, FileOpenAsksFirstThenOpensIntoANewWindow)
     EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
     EXPECT_EQ(activeNumber(), 2);
     EXPECT_EQ(child(2)->windowTitle(), path.toUpper());
-    EXPECT_EQ(Module2::ChildQuoteFile[2], path);
-    EXPECT_FALSE(Module2::ChildStates[2].Changed);
+    EXPECT_EQ(state().ChildQuoteFile[2], path);
+    EXPECT_FALSE(state().ChildStates[2].Changed);
     child(2)->vaSpread2()->setCol(1);
     child(2)->vaSpread2()->setRow(1);
     EXPECT_EQ(child(2)->vaSpread2()->Text(), u"Widget"_s);
     EXPECT_EQ(child(1)->windowTitle(), u"VDoc1"_s);
-    EXPECT_EQ(Module2::ChildQuoteFile[1], QString());
+    EXPECT_EQ(state().ChildQuoteFile[1], QString());
 
     // With two entries no question comes; a cancelled dialog is silent and starts at the file
     // chosen last.
@@ -326,10 +326,10 @@ TEST_F(FrameTest, AQuoteFileThatDoesNotLoadIsReported)
     flush();
     // No window is left holding the path, and its number is free again.
     EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
-    for (const QString &p : Module2::ChildQuoteFile) {
+    for (const QString &p : state().ChildQuoteFile) {
         EXPECT_TRUE(p.isEmpty());
     }
-    EXPECT_EQ(Module2::FindFreeChild(), 3);
+    EXPECT_EQ(state().FindFreeChild(), 3);
 }
 
 TEST_F(FrameTest, ClosingTheProgramAsksEachChangedWindowInTurn)
@@ -338,8 +338,8 @@ TEST_F(FrameTest, ClosingTheProgramAsksEachChangedWindowInTurn)
     frmMain &main = mainForm();
     main.mnuFileNew_Click();
     main.mnuFileNew_Click();
-    Module2::ChildStates[1].Changed = true;
-    Module2::ChildStates[3].Changed = true;
+    state().ChildStates[1].Changed = true;
+    state().ChildStates[3].Changed = true;
     const QString q1 =
         u"The text in the Detail Grid named VDoc1 has changed.\rDo you want to save the changes?"_s;
     const QString q3 =
@@ -359,7 +359,7 @@ TEST_F(FrameTest, ClosingTheProgramAsksEachChangedWindowInTurn)
     main.mnuFileExit_Click();
     flush();
     EXPECT_EQ(Module1::MainForm(), nullptr);
-    EXPECT_EQ(Module2::entryCount(), 0);
+    EXPECT_EQ(state().entryCount(), 0);
 }
 
 TEST_F(FrameTest, ProgramEndDiscardsOtherWindowsWithoutAsking)
@@ -577,7 +577,7 @@ TEST_F(FrameTest, PrintOptionsShowsForTheActiveWindow)
     flush();
     // With no quote window open, one is made first.
     main.mnuViewPrintOptions_Click();
-    EXPECT_EQ(Module2::CurrentFormNum, 1);
+    EXPECT_EQ(state().CurrentFormNum, 1);
     EXPECT_EQ(openNumbers(), QList<int>{1});
     EXPECT_TRUE(frmPrintOptions::instance().isVisible());
 }

@@ -1,8 +1,8 @@
 #include "inventory/PelkinProgram.h"
 #include "inventory/frmPelkin.h"
+#include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
-#include "shell/frame/Module1.h"
-#include "shell/frame/Module2.h"
+#include "shell/frame/VarnolStart.h"
 #include "shell/frame/frmMain.h"
 #include "tests/support/TestProgram.h"
 
@@ -26,7 +26,7 @@ TEST_F(ProgramStartTest, VarnolStartsInItsProgramFolder)
     EXPECT_TRUE(AppContext::instance().programFolder().startsWith(tempDir.path()));
     Module1::Shutdown();
     EXPECT_EQ(Module1::MainForm(), nullptr);
-    EXPECT_EQ(Module2::entryCount(), 0);
+    EXPECT_EQ(programState().entryCount(), 0);
 }
 
 TEST_F(ProgramStartTest, PelkinStartsWithItsOwnTitle)

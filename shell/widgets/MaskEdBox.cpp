@@ -1,4 +1,4 @@
-#include "shell/windows/MaskEdBox.h"
+#include "shell/widgets/MaskEdBox.h"
 
 #include "components/basic/Numbers.h"
 

@@ -1,9 +1,8 @@
-#include "shell/frame/Module1.h"
+#include "shell/frame/VarnolStart.h"
 
-#include "components/help/Help.h"
-#include "invoice/frmPrintOptions.h"
+#include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
-#include "shell/frame/Module2.h"
+#include "shell/common/LoadedWindow.h"
 #include "shell/frame/frmMain.h"
 #include "shell/windows/UserInfo.h"
 #include "shell/windows/frmPreferences.h"
@@ -17,21 +16,24 @@ using namespace Qt::StringLiterals;
 
 namespace Module1 {
 
-QString LastInvoiceNumber;
-
 namespace {
 
 QPointer<frmMain> g_mainForm;
 
-// Every window other than the main window that may be loaded, destroyed without its closing steps.
-void discardWindows()
+// The windows that load on first touch offer their ports from the start; a port already filled
+// (a test's fake) is left as it is.
+void offerPorts()
 {
-    frmSplash::discard();
-    frmQuickStart::discard();
-    UserInfo::discard();
-    frmPreferences::discard();
-    frmPrintOptions::discard();
-    help::closeHelp();
+    ProgramState &state = programState();
+    if (state.port<TaxesAndLabour>() == nullptr) {
+        state.setPort(&frmPreferences::port());
+    }
+    if (state.port<UserRecord>() == nullptr) {
+        state.setPort(&UserInfo::port());
+    }
+    if (state.port<Tutorial>() == nullptr) {
+        state.setPort(&frmQuickStart::port());
+    }
 }
 
 } // namespace
@@ -41,18 +43,10 @@ frmMain *MainForm()
     return g_mainForm.data();
 }
 
-Registry &RegInventoryDB()
-{
-    return AppContext::instance().sharedRegistry(u"RegInventoryDB"_s);
-}
-
-Registry &RegInvoiceNumber()
-{
-    return AppContext::instance().sharedRegistry(u"RegInvoiceNumber"_s);
-}
-
 void Main()
 {
+    offerPorts();
+
     // 1. The main window, loaded and shown maximised with quote window 1.
     g_mainForm = new frmMain();
     g_mainForm->setAttribute(Qt::WA_DeleteOnClose);
@@ -69,9 +63,8 @@ void Main()
 
 void End()
 {
-    discardWindows();
-    Module2::clearTable();
-    LastInvoiceNumber.clear();
+    loadedwindows::discardAll();
+    programState().reset();
     // The main window is closing (it deletes itself once its close has finished).
     g_mainForm.clear();
     QCoreApplication::quit();
@@ -79,12 +72,11 @@ void End()
 
 void Shutdown()
 {
-    discardWindows();
+    loadedwindows::discardAll();
     if (g_mainForm) {
         delete g_mainForm.data();
     }
-    Module2::clearTable();
-    LastInvoiceNumber.clear();
+    programState().reset();
 }
 
 int run(int argc, char **argv)

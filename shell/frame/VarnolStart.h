@@ -1,25 +1,16 @@
 #pragma once
 
-#include <QString>
-
-class Registry;
 class frmMain;
 
-// The quoting program's start routine and the values it keeps for the whole run.
+// The quoting program's start routine and its end.
 namespace Module1 {
 
 // The one main window, created by the start routine; null before the start and after the end.
 frmMain *MainForm();
 
-// The settings objects of the sections "InventoryDB" and "InvoiceNumber", shared by every window
-// that uses them; the main window's load names their application and section.
-Registry &RegInventoryDB();
-Registry &RegInvoiceNumber();
-// The number of the last invoice issued.
-extern QString LastInvoiceNumber;
-
-// The start routine: creates and loads the main window, shows it maximised with quote window 1,
-// then shows the splash (whose end opens the first-run windows).
+// The start routine: fills the ports no window offers yet, creates and loads the main window,
+// shows it maximised with quote window 1, then shows the splash (whose end opens the first-run
+// windows).
 void Main();
 
 // The program's end once the main window has closed: every other window still loaded is

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+// The contact the contacts window shows: the texts of its contact boxes (txtFirst, txtLast, ...).
+// All empty while no contact database is open.
+struct ContactShown {
+    QString First;
+    QString Last;
+    QString Company;
+    QString Title;
+    QString Address1;
+    QString Address2;
+    QString City;
+    QString ProvState;
+    QString Country;
+    QString PCodeZip;
+
+    // A last name "Doe" (exactly) or an empty one means that no client is shown.
+    bool isClient() const { return !Last.isEmpty() && Last != QStringLiteral("Doe"); }
+};
+
+// What the contacts window offers the other windows: the open contact database, the contact
+// shown, and the log of what was sent to that contact.
+class Correspondence {
+public:
+    // The kinds of a correspondence row.
+    enum Kind : int { Quote = 0, Letter = 1, EMail = 2 };
+
+    virtual ~Correspondence() = default;
+
+    // Shows the contacts window (loading it first) and brings it to the front.
+    virtual void Show() = 0;
+
+    // The caption of the data control Data1: the open contact database's path, "" while none is
+    // open.
+    virtual QString Data1Caption() = 0;
+
+    // The contact shown.
+    virtual ContactShown CurrentContact() = 0;
+
+    // Logs a quote, a letter or an e-mail (kind `i`) with its path or note `pf` for the contact
+    // shown and confirms it in a message; does nothing when no client is shown. Reports its own
+    // errors; the caller goes on either way.
+    virtual void AddRecordToCorrespondence(int i, const QString &pf) = 0;
+};

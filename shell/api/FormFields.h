@@ -1,0 +1,28 @@
+#pragma once
+
+// The layout of a sold quote that the invoice dialog needs: the quote grid's columns, its number
+// of item rows and whether it has a labour row.
+struct FieldValues {
+    int QtyColumn = 0;
+    int DescriptionColumn = 0;
+    int RetailPriceColumn = 0;
+    int SubTotalColumn = 0;
+    int ItemCount = 0;
+    int PartNumberColumn = 0;
+    int CostColumn = 0;
+    // Some row's part-number cell reads "LABOR".
+    bool LaborRowPresent = false;
+};
+
+// What the invoice dialog offers the quote window's sale.
+class FormFields {
+public:
+    virtual ~FormFields() = default;
+
+    // Hands the quote's layout to the dialog (loading it first) before it is shown; a second call
+    // before OK replaces the values. Cannot fail.
+    virtual void SetFieldValues(const FieldValues &values) = 0;
+
+    // Shows the dialog modeless over the quote window; the caller goes on at once.
+    virtual void Show() = 0;
+};

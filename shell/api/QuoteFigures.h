@@ -1,0 +1,47 @@
+#pragma once
+
+#include "components/basic/Numbers.h"
+
+namespace spread {
+class Sheet;
+struct PrintOptions;
+} // namespace spread
+
+// The two grids of a quote window.
+enum class QuoteGrid {
+    Master, // vaSpread1: the inventory source file
+    Detail, // vaSpread2: the quote
+};
+
+// What a quote window offers the windows that work on its quote: the invoice dialog reads its
+// figures and prices labour again, grid printing prints its grids. Every quote window is one;
+// ProgramState::figures(n) gives the one of window n.
+class QuoteFigures {
+public:
+    virtual ~QuoteFigures() = default;
+
+    // The window's number (1 to 10), 0 while it has none.
+    virtual int number() const = 0;
+
+    // The cells of one of the window's grids, as the grid shows them.
+    virtual const spread::Sheet &sheet(QuoteGrid grid) const = 0;
+
+    // Prints one of the window's grids with these settings (the printer chosen by the program's
+    // print service). Throws basic::BasicError when the printer fails.
+    virtual void printGrid(QuoteGrid grid, const spread::PrintOptions &options) = 0;
+
+    // Asks the labour hours in an input box and returns them times the labour rate of the
+    // preferences, as a currency amount. An empty or cancelled answer returns 0 and leaves
+    // LaborHours() as it was; an error is reported in the window's own box and returns 0.
+    virtual basic::Currency LaborCost() = 0;
+    // While true, LaborCost asks the hours again with the words for a quote of which an item is not
+    // in stock. False except while the invoice dialog prices labour again.
+    virtual bool ChangePrompt() const = 0;
+    virtual void setChangePrompt(bool on) = 0;
+    // The hours last entered through LaborCost (0 in a window where none were entered).
+    virtual float LaborHours() const = 0;
+
+    // The invoice made from this quote disarms its sale: Sale is disabled and "Record Sale >>"
+    // cleared.
+    virtual void disarmSale() = 0;
+};
