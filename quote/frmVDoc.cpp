@@ -476,11 +476,8 @@ basic::Currency frmVDoc::LaborCost()
     try {
         return basic::Currency::fromDouble(rate * hours);
     } catch (const basic::BasicError &e) {
-        if (e.number() == basic::ErrTypeMismatch) {
-            ui::msgBox(u"You have entered invalid data!"_s);
-        } else {
-            ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical, u"frmVDoc, LaborCost"_s);
-        }
+        // Any text reads as a number, so the only error left is an amount out of range (6).
+        ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical, u"frmVDoc, LaborCost"_s);
         return {};
     }
 }

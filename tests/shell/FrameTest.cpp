@@ -2,8 +2,13 @@
 
 #include "components/spread/widget/vaSpread.h"
 #include "invoice/frmPrintOptions.h"
+#include "shell/api/QuoteWorkspace.h"
+#include "shell/api/TaxesAndLabour.h"
+#include "shell/api/Tutorial.h"
+#include "shell/api/UserRecord.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/Registry.h"
+#include "shell/widgets/MaskEdBox.h"
 #include "shell/windows/UserInfo.h"
 #include "shell/windows/frmPreferences.h"
 #include "shell/windows/frmQuickStart.h"
@@ -183,6 +188,40 @@ TEST_F(FrameTest, StoredMarginsAreKeptAndStartSettingsRead)
     EXPECT_EQ(stored(u"InventoryDB"_s, u"SourceFile"_s), programPath(u"Other.VSF"_s));
     EXPECT_EQ(stored(u"InventoryDB"_s, u"PartNumber"_s), u"PartNumber"_s);
     EXPECT_EQ(stored(u"InventoryDB"_s, u"RetailPrice"_s), QString());
+}
+
+// The ports the other windows reach: the main window's own, and those of the windows that load on
+// first touch, which give what their controls show at that moment.
+TEST_F(FrameTest, WindowsOfferTheirPortsFromTheStart)
+{
+    class FakeTutorial final : public Tutorial {
+    public:
+        void Show() override { ++shown; }
+        int shown = 0;
+    } tutorial;
+    store(u"Preferences"_s, u"Text1"_s, u"GST"_s);
+    store(u"UserInfo"_s, u"CompName"_s, u"Brandt Supply"_s);
+    // A port a test filled before the start is kept.
+    state().setPort<Tutorial>(&tutorial);
+    start();
+
+    EXPECT_EQ(state().port<QuoteWorkspace>(), static_cast<QuoteWorkspace *>(&mainForm()));
+    ASSERT_NE(state().port<TaxesAndLabour>(), nullptr);
+    EXPECT_FALSE(frmPreferences::isLoaded());
+    EXPECT_EQ(state().port<TaxesAndLabour>()->values().Text1, u"GST"_s);
+    ASSERT_TRUE(frmPreferences::isLoaded());
+    EXPECT_FALSE(frmPreferences::instance().isVisible());
+    frmPreferences::instance().mskRate()->setText(u"42.50"_s);
+    EXPECT_EQ(state().port<TaxesAndLabour>()->values().mskRate, u"42.50"_s);
+    ASSERT_NE(state().port<UserRecord>(), nullptr);
+    EXPECT_EQ(state().port<UserRecord>()->values().CompName, u"Brandt Supply"_s);
+    state().port<Tutorial>()->Show();
+    EXPECT_EQ(tutorial.shown, 1);
+    EXPECT_FALSE(frmQuickStart::isLoaded());
+
+    Module1::Shutdown();
+    EXPECT_EQ(state().port<QuoteWorkspace>(), nullptr);
+    EXPECT_EQ(state().port<TaxesAndLabour>(), nullptr);
 }
 
 TEST_F(FrameTest, TenQuoteWindowsAtMost)
