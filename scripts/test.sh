@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything with -Werror, AddressSanitizer and UndefinedBehaviorSanitizer, and runs every
-# test through CTest.
+# Checks the layers and the formatting, builds everything with -Werror, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOL_SANITIZE=ON -DVARNOL_WERROR=ON
+# Layers, dialogs, formatting and cycles between the targets, before anything is built.
+./scripts/check-layers.sh --graph build/check
 cmake --build build/check -j "$(nproc)"
 cd build/check
 ctest --output-on-failure -j "$(nproc)" "$@"
