@@ -6,8 +6,8 @@
 
 #include <stdexcept>
 
-// An error that leaves the control and reaches its caller, numbered as the old common dialog
-// numbered it (32755: the user cancelled a dialog that reports its cancel).
+// An error that leaves the control and reaches its caller, with the number of the dialog error
+// (32755: the user cancelled a dialog that reports its cancel).
 class TROVEL_EXPORT TrovelError : public std::runtime_error {
 public:
     static constexpr int CancelNumber = 32755;

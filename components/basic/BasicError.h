@@ -6,7 +6,7 @@
 
 namespace basic {
 
-// Error numbers of the old runtime that the programs report to the user.
+// The error numbers the programs report to the user.
 enum ErrorNumber : int {
     ErrReturnWithoutGoSub = 3,
     ErrInvalidCall = 5,
@@ -40,7 +40,7 @@ enum ErrorNumber : int {
     ErrCancel = 32755,
 };
 
-// The description the old runtime gave for an error number; "Application-defined or
+// The description of an error number; "Application-defined or
 // object-defined error" for a number it did not know.
 QString errorDescription(int number);
 

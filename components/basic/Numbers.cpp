@@ -18,7 +18,8 @@ bool isSkippedBlank(QChar c)
 
 double radixNumber(const QString &digits, int radix)
 {
-    // The old runtime read up to 32 bits and took them as a signed value.
+    // "&H" and "&O" numbers keep their low 32 bits, read as a signed value ("&HFFFFFFFF" is -1);
+    // up to four hex digits read as a signed 16-bit value ("&HFFFF" is -1).
     quint64 v = 0;
     int n = 0;
     for (QChar c : digits) {
@@ -217,7 +218,7 @@ namespace {
 // Returns the integer part and the fraction digits.
 void decimalRound(double value, int decimals, bool halfEven, QString *intPart, QString *fraction)
 {
-    // 15 significant digits are what the old runtime took as the value's decimal form.
+    // A value's decimal form is its 15 significant digits.
     QString s = QString::number(std::abs(value), 'e', 14);
     const qsizetype e = s.indexOf(u'e');
     const int exp = s.mid(e + 1).toInt();

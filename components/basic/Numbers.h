@@ -5,7 +5,7 @@
 
 namespace basic {
 
-// The number a text begins with, as the old language's Val read it: blanks, tabs and line feeds
+// The number a text begins with: blanks, tabs and line feeds
 // are skipped wherever they stand ("1 5" gives 15), reading stops at the first character that
 // cannot continue a number ("12%" gives 12), and a text without a leading number gives 0.
 // "&H" and "&O" prefixes read hexadecimal and octal numbers.
@@ -25,7 +25,7 @@ double roundHalfEven(double value);
 // a value that is not a number.
 qint64 toWhole(double value);
 
-// A number as the old language wrote a single-precision value: at most 7 significant digits,
+// A single-precision number as text: at most 7 significant digits,
 // "." as the decimal point, no trailing zeros ("0.07", "2.5", "3", "1.234568E+07").
 QString singleText(double value);
 
@@ -38,13 +38,13 @@ QString strDouble(double value);
 QString strWhole(qint64 value);
 
 // A number rounded to `decimals` places, half away from zero, on the value's decimal digits as the
-// old runtime saw them (2.675 gives "2.68"), with optional thousands separators.
+// 15 significant digits give them (2.675 gives "2.68"), with optional thousands separators.
 QString fixedText(double value, int decimals, bool thousands = false);
 
 // Format(value, "###,##0.00").
 QString formatAmount(double value);
 
-// A currency amount: a whole number of ten-thousandths, as the old Currency type kept it.
+// A currency amount: a whole number of ten-thousandths.
 class Currency {
 public:
     constexpr Currency() = default;
@@ -60,7 +60,7 @@ public:
 
     constexpr qint64 raw() const { return m_raw; }
     double toDouble() const { return static_cast<double>(m_raw) / 10000.0; }
-    // As the old runtime wrote a currency value: up to 4 decimals, no trailing zeros.
+    // The amount as text: up to 4 decimals, no trailing zeros.
     QString toString() const;
 
     friend constexpr bool operator==(Currency a, Currency b) { return a.m_raw == b.m_raw; }

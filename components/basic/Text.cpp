@@ -4,7 +4,7 @@ namespace basic {
 
 int compareBinary(const QString &a, const QString &b)
 {
-    // QString compares UTF-16 code units one by one, which is the old binary comparison.
+    // Character codes compared one by one: QString compares UTF-16 code units.
     const int c = QString::compare(a, b, Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }

@@ -69,8 +69,8 @@ void insertLines(QTextCursor &cursor, const QString &text, const QTextCharFormat
     flush();
 }
 
-// The key code of the old platform for a Qt key.
-int oldKeyCode(const QKeyEvent *event)
+// The key code of a Qt key, as KeyDown numbers keys (F7 = 118, A = 65).
+int keyDownCode(const QKeyEvent *event)
 {
     const int key = event->key();
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
@@ -124,7 +124,7 @@ int oldKeyCode(const QKeyEvent *event)
     case Qt::Key_BraceRight: return 221;
     case Qt::Key_Apostrophe:
     case Qt::Key_QuoteDbl: return 222;
-    default: return 255; // a key the old platform had no code for
+    default: return 255; // a key without a code of its own
     }
 }
 
@@ -982,7 +982,7 @@ void RichTextControl::ClearDocument()
 
 void RichTextControl::keyPressEvent(QKeyEvent *event)
 {
-    int code = oldKeyCode(event);
+    int code = keyDownCode(event);
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
                       (modifiers & Qt::AltModifier ? 4 : 0);

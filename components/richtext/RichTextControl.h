@@ -218,8 +218,8 @@ signals:
     void Change(int kind, int edited, int position);
     // A mouse click in the text (value: the mouse button).
     void Click(int button);
-    // Every key pressed in the text, before the editor acts on it. `keyCode` is the key's code as
-    // the old platform numbered it (F7 = 118, A = 65); set it to 0 to drop the key.
+    // Every key pressed in the text, before the editor acts on it. `keyCode` is the key's code in
+    // the table of key codes (F7 = 118, A = 65); set it to 0 to drop the key.
     void KeyDown(int &keyCode, int shift);
 
 protected:
@@ -260,7 +260,7 @@ private:
     int m_silent = 0; // > 0 while the control changes itself without telling anyone
 };
 
-// The old free functions of the control's library, kept under their names for their callers.
+// Free functions of the control's library, under the names their callers use.
 // `FIND_NTAG` selects the next merge field (flag 1: from the caret; 0: past the selected field)
 // and returns 1 when it found one.
 int FIND_NTAG(RichTextControl &control, int reserved, int flag);

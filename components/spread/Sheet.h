@@ -163,7 +163,7 @@ public:
     // --- Columns ---
     bool columnHidden(int col) const;
     void setColumnHidden(int col, bool hidden);
-    // Width in characters of the default font (the old control's unit); default 8.0 (4.5 for the
+    // Width in characters of the default font (the grid's unit); default 8.0 (4.5 for the
     // row-header column 0).
     double columnWidth(int col) const;
     void setColumnWidth(int col, double width);

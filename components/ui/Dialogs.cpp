@@ -64,9 +64,9 @@ void beep()
     dialogs().beep();
 }
 
-QString qtFilter(const QString &classicFilter)
+QString qtFilter(const QString &barFilter)
 {
-    const QStringList parts = classicFilter.split(u'|');
+    const QStringList parts = barFilter.split(u'|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString description = parts.at(i);

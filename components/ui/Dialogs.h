@@ -14,10 +14,10 @@ namespace ui {
 
 enum class Icon { None, Critical, Question, Exclamation, Information };
 
-// Button sets in the old message box's order.
+// The button sets of a message box.
 enum class Buttons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
 
-// Answers numbered as the old message box numbered them.
+// The answers of a message box, numbered 1 (OK) to 7 (No).
 enum class Answer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 struct MessageBoxRequest {
@@ -34,7 +34,7 @@ struct InputBoxRequest {
     QString defaultText;
 };
 
-// File dialogs. `filter` uses the classic form "Description (*.ext)|*.ext|All Files (*.*)|*.*".
+// File dialogs. `filter` has the form "Description (*.ext)|*.ext|All Files (*.*)|*.*".
 struct FileDialogRequest {
     QString title;
     QString folder;
@@ -112,7 +112,7 @@ Answer msgBox(const QString &text, Buttons buttons = Buttons::OK, Icon icon = Ic
 QString inputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {});
 void beep();
 
-// The classic filter form turned into Qt's ("Text (*.txt);;All Files (*.*)").
-QString qtFilter(const QString &classicFilter);
+// A filter "Text (*.txt)|*.txt|All Files (*.*)|*.*" in Qt's form ("Text (*.txt);;All Files (*.*)").
+QString qtFilter(const QString &barFilter);
 
 } // namespace ui

@@ -24,7 +24,7 @@ QWidget *parentWindow()
     return QApplication::activeWindow();
 }
 
-// Messages keep the old line breaks (CR or CR LF); the screen shows each as one line break.
+// A message's line breaks are CR or CR LF; the screen shows each as one line break.
 QString displayText(QString text)
 {
     text.replace(u"\r\n"_s, u"\n"_s);
@@ -106,7 +106,7 @@ Answer QtDialogs::messageBox(const MessageBoxRequest &request)
             return a;
         }
     }
-    // Closed with the close box: the old box answered Cancel when it had one.
+    // Closed with the close box: Cancel when the box has it, else its last button.
     return answers.contains(Answer::Cancel) ? Answer::Cancel : answers.back();
 }
 

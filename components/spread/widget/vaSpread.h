@@ -1,7 +1,7 @@
 #pragma once
 
 // vaSpread: the spreadsheet control every grid of the programs uses. It shows and edits a
-// spread::Sheet and keeps the old grid control's stateful way of addressing: the caller sets
+// spread::Sheet and is addressed statefully: the caller sets
 // Col/Row (and Col2/Row2 for a block), then reads or writes Text, Formula, BackColor, cell types
 // and settings, or fires a numbered Action.
 //
@@ -36,7 +36,7 @@ class SpreadView;
 class vaSpread : public QWidget {
     Q_OBJECT
 public:
-    // Values of Action (the numbers are the old control's).
+    // Values of Action.
     enum Action : int {
         ActionActivateCell = 0,
         ActionSelectBlock = 2,
