@@ -10,7 +10,6 @@
 #include "shell/api/TaxesAndLabour.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/ProgramPicture.h"
-#include "shell/rules/InventoryLayout.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/api/QuoteFigures.h"
+#include "shell/rules/InventoryLayout.h"
 
 #include <QMdiSubWindow>
 
@@ -27,9 +28,9 @@ public:
     static constexpr int MasterRows = 500;
     static constexpr int DetailCols = 26;
     static constexpr int DetailRows = 100;
-    // InStock back colours (blue-green-red).
-    static constexpr quint32 StockOutColor = 0xFF80FF;
-    static constexpr quint32 StockInColor = 0xFFFFFF;
+    // InStock back colours (blue-green-red), the inventory layout's.
+    static constexpr quint32 StockOutColor = inventory::kZeroStockColor;
+    static constexpr quint32 StockInColor = inventory::kNormalColor;
 
     // Loads the window: builds its controls and runs its load step for window number NewFormNum.
     frmVDoc();
