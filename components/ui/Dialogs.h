@@ -42,6 +42,8 @@ struct FileDialogRequest {
     QString filter;
     int filterIndex = 1;
     QString defaultExtension;
+    // Save dialogs: ask before an existing file is chosen.
+    bool confirmOverwrite = true;
 };
 
 struct FontRequest {

@@ -134,6 +134,7 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
     QFileDialog dialog(parentWindow(), request.title, startFolder(request), qtFilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (!request.defaultExtension.isEmpty()) {
         dialog.setDefaultSuffix(request.defaultExtension);
     }

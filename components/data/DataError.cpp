@@ -1,0 +1,45 @@
+#include "components/data/DataError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace data {
+
+basic::BasicError dataError(int number, const QString &subject)
+{
+    QString d;
+    switch (number) {
+    case ErrNotEditing: d = u"Update or CancelUpdate without AddNew or Edit."_s; break;
+    case ErrNoCurrentRecord: d = u"No current record."_s; break;
+    case ErrFileNotFound: d = u"Could not find file '"_s + subject + u"'."_s; break;
+    case ErrDiskFull: d = u"Not enough space on disk, or the file may not grow."_s; break;
+    case ErrReadOnly: d = u"Cannot update. Database or object is read-only."_s; break;
+    case ErrDiskIo: d = u"Disk or network error."_s; break;
+    case ErrFileInUse: d = u"Could not use '"_s + subject + u"'; file already in use."_s; break;
+    case ErrDamaged:
+        d = u"Cannot open database '"_s + subject +
+            u"'. It may not be a database that your application recognizes, or the file may be corrupt."_s;
+        break;
+    case ErrCannotOpen:
+        d = u"The database engine cannot open the file '"_s + subject +
+            u"'. It is a folder or a device, or you need permission to view its data."_s;
+        break;
+    case ErrTableNotFound:
+        d = u"The database engine cannot find the input table or query '"_s + subject +
+            u"'. Make sure it exists and that its name is spelled correctly."_s;
+        break;
+    case ErrInvalidBookmark: d = u"Not a valid bookmark."_s; break;
+    case ErrFieldTooSmall:
+        d = u"The field is too small to accept the amount of data you attempted to add. "_s
+            u"Try inserting or pasting less data."_s;
+        break;
+    case ErrDatabaseExists: d = u"Database already exists."_s; break;
+    case ErrLocked: d = u"Could not update; currently locked by another session on this machine."_s; break;
+    case ErrFieldType: d = u"Data type conversion error in field '"_s + subject + u"'."_s; break;
+    case ErrZeroLength: d = u"Field '"_s + subject + u"' cannot be a zero-length string."_s; break;
+    case ErrNotADatabase: d = u"Unrecognized database format '"_s + subject + u"'."_s; break;
+    default: d = subject; break;
+    }
+    return basic::BasicError(number, d, u"Database engine"_s);
+}
+
+} // namespace data

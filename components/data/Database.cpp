@@ -1,0 +1,413 @@
+#include "components/data/Database.h"
+
+#include "components/data/DataError.h"
+#include "components/data/Sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryFile>
+
+#include <atomic>
+#include <map>
+
+#include <cerrno>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace data {
+
+namespace {
+
+std::map<QString, int> &heldFiles()
+{
+    static std::map<QString, int> files;
+    return files;
+}
+
+QString heldKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return u"varnol-data-"_s + QString::number(++counter);
+}
+
+// An existing path that is not a regular file (a folder, a pipe, a device) is never opened: reading
+// a pipe would wait for ever.
+void checkOpenable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        throw dataError(ErrFileNotFound, path);
+    }
+    if (!info.isFile()) {
+        throw dataError(ErrCannotOpen, path);
+    }
+    if (!info.isReadable()) {
+        throw dataError(ErrCannotOpen, path);
+    }
+    if (!Sqlite::looksLikeDatabase(path)) {
+        throw dataError(ErrNotADatabase, path);
+    }
+}
+
+// Gives the finished file `temp` the name `path` unless a file of that name exists.
+void placeWithoutReplacing(const QString &temp, const QString &path)
+{
+    const QByteArray from = QFile::encodeName(temp);
+    const QByteArray to = QFile::encodeName(path);
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return;
+    }
+    const int err = errno;
+    if (err == EEXIST) {
+        throw dataError(ErrDatabaseExists);
+    }
+    // A file system without hard links: a rename after the test.
+    if (QFileInfo::exists(path)) {
+        throw dataError(ErrDatabaseExists);
+    }
+    if (!QFile::rename(temp, path)) {
+        throw dataError(err == ENOSPC ? ErrDiskFull : ErrReadOnly);
+    }
+}
+
+// A temporary file beside `path`, closed and empty, that the caller removes.
+QString temporaryBeside(const QString &path)
+{
+    QTemporaryFile file(QFileInfo(path).absolutePath() + u"/."_s + QFileInfo(path).fileName() + u".XXXXXX"_s);
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        throw dataError(folder.isDir() ? ErrReadOnly : ErrFileNotFound, QFileInfo(path).absolutePath());
+    }
+    const QString name = file.fileName();
+    // The finished file is read like any other file the user makes.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    file.close();
+    return name;
+}
+
+void removeFileAndJournal(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + u"-journal"_s);
+}
+
+} // namespace
+
+Database::Database() : m_connectionName(nextConnectionName()) {}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::open(const QString &path, bool readOnly)
+{
+    close();
+    checkOpenable(path);
+    m_db = QSqlDatabase::addDatabase(Sqlite::driverName(), m_connectionName);
+    Sqlite::configure(m_db, path, readOnly);
+    if (!m_db.open()) {
+        const basic::BasicError e = Sqlite::error(m_db.lastError(), path);
+        close();
+        throw e;
+    }
+    m_path = path;
+    {
+        // The engine reads the file's first page only when asked: a file that is not a database, or
+        // one damaged there, shows here.
+        QSqlQuery probe(m_db);
+        if (!probe.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
+            const basic::BasicError e = Sqlite::error(probe.lastError(), path);
+            probe = QSqlQuery();
+            close();
+            throw e;
+        }
+    }
+    Sqlite::startSession(m_db);
+    m_heldKey = heldKey(path);
+    ++heldFiles()[m_heldKey];
+}
+
+void Database::openEmpty(const QString &path)
+{
+    close();
+    m_db = QSqlDatabase::addDatabase(Sqlite::driverName(), m_connectionName);
+    Sqlite::configure(m_db, path, false);
+    if (!m_db.open()) {
+        const basic::BasicError e = Sqlite::error(m_db.lastError(), path);
+        close();
+        throw e;
+    }
+    m_path = path;
+    Sqlite::startSession(m_db);
+    m_heldKey = heldKey(path);
+    ++heldFiles()[m_heldKey];
+}
+
+void Database::close()
+{
+    if (!m_heldKey.isEmpty()) {
+        auto it = heldFiles().find(m_heldKey);
+        if (it != heldFiles().end() && --it->second <= 0) {
+            heldFiles().erase(it);
+        }
+        m_heldKey.clear();
+    }
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    m_path.clear();
+}
+
+bool Database::isOpen() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+bool Database::isHeldOpen(const QString &path)
+{
+    return heldFiles().count(heldKey(path)) > 0;
+}
+
+QString Database::quoted(const QString &identifier) const
+{
+    return m_db.driver()->escapeIdentifier(identifier, QSqlDriver::TableName);
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &values)
+{
+    if (!isOpen()) {
+        throw dataError(ErrEngine, u"The database is not open."_s);
+    }
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        throw Sqlite::error(q.lastError(), m_path);
+    }
+    for (const QVariant &v : values) {
+        q.addBindValue(v);
+    }
+    if (!q.exec()) {
+        throw Sqlite::error(q.lastError(), m_path);
+    }
+    return q;
+}
+
+QStringList Database::tableNames()
+{
+    QSqlQuery q = run(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s);
+    QStringList names;
+    while (q.next()) {
+        names.append(q.value(0).toString());
+    }
+    if (q.lastError().isValid()) {
+        throw Sqlite::error(q.lastError(), m_path);
+    }
+    return names;
+}
+
+QStringList Database::fieldNames(const QString &table)
+{
+    QSqlQuery q = run(u"SELECT * FROM "_s + quoted(table) + u" WHERE 0"_s);
+    const QSqlRecord r = q.record();
+    QStringList names;
+    for (int i = 0; i < r.count(); ++i) {
+        names.append(r.fieldName(i));
+    }
+    return names;
+}
+
+void Database::createTable(const TableDef &table)
+{
+    QStringList columns;
+    for (const FieldDef &f : table.fields) {
+        columns.append(Sqlite::columnDefinition(m_db, table.name, f));
+    }
+    run(u"CREATE TABLE "_s + quoted(table.name) + u" ("_s + columns.join(u", "_s) + u')');
+}
+
+void Database::createIndex(const IndexDef &index)
+{
+    QStringList fields;
+    for (const QString &f : index.fields) {
+        fields.append(quoted(f));
+    }
+    run(u"CREATE INDEX IF NOT EXISTS "_s + quoted(index.name) + u" ON "_s + quoted(index.table) + u" ("_s +
+        fields.join(u", "_s) + u')');
+}
+
+qint64 Database::insert(const QString &table, const std::vector<std::pair<QString, QVariant>> &values)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList bound;
+    for (const auto &[name, value] : values) {
+        names.append(quoted(name));
+        marks.append(u"?"_s);
+        bound.append(value);
+    }
+    const QString sql = values.empty()
+                            ? QString(u"INSERT INTO "_s + quoted(table) + u" DEFAULT VALUES"_s)
+                            : QString(u"INSERT INTO "_s + quoted(table) + u" ("_s + names.join(u", "_s) +
+                                      u") VALUES ("_s + marks.join(u", "_s) + u')');
+    QSqlQuery q = run(sql, bound);
+    return q.lastInsertId().toLongLong();
+}
+
+void Database::transaction()
+{
+    if (!m_db.transaction()) {
+        throw Sqlite::error(m_db.lastError(), m_path);
+    }
+}
+
+void Database::commit()
+{
+    if (!m_db.commit()) {
+        const basic::BasicError e = Sqlite::error(m_db.lastError(), m_path);
+        m_db.rollback();
+        throw e;
+    }
+}
+
+void Database::rollback()
+{
+    m_db.rollback();
+}
+
+NewDatabaseFile::NewDatabaseFile(const QString &path) : m_path(path)
+{
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        throw dataError(ErrDatabaseExists);
+    }
+    m_temp = temporaryBeside(path);
+    try {
+        m_db.openEmpty(m_temp);
+    } catch (...) {
+        removeFileAndJournal(m_temp);
+        throw;
+    }
+}
+
+NewDatabaseFile::~NewDatabaseFile()
+{
+    if (!m_finished) {
+        m_db.close();
+        removeFileAndJournal(m_temp);
+    }
+}
+
+void NewDatabaseFile::finish()
+{
+    m_db.close();
+    placeWithoutReplacing(m_temp, m_path);
+    m_finished = true;
+}
+
+void compactFile(const QString &source, const QString &target)
+{
+    if (Database::isHeldOpen(source)) {
+        throw dataError(ErrFileInUse, source);
+    }
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        throw dataError(ErrDatabaseExists);
+    }
+    Database db;
+    db.open(source, true);
+    const QString temp = temporaryBeside(target);
+    // The engine writes into a file that does not exist yet.
+    QFile::remove(temp);
+    try {
+        Sqlite::compactInto(db.connection(), temp);
+        db.close();
+        placeWithoutReplacing(temp, target);
+    } catch (...) {
+        db.close();
+        removeFileAndJournal(temp);
+        throw;
+    }
+}
+
+RepairReport repairFile(const QString &path)
+{
+    if (Database::isHeldOpen(path)) {
+        throw dataError(ErrFileInUse, path);
+    }
+    RepairReport report;
+    {
+        Database db;
+        db.open(path);
+        QStringList problems = Sqlite::integrityCheck(db.connection());
+        if (problems.isEmpty()) {
+            Sqlite::rebuild(db.connection());
+            report.problems = Sqlite::integrityCheck(db.connection());
+            report.sound = report.problems.isEmpty();
+            return report;
+        }
+        // Damaged indexes are rebuilt from their tables.
+        QSqlQuery reindex(db.connection());
+        if (reindex.exec(u"REINDEX"_s)) {
+            problems = Sqlite::integrityCheck(db.connection());
+            if (problems.isEmpty()) {
+                report.sound = true;
+                return report;
+            }
+        }
+    }
+    // Damaged tables: what can still be read goes into a new file, which takes the damaged file's
+    // place; the damaged file is kept beside it.
+    const QString temp = temporaryBeside(path);
+    try {
+        bool complete = false;
+        {
+            Database source;
+            source.open(path, true);
+            Database target;
+            target.openEmpty(temp);
+            complete = Sqlite::salvageInto(source.connection(), target.connection());
+            report.problems = Sqlite::integrityCheck(target.connection());
+        }
+        if (!report.problems.isEmpty()) {
+            removeFileAndJournal(temp);
+            return report;
+        }
+        QString kept = path + u".damaged"_s;
+        for (int n = 2; QFileInfo::exists(kept); ++n) {
+            kept = path + u".damaged"_s + QString::number(n);
+        }
+        if (!QFile::rename(path, kept)) {
+            throw dataError(ErrReadOnly, path);
+        }
+        if (!QFile::rename(temp, path)) {
+            QFile::rename(kept, path);
+            throw dataError(ErrReadOnly, path);
+        }
+        report.sound = true;
+        report.rowsLost = !complete;
+        report.damagedCopy = kept;
+    } catch (...) {
+        removeFileAndJournal(temp);
+        throw;
+    }
+    return report;
+}
+
+} // namespace data

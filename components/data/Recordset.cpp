@@ -1,0 +1,502 @@
+#include "components/data/Recordset.h"
+
+#include "components/data/DataError.h"
+#include "components/data/Database.h"
+#include "components/data/Sqlite.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace data {
+
+Recordset::Recordset(Database &db, RecordSource source) : m_db(db), m_source(std::move(source))
+{
+    const QString key = Sqlite::rowKey();
+    m_select = u"SELECT "_s + key + u", * FROM "_s + m_db.quoted(m_source.table);
+    m_fields = m_db.fieldNames(m_source.table);
+    if (!m_source.orderBy.isEmpty()) {
+        m_orderIndex = fieldIndex(m_source.orderBy);
+        if (m_orderIndex < 0) {
+            throw dataError(ErrEngine, u"Unknown field '"_s + m_source.orderBy + u"'."_s);
+        }
+        m_orderField = m_db.quoted(m_fields.at(m_orderIndex));
+    }
+    MoveFirst();
+}
+
+Recordset::~Recordset() = default;
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    const qsizetype exact = m_fields.indexOf(name);
+    if (exact >= 0) {
+        return static_cast<int>(exact);
+    }
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+QString Recordset::ascending() const
+{
+    const QString key = Sqlite::rowKey();
+    return m_orderField.isEmpty() ? key : QString(m_orderField + u", "_s + key);
+}
+
+QString Recordset::descending() const
+{
+    const QString key = Sqlite::rowKey();
+    return m_orderField.isEmpty() ? QString(key + u" DESC"_s)
+                                  : QString(m_orderField + u" DESC, "_s + key + u" DESC"_s);
+}
+
+Recordset::Part Recordset::fromStart() const
+{
+    return {{}, {}, ascending()};
+}
+
+Recordset::Part Recordset::fromEnd() const
+{
+    return {{}, {}, descending()};
+}
+
+// The rows after a row in the order (order field, then key): first those with an equal order
+// value and a higher key, then those with a higher order value. A missing value sorts first.
+std::vector<Recordset::Part> Recordset::partsAfter(const Bookmark &mark) const
+{
+    const QString key = Sqlite::rowKey();
+    if (m_orderField.isEmpty()) {
+        return {{{key + u" > ?"_s}, {mark.key}, key}};
+    }
+    if (mark.sortValue.isNull()) {
+        return {{{m_orderField + u" IS NULL"_s, key + u" > ?"_s}, {mark.key}, key},
+                {{m_orderField + u" IS NOT NULL"_s}, {}, ascending()}};
+    }
+    return {{{m_orderField + u" = ?"_s, key + u" > ?"_s}, {mark.sortValue, mark.key}, key},
+            {{m_orderField + u" > ?"_s}, {mark.sortValue}, ascending()}};
+}
+
+std::vector<Recordset::Part> Recordset::partsBefore(const Bookmark &mark) const
+{
+    const QString key = Sqlite::rowKey();
+    const QString down = key + u" DESC"_s;
+    if (m_orderField.isEmpty()) {
+        return {{{key + u" < ?"_s}, {mark.key}, down}};
+    }
+    if (mark.sortValue.isNull()) {
+        return {{{m_orderField + u" IS NULL"_s, key + u" < ?"_s}, {mark.key}, down}};
+    }
+    return {{{m_orderField + u" = ?"_s, key + u" < ?"_s}, {mark.sortValue, mark.key}, down},
+            {{m_orderField + u" < ?"_s}, {mark.sortValue}, descending()},
+            {{m_orderField + u" IS NULL"_s}, {}, down}};
+}
+
+QSqlQuery &Recordset::prepared(const QString &sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        QSqlQuery q(m_db.connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            throw Sqlite::error(q.lastError(), m_db.path());
+        }
+        it = m_statements.emplace(sql, std::move(q)).first;
+    }
+    return it->second;
+}
+
+std::vector<Row> Recordset::fetch(const std::vector<Part> &parts, const Criteria *criteria, int limit)
+{
+    std::vector<Row> rows;
+    for (const Part &part : parts) {
+        if (static_cast<int>(rows.size()) >= limit) {
+            break;
+        }
+        QStringList conditions;
+        QVariantList values;
+        if (!m_source.filter.isEmpty()) {
+            conditions.append(u'(' + m_source.filter + u')');
+            values.append(m_source.params);
+        }
+        if (criteria != nullptr && !criteria->condition.isEmpty()) {
+            conditions.append(u'(' + criteria->condition + u')');
+            values.append(criteria->params);
+        }
+        conditions.append(part.conditions);
+        values.append(part.values);
+        QString sql = m_select;
+        if (!conditions.isEmpty()) {
+            sql += u" WHERE "_s + conditions.join(u" AND "_s);
+        }
+        sql += u" ORDER BY "_s + part.order + u" LIMIT ?"_s;
+        values.append(limit - static_cast<int>(rows.size()));
+        QSqlQuery &q = prepared(sql);
+        for (int i = 0; i < values.size(); ++i) {
+            q.bindValue(i, values.at(i));
+        }
+        if (!q.exec()) {
+            const basic::BasicError e = Sqlite::error(q.lastError(), m_db.path());
+            q.finish();
+            throw e;
+        }
+        const int columns = q.record().count();
+        while (q.next()) {
+            Row row;
+            row.bookmark.key = q.value(0).toLongLong();
+            row.bookmark.valid = true;
+            row.values.reserve(columns - 1);
+            for (int c = 1; c < columns; ++c) {
+                row.values.append(q.value(c));
+            }
+            if (m_orderIndex >= 0) {
+                row.bookmark.sortValue = row.values.at(m_orderIndex);
+            }
+            rows.push_back(std::move(row));
+        }
+        const QSqlError failure = q.lastError();
+        // A finished statement holds no lock on the file.
+        q.finish();
+        if (failure.isValid()) {
+            throw Sqlite::error(failure, m_db.path());
+        }
+    }
+    return rows;
+}
+
+std::optional<Row> Recordset::one(const std::vector<Part> &parts, const Criteria *criteria)
+{
+    std::vector<Row> rows = fetch(parts, criteria, 1);
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return std::move(rows.front());
+}
+
+void Recordset::setCurrent(const Row &row)
+{
+    m_row = row;
+    m_place = Place::OnRow;
+}
+
+QVariant Recordset::field(int index) const
+{
+    if (m_mode != EditMode::None) {
+        auto it = m_buffer.find(index);
+        if (it != m_buffer.end()) {
+            return it->second;
+        }
+        if (m_mode == EditMode::Add) {
+            return {};
+        }
+    }
+    if (m_place != Place::OnRow) {
+        throw dataError(ErrNoCurrentRecord);
+    }
+    if (index < 0 || index >= m_row.values.size()) {
+        throw dataError(ErrEngine, u"Item not found in this collection."_s);
+    }
+    return m_row.values.at(index);
+}
+
+QVariant Recordset::field(const QString &name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        throw dataError(ErrEngine, u"Item not found in this collection."_s);
+    }
+    return field(index);
+}
+
+const Row &Recordset::currentRow() const
+{
+    if (m_place != Place::OnRow) {
+        throw dataError(ErrNoCurrentRecord);
+    }
+    return m_row;
+}
+
+void Recordset::MoveFirst()
+{
+    CancelUpdate();
+    if (auto row = one({fromStart()})) {
+        setCurrent(*row);
+    } else {
+        m_place = Place::Empty;
+    }
+}
+
+void Recordset::MoveLast()
+{
+    CancelUpdate();
+    if (auto row = one({fromEnd()})) {
+        setCurrent(*row);
+    } else {
+        m_place = Place::Empty;
+    }
+}
+
+void Recordset::MoveNext()
+{
+    CancelUpdate();
+    switch (m_place) {
+    case Place::AfterLast: throw dataError(ErrNoCurrentRecord);
+    case Place::Empty:
+    case Place::BeforeFirst:
+        if (auto row = one({fromStart()})) {
+            setCurrent(*row);
+        } else if (m_place == Place::Empty) {
+            throw dataError(ErrNoCurrentRecord);
+        } else {
+            m_place = Place::AfterLast;
+        }
+        return;
+    case Place::OnRow:
+    case Place::Deleted:
+        if (auto row = one(partsAfter(m_row.bookmark))) {
+            setCurrent(*row);
+        } else {
+            m_place = Place::AfterLast;
+        }
+        return;
+    }
+}
+
+void Recordset::MovePrevious()
+{
+    CancelUpdate();
+    switch (m_place) {
+    case Place::BeforeFirst: throw dataError(ErrNoCurrentRecord);
+    case Place::Empty:
+    case Place::AfterLast:
+        if (auto row = one({fromEnd()})) {
+            setCurrent(*row);
+        } else if (m_place == Place::Empty) {
+            throw dataError(ErrNoCurrentRecord);
+        } else {
+            m_place = Place::BeforeFirst;
+        }
+        return;
+    case Place::OnRow:
+    case Place::Deleted:
+        if (auto row = one(partsBefore(m_row.bookmark))) {
+            setCurrent(*row);
+        } else {
+            m_place = Place::BeforeFirst;
+        }
+        return;
+    }
+}
+
+void Recordset::Requery()
+{
+    m_noMatch = false;
+    MoveFirst();
+}
+
+void Recordset::findIn(const std::vector<Part> &parts, const Criteria &criteria)
+{
+    CancelUpdate();
+    if (auto row = one(parts, &criteria)) {
+        setCurrent(*row);
+        m_noMatch = false;
+    } else {
+        m_noMatch = true;
+    }
+}
+
+void Recordset::FindFirst(const Criteria &criteria)
+{
+    findIn({fromStart()}, criteria);
+}
+
+void Recordset::FindLast(const Criteria &criteria)
+{
+    findIn({fromEnd()}, criteria);
+}
+
+void Recordset::FindNext(const Criteria &criteria)
+{
+    switch (m_place) {
+    case Place::OnRow:
+    case Place::Deleted: findIn(partsAfter(m_row.bookmark), criteria); return;
+    case Place::AfterLast: m_noMatch = true; return;
+    default: findIn({fromStart()}, criteria); return;
+    }
+}
+
+void Recordset::FindPrevious(const Criteria &criteria)
+{
+    switch (m_place) {
+    case Place::OnRow:
+    case Place::Deleted: findIn(partsBefore(m_row.bookmark), criteria); return;
+    case Place::BeforeFirst: m_noMatch = true; return;
+    default: findIn({fromEnd()}, criteria); return;
+    }
+}
+
+Bookmark Recordset::bookmark() const
+{
+    return currentRow().bookmark;
+}
+
+std::optional<Row> Recordset::readRow(const Bookmark &mark, bool anyRow)
+{
+    if (!mark.valid) {
+        return std::nullopt;
+    }
+    const Part part{{Sqlite::rowKey() + u" = ?"_s}, {mark.key}, Sqlite::rowKey()};
+    if (!anyRow) {
+        return one({part});
+    }
+    const RecordSource kept = m_source;
+    m_source.filter.clear();
+    m_source.params.clear();
+    std::optional<Row> row;
+    try {
+        row = one({part});
+    } catch (...) {
+        m_source = kept;
+        throw;
+    }
+    m_source = kept;
+    return row;
+}
+
+void Recordset::setBookmark(const Bookmark &mark)
+{
+    CancelUpdate();
+    auto row = readRow(mark);
+    if (!row) {
+        throw dataError(ErrInvalidBookmark);
+    }
+    setCurrent(*row);
+}
+
+void Recordset::AddNew()
+{
+    CancelUpdate();
+    m_mode = EditMode::Add;
+}
+
+void Recordset::Edit()
+{
+    CancelUpdate();
+    if (m_place != Place::OnRow) {
+        throw dataError(ErrNoCurrentRecord);
+    }
+    m_mode = EditMode::Edit;
+}
+
+void Recordset::setField(const QString &name, const QVariant &value)
+{
+    if (m_mode == EditMode::None) {
+        throw dataError(ErrNotEditing);
+    }
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        throw dataError(ErrEngine, u"Item not found in this collection."_s);
+    }
+    m_buffer[index] = value;
+}
+
+void Recordset::Update()
+{
+    if (m_mode == EditMode::None) {
+        throw dataError(ErrNotEditing);
+    }
+    if (m_mode == EditMode::Add) {
+        std::vector<std::pair<QString, QVariant>> values;
+        for (const auto &[index, value] : m_buffer) {
+            values.emplace_back(m_fields.at(index), value);
+        }
+        Bookmark mark;
+        mark.key = m_db.insert(m_source.table, values);
+        mark.valid = true;
+        if (m_orderIndex >= 0) {
+            auto it = m_buffer.find(m_orderIndex);
+            mark.sortValue = it != m_buffer.end() ? it->second : QVariant();
+        }
+        m_lastModified = mark;
+    } else {
+        if (!m_buffer.empty()) {
+            QStringList sets;
+            QVariantList values;
+            for (const auto &[index, value] : m_buffer) {
+                sets.append(m_db.quoted(m_fields.at(index)) + u" = ?"_s);
+                values.append(value);
+            }
+            values.append(m_row.bookmark.key);
+            m_db.run(u"UPDATE "_s + m_db.quoted(m_source.table) + u" SET "_s + sets.join(u", "_s) +
+                         u" WHERE "_s + Sqlite::rowKey() + u" = ?"_s,
+                     values);
+            if (auto row = readRow(m_row.bookmark)) {
+                m_row = *row;
+            } else {
+                // A row that no longer meets the filter has left the record set.
+                m_place = Place::Deleted;
+            }
+        }
+        m_lastModified = m_row.bookmark;
+    }
+    m_buffer.clear();
+    m_mode = EditMode::None;
+}
+
+void Recordset::CancelUpdate()
+{
+    m_buffer.clear();
+    m_mode = EditMode::None;
+}
+
+void Recordset::Delete()
+{
+    CancelUpdate();
+    if (m_place != Place::OnRow) {
+        throw dataError(ErrNoCurrentRecord);
+    }
+    m_db.run(u"DELETE FROM "_s + m_db.quoted(m_source.table) + u" WHERE "_s + Sqlite::rowKey() + u" = ?"_s,
+             {m_row.bookmark.key});
+    m_place = Place::Deleted;
+}
+
+qint64 Recordset::RecordCount()
+{
+    QString sql = u"SELECT count(*) FROM "_s + m_db.quoted(m_source.table);
+    if (!m_source.filter.isEmpty()) {
+        sql += u" WHERE "_s + m_source.filter;
+    }
+    QSqlQuery q = m_db.run(sql, m_source.params);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+std::vector<Row> Recordset::rowsAfter(const Bookmark &after, int limit)
+{
+    if (limit <= 0) {
+        return {};
+    }
+    return after.valid ? fetch(partsAfter(after), nullptr, limit) : fetch({fromStart()}, nullptr, limit);
+}
+
+void Recordset::writeField(const Bookmark &mark, const QString &name, const QVariant &value)
+{
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        throw dataError(ErrEngine, u"Item not found in this collection."_s);
+    }
+    m_db.run(u"UPDATE "_s + m_db.quoted(m_source.table) + u" SET "_s + m_db.quoted(m_fields.at(index)) +
+                 u" = ? WHERE "_s + Sqlite::rowKey() + u" = ?"_s,
+             {value, mark.key});
+    if (m_place == Place::OnRow && m_row.bookmark.key == mark.key) {
+        if (auto row = readRow(mark)) {
+            m_row = *row;
+        }
+    }
+}
+
+} // namespace data

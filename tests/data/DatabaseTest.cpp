@@ -1,0 +1,167 @@
+#include "components/data/Database.h"
+#include "components/data/DataError.h"
+#include "tests/data/DataTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using data::FieldType;
+using datatest::makeDatabase;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+int openError(const QString &file)
+{
+    data::Database db;
+    try {
+        db.open(file);
+    } catch (const basic::BasicError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST_F(DatabaseTest, OpeningNeverCreatesAndRefusesWhatIsNotADatabase)
+{
+    makeDatabase(path(u"good.db"_s), datatest::peopleTable(), {});
+    QFile text(path(u"notes.txt"_s));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Dear client, this is a letter and not a database.\n");
+    text.close();
+    QDir(dir.path()).mkdir(u"folder.db"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"pipe.db"_s)).constData(), 0600), 0);
+
+    struct Case {
+        QString name;
+        int error;
+    };
+    for (const Case &c :
+         {Case{u"good.db"_s, 0}, Case{u"missing.db"_s, data::ErrFileNotFound},
+          Case{u"notes.txt"_s, data::ErrNotADatabase}, Case{u"folder.db"_s, data::ErrCannotOpen},
+          Case{u"pipe.db"_s, data::ErrCannotOpen}}) {
+        EXPECT_EQ(openError(path(c.name)), c.error) << c.name.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path(u"missing.db"_s)));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), QByteArray("Dear client, this is a letter and not a database.\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+}
+
+TEST_F(DatabaseTest, FieldRulesBecomeTheLayersErrors)
+{
+    const data::TableDef table{u"Log"_s,
+                               {{u"Name"_s, FieldType::Text, 5, false},
+                                {u"Note"_s, FieldType::Memo, 0, true},
+                                {u"Count"_s, FieldType::Integer},
+                                {u"Price"_s, FieldType::Currency},
+                                {u"When"_s, FieldType::DateTime}}};
+    makeDatabase(path(u"log.db"_s), table, {});
+    data::Database db;
+    db.open(path(u"log.db"_s));
+
+    struct Case {
+        QString field;
+        QVariant value;
+        int error;
+        QString description;
+    };
+    const QList<Case> cases{
+        {u"Name"_s, u""_s, data::ErrZeroLength, u"Field 'Log.Name' cannot be a zero-length string."_s},
+        {u"Name"_s, u"abcdef"_s, data::ErrFieldTooSmall, {}},
+        {u"Name"_s, u"abcde"_s, 0, {}},
+        {u"Note"_s, u""_s, 0, {}},
+        {u"Count"_s, 1.5, data::ErrFieldType, u"Data type conversion error in field 'Log.Count'."_s},
+        {u"Count"_s, u"12"_s, 0, {}},
+        {u"Price"_s, 19.99, data::ErrFieldType, {}},
+        {u"Price"_s, qint64(199900), 0, {}},
+        {u"When"_s, u"yesterday"_s, data::ErrFieldType, {}},
+        {u"When"_s, u"2026-12-14"_s, 0, {}},
+        {u"When"_s, QVariant(), 0, {}},
+    };
+    for (const Case &c : cases) {
+        int error = 0;
+        QString description;
+        try {
+            db.insert(u"Log"_s, {{c.field, c.value}});
+        } catch (const basic::BasicError &e) {
+            error = e.number();
+            description = e.description();
+        }
+        EXPECT_EQ(error, c.error) << c.field.toStdString() << " " << c.value.toString().toStdString();
+        if (!c.description.isEmpty()) {
+            EXPECT_EQ(description, c.description);
+        }
+    }
+    // Texts compare without regard to letter case.
+    db.insert(u"Log"_s, {{u"Name"_s, u"Acme"_s}});
+    EXPECT_EQ(datatest::scalar(db, u"SELECT count(*) FROM Log WHERE Name = ?"_s, {u"ACME"_s}).toInt(), 1);
+}
+
+TEST_F(DatabaseTest, NewFileIsPutInPlaceOnlyWhenFinished)
+{
+    {
+        data::NewDatabaseFile unfinished(path(u"half.db"_s));
+        unfinished.database().createTable(datatest::peopleTable());
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    makeDatabase(path(u"taken.db"_s), datatest::peopleTable(), {{{u"Name"_s, u"Kept"_s}}});
+    try {
+        data::NewDatabaseFile again(path(u"taken.db"_s));
+        FAIL() << "an existing file was taken";
+    } catch (const basic::BasicError &e) {
+        EXPECT_EQ(e.number(), data::ErrDatabaseExists);
+    }
+    data::Database db;
+    db.open(path(u"taken.db"_s));
+    EXPECT_EQ(datatest::scalar(db, u"SELECT Name FROM People"_s).toString(), u"Kept"_s);
+}
+
+// Writes fail as on a full disk when the file may not grow (a file-size limit in a child process).
+TEST_F(DatabaseTest, FullDiskIsReportedAndLeavesNoFile)
+{
+    const QString target = path(u"big.db"_s);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{16 * 1024, 16 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 1;
+        try {
+            data::NewDatabaseFile file(target);
+            data::Database &db = file.database();
+            db.createTable({u"Big"_s, {{u"Text"_s, FieldType::Memo}}});
+            for (int i = 0; i < 200; ++i) {
+                db.insert(u"Big"_s, {{u"Text"_s, QString(1000, u'x')}});
+            }
+            file.finish();
+        } catch (const basic::BasicError &e) {
+            code = e.number() == data::ErrDiskFull ? 0 : 2;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+} // namespace
