@@ -258,7 +258,7 @@ bool ScriptedDialogs::startProgram(const QString &path, const QStringList &argum
 bool ScriptedDialogs::openUrl(const QUrl &url)
 {
     openedUrls.append(url);
-    return true;
+    return urlsOpen;
 }
 
 } // namespace testsupport

@@ -46,6 +46,8 @@ public:
     int beeps = 0;
     // Answer for startProgram.
     bool programsStart = true;
+    // Answer for openUrl (false: no program handles the address).
+    bool urlsOpen = true;
     // Every message box text shown, in order.
     QStringList shownMessages;
 

@@ -238,7 +238,13 @@ void DataControl::UpdateRecord()
     try {
         for (const Binding &b : m_bindings) {
             if (b.changed && !b.box.isNull()) {
-                rs.setField(b.field, b.format.fromText(b.box->text()));
+                QVariant value = b.format.fromText(b.box->text());
+                // An emptied box stores the zero-length text, which a field may refuse; it never
+                // quietly takes the value away.
+                if (value.typeId() == QMetaType::QString && value.toString().isEmpty()) {
+                    value = QStringLiteral("");
+                }
+                rs.setField(b.field, value);
             }
         }
         rs.Update();

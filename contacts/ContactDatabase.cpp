@@ -1,0 +1,150 @@
+#include "contacts/ContactDatabase.h"
+
+#include "components/basic/BasicError.h"
+#include "components/basic/Dates.h"
+#include "components/data/DataError.h"
+#include "components/data/Database.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+using data::FieldDef;
+using data::FieldType;
+
+namespace contacts {
+
+namespace {
+
+FieldDef text(const QString &name, int width, bool allowZeroLength = true)
+{
+    return {name, FieldType::Text, width, allowZeroLength};
+}
+
+FieldDef memo(const QString &name, bool allowZeroLength = true)
+{
+    return {name, FieldType::Memo, 0, allowZeroLength};
+}
+
+FieldDef of(const QString &name, FieldType type)
+{
+    return {name, type, 0, true};
+}
+
+// The correspondence date is text "mmm/dd/yyyy"; its field takes the usual width of a text field.
+constexpr int kDefaultTextWidth = 50;
+
+} // namespace
+
+const data::TableDef &ContactsTable()
+{
+    static const data::TableDef table{
+        u"Contacts"_s,
+        {text(u"Company"_s, 40), text(u"First"_s, 40, false), text(u"Last"_s, 40, false),
+         text(u"Title"_s, 40), text(u"Department"_s, 40), text(u"Phone"_s, 12, false), text(u"Fax"_s, 12),
+         text(u"Address1"_s, 40), text(u"Address2"_s, 40), text(u"City"_s, 40), text(u"Province/State"_s, 40),
+         text(u"Postal Code/Zip"_s, 40), text(u"Country"_s, 40), text(u"E-Mail Address"_s, 40)}};
+    return table;
+}
+
+const data::TableDef &CorrespondenceTable()
+{
+    static const data::TableDef table{u"Correspondence"_s,
+                                      {text(u"First"_s, 30, false), text(u"Last"_s, 30, false),
+                                       of(u"Quote/Letter"_s, FieldType::Integer), text(u"Via"_s, 30),
+                                       text(u"Date"_s, kDefaultTextWidth, false), memo(u"Regarding"_s),
+                                       memo(u"Path/FileName"_s, false), text(u"SaleIndicator"_s, 10, false),
+                                       text(u"ClientPONumber"_s, 10)}};
+    return table;
+}
+
+const data::TableDef &SalesTable()
+{
+    static const data::TableDef table{u"Sales"_s,
+                                      {text(u"First"_s, 40), text(u"Last"_s, 40), text(u"Company"_s, 40),
+                                       of(u"Dates"_s, FieldType::DateTime), text(u"PartSold"_s, 40),
+                                       of(u"Qty"_s, FieldType::Integer), of(u"Cost"_s, FieldType::Currency),
+                                       of(u"RetailPrice"_s, FieldType::Currency),
+                                       of(u"SubTotal"_s, FieldType::Currency)}};
+    return table;
+}
+
+const std::vector<data::IndexDef> &ContactIndexes()
+{
+    static const std::vector<data::IndexDef> indexes{
+        {u"ContactsCompany"_s, u"Contacts"_s, {u"Company"_s}},
+        {u"ContactsFirst"_s, u"Contacts"_s, {u"First"_s}},
+        {u"ContactsLast"_s, u"Contacts"_s, {u"Last"_s}},
+        {u"ContactsPhone"_s, u"Contacts"_s, {u"Phone"_s}},
+        {u"CorrespondenceName"_s, u"Correspondence"_s, {u"Last"_s, u"First"_s}},
+        {u"SalesDates"_s, u"Sales"_s, {u"Dates"_s}},
+    };
+    return indexes;
+}
+
+QString databaseFileFor(const QString &folder, const QString &typedName)
+{
+    if (typedName.contains(u'/') || typedName.contains(u'\\') || typedName.contains(QChar(0)) ||
+        typedName == u"."_s || typedName == u".."_s) {
+        throw basic::BasicError(basic::ErrBadFileNameOrNumber);
+    }
+    return folder + u'/' + typedName + kDatabaseExtension;
+}
+
+void CreateNewDatabase(const QString &path, const QDate &today)
+{
+    data::NewDatabaseFile file(path);
+    data::Database &db = file.database();
+    db.transaction();
+    for (const data::TableDef *table : {&ContactsTable(), &CorrespondenceTable(), &SalesTable()}) {
+        db.createTable(*table);
+    }
+    for (const data::IndexDef &index : ContactIndexes()) {
+        db.createIndex(index);
+    }
+    db.insert(u"Contacts"_s, {{u"First"_s, u"John"_s},
+                              {u"Last"_s, u"Doe"_s},
+                              {u"Phone"_s, u"564 555-5655"_s},
+                              {u"Company"_s, u"Bogus Test Ltd."_s}});
+    db.insert(u"Correspondence"_s, {{u"First"_s, u"John"_s},
+                                    {u"Last"_s, u"Doe"_s},
+                                    {u"Quote/Letter"_s, 1},
+                                    {u"Date"_s, basic::formatMmmDdYyyy(today)},
+                                    {u"Path/FileName"_s, u"There is none."_s}});
+    db.commit();
+    file.finish();
+}
+
+bool IsContactDatabase(const QString &path)
+{
+    // A folder, a pipe or a device is not a contact database; it is never opened.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        return false;
+    }
+    data::Database db;
+    try {
+        db.open(path, true);
+    } catch (const basic::BasicError &e) {
+        // A file that is not a database at all is simply not a contact database.
+        if (e.number() == data::ErrNotADatabase) {
+            return false;
+        }
+        throw;
+    }
+    const QStringList tables = db.tableNames();
+    return tables.contains(u"Contacts"_s) && tables.contains(u"Correspondence"_s) &&
+           tables.contains(u"Sales"_s);
+}
+
+void ensureIndexes(data::Database &db)
+{
+    try {
+        for (const data::IndexDef &index : ContactIndexes()) {
+            db.createIndex(index);
+        }
+    } catch (const basic::BasicError &) {
+        // A read-only file or folder: the commands work without the indexes, only slower.
+    }
+}
+
+} // namespace contacts

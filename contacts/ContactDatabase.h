@@ -1,0 +1,50 @@
+#pragma once
+
+#include "components/data/Schema.h"
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+namespace data {
+class Database;
+}
+
+// The contact database: one file with the tables "Contacts" (the clients), "Correspondence" (every
+// quote, letter and e-mail logged for a client) and "Sales" (one row per invoice line sold). A
+// client's correspondence and sales rows carry the client's first and last name; nothing else ties
+// them to the contact. Texts compare without regard to letter case.
+namespace contacts {
+
+// The tables, their fields in order, widths and empty-text rules.
+const data::TableDef &ContactsTable();
+const data::TableDef &CorrespondenceTable();
+const data::TableDef &SalesTable();
+// The indexes that keep browsing, the log's query and the finds fast on large databases.
+const std::vector<data::IndexDef> &ContactIndexes();
+
+// The extension of contact database files.
+inline const QString kDatabaseExtension = QStringLiteral(".mdb");
+
+// The file a database name typed by the user stands for: `folder`, the name as typed and ".mdb".
+// A name that could lead out of the folder (a separator, "." or "..") is refused with error 52 (bad file
+// name).
+QString databaseFileFor(const QString &folder, const QString &typedName);
+
+// Creates a contact database at `path` with its three tables, its indexes and the sample rows:
+// the contact John Doe and one letter logged for him on `today`. A file of that name is never
+// replaced (error 3204); a creation that fails leaves no file behind. Throws basic::BasicError.
+void CreateNewDatabase(const QString &path, const QDate &today);
+
+// Whether the database file `path` holds the tables "Contacts", "Correspondence" and "Sales"
+// (names compared exactly, letter case included; other tables and other fields do not matter).
+// A file that is not a database (a text file, a pipe, a folder) is not one; nothing is written to
+// it. A missing, damaged or locked database file throws basic::BasicError.
+bool IsContactDatabase(const QString &path);
+
+// Gives an open contact database the indexes it lacks (databases made before them); a database
+// that cannot be written works on without them.
+void ensureIndexes(data::Database &db);
+
+} // namespace contacts

@@ -1,0 +1,392 @@
+#include "components/data/widget/BoundGrid.h"
+#include "components/data/widget/DataControl.h"
+#include "shell/api/ProgramState.h"
+#include "shell/api/QuoteWorkspace.h"
+#include "tests/contacts/ContactsFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+using namespace contactstest;
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+
+namespace {
+
+const QString kMinimumEntry =
+    u"As a minimum, you must enter the First name, Last name, and Phone number of your client\r"
+    " before your new record can be saved."_s;
+const QString kDeleteQuestion =
+    u"Are you sure you want to delete this client and all records pertaining to him/her?"_s;
+
+class ContactsWindowTest : public ContactsTest {
+protected:
+    qint64 count(const QString &sql, const QVariantList &values = {})
+    {
+        return scalar(database, sql, values).toLongLong();
+    }
+    void closeWindow()
+    {
+        window().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(ContactsWindowTest, LoadReopensTheStoredDatabaseOrSaysWhy)
+{
+    const QString noSales = programPath(u"NoSales.mdb"_s);
+    {
+        data::NewDatabaseFile f(noSales);
+        f.database().createTable(contacts::ContactsTable());
+        f.database().createTable(contacts::CorrespondenceTable());
+        f.finish();
+    }
+    const QString letter = programPath(u"Letter.mdb"_s);
+    QFile text(letter);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Dear Sir,\n");
+    text.close();
+    // A database whose table list is damaged.
+    const QString damaged = programPath(u"Damaged.mdb"_s);
+    ASSERT_TRUE(QFile::copy(database, damaged));
+    QFile d(damaged);
+    ASSERT_TRUE(d.open(QIODevice::ReadWrite));
+    d.seek(100);
+    d.write(QByteArray(16, '\x7f'));
+    d.close();
+    const QString gone = programPath(u"Gone.mdb"_s);
+    const QString notValid =
+        u"The database you are attempting to open is\ris not a valid contact database created by this program!"_s;
+
+    struct Case {
+        const char *what;
+        QString stored;
+        QString message;
+        Icon icon;
+        QString title;
+        QString caption;
+        QString storedAfter;
+    };
+    const QList<Case> cases{
+        {"default database", {}, {}, Icon::None, {}, database, database},
+        {"stored file gone",
+         gone,
+         u"The file "_s + gone + u" has either been corrupted, moved, or deleted."_s,
+         Icon::None,
+         u"Varnol"_s,
+         {},
+         gone},
+        {"no Sales table", noSales, notValid, Icon::Exclamation, u"Varnol"_s, {}, noSales},
+        {"a text file", letter, notValid, Icon::Exclamation, u"Varnol"_s, {}, letter},
+        {"a damaged database",
+         damaged,
+         u"Error Number: 3049In frmDocument Form_Load Event. Cannot open database '"_s + damaged +
+             u"'. It may not be a database that your application recognizes, or the file may be corrupt."_s,
+         Icon::Critical,
+         u"Form_Load Error"_s,
+         {},
+         {}},
+    };
+    for (const Case &c : cases) {
+        storeSetting(u"CurrentDataBase"_s, u"CurrentDataBaseName"_s, c.stored);
+        if (!c.message.isEmpty()) {
+            dialogs.expectMessage(c.message, Buttons::OK, c.icon, c.title);
+        }
+        frmDocument &w = load();
+        EXPECT_EQ(w.Data1Caption(), c.caption) << c.what;
+        EXPECT_EQ(w.txtLast()->text(), c.caption.isEmpty() ? QString() : u"Doe"_s) << c.what;
+        EXPECT_EQ(w.TDBGrid1()->rowCount(), c.caption.isEmpty() ? 0 : 1) << c.what;
+        closeWindow();
+        EXPECT_EQ(storedSetting(u"CurrentDataBase"_s, u"CurrentDataBaseName"_s), c.storedAfter) << c.what;
+    }
+
+    // With no setting and no default database, the message names the default path.
+    QFile::remove(database);
+    storeSetting(u"CurrentDataBase"_s, u"CurrentDataBaseName"_s, {});
+    dialogs.expectMessage(u"The file "_s + database + u" has either been corrupted, moved, or deleted."_s,
+                          Buttons::OK, Icon::None, u"Varnol"_s);
+    EXPECT_EQ(load().Data1Caption(), QString());
+    closeWindow();
+    EXPECT_EQ(storedSetting(u"CurrentDataBase"_s, u"CurrentDataBaseName"_s), database);
+    EXPECT_FALSE(QFile::exists(database));
+}
+
+TEST_F(ContactsWindowTest, AddUpdateAndTheValidateStep)
+{
+    frmDocument &w = load();
+    w.cmdAdd_Click();
+    EXPECT_TRUE(w.Adding());
+    EXPECT_EQ(w.txtLast()->text(), QString());
+
+    dialogs.expectMessage(kMinimumEntry, Buttons::OK, Icon::None, u"Varnol"_s);
+    w.cmdUpdate_Click();
+    EXPECT_TRUE(w.Adding());
+
+    w.txtFirst()->setText(u"Ann"_s);
+    w.txtLast()->setText(u"Lee"_s);
+    // Leaving the new contact without a phone is refused; the boxes keep what was typed.
+    dialogs.expectMessage(kMinimumEntry, Buttons::OK, Icon::None, u"Varnol"_s);
+    EXPECT_FALSE(w.Data1()->MoveFirst());
+    EXPECT_EQ(w.txtFirst()->text(), u"Ann"_s);
+    EXPECT_TRUE(w.Adding());
+
+    // With the three entries, leaving it saves it.
+    w.mskPhone()->setText(u"5551234567"_s);
+    EXPECT_TRUE(w.Data1()->MoveFirst());
+    EXPECT_FALSE(w.Adding());
+    EXPECT_EQ(w.txtLast()->text(), u"Doe"_s);
+    EXPECT_EQ(
+        column(database, u"SELECT First || ' ' || Last || ' ' || Phone FROM Contacts WHERE Last = 'Lee'"_s),
+        QStringList{u"Ann Lee 555 123-4567"_s});
+
+    // Update of a stored contact: no minimum test; what the database refuses is reported.
+    w.Data1()->MoveLast();
+    EXPECT_EQ(w.mskPhone()->text(), u"(555) 123-4567"_s);
+    w.txtCompany()->setText(QString(41, u'x'));
+    dialogs.expectMessage(u"3163The field is too small to accept the amount of data you attempted to add. "
+                          "Try inserting or pasting less data."_s,
+                          Buttons::OK, Icon::Critical, u"Vadoruzo Raradav, cmdUpdate"_s);
+    w.cmdUpdate_Click();
+    w.txtCompany()->setText(u"Lee Ltd."_s);
+    w.txtFirst()->setText(QString());
+    dialogs.expectMessage(u"3315Field 'Contacts.First' cannot be a zero-length string."_s, Buttons::OK,
+                          Icon::Critical, u"Vadoruzo Raradav, cmdUpdate"_s);
+    w.cmdUpdate_Click();
+    w.txtFirst()->setText(u"Anne"_s);
+    w.cmdUpdate_Click();
+    EXPECT_EQ(column(database, u"SELECT First || '|' || Company FROM Contacts WHERE Last = 'Lee'"_s),
+              QStringList{u"Anne|Lee Ltd."_s});
+    EXPECT_EQ(count(u"SELECT count(*) FROM Contacts"_s), 2);
+}
+
+TEST_F(ContactsWindowTest, DeleteRemovesTheContactAndOnlyItsOwnRows)
+{
+    append(database, u"Contacts"_s, {contact(u"Ann"_s, u"Lee"_s), contact(u"Bob"_s, u"Ray"_s)});
+    append(database, u"Correspondence"_s,
+           {logged(u"Ann"_s, u"Lee"_s, 0, u"/q1.VTS"_s), logged(u"ann"_s, u"lee"_s, 1, u"/l1.rtf"_s),
+            logged(u"Ann"_s, u"Lee"_s, 1, u"/l2.rtf"_s)});
+    append(database, u"Sales"_s, {{{u"First"_s, u"Ann"_s}, {u"Last"_s, u"Lee"_s}, {u"Qty"_s, 2}}});
+    frmDocument &w = load();
+    w.Data1()->MoveNext();
+    ASSERT_EQ(w.txtFirst()->text(), u"Ann"_s);
+    // The log compares names without regard to letter case.
+    EXPECT_EQ(w.TDBGrid1()->rowCount(), 3);
+
+    dialogs.expectMessage(kDeleteQuestion, Buttons::YesNo, Icon::None, u"Varnol"_s, Answer::No);
+    w.cmdDelete_Click();
+    EXPECT_EQ(count(u"SELECT count(*) FROM Contacts"_s), 3);
+
+    dialogs.expectMessage(kDeleteQuestion, Buttons::YesNo, Icon::None, u"Varnol"_s, Answer::Yes);
+    w.cmdDelete_Click();
+    EXPECT_EQ(w.txtFirst()->text(), u"Bob"_s);
+    EXPECT_EQ(column(database, u"SELECT Last FROM Contacts"_s), (QStringList{u"Doe"_s, u"Ray"_s}));
+    // Rows whose names differ in letter case, and the sales, stay.
+    EXPECT_EQ(column(database, u"SELECT First || ' ' || Last FROM Correspondence WHERE Last = 'lee'"_s),
+              QStringList{u"ann lee"_s});
+    EXPECT_EQ(count(u"SELECT count(*) FROM Sales"_s), 1);
+
+    // The last contact in order: afterwards the control stands past its end.
+    dialogs.expectMessage(kDeleteQuestion, Buttons::YesNo, Icon::None, u"Varnol"_s, Answer::Yes);
+    w.cmdDelete_Click();
+    EXPECT_FALSE(w.Data1()->recordset()->hasCurrent());
+    EXPECT_EQ(w.txtFirst()->text(), QString());
+    EXPECT_EQ(count(u"SELECT count(*) FROM Contacts"_s), 1);
+}
+
+TEST_F(ContactsWindowTest, RecordCommandsNeedAnOpenDatabase)
+{
+    frmDocument &w = load();
+    w.mnuFileCloseDatabase_Click();
+    EXPECT_EQ(w.Data1Caption(), QString());
+    EXPECT_EQ(w.txtLast()->text(), QString());
+    EXPECT_EQ(w.TDBGrid1()->rowCount(), 0);
+    for (void (frmDocument::*command)() : {&frmDocument::cmdAdd_Click, &frmDocument::cmdUpdate_Click,
+                                           &frmDocument::cmdDelete_Click, &frmDocument::cmdFind_Click}) {
+        dialogs.expectMessage(noDatabaseText(), Buttons::OK, Icon::Information, u"Varnol"_s);
+        (w.*command)();
+    }
+    EXPECT_EQ(count(u"SELECT count(*) FROM Contacts"_s), 1);
+}
+
+TEST_F(ContactsWindowTest, EveryKindOfRowIsLoggedForTheContactShown)
+{
+    Values pat = contact(u"Pat"_s, u"O'Neil"_s);
+    pat.emplace_back(u"E-Mail Address"_s, u"pat@example.com"_s);
+    append(database, u"Contacts"_s, {pat});
+    frmDocument &w = load();
+    const auto rows = [this] {
+        return column(database,
+                      u"SELECT \"Quote/Letter\" || '|' || coalesce(Via, '-') || '|' || "
+                      "coalesce(Regarding, '-') || '|' || \"Path/FileName\" || '|' || "
+                      "coalesce(SaleIndicator, '-') || '|' || Date FROM Correspondence "
+                      "WHERE Last = ? ORDER BY rowid"_s,
+                      {u"O'Neil"_s});
+    };
+
+    // No client: nothing is logged and nothing is said.
+    w.AddRecordToCorrespondence(0, u"/d/doe.VTS"_s);
+    EXPECT_EQ(count(u"SELECT count(*) FROM Correspondence"_s), 1);
+
+    w.Data1()->MoveNext();
+    ASSERT_EQ(w.txtLast()->text(), u"O'Neil"_s);
+    EXPECT_FALSE(w.TDBGrid1()->Locked(8));
+    dialogs.expectMessage(
+        u"Your Quote has successfully been added to the Correspondence Table of your database."_s,
+        Buttons::OK, Icon::Information, u"Varnol"_s);
+    w.AddRecordToCorrespondence(0, u"/d/q.VTS"_s);
+    EXPECT_TRUE(w.TDBGrid1()->Locked(8));
+    EXPECT_EQ(w.TDBGrid1()->rowCount(), 1);
+
+    // The e-mail road: the address opens a message, and while it waits every row goes by e-mail.
+    w.txtEMail_DblClick();
+    ASSERT_EQ(dialogs.openedUrls.size(), 1);
+    EXPECT_EQ(dialogs.openedUrls.at(0).toString(), u"mailto:pat@example.com"_s);
+    EXPECT_TRUE(w.cmdEMailSent()->isEnabled());
+    dialogs.expectMessage(
+        u"Your Letter has successfully been added to the Correspondence Table of your database."_s,
+        Buttons::OK, Icon::Information, u"Varnol"_s);
+    w.AddRecordToCorrespondence(1, u"/d/l.rtf"_s);
+    dialogs.expectMessage(
+        u"A Record of your E-Mail has been successfully added to the Correspondence Table of your database."_s,
+        Buttons::OK, Icon::Information, u"Varnol"_s);
+    w.cmdEMailSent()->click();
+    EXPECT_FALSE(w.cmdEMailSent()->isEnabled());
+    const QString note = u"See 'Sent Items' folder\r\nof your E-Mail Browser\r\nto locate this record."_s;
+    EXPECT_EQ(rows(), (QStringList{u"0|-|-|/d/q.VTS|NOSALE|Dec/14/2026"_s,
+                                   u"1|E-Mail|/d/l.rtf|/d/l.rtf|-|Dec/14/2026"_s,
+                                   u"2|E-Mail|"_s + note + u'|' + note + u"|-|Dec/14/2026"_s}));
+    EXPECT_EQ(w.TDBGrid1()->rowCount(), 3);
+
+    // What the database refuses is reported, and nothing is stored.
+    w.txtFirst()->setText(QString(31, u'p'));
+    dialogs.expectMessage(u"3163 The field is too small to accept the amount of data you attempted to add. "
+                          "Try inserting or pasting less data."_s,
+                          Buttons::OK, Icon::Critical, u"frmDocument, AddRecordToCorrespondence"_s);
+    w.AddRecordToCorrespondence(0, u"/d/q2.VTS"_s);
+    EXPECT_EQ(rows().size(), 3);
+    EXPECT_TRUE(w.TDBGrid1()->Locked(8));
+}
+
+TEST_F(ContactsWindowTest, AnEMailStartsOnlyForAProperAddress)
+{
+    frmDocument &w = load();
+    w.txtEMail()->setText(u"pat@example.com?subject=Invoice"_s);
+    dialogs.expectMessage(
+        u"The e-mail address \"pat@example.com?subject=Invoice\" cannot be used: an address holds "
+        "letters, digits and . ! # $ & ' * + / = ? ^ _ ` { | } ~ - before its one @, and letters, "
+        "digits, - and . after it."_s,
+        Buttons::OK, Icon::Exclamation, u"Varnol"_s);
+    w.txtEMail_DblClick();
+    EXPECT_TRUE(dialogs.openedUrls.isEmpty());
+    EXPECT_FALSE(w.cmdEMailSent()->isEnabled());
+
+    w.txtEMail()->setText(u"pat@example.com"_s);
+    dialogs.urlsOpen = false;
+    dialogs.expectMessage(u"Didn't find any standard mailbrowser!"_s, Buttons::OK, Icon::None, u"Varnol"_s);
+    w.txtEMail_DblClick();
+    EXPECT_FALSE(w.cmdEMailSent()->isEnabled());
+
+    // An empty address does nothing.
+    w.txtEMail()->setText(QString());
+    w.txtEMail_DblClick();
+    EXPECT_EQ(dialogs.openedUrls.size(), 1);
+}
+
+// The main window as the log reaches it: it records what it is asked to open.
+class FakeWorkspace final : public QuoteWorkspace {
+public:
+    int WhatIsActiveFormNum() override { return 7; }
+    bool FileSaveAs() override { return false; }
+    int OpenQuoteFile(const QString &path) override
+    {
+        opened.append(path);
+        return 7;
+    }
+    void Show() override { ++shown; }
+    bool Unload() override { return true; }
+    QStringList opened;
+    int shown = 0;
+};
+
+TEST_F(ContactsWindowTest, LoggedDocumentsReopenFromTheGrid)
+{
+    const QString quote = programPath(u"Data/Lee.VTS"_s);
+    QDir(programFolder()).mkdir(u"Data"_s);
+    QFile file(quote);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString missing = programPath(u"Data/Gone.VTS"_s);
+    append(database, u"Contacts"_s, {contact(u"Ann"_s, u"Lee"_s)});
+    append(database, u"Correspondence"_s,
+           {logged(u"Ann"_s, u"Lee"_s, 0, quote), logged(u"Ann"_s, u"Lee"_s, 0, missing),
+            logged(u"Ann"_s, u"Lee"_s, 2, u"note"_s)});
+    FakeWorkspace workspace;
+    programState().setPort<QuoteWorkspace>(&workspace);
+    frmDocument &w = load();
+    data::BoundGrid *grid = w.TDBGrid1();
+
+    // No client: the buttons do nothing.
+    grid->setCurrentRowIndex(0);
+    w.TDBGrid1_ButtonClick(2);
+    EXPECT_EQ(workspace.shown, 0);
+
+    w.Data1()->MoveNext();
+    ASSERT_EQ(grid->rowCount(), 3);
+    grid->setCurrentRowIndex(0);
+    w.TDBGrid1_ButtonClick(3);
+    EXPECT_EQ(workspace.shown, 0);
+    w.TDBGrid1_ButtonClick(2);
+    w.TDBGrid1_ButtonClick(2);
+    EXPECT_EQ(workspace.opened, (QStringList{quote, quote}));
+    EXPECT_EQ(programState().CurrentFormNum, 7);
+
+    // A path that names no file is reported and opens nothing.
+    grid->setCurrentRowIndex(1);
+    dialogs.expectMessage(u"53 Description: File not found: "_s + missing + u"Source: Varnol"_s, Buttons::OK,
+                          Icon::Critical, u"Varnol"_s);
+    w.TDBGrid1_ButtonClick(2);
+    EXPECT_EQ(workspace.opened.size(), 2);
+
+    grid->setCurrentRowIndex(2);
+    dialogs.expectMessage(u"This document cannot be opened\rfrom this location.  See 'Sent Items' folder\r"
+                          "of your E-Mail Browser\rto locate this record."_s,
+                          Buttons::OK, Icon::Information, u"Varnol"_s);
+    w.TDBGrid1_ButtonClick(2);
+
+    // Ten quote windows: the limit is said and nothing opens.
+    programState().ChildForms.assign(ProgramState::MaxChildForms + 1, nullptr);
+    programState().ChildStates.assign(ProgramState::MaxChildForms + 1, ChildState{});
+    grid->setCurrentRowIndex(0);
+    dialogs.expectMessage(u"You can only have a maximum of 10 Childforms."_s, Buttons::OK, Icon::Information,
+                          u"Varnol"_s);
+    w.TDBGrid1_ButtonClick(2);
+    EXPECT_EQ(workspace.opened.size(), 2);
+    programState().setPort<QuoteWorkspace>(nullptr);
+}
+
+TEST_F(ContactsWindowTest, KeysReachTheBoxFiltersAndTheWindow)
+{
+    frmDocument &w = load();
+    w.show();
+    w.txtFirst()->clear();
+    QTest::keyClicks(w.txtFirst(), u"O'Ne 1il"_s);
+    EXPECT_EQ(w.txtFirst()->text(), u"ONeil"_s);
+    QTest::keyClicks(w.txtEMail(), u"Pat_O+Neil@Example.COM"_s);
+    EXPECT_EQ(w.txtEMail()->text(), u"patoneil@example.com"_s);
+    QTest::keyClicks(w.txtPCodeZip(), u"k1a 0b1"_s);
+    EXPECT_EQ(w.txtPCodeZip()->text(), u"K1A 0B1"_s);
+
+    dialogs.expectMessage(contacts::authorshipNotice(), Buttons::OK, Icon::Information, u"Varnol"_s);
+    for (const QChar c : u"356153631"_s) {
+        QTest::keyClick(w.windowHandle(), static_cast<Qt::Key>(Qt::Key_0 + (c.unicode() - u'0')));
+    }
+    w.hide();
+}
+
+} // namespace
