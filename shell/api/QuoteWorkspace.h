@@ -13,9 +13,10 @@ public:
     // first the way File > New makes it, and its number is returned.
     virtual int WhatIsActiveFormNum() = 0;
 
-    // Save As of the active quote window: asks for the file in "Data" and saves the quote grid to
-    // it. True when the quote was saved; a cancelled dialog or a failed save (reported) is false
-    // and changes nothing.
+    // Save As of the active quote window: asks whether the quote is for the client the contacts
+    // window shows (No brings that window forward), asks for the file in "Data", saves the quote
+    // grid to it and logs it for that client. True when the quote was saved; No, Cancel, a cancelled
+    // dialog or a failed save (reported) are false and change nothing.
     virtual bool FileSaveAs() = 0;
 
     // Opens the quote file `path` in a new quote window, which becomes the active one. A file that

@@ -1,5 +1,7 @@
 #include "shell/frame/VarnolStart.h"
 
+#include "contacts/frmDocument.h"
+#include "shell/api/Correspondence.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/LoadedWindow.h"
@@ -34,6 +36,9 @@ void offerPorts()
     if (state.port<Tutorial>() == nullptr) {
         state.setPort(&frmQuickStart::port());
     }
+    if (state.port<Correspondence>() == nullptr) {
+        state.setPort(&frmDocument::port());
+    }
 }
 
 } // namespace
@@ -53,7 +58,8 @@ void Main()
     g_mainForm->Form_Load();
     g_mainForm->showMaximized();
 
-    // 2. Here the contacts window is shown, which reopens the contact database.
+    // 2. The contacts window, whose load reopens the contact database.
+    programState().port<Correspondence>()->Show();
     // 3. From here on a step that fails is passed over.
     // 4.-5. Here invoice forms held over from the last session are offered for printing.
 

@@ -7,6 +7,7 @@
 #include "components/ui/Dialogs.h"
 #include "invoice/frmPrintOptions.h"
 #include "quote/frmVDoc.h"
+#include "shell/api/Correspondence.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/LoadedWindow.h"
@@ -18,6 +19,7 @@
 #include "shell/windows/frmPreferences.h"
 #include "shell/windows/frmQuickStart.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -156,8 +158,8 @@ void frmMain::buildMenus()
     addItem(file, u"mnuFileOpen"_s, u"&Open"_s, &frmMain::mnuFileOpen_Click, QKeySequence(u"Ctrl+O"_s));
     addItem(file, u"mnuFileClose"_s, u"&Close"_s, &frmMain::mnuFileClose_Click);
     file->addSeparator();
-    addItem(file, u"mnuFileSave"_s, u"&Save"_s);
-    addItem(file, u"mnuFileSaveAs"_s, u"Save &As..."_s);
+    addItem(file, u"mnuFileSave"_s, u"&Save"_s, &frmMain::mnuFileSave_Click);
+    addItem(file, u"mnuFileSaveAs"_s, u"Save &As..."_s, &frmMain::mnuFileSaveAs_Click);
     file->addSeparator();
     QMenu *print = addMenu(file, u"mnuFilePrint"_s, u"&Print..."_s);
     addItem(print, u"mnuFilePrintDetailGrid"_s, u"Detail Grid"_s);
@@ -176,7 +178,7 @@ void frmMain::buildMenus()
     addItem(zoom, u"mnuViewZoomMasterGrid"_s, u"Master Grid"_s);
     zoom->menuAction()->setEnabled(false);
     addItem(view, u"mnuViewCalculator"_s, u"Windows Calculator"_s, &frmMain::mnuViewCalculator_Click);
-    addItem(view, u"mnuViewMendrel"_s, u"Vadoruzo Raradav"_s);
+    addItem(view, u"mnuViewMendrel"_s, u"Vadoruzo Raradav"_s, &frmMain::mnuViewMendrel_Click);
     addItem(view, u"mnuViewPreferences"_s, u"Preferences"_s, &frmMain::mnuViewPreferences_Click);
     addItem(view, u"mnuViewPrintOptions"_s, u"Print Options"_s, &frmMain::mnuViewPrintOptions_Click);
     QMenu *forms = addMenu(view, u"mnuViewForms"_s, u"Forms "_s);
@@ -221,7 +223,7 @@ void frmMain::buildToolBar()
         {u"Help"_s, drawnIcon(u"Help"_s)},
     };
     // The buttons whose commands this window already runs; the others wait for theirs.
-    const QStringList working{u"New"_s, u"Open"_s, u"Help"_s};
+    const QStringList working{u"New"_s, u"Open"_s, u"Save"_s, u"Help"_s};
     const QStringList keys{u"New"_s,  u"Open"_s, u"Save"_s,  QString(),
                            u"Copy"_s, u"Cut"_s,  u"Paste"_s, u"Help"_s};
     for (const QString &key : keys) {
@@ -375,27 +377,120 @@ bool frmMain::Unload()
     return close();
 }
 
+namespace {
+
+// The message that no contact database is open; File > Save As names the contacts window.
+QString noContactDatabase(bool saveAs)
+{
+    return QStringList{saveAs ? u"You must open a contact database in Vadoruzo Raradav before attempting"_s
+                              : u"You must open a contact database before attempting"_s,
+                       u"this function.  If you are running Varnol for the"_s,
+                       u"first time click on File/Open Database in Document"_s,
+                       u"Tracker.  When the Open dialog box appears select"_s, u"Contacts.mdb"_s}
+        .join(u'\r');
+}
+
+bool contactDatabaseOpen()
+{
+    Correspondence *contacts = programState().port<Correspondence>();
+    return contacts != nullptr && !contacts->Data1Caption().isEmpty();
+}
+
+// Reports a quote that could not be written; nothing about the window changes.
+void reportSaveFailure(const vaSpread &grid)
+{
+    const basic::BasicError error(basic::ErrPathFileAccess, grid.fileError(),
+                                  AppContext::instance().programTitle());
+    ui::msgBox(basic::errorSourceText(error), ui::Buttons::OK, ui::Icon::Critical);
+}
+
+} // namespace
+
 bool frmMain::FileSaveAs()
 {
     const int n = WhatIsActiveFormNum();
     frmVDoc *window = ChildForm(n);
+    Correspondence *contacts = programState().port<Correspondence>();
+    const ContactShown client = contacts != nullptr ? contacts->CurrentContact() : ContactShown{};
+    const QString question = u"Your Client "_s + client.First + u' ' + client.Last +
+                             u" is the currently listed Client in Vadoruzo Raradav. Are you \r"_s
+                             u"sure you want to save this document under this Client's name?\r"_s
+                             u"Click [Yes] to proceed; [No] if you want to return to Vadoruzo Raradav \r"_s
+                             u"to change the Client name for whom the Quote is intended."_s;
+    const ui::Answer answer =
+        ui::msgBox(question, ui::Buttons::YesNoCancel, ui::Icon::None, AppContext::instance().programTitle());
+    if (answer == ui::Answer::Cancel) {
+        return false;
+    }
+    if (answer == ui::Answer::No) {
+        // The user picks the client first; nothing is saved.
+        if (contacts != nullptr) {
+            contacts->Show();
+        }
+        return false;
+    }
     const ui::FileDialogRequest request = quoteFileRequest(u"SaveFileAs"_s, u"Varnol Files (*.VTS)|*.VTS"_s);
     const std::optional<QString> chosen = ui::dialogs().saveFile(request);
     if (!chosen || chosen->isEmpty()) {
         return false;
     }
     m_lastDialogFile = *chosen;
+    // A quote that could not be written is reported; it keeps its file, its caption and its
+    // changed flag, and nothing is logged as saved.
     if (!window->vaSpread2()->SaveToFile(*chosen, false)) {
-        const basic::BasicError error(basic::ErrPathFileAccess, window->vaSpread2()->fileError(),
-                                      AppContext::instance().programTitle());
-        ui::msgBox(basic::errorSourceText(error), ui::Buttons::OK, ui::Icon::Critical);
+        reportSaveFailure(*window->vaSpread2());
         return false;
     }
     ProgramState &state = programState();
     state.ChildQuoteFile[static_cast<size_t>(n)] = *chosen;
+    if (contacts != nullptr) {
+        contacts->AddRecordToCorrespondence(Correspondence::Quote, *chosen);
+    }
     window->setWindowTitle(chosen->toUpper());
     state.ChildStates[static_cast<size_t>(n)].Changed = false;
     return true;
+}
+
+void frmMain::mnuFileSave_Click()
+{
+    const int n = WhatIsActiveFormNum();
+    frmVDoc *window = ChildForm(n);
+    ProgramState &state = programState();
+    const QString file = state.ChildQuoteFile[static_cast<size_t>(n)];
+    if (!file.isEmpty()) {
+        if (!window->vaSpread2()->SaveToFile(file, false)) {
+            reportSaveFailure(*window->vaSpread2());
+            return;
+        }
+        state.ChildStates[static_cast<size_t>(n)].Changed = false;
+        return;
+    }
+    if (!state.ChildStates[static_cast<size_t>(n)].Changed) {
+        return;
+    }
+    if (contactDatabaseOpen()) {
+        FileSaveAs();
+    } else {
+        ui::msgBox(noContactDatabase(false), ui::Buttons::OK, ui::Icon::Information,
+                   AppContext::instance().programTitle());
+    }
+}
+
+void frmMain::mnuFileSaveAs_Click()
+{
+    if (contactDatabaseOpen()) {
+        FileSaveAs();
+    } else {
+        ui::msgBox(noContactDatabase(true), ui::Buttons::OK, ui::Icon::Information,
+                   AppContext::instance().programTitle());
+    }
+}
+
+void frmMain::mnuViewMendrel_Click()
+{
+    if (Correspondence *contacts = programState().port<Correspondence>()) {
+        contacts->Show();
+    }
 }
 
 void frmMain::mnuFileNew_Click()
@@ -446,7 +541,10 @@ void frmMain::mnuFileClose_Click()
 
 void frmMain::mnuFileExit_Click()
 {
-    close();
+    // A close that a quote window kept open leaves the normal pointer.
+    if (!close()) {
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 QStringList frmMain::calculatorPrograms()
@@ -614,6 +712,8 @@ void frmMain::tbToolBar_ButtonClick(const QString &key)
         mnuFileNew_Click();
     } else if (key == u"Open"_s) {
         mnuFileOpen_Click();
+    } else if (key == u"Save"_s) {
+        mnuFileSave_Click();
     } else if (key == u"Help"_s) {
         mnuHelpSearch_Click();
     }

@@ -40,9 +40,11 @@ public:
     // The number of the active quote window; when none is open, creates one first.
     int WhatIsActiveFormNum() override;
 
-    // Save As of the active quote window: asks for the file in "Data" and saves the quote grid to
-    // it. Returns true when the quote was saved; a cancelled dialog or a failed save returns false
-    // (a failure is reported) and changes nothing.
+    // Save As of the active quote window: asks whether the quote belongs to the client the contacts
+    // window shows, asks for the file in "Data", saves the quote grid to it and logs it in that
+    // client's correspondence. Returns true when the quote was saved; No (the contacts window comes
+    // forward), Cancel, a cancelled dialog or a failed save return false (a failure is reported)
+    // and change nothing.
     bool FileSaveAs() override;
 
     // The rest of what the main window offers the other windows.
@@ -62,8 +64,11 @@ public:
     void mnuFileNew_Click();
     void mnuFileOpen_Click();
     void mnuFileClose_Click();
+    void mnuFileSave_Click();
+    void mnuFileSaveAs_Click();
     void mnuFileExit_Click();
     void mnuViewCalculator_Click();
+    void mnuViewMendrel_Click();
     void mnuViewPreferences_Click();
     void mnuViewPrintOptions_Click();
     void mnuWindowCascade_Click();

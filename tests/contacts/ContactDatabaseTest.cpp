@@ -2,6 +2,7 @@
 #include "components/data/DataError.h"
 #include "components/data/Database.h"
 #include "tests/contacts/ContactsFixture.h"
+#include "tests/data/DataTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 using namespace Qt::StringLiterals;
 using contactstest::column;
 using contactstest::scalar;
+using datatest::errorOf;
 
 namespace {
 
@@ -23,16 +25,6 @@ protected:
     {
         file = dir.filePath(u"Contacts.mdb"_s);
         contacts::CreateNewDatabase(file, QDate(2026, 12, 14));
-    }
-
-    static int errorOf(const std::function<void()> &step)
-    {
-        try {
-            step();
-        } catch (const basic::BasicError &e) {
-            return e.number();
-        }
-        return 0;
     }
 
     QTemporaryDir dir;

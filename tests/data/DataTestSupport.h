@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/basic/BasicError.h"
 #include "components/data/Database.h"
 #include "components/data/Schema.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,17 @@ inline data::TableDef peopleTable()
     return {QStringLiteral("People"),
             {{QStringLiteral("Name"), data::FieldType::Text, 20, true},
              {QStringLiteral("Age"), data::FieldType::Integer, 0, true}}};
+}
+
+// The number of the error a step throws, 0 when it throws none.
+inline int errorOf(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const basic::BasicError &e) {
+        return e.number();
+    }
+    return 0;
 }
 
 // One value of a query on an open database.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using datatest::errorOf;
 
 namespace {
 
@@ -22,16 +23,6 @@ protected:
         }
         datatest::makeDatabase(source, datatest::peopleTable(), rows,
                                {{u"PeopleName"_s, u"People"_s, {u"Name"_s}}});
-    }
-
-    static int errorOf(const std::function<void()> &step)
-    {
-        try {
-            step();
-        } catch (const basic::BasicError &e) {
-            return e.number();
-        }
-        return 0;
     }
 
     static qint64 count(const QString &file)

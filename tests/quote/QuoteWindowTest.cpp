@@ -192,6 +192,13 @@ TEST_F(QuoteWindowTest, TitledQuoteYesSavesToItsOwnFile)
     EXPECT_EQ(cellText(&saved, 1, 1), u"Two widgets"_s);
 }
 
+// Save As asks first whether the quote is for the contact shown: John Doe of the default database.
+const QString kClientQuestion =
+    u"Your Client John Doe is the currently listed Client in Vadoruzo Raradav. Are you \r"
+    "sure you want to save this document under this Client's name?\r"
+    "Click [Yes] to proceed; [No] if you want to return to Vadoruzo Raradav \r"
+    "to change the Client name for whom the Quote is intended."_s;
+
 TEST_F(QuoteWindowTest, UntitledQuoteYesRunsSaveAsOnThatWindow)
 {
     open(4);
@@ -200,6 +207,7 @@ TEST_F(QuoteWindowTest, UntitledQuoteYesRunsSaveAsOnThatWindow)
     const QString path = programPath(u"Data/Lee.VTS"_s);
 
     dialogs.expectMessage(untitledQuestion(2), Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
+    dialogs.expectMessage(kClientQuestion, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
     dialogs.expectSaveFile(path, [this](const ui::FileDialogRequest &r) {
         EXPECT_EQ(r.title, u"SaveFileAs"_s);
         EXPECT_EQ(r.filter, u"Varnol Files (*.VTS)|*.VTS"_s);
@@ -224,6 +232,7 @@ TEST_F(QuoteWindowTest, QuoteIsKeptWhenItsSaveDoesNotHappen)
 
     // Save As cancelled.
     dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
+    dialogs.expectMessage(kClientQuestion, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
     dialogs.expectSaveFile(std::nullopt);
     child(1)->close();
     flush();
@@ -236,6 +245,7 @@ TEST_F(QuoteWindowTest, QuoteIsKeptWhenItsSaveDoesNotHappen)
     ASSERT_FALSE(writer.SaveToFile(bad, false));
     const QString failure = u"75 Description: "_s + writer.fileError() + u"Source: Varnol"_s;
     dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
+    dialogs.expectMessage(kClientQuestion, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
     dialogs.expectSaveFile(bad);
     dialogs.expectMessage(failure, Buttons::OK, Icon::Critical, u"Varnol"_s);
     child(1)->close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/ContactDatabase.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
@@ -30,8 +31,8 @@ protected:
         ProgramTest::TearDown();
     }
 
-    // Runs the start routine. The tutorial text is put in place so that opening the tutorial
-    // window asks nothing.
+    // Runs the start routine. The tutorial text and the default contact database are put in place
+    // so that opening the tutorial window and the contacts window asks nothing.
     void start()
     {
         QFile rtf(programPath(QStringLiteral("QuickStart.rtf")));
@@ -39,6 +40,10 @@ protected:
             rtf.write("{\\rtf1\\ansi Quick Start\\par}");
         }
         rtf.close();
+        const QString contacts = programPath(QStringLiteral("Contacts.mdb"));
+        if (!QFile::exists(contacts)) {
+            contacts::CreateNewDatabase(contacts, fixedNow().date());
+        }
         Module1::Main();
         ASSERT_NE(Module1::MainForm(), nullptr);
     }

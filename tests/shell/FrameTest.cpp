@@ -430,8 +430,8 @@ TEST_F(FrameTest, MenuTreeAndToolbar)
         {u"mnuFileNew"_s, u"&New"_s, u"Ctrl+N"_s, true},
         {u"mnuFileOpen"_s, u"&Open"_s, u"Ctrl+O"_s, true},
         {u"mnuFileClose"_s, u"&Close"_s, {}, true},
-        {u"mnuFileSave"_s, u"&Save"_s, {}, false},
-        {u"mnuFileSaveAs"_s, u"Save &As..."_s, {}, false},
+        {u"mnuFileSave"_s, u"&Save"_s, {}, true},
+        {u"mnuFileSaveAs"_s, u"Save &As..."_s, {}, true},
         {u"mnuFilePrintDetailGrid"_s, u"Detail Grid"_s, {}, false},
         {u"mnuFilePrintMasterGrid"_s, u"Master Grid"_s, {}, false},
         {u"mnuFileExit"_s, u"E&xit"_s, {}, true},
@@ -440,7 +440,7 @@ TEST_F(FrameTest, MenuTreeAndToolbar)
         {u"mnuEditPaste"_s, u"&Paste"_s, u"Ctrl+V"_s, false},
         {u"mnuViewZoomMasterGrid"_s, u"Master Grid"_s, {}, false},
         {u"mnuViewCalculator"_s, u"Windows Calculator"_s, {}, true},
-        {u"mnuViewMendrel"_s, u"Vadoruzo Raradav"_s, {}, false},
+        {u"mnuViewMendrel"_s, u"Vadoruzo Raradav"_s, {}, true},
         {u"mnuViewPreferences"_s, u"Preferences"_s, {}, true},
         {u"mnuViewPrintOptions"_s, u"Print Options"_s, {}, true},
         {u"mnuViewFormsPreview"_s, u"Preview"_s, {}, false},
@@ -477,7 +477,7 @@ TEST_F(FrameTest, MenuTreeAndToolbar)
             EXPECT_TRUE(main.imlIcons().contains(a->objectName()));
         }
     }
-    EXPECT_EQ(keys, (QStringList{u"New"_s, u"Open"_s, u"Save-"_s, u"|"_s, u"Copy-"_s, u"Cut-"_s, u"Paste-"_s,
+    EXPECT_EQ(keys, (QStringList{u"New"_s, u"Open"_s, u"Save"_s, u"|"_s, u"Copy-"_s, u"Cut-"_s, u"Paste-"_s,
                                  u"Help"_s}));
 }
 

@@ -17,6 +17,10 @@ class ProgramStartTest : public testsupport::ProgramTest {};
 
 TEST_F(ProgramStartTest, VarnolStartsInItsProgramFolder)
 {
+    // A first start: no contact database yet, which the contacts window says.
+    dialogs.expectMessage(u"The file "_s + programPath(u"Contacts.mdb"_s) +
+                              u" has either been corrupted, moved, or deleted."_s,
+                          ui::Buttons::OK, ui::Icon::None, u"Varnol"_s);
     Module1::Main();
     ASSERT_NE(Module1::MainForm(), nullptr);
     EXPECT_EQ(Module1::MainForm()->windowTitle(), u"Varnol"_s);
