@@ -79,21 +79,19 @@ const QString kChildLimit = u"You can only have a maximum of 10 Childforms."_s;
 
 QIcon keyCapPicture()
 {
+    // A key of a keyboard seen from above: its sides, and its lighter top face.
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(70, 70, 70), 1.5));
-    p.setBrush(QColor(200, 200, 205));
-    p.drawRoundedRect(QRectF(4, 6, 24, 22), 4, 4);
-    p.setBrush(QColor(245, 245, 248));
-    p.drawRoundedRect(QRectF(7, 8, 18, 15), 3, 3);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(11);
-    p.setFont(f);
-    p.setPen(QColor(40, 40, 40));
-    p.drawText(QRectF(7, 8, 18, 15), Qt::AlignCenter, u"Q"_s);
+    p.setPen(QPen(QColor(60, 60, 70), 1.5));
+    p.setBrush(QColor(150, 155, 170));
+    p.drawRoundedRect(QRectF(2, 3, 28, 27), 5, 5);
+    p.setPen(QPen(QColor(110, 115, 130), 1));
+    p.setBrush(QColor(235, 237, 245));
+    p.drawRoundedRect(QRectF(6, 5, 20, 18), 4, 4);
+    p.setPen(QPen(QColor(90, 95, 110), 2));
+    p.drawLine(QPointF(11, 14), QPointF(21, 14));
     p.end();
     return QIcon(pixmap);
 }

@@ -330,8 +330,10 @@ void compactFile(const QString &source, const QString &target)
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
         throw dataError(ErrDatabaseExists);
     }
+    // Opened for reading and writing although only read: the engine compacts a file opened
+    // read-only many times more slowly.
     Database db;
-    db.open(source, true);
+    db.open(source);
     const QString temp = temporaryBeside(target);
     // The engine writes into a file that does not exist yet.
     QFile::remove(temp);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -112,10 +113,17 @@ Answer QtDialogs::messageBox(const MessageBoxRequest &request)
 
 QString QtDialogs::inputBox(const InputBoxRequest &request)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), request.title, displayText(request.prompt),
-                                               QLineEdit::Normal, request.defaultText, &ok);
-    return ok ? text : QString();
+    QInputDialog dialog(parentWindow());
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(displayText(request.prompt));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(request.defaultText);
+    // Wide enough for its whole title beside the window's own buttons (the dialog takes its width
+    // from its entry box).
+    if (auto *entry = dialog.findChild<QLineEdit *>()) {
+        entry->setMinimumWidth(qMax(320, dialog.fontMetrics().horizontalAdvance(request.title) + 140));
+    }
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 std::optional<QString> QtDialogs::openFile(const FileDialogRequest &request)

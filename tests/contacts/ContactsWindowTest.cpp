@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -387,6 +388,56 @@ TEST_F(ContactsWindowTest, KeysReachTheBoxFiltersAndTheWindow)
         QTest::keyClick(w.windowHandle(), static_cast<Qt::Key>(Qt::Key_0 + (c.unicode() - u'0')));
     }
     w.hide();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContactsWindowTest, ActionAndHelpMenus)
+{
+    FakeWorkspace workspace;
+    programState().setPort<QuoteWorkspace>(&workspace);
+    frmDocument &w = load();
+    QStringList bar;
+    for (const QAction *a : w.menuBar()->actions()) {
+        bar.append(a->text());
+    }
+    EXPECT_EQ(bar, (QStringList{u"File"_s, u"Action"_s, u"Setup"_s, u"Record"_s, u"Help"_s}));
+    // The sales history and, without a letter window, the cover letter are not offered.
+    EXPECT_FALSE(w.menuItem(u"mnuActionViewSalesHistory"_s)->isEnabled());
+    EXPECT_FALSE(w.menuItem(u"mnuActionWriteACoverLetter"_s)->isEnabled());
+
+    // A first quote window without an inventory source: the advice.
+    programState().setUpTable();
+    dialogs.expectMessage(
+        u"If you wish to create a quote you must first\ropen a database of inventory. To do this, "
+        "click on the\r\n'FileOpen>>' button above the Master Grid."_s,
+        Buttons::OK, Icon::Information, u"Varnol"_s);
+    w.mnuActionWriteAQuote_Click();
+    EXPECT_EQ(workspace.shown, 1);
+    programState().ChildSourceFile[1] = u"/p/Stock.VSF"_s;
+    w.mnuActionWriteAQuote_Click();
+    EXPECT_EQ(workspace.shown, 2);
+
+    // The inventory program is looked for beside the running program.
+    dialogs.expectMessage(u"53 File not found"_s, Buttons::OK, Icon::Critical,
+                          u"frmDocument.mnuActionCreateAVarnolSourceFile"_s);
+    w.mnuActionCreateAVarnolSourceFile_Click();
+    EXPECT_TRUE(dialogs.startedPrograms.isEmpty());
+
+    const QString question =
+        u"Are you connected to the Internet? If so, then click on\r\nthe 'Yes' button. Your default "
+        "browser will then be launched. If you are not\r\nconnected to the Internet, click on the "
+        "'No' button."_s;
+    dialogs.expectMessage(question, Buttons::YesNo, Icon::Question, u"Varnol"_s, Answer::No);
+    w.mnuHelpKVTWebHomePage_Click();
+    EXPECT_TRUE(dialogs.openedUrls.isEmpty());
+    dialogs.expectMessage(question, Buttons::YesNo, Icon::Question, u"Varnol"_s, Answer::Yes);
+    w.mnuHelpKVTWebHomePage_Click();
+    ASSERT_EQ(dialogs.openedUrls.size(), 1);
+    EXPECT_EQ(dialogs.openedUrls.at(0).scheme(), u"https"_s);
+    programState().setPort<QuoteWorkspace>(nullptr);
 }
 
 } // namespace

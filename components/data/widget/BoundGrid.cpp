@@ -328,7 +328,7 @@ BoundGrid::BoundGrid(QWidget *parent) : QTableView(parent), m_model(new BoundGri
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setMinimumWidth(18);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
     setWordWrap(false);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &now) { m_model->markCurrent(now.isValid() ? now.row() : -1); });

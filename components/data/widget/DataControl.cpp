@@ -15,6 +15,34 @@ namespace data {
 
 namespace {
 
+// The caption, shortened in the middle when the bar is too narrow for it (a long path keeps its
+// start and its file name); the whole text is the tool tip.
+class CaptionLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString &text)
+    {
+        m_full = text;
+        setToolTip(text);
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        const int room = contentsRect().width() - 2 * margin();
+        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, qMax(room, 0)));
+    }
+    QString m_full;
+};
+
 QString defaultText(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
@@ -51,7 +79,7 @@ DataControl::DataControl(QWidget *parent) : QWidget(parent)
     m_previous = navButton(this, u"MovePrevious"_s, Qt::LeftArrow, false, false);
     m_next = navButton(this, u"MoveNext"_s, Qt::RightArrow, false, false);
     m_last = navButton(this, u"MoveLast"_s, Qt::RightArrow, true, false);
-    m_label = new QLabel(this);
+    m_label = new CaptionLabel(this);
     m_label->setObjectName(u"Caption"_s);
     m_label->setFrameShape(QFrame::Panel);
     m_label->setFrameShadow(QFrame::Sunken);
@@ -79,8 +107,7 @@ DataControl::~DataControl()
 void DataControl::setCaption(const QString &caption)
 {
     m_caption = caption;
-    m_label->setText(caption);
-    m_label->setToolTip(caption);
+    static_cast<CaptionLabel *>(m_label)->setFullText(caption);
 }
 
 void DataControl::closeRecordset()
