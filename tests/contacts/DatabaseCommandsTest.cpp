@@ -107,6 +107,24 @@ TEST_F(DatabaseCommandsTest, OpenAndCloseDatabase)
     EXPECT_EQ(w.Data1Caption(), database);
     EXPECT_EQ(w.txtLast()->text(), u"Doe"_s);
 
+    // A damaged database is reported and the database open before stays open.
+    const QString damaged = programPath(u"Damaged.mdb"_s);
+    ASSERT_TRUE(QFile::copy(other, damaged));
+    QFile d(damaged);
+    ASSERT_TRUE(d.open(QIODevice::ReadWrite));
+    d.seek(100);
+    d.write(QByteArray(16, '\x7f'));
+    d.close();
+    dialogs.expectOpenFile(damaged);
+    dialogs.expectMessage(
+        u"3049 Cannot open database '"_s + damaged +
+            u"'. It may not be a database that your application recognizes, or the file may be "
+            "corrupt."_s,
+        Buttons::OK, Icon::Critical, u"frmDocument.mnuFileOpenDatabase"_s);
+    w.mnuFileOpenDatabase_Click();
+    EXPECT_EQ(w.Data1Caption(), database);
+    EXPECT_EQ(w.txtLast()->text(), u"Doe"_s);
+
     dialogs.expectOpenFile(other);
     w.mnuFileOpenDatabase_Click();
     EXPECT_EQ(w.Data1Caption(), other);
