@@ -2,7 +2,7 @@
 
 #include "shell/common/SectionSettings.h"
 #include "shell/common/WindowPlace.h"
-#include "shell/windows/MaskEdBox.h"
+#include "shell/common/MaskEdBox.h"
 #include "shell/rules/TaxRules.h"
 #include "shell/windows/WrapButton.h"
 

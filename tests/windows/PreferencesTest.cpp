@@ -1,5 +1,5 @@
 #include "shell/common/AppContext.h"
-#include "shell/windows/MaskEdBox.h"
+#include "shell/common/MaskEdBox.h"
 #include "shell/windows/frmPreferences.h"
 #include "tests/support/TestProgram.h"
 
