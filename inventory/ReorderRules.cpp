@@ -136,9 +136,12 @@ void formatListRows(spread::Sheet &list, int firstRow)
         list.setCellType(rows, col.type);
         if (col.type == spread::CellType::Integer) {
             list.setIntegerSettings(rows, {col.minimum, 99999999});
-            list.setHAlign(rows, spread::HAlign::Right);
         } else {
             list.setTextSettings(rows, text);
+        }
+        // Figures stand right-aligned, the cost (kept as the grid shows it) among them.
+        if (col.type == spread::CellType::Integer || col.source == inventory::Cost) {
+            list.setHAlign(rows, spread::HAlign::Right);
         }
     }
 }

@@ -29,7 +29,7 @@ frmAbout::frmAbout()
       m_lblDisclaimer(new QLabel(this))
 {
     setObjectName(u"frmAbout"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
 
@@ -85,6 +85,7 @@ frmAbout::frmAbout()
     m_lblDisclaimer->setText(legalWarning());
 
     adjustSize();
+    setFixedSize(size());
     const QRect screen = windowplace::screenArea(this);
     move(screen.x() + twips(this, 2340), screen.y() + twips(this, 1935));
 }

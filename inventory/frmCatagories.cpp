@@ -92,7 +92,7 @@ frmCatagories::frmCatagories()
 {
     setObjectName(u"frmCatagories"_s);
     setWindowTitle(u"Catagories"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
 
@@ -133,6 +133,7 @@ frmCatagories::frmCatagories()
     grid->addWidget(m_label2, 0, 2);
     grid->addWidget(defaults, 1, 0);
     auto *leftButtons = new QHBoxLayout;
+    leftButtons->setSpacing(6);
     leftButtons->addWidget(add);
     leftButtons->addWidget(remove);
     leftButtons->addWidget(clearAll);
@@ -165,6 +166,7 @@ frmCatagories::frmCatagories()
 void frmCatagories::Form_Load()
 {
     windowplace::place(this);
+    setFixedSize(size());
     m_existingLoaded = readList(kExisting, m_ss3);
     m_selectedLoaded = readList(kSelected, m_ss2);
 }

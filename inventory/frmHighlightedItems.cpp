@@ -2,13 +2,19 @@
 
 #include "components/spread/widget/vaSpread.h"
 #include "inventory/PelkinPrinting.h"
+#include "inventory/RecordRules.h"
 #include "inventory/ReorderRules.h"
 #include "inventory/Twips.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/WindowPlace.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QMenuBar>
+#include <QSet>
+#include <QTableView>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -31,10 +37,12 @@ frmHighlightedItems::frmHighlightedItems() : m_ss1(nullptr), m_print(nullptr), m
     pelkin::setupItemsList(*m_ss1->sheet());
     setCentralWidget(m_ss1);
 
-    // Wide enough for the twelve columns on most screens; never wider than the screen.
+    // Wide enough for the twelve columns on most screens, never wider than the screen; centred.
     const QRect screen = windowplace::screenArea(this);
-    resize(std::min(screen.width() - 40, 1180), std::min(screen.height() - 80, pelkin::twips(this, 6105)));
-    windowplace::place(this);
+    const QSize size(std::min(screen.width() - 40, 1240), std::min(screen.height() - 80, 520));
+    resize(size);
+    move(screen.x() + (screen.width() - size.width()) / 2,
+         screen.y() + (screen.height() - size.height()) / 2);
 }
 
 void frmHighlightedItems::appendHighlighted(const spread::Sheet &grid)
@@ -43,7 +51,32 @@ void frmHighlightedItems::appendHighlighted(const spread::Sheet &grid)
     m_ss1->setRedraw(false);
     pelkin::copyHighlightedRecords(grid, list);
     pelkin::markListZeroStock(list);
+    fitColumns();
     m_ss1->setRedraw(true);
+}
+
+void frmHighlightedItems::fitColumns()
+{
+    // Each column at least as wide as its design, and as wide as its longest text needs (each
+    // distinct text measured once), up to its 60 characters.
+    const spread::Sheet &list = *m_ss1->sheet();
+    const QFontMetrics metrics = m_ss1->view()->fontMetrics();
+    const double charWidth = std::max(1, metrics.horizontalAdvance(u'0'));
+    const int last = list.lastDataRow();
+    for (int c = 1; c <= list.maxCols(); ++c) {
+        QSet<QString> texts{list.text(c, 0)};
+        for (int row = 1; row <= last; ++row) {
+            texts.insert(list.text(c, row));
+        }
+        int widest = 0;
+        for (const QString &t : std::as_const(texts)) {
+            widest = std::max(widest, metrics.horizontalAdvance(t));
+        }
+        const double needed = std::min(double(pelkin::kTextCellLength), std::ceil((widest + 8) / charWidth));
+        if (needed > m_ss1->ColumnWidth(c)) {
+            m_ss1->setColumnWidth(c, needed);
+        }
+    }
 }
 
 void frmHighlightedItems::SortSS1()

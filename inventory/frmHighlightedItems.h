@@ -36,6 +36,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void fitColumns();
+
     vaSpread *m_ss1;
     QAction *m_print;
     QAction *m_close;

@@ -71,7 +71,7 @@ frmInvDetail::frmInvDetail()
 {
     setObjectName(u"frmInvDetail"_s);
     setWindowTitle(u"VInventory Detail View"_s);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto combo = [this](int i) {
         auto *box = new QComboBox(this);

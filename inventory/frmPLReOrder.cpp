@@ -17,7 +17,7 @@ frmPLReOrder::frmPLReOrder()
     : m_label1(new QLabel(this)), m_combo1(new QComboBox(this)), m_cmdOK(new QPushButton(u"OK"_s, this))
 {
     setObjectName(u"frmPLReOrder"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
     m_label1->setObjectName(u"Label1"_s);
@@ -61,6 +61,7 @@ void frmPLReOrder::Form_Load()
             "Highlight, then click on the OK button."_s);
     }
     windowplace::place(this);
+    setFixedSize(size());
 }
 
 QString frmPLReOrder::chosenLine() const
