@@ -11,7 +11,6 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QMenuBar>
-#include <QSet>
 #include <QTableView>
 
 #include <cmath>
@@ -57,20 +56,31 @@ void frmHighlightedItems::appendHighlighted(const spread::Sheet &grid)
 
 void frmHighlightedItems::fitColumns()
 {
-    // Each column at least as wide as its design, and as wide as its longest text needs (each
-    // distinct text measured once), up to its 60 characters.
+    // Each column at least as wide as its design, and as wide as its longest texts need, up to its
+    // 60 characters. Only the texts nearly as long as the longest are measured.
     const spread::Sheet &list = *m_ss1->sheet();
     const QFontMetrics metrics = m_ss1->view()->fontMetrics();
     const double charWidth = std::max(1, metrics.horizontalAdvance(u'0'));
     const int last = list.lastDataRow();
+    constexpr qsizetype kSlack = 4;
+    constexpr qsizetype kMeasured = 64;
     for (int c = 1; c <= list.maxCols(); ++c) {
-        QSet<QString> texts{list.text(c, 0)};
+        QStringList texts{list.text(c, 0)};
+        qsizetype longest = texts.first().size();
         for (int row = 1; row <= last; ++row) {
-            texts.insert(list.text(c, row));
+            QString t = list.text(c, row);
+            if (t.size() + kSlack < longest) {
+                continue;
+            }
+            longest = std::max(longest, t.size());
+            texts.append(std::move(t));
         }
         int widest = 0;
+        qsizetype measured = 0;
         for (const QString &t : std::as_const(texts)) {
-            widest = std::max(widest, metrics.horizontalAdvance(t));
+            if (t.size() + kSlack >= longest && measured++ < kMeasured) {
+                widest = std::max(widest, metrics.horizontalAdvance(t));
+            }
         }
         const double needed = std::min(double(pelkin::kTextCellLength), std::ceil((widest + 8) / charWidth));
         if (needed > m_ss1->ColumnWidth(c)) {
