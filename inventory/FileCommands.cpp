@@ -11,6 +11,7 @@
 #include "inventory/PelkinPrinting.h"
 #include "shell/common/AppContext.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -44,7 +45,7 @@ int loadErrorNumber(const QString &path)
     if (!info.exists()) {
         return basic::ErrFileNotFound;
     }
-    if (!info.isFile() || !info.isReadable()) {
+    if (!info.isReadable()) {
         return basic::ErrPathFileAccess;
     }
     return 321; // the file is not a price list: invalid file format
@@ -105,6 +106,17 @@ void PelkinController::mnuFileOpen_Click()
     m_lastFileName = *chosen;
     {
         const ui::WaitCursor wait;
+        // A pipe or a device is never read: it could block or never end.
+        const QFileInfo info(*chosen);
+        if (info.exists() && !info.isFile()) {
+            fileError(basic::ErrPathFileAccess,
+                      QDir::toNativeSeparators(*chosen) + u" is not a price list file."_s,
+                      u"frmPelkin.mnuFileOpen"_s);
+            if (cleared) {
+                setGridMenus(false);
+            }
+            return;
+        }
         if (!m_grid.LoadSheetFile(*chosen)) {
             fileError(loadErrorNumber(*chosen), m_grid.fileError(), u"frmPelkin.mnuFileOpen"_s);
             if (cleared) {

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 using namespace pelkintest;
 using ui::Answer;
 using ui::Buttons;
@@ -130,15 +132,24 @@ TEST_F(FileCommandsTest, AFileThatDoesNotLoadIsReportedAndChangesNothing)
     damaged.write("VNSHEET\x1a not really");
     damaged.close();
     QDir(programFolder()).mkdir(u"Folder.VSF"_s);
+    const QString fifo = programPath(u"Pipe.VSF"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto notAFile = [](const QString &path) { return path + u" is not a price list file."_s; };
     const struct {
         QString path;
         int number;
+        QString description;
     } cases[] = {
-        {damaged.fileName(), 321}, {programPath(u"Missing.VSF"_s), 53}, {programPath(u"Folder.VSF"_s), 75}};
+        {damaged.fileName(), 321, loadError(damaged.fileName())},
+        {programPath(u"Missing.VSF"_s), 53, loadError(programPath(u"Missing.VSF"_s))},
+        {programPath(u"Folder.VSF"_s), 75, notAFile(programPath(u"Folder.VSF"_s))},
+        {fifo, 75, notAFile(fifo)}, // never opened: it would wait for a writer
+        {u"/dev/zero"_s, 75, notAFile(u"/dev/zero"_s)},
+    };
     for (const auto &t : cases) {
         expectUnsaved(Answer::No);
         dialogs.expectOpenFile(t.path).expectMessage(u"Error: "_s + QString::number(t.number) +
-                                                         u" Description: "_s + loadError(t.path),
+                                                         u" Description: "_s + t.description,
                                                      Buttons::OK, Icon::Critical, u"frmPelkin.mnuFileOpen"_s);
         c->mnuFileOpen_Click();
         expectState(listPath, false, true, true);

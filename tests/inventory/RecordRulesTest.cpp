@@ -1,7 +1,10 @@
 // The record rules over a sheet: header template, cell types, retail-price formulas, the sort,
 // zero-stock marks, the grid reset and where the record window writes.
 
+#include "inventory/PelkinPrinting.h"
 #include "tests/inventory/PelkinFixture.h"
+
+#include <QLocale>
 
 using namespace pelkintest;
 using pelkin::RecordTarget;
@@ -23,6 +26,23 @@ TEST(LeadingValueTest, ReadsTheNumberATextBeginsWith)
         EXPECT_DOUBLE_EQ(inventory::leadingValue(QString::fromUtf16(c.text)), c.value)
             << QString::fromUtf16(c.text).toStdString();
     }
+}
+
+TEST(LeadingValueTest, FiguresAndDatesDoNotDependOnTheLocale)
+{
+    const QLocale before;
+    for (const QLocale::Language language : {QLocale::German, QLocale::Turkish}) {
+        QLocale::setDefault(QLocale(language));
+        EXPECT_DOUBLE_EQ(inventory::leadingValue(u"1,234.50"_s), 1234.5);
+        spread::Sheet s(18, 5);
+        pelkin::TemplateHeaders(s);
+        s.setText(inventory::Cost, 1, u"1234.5"_s);
+        EXPECT_EQ(s.text(inventory::Cost, 1), u"1,234.50"_s);
+        EXPECT_EQ(u"Item"_s.toUpper(), u"ITEM"_s); // no dotted capital I in a path shown in capitals
+        EXPECT_EQ(pelkin::generalDate(QDateTime(QDate(2026, 12, 14), QTime(17, 5, 9))),
+                  u"12/14/2026 5:05:09 PM"_s);
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(RecordRulesTest, HeaderTemplateWritesRowZeroOnlyAndTypesTheNumericColumns)
