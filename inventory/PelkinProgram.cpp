@@ -9,8 +9,10 @@
 #include "inventory/frmPelkin.h"
 #include "inventory/frmSplash.h"
 #include "shell/common/AppContext.h"
+#include "shell/common/ProgramPicture.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +54,7 @@ int run(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Pelkin"_s);
+    QApplication::setWindowIcon(QIcon(programPicture(64, u"P"_s, QColor(0, 112, 96))));
     AppContext::instance().start(u"Pelkin"_s);
     Main();
     // The program ends when the last window it shows has closed; windows loaded hidden to read

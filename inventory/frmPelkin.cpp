@@ -7,9 +7,11 @@
 #include "inventory/frmAbout.h"
 #include "inventory/frmCatagories.h"
 #include "inventory/frmInvDetail.h"
+#include "shell/common/ProgramPicture.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +62,7 @@ frmPelkin::frmPelkin(QWidget *parent)
 {
     setObjectName(u"frmPelkin"_s);
     setWindowTitle(PelkinController::caption());
+    setWindowIcon(QIcon(programPicture(64, u"P"_s, QColor(0, 112, 96))));
     auto *body = new QWidget(this);
     body->setObjectName(u"body"_s);
     setCentralWidget(body);

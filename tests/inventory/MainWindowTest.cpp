@@ -114,6 +114,8 @@ TEST_F(MainWindowTest, ClosingTakesTheRecordWindowAlongAndLeavesTheOthersOpen)
     c.cmdAddRecord_Click();
     main().mnuAbout_Click();
     main().mnuSetupCatagories_Click();
+    main().SS1()->sheet()->setText(1, 1, u"Bath"_s);
+    c.mnuSelectProductLines_Click();
     ASSERT_TRUE(frmInvDetail::instance().isVisible());
     c.GridChanged = false;
 
@@ -124,6 +126,12 @@ TEST_F(MainWindowTest, ClosingTakesTheRecordWindowAlongAndLeavesTheOthersOpen)
     EXPECT_FALSE(frmInvDetail::isLoaded());
     EXPECT_TRUE(pelkin::frmAbout::instance().isVisible());
     EXPECT_TRUE(frmCatagories::instance().isVisible());
+
+    // The chooser stays too; with no grid left its OK only closes it.
+    ASSERT_TRUE(frmPLReOrder::instance().isVisible());
+    frmPLReOrder::instance().cmdOK_Click();
+    flush();
+    EXPECT_FALSE(frmPLReOrder::isLoaded());
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindowThroughItsClosingSteps)
