@@ -2,6 +2,7 @@
 
 #include "inventory/frmPelkin.h"
 #include "shell/common/AppContext.h"
+#include "shell/common/SettingsCommand.h"
 
 #include <QApplication>
 
@@ -22,6 +23,8 @@ frmPelkin *MainForm()
 
 void Main()
 {
+    // A damaged settings file is told and kept aside before anything reads the settings.
+    SettingsCommand::checkAtStart(AppContext::instance().programTitle());
     g_mainForm = std::make_unique<frmPelkin>();
     g_mainForm->showMaximized();
 }

@@ -2,6 +2,7 @@
 
 #include "components/printing/PrintService.h"
 #include "components/ui/Dialogs.h"
+#include "shell/common/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,6 +83,7 @@ Registry &AppContext::sharedRegistry(const QString &objectName)
 void AppContext::reset()
 {
     m_registries.clear();
+    SettingsStore::instance().reset();
     m_fixedNow.reset();
 }
 

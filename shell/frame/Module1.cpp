@@ -3,6 +3,7 @@
 #include "components/help/Help.h"
 #include "invoice/frmPrintOptions.h"
 #include "shell/common/AppContext.h"
+#include "shell/common/SettingsCommand.h"
 #include "shell/frame/Module2.h"
 #include "shell/frame/frmMain.h"
 #include "shell/windows/UserInfo.h"
@@ -53,6 +54,8 @@ Registry &RegInvoiceNumber()
 
 void Main()
 {
+    // A damaged settings file is told and kept aside before anything reads the settings.
+    SettingsCommand::checkAtStart(AppContext::instance().programTitle());
     // 1. The main window, loaded and shown maximised with quote window 1.
     g_mainForm = new frmMain();
     g_mainForm->setAttribute(Qt::WA_DeleteOnClose);

@@ -9,6 +9,7 @@
 #include "quote/frmVDoc.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/ProgramPicture.h"
+#include "shell/common/SettingsCommand.h"
 #include "shell/frame/Module1.h"
 #include "shell/frame/Module2.h"
 #include "shell/windows/frmAbout.h"
@@ -624,6 +625,7 @@ void frmMain::Form_Unload()
     Registry &inventory = Module1::RegInventoryDB();
     // A load that stopped before it named the section leaves nothing to write back.
     if (!inventory.Section.isEmpty()) {
+        SettingsCommand command;
         inventory.Key = u"SourceFile"_s;
         inventory.Setting = InventorySourceFile;
         inventory.RegSave();
