@@ -96,8 +96,8 @@ void appendEscapedValue(QByteArray &out, const QString &value)
     if (value.startsWith(u'@')) {
         out += '@';
     }
-    for (const QChar qc : value) {
-        const char16_t c = qc.unicode();
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
         if (c == u';' || c == u',' || c == u'=') {
             quote = true;
         }
@@ -124,11 +124,15 @@ void appendEscapedValue(QByteArray &out, const QString &value)
             out += char(c);
             break;
         default:
-            if (c <= 0x1F || c == 0x7F) {
+            if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+                out += QStringView(value).sliced(i, 2).toUtf8();
+                ++i;
+            } else if (c <= 0x1F || c == 0x7F || QChar::isSurrogate(c)) {
+                // A surrogate on its own has no UTF-8 form.
                 out += "\\x" + QByteArray::number(uint(c), 16);
                 hexFollows = true;
             } else {
-                out += QStringView(&qc, 1).toUtf8();
+                out += QStringView(value).sliced(i, 1).toUtf8();
             }
         }
     }

@@ -31,6 +31,7 @@ const QString kValues[] = {
     u"\x01"
     "1"_s,
     u"True"_s,
+    u"😀 beyond the first plane"_s,
 };
 const std::pair<QString, QString> kNames[] = {
     {u"InventoryDB"_s, u"SourceFile"_s},
