@@ -147,6 +147,18 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
+// Only blanks and tabs surround names and values; other spaces (a no-break space) are text.
+QStringView trimBlanks(QStringView s)
+{
+    while (!s.isEmpty() && isBlank(s.front())) {
+        s = s.sliced(1);
+    }
+    while (!s.isEmpty() && isBlank(s.back())) {
+        s.chop(1);
+    }
+    return s;
+}
+
 // The value text after "=", unescaped. False when a quote is left open or the text ends inside
 // an escape.
 bool unescapedValue(QStringView raw, QString *out)
@@ -275,7 +287,7 @@ std::optional<IniDocument> IniDocument::parse(QByteArrayView text, QString *prob
         while (end < decoded.size() && decoded[end] != u'\n' && decoded[end] != u'\r') {
             ++end;
         }
-        const QStringView line = QStringView(decoded).sliced(pos, end - pos).trimmed();
+        const QStringView line = trimBlanks(QStringView(decoded).sliced(pos, end - pos));
         pos = end;
         if (pos < decoded.size() && decoded[pos] == u'\r') {
             ++pos;
@@ -301,7 +313,7 @@ std::optional<IniDocument> IniDocument::parse(QByteArrayView text, QString *prob
             if (!line.endsWith(u']')) {
                 return bad(u"is an unclosed section name"_s);
             }
-            const QStringView inner = line.sliced(1, line.size() - 2).trimmed();
+            const QStringView inner = trimBlanks(line.sliced(1, line.size() - 2));
             if (inner.compare(u"general"_s, Qt::CaseInsensitive) == 0) {
                 sectionName.clear();
             } else if (inner.compare(u"%general"_s, Qt::CaseInsensitive) == 0) {
@@ -315,7 +327,7 @@ std::optional<IniDocument> IniDocument::parse(QByteArrayView text, QString *prob
         if (equals < 0) {
             return bad(u"is not a setting"_s);
         }
-        const QStringView key = line.first(equals).trimmed();
+        const QStringView key = trimBlanks(line.first(equals));
         if (key.isEmpty()) {
             return bad(u"has a value without a name"_s);
         }

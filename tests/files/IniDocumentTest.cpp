@@ -32,6 +32,7 @@ const QString kValues[] = {
     "1"_s,
     u"True"_s,
     u"😀 beyond the first plane"_s,
+    u"\u00a0no-break spaces\u00a0"_s,
 };
 const std::pair<QString, QString> kNames[] = {
     {u"InventoryDB"_s, u"SourceFile"_s},
