@@ -635,6 +635,8 @@ void frmMain::Form_Unload()
         inventory.Key = u"RetailPrice"_s;
         inventory.Setting = InventoryRetailPriceField;
         inventory.RegSave();
+        // One write for the three; a failure is told, and the program still ends.
+        command.commit();
     }
     for (auto *table : {&ChildQuoteFile, &ChildSourceFile, &ChildPartNumberField, &ChildRetailPriceField}) {
         table->fill(QString());
