@@ -7,6 +7,7 @@
 #include "components/spread/widget/vaSpread.h"
 #include "quote/frmMasterZoom.h"
 #include "shell/common/Registry.h"
+#include "shell/rules/QuoteLayout.h"
 #include "shell/widgets/MaskEdBox.h"
 #include "shell/windows/frmPreferences.h"
 #include "tests/support/InventoryFixture.h"
@@ -658,6 +659,84 @@ TEST_F(QuoteWorksheetTest, TotalsButtonsCheckThePreferencesFirst)
     setPreferences(u"7"_s, u"0"_s, u"45"_s);
     w->cmdAddTandT()->click();
     EXPECT_EQ(text(quote, 1, 2), u"TOTAL COST"_s);
+}
+
+} // namespace
+
+namespace {
+
+// A quote built from the demo price list the program ships, saved, opened again and read back.
+TEST_F(QuoteWorksheetTest, DemoQuoteRoundTripKeepsItsFigures)
+{
+    start();
+    const QString demo = programPath(u"VDemo.VSF"_s);
+    ASSERT_TRUE(QFile::copy(testsupport::shippedSource(u"VDemo.VSF"_s), demo));
+    fileOpen(1, demo);
+    frmVDoc *w = child(1);
+    vaSpread *master = w->vaSpread1();
+    vaSpread *quote = w->vaSpread2();
+
+    for (const QString &part : {u"APL-1140"_s, u"HW-3205"_s, u"AV-2110"_s}) {
+        find(1, u"1"_s, [&] { dialogs.expectInput(kSpecificPrompt, u"Specific Search For Record"_s, part); });
+        ASSERT_EQ(text(master, 2, master->ActiveRow()), part);
+        selectRows(master, master->ActiveRow(), master->ActiveRow());
+        w->cmdPasteSelection()->click();
+    }
+    // Retail price = cost / (1 - margin): 21.40 / 0.60, 24.60 / 0.58 and 219.00 / 0.65.
+    EXPECT_EQ(text(quote, 18, 1), u"35.67"_s);
+    EXPECT_EQ(text(quote, 18, 2), u"42.41"_s);
+    EXPECT_EQ(text(quote, 18, 3), u"336.92"_s);
+
+    activate(quote, 19, 1);
+    w->cmdAddQtyColumn()->click();
+    for (const auto &[row, qty] : {std::pair{1, u"2"_s}, std::pair{2, u"1"_s}, std::pair{3, u"3"_s}}) {
+        quote->sheet()->setText(19, row, qty);
+        emit quote->CellChanged(19, row);
+    }
+    activate(quote, 20, 1);
+    w->cmdAddSubTC()->click();
+    setPreferences(u"7"_s, u"1.5"_s, u"45"_s);
+    activate(quote, 1, 4);
+    selectRows(quote, 4, 4);
+    dialogs.expectInput(kHoursPrompt, u"Labor Cost Calculation"_s, u"2.5"_s);
+    w->cmdAddLAndTAndT()->click();
+    quote->sheet()->setText(19, 7, u"25.00"_s); // shipping and handling
+    emit quote->CellChanged(19, 7);
+
+    const QString path = programPath(u"Data/DEMO QUOTE.VTS"_s);
+    dialogs.expectSaveFile(path);
+    ASSERT_TRUE(mainForm().FileSaveAs());
+    w->close();
+    flush();
+    const int n = mainForm().OpenQuoteFile(path);
+    ASSERT_NE(n, 0);
+    const spread::Sheet &q = *child(n)->vaSpread2()->sheet();
+
+    const QStringList labels{u"APL-1140"_s, u"HW-3205"_s, u"AV-2110"_s, u"TOTAL COST"_s, u"GST"_s,
+                             u"PST"_s,      u"S & H"_s,   u"LABOR"_s,   u"GRAND TOTAL"_s};
+    // 2 x 35.67, 1 x 42.41, 3 x 336.92; 7 % and 1.5 % of 1124.51; 2.5 hours at 45.00;
+    // 1124.51 + 78.7157 + 16.86765 + 25.00 + 112.50 = 1357.59335.
+    const QStringList amounts{u"71.34"_s, u"42.41"_s, u"1010.76"_s, u"1124.51"_s, u"78.72"_s,
+                              u"16.87"_s, u"25.00"_s, u"112.50"_s,  u"$1357.59"_s};
+    for (int r = 1; r <= 9; ++r) {
+        EXPECT_EQ(q.text(1, r), labels[r - 1]) << r;
+        EXPECT_EQ(q.text(19, r), amounts[r - 1]) << r;
+        EXPECT_EQ(q.hAlign(19, r), spread::HAlign::Right) << r;
+    }
+    EXPECT_EQ(q.text(2, 5), u"@ 7%"_s);
+    EXPECT_EQ(q.text(2, 6), u"@ 1.5%"_s);
+    EXPECT_EQ(q.text(2, 8), u"2.5 Hrs. Labor @ $45\\ HOUR"_s);
+    EXPECT_EQ(q.formula(19, 6), u"(R[-2]C19 * 0.015)"_s);
+    EXPECT_EQ(q.text(20, 0), u"Hidden"_s);
+    EXPECT_EQ(q.text(20, 1), demo);
+    EXPECT_EQ(q.text(20, 8), u"2.5"_s);
+    EXPECT_TRUE(q.columnHidden(20));
+    const FieldValues f = quotelayout::fieldValues(q, u"PartNumber"_s, u"RetailPrice"_s);
+    EXPECT_EQ(f.ItemCount, 3);
+    EXPECT_TRUE(f.LaborRowPresent);
+    EXPECT_EQ(f.SubTotalColumn, 19);
+    EXPECT_EQ(f.QtyColumn, 18);
+    EXPECT_EQ(quotelayout::summaryRows(4, true, true).grandTotal, 9);
 }
 
 } // namespace
