@@ -333,6 +333,20 @@ void frmVDoc::copyHeaders()
     const int cols = qMin(master.maxCols(), quote.maxCols());
     for (int c = 1; c <= cols; ++c) {
         quote.setText(c, 0, master.text(c, 0));
+        // The items keep the widths the price list gives its columns.
+        quote.setColumnWidth(c, master.columnWidth(c));
+    }
+}
+
+void frmVDoc::widenLabelColumns()
+{
+    // The summary labels and the labour text are read whole.
+    vaSpread *g = m_vaSpread2;
+    const int description = quotelayout::findColumn(*g->sheet(), quotelayout::kDescription, 25);
+    for (int c : {1, description}) {
+        if (c != 0 && g->ColumnTextWidth(c) > g->ColumnWidth(c)) {
+            g->setColumnWidth(c, g->ColumnTextWidth(c));
+        }
     }
 }
 
@@ -873,7 +887,7 @@ void frmVDoc::cmdAddTR_Click()
     case Outcome::TotalExists: say(u"Sorry, but only one Total row is permitted."_s); break;
     case Outcome::NoSubTotalColumn: say(kNoSubTotal); break;
     case Outcome::NoRowSelected: say(kNoRowSelected); break;
-    default: break;
+    default: widenLabelColumns(); break;
     }
     deselect(m_vaSpread2);
 }
@@ -897,7 +911,7 @@ void frmVDoc::cmdAddTandT_Click()
     case Outcome::NoSubTotalColumn: say(kNoSubTotal); break;
     case Outcome::NoRowSelected: say(kNoRowSelected); break;
     case Outcome::BadSecondTaxRate: reportBadSecondTaxRate(u"cmdAddTandT"_s); return;
-    default: break;
+    default: widenLabelColumns(); break;
     }
     deselect(m_vaSpread2);
 }
@@ -929,7 +943,7 @@ void frmVDoc::cmdAddLAndTAndT_Click()
         break;
     case Outcome::NoRowSelected: say(kNoRowSelected); break;
     case Outcome::BadSecondTaxRate: reportBadSecondTaxRate(u"cmdAddLAndTAndT"_s); return;
-    default: break;
+    default: widenLabelColumns(); break;
     }
     deselect(m_vaSpread2);
 }

@@ -145,8 +145,10 @@ private:
     QString sourceFile() const;
     // The first selected row of the quote grid, none when no block is selected.
     std::optional<int> selectedRow() const;
-    // The copy of the master grid's header row into the quote grid's.
+    // The copy of the master grid's header row (and its column widths) into the quote grid's.
     void copyHeaders();
+    // Widens the quote's label and description columns to the summary rows' texts.
+    void widenLabelColumns();
 
     sourcesheets::SourceSheet m_source;
     QString m_tag;
