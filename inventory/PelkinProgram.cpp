@@ -10,6 +10,7 @@
 #include "inventory/frmSplash.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/ProgramPicture.h"
+#include "shell/common/SettingsCommand.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -30,6 +31,8 @@ frmPelkin *MainForm()
 
 void Main()
 {
+    // A damaged settings file is told and kept aside before anything reads the settings.
+    SettingsCommand::checkAtStart(AppContext::instance().programTitle());
     g_mainForm = new frmPelkin();
     // Closing the main window ends its life; the program runs on while other windows are shown.
     g_mainForm->setAttribute(Qt::WA_DeleteOnClose);

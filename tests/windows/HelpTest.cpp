@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -100,6 +102,27 @@ TEST_F(HelpTest, KeywordSearchOpensOnThePartialKeywordAndShowsItsTopic)
     // A link between topics opens the other topic in the window.
     emit w->txtTopic()->anchorClicked(QUrl(u"index.html"_s));
     EXPECT_TRUE(w->txtTopic()->source().toLocalFile().endsWith(u"/index.html"_s));
+}
+
+// A pipe or a device among the topics, or named by a link, is passed over at once: the index
+// and the window show the real topics only, and nothing waits or reads without end.
+TEST_F(HelpTest, OnlyRegularFilesAreReadAsTopics)
+{
+    topic(u"a.html"_s, u"Taxes"_s, u"tax rate"_s, u"<a href=\"pipe.html\">pipe</a>"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"pipe.html"_s)).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, dir.filePath(u"zero.html"_s)));
+    help::HelpIndex index;
+    index.load(dir.path());
+    ASSERT_EQ(index.topics().size(), 1);
+    EXPECT_EQ(index.topics()[0].title, u"Taxes"_s);
+
+    ASSERT_TRUE(help::showKeywordSearch(dir.path(), u"tax"_s));
+    help::HelpWindow *w = help::openHelpWindow();
+    ASSERT_NE(w, nullptr);
+    for (const QString &name : {u"pipe.html"_s, u"zero.html"_s}) {
+        emit w->txtTopic()->anchorClicked(QUrl(name));
+        EXPECT_TRUE(w->txtTopic()->toPlainText().isEmpty()) << name.toStdString();
+    }
 }
 
 TEST_F(HelpTest, ShippedTopicsCoverTheProgram)
