@@ -240,8 +240,8 @@ TEST_F(QuoteWindowTest, ExitOntoAFullDiskSaysWhyAndKeepsTheProgramTheFileAndTheQ
         ASSERT_NE(Module1::MainForm(), nullptr);
         EXPECT_TRUE(Module1::MainForm()->isVisible());
         EXPECT_EQ(openNumbers(), QList<int>{1});
-        EXPECT_TRUE(Module2::ChildStates[1].Changed);
-        EXPECT_EQ(Module2::ChildQuoteFile[1], QString());
+        EXPECT_TRUE(state().ChildStates[1].Changed);
+        EXPECT_EQ(state().ChildQuoteFile[1], QString());
         EXPECT_EQ(cellText(child(1)->vaSpread2(), 1, 1), u"The new quote"_s);
     });
     vaSpread saved;

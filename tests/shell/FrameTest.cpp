@@ -222,423 +222,424 @@ TEST_F(FrameTest, WindowsOfferTheirPortsFromTheStart)
     Module1::Shutdown();
     EXPECT_EQ(state().port<QuoteWorkspace>(), nullptr);
     EXPECT_EQ(state().port<TaxesAndLabour>(), nullptr);
-    // A damaged settings file is told before the program reads it; the program starts on empty
-    // settings and the file is kept aside whole.
-    TEST_F(FrameTest, ADamagedSettingsFileIsToldAtStart)
-    {
-        store(u"InvoiceNumber"_s, u"InvoiceNumber"_s, u"1004"_s);
-        const QString file = AppContext::instance().settingsFile(u"Varnol"_s);
-        QFile settings(file);
-        ASSERT_TRUE(settings.open(QIODevice::Append));
-        settings.write(QByteArray("\0\x01\xff\xfe garbage", 13));
-        settings.close();
-        dialogs.expectMessage(
-            u"The settings file\r\n"_s + file +
-                u"\r\nis damaged and cannot be read: The file is not text.\r\n\r\n"
-                u"It was kept as Varnol.ini.damaged-2026-12-14 in the same folder, and Varnol "
-                u"starts with empty settings."_s,
-            Buttons::OK, Icon::Exclamation, u"Varnol"_s);
-        start();
-        dialogs.verify();
-        EXPECT_EQ(state().LastInvoiceNumber, QString());
-        EXPECT_TRUE(QFile::exists(file + u".damaged-2026-12-14"_s));
-    }
+}
 
-    TEST_F(FrameTest, TenQuoteWindowsAtMost)
-    {
-        start();
-        frmMain &main = mainForm();
-        for (int i = 2; i <= 10; ++i) {
-            main.mnuFileNew_Click();
-            EXPECT_EQ(activeNumber(), i);
-            EXPECT_EQ(child(i)->windowTitle(), u"VDoc"_s + QString::number(i));
+// A damaged settings file is told before the program reads it; the program starts on empty
+// settings and the file is kept aside whole.
+TEST_F(FrameTest, ADamagedSettingsFileIsToldAtStart)
+{
+    store(u"InvoiceNumber"_s, u"InvoiceNumber"_s, u"1004"_s);
+    const QString file = AppContext::instance().settingsFile(u"Varnol"_s);
+    QFile settings(file);
+    ASSERT_TRUE(settings.open(QIODevice::Append));
+    settings.write(QByteArray("\0\x01\xff\xfe garbage", 13));
+    settings.close();
+    dialogs.expectMessage(u"The settings file\r\n"_s + file +
+                              u"\r\nis damaged and cannot be read: The file is not text.\r\n\r\n"
+                              u"It was kept as Varnol.ini.damaged-2026-12-14 in the same folder, and Varnol "
+                              u"starts with empty settings."_s,
+                          Buttons::OK, Icon::Exclamation, u"Varnol"_s);
+    start();
+    dialogs.verify();
+    EXPECT_EQ(state().LastInvoiceNumber, QString());
+    EXPECT_TRUE(QFile::exists(file + u".damaged-2026-12-14"_s));
+}
+
+TEST_F(FrameTest, TenQuoteWindowsAtMost)
+{
+    start();
+    frmMain &main = mainForm();
+    for (int i = 2; i <= 10; ++i) {
+        main.mnuFileNew_Click();
+        EXPECT_EQ(activeNumber(), i);
+        EXPECT_EQ(child(i)->windowTitle(), u"VDoc"_s + QString::number(i));
+    }
+    EXPECT_EQ(state().entryCount(), 10);
+
+    dialogs.expectMessage(kLimit, Buttons::OK, Icon::None, u"Varnol"_s);
+    main.mnuFileNew_Click();
+    dialogs.expectMessage(kLimit, Buttons::OK, Icon::Information, u"Varnol"_s);
+    main.mnuFileOpen_Click();
+    dialogs.expectMessage(kLimit, Buttons::OK, Icon::None, u"Varnol"_s);
+    main.tbToolBar_ButtonClick(u"New"_s);
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 10);
+    EXPECT_EQ(state().entryCount(), 10);
+
+    // Closing any one makes room again, and its number is used again.
+    child(7)->close();
+    flush();
+    main.mnuFileNew_Click();
+    EXPECT_EQ(activeNumber(), 7);
+    EXPECT_EQ(state().entryCount(), 10);
+}
+
+TEST_F(FrameTest, FreeNumbersAreReusedLowestFirst)
+{
+    start();
+    frmMain &main = mainForm();
+    for (int i = 2; i <= 5; ++i) {
+        main.mnuFileNew_Click();
+    }
+    // Window 2 had changes that were discarded.
+    state().ChildStates[2].Changed = true;
+    dialogs.expectMessage(
+        u"The text in the Detail Grid named VDoc2 has changed.\rDo you want to save the changes?"_s,
+        Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::No);
+    child(4)->close();
+    child(2)->close();
+    flush();
+    EXPECT_EQ(openNumbers(), (QList<int>{1, 3, 5}));
+
+    main.mnuFileNew_Click();
+    EXPECT_EQ(activeNumber(), 2);
+    EXPECT_EQ(child(2)->windowTitle(), u"VDoc2"_s);
+    EXPECT_FALSE(state().ChildStates[2].Changed);
+    main.mnuFileNew_Click();
+    EXPECT_EQ(activeNumber(), 4);
+    main.mnuFileNew_Click();
+    EXPECT_EQ(activeNumber(), 6);
+    EXPECT_EQ(state().entryCount(), 6);
+}
+
+TEST_F(FrameTest, FileCloseAndTheActiveWindow)
+{
+    start();
+    frmMain &main = mainForm();
+    main.mnuFileNew_Click();
+    main.mnuFileNew_Click();
+    main.mdiArea()->setActiveSubWindow(child(2));
+    main.mdiArea()->setActiveSubWindow(child(3));
+    // The window used before the closed one comes forward.
+    main.mnuFileClose_Click();
+    flush();
+    EXPECT_EQ(activeNumber(), 2);
+    main.mdiArea()->setActiveSubWindow(child(1));
+    main.mnuFileClose_Click();
+    flush();
+    EXPECT_EQ(openNumbers(), QList<int>{2});
+    main.mnuFileClose_Click();
+    flush();
+    EXPECT_TRUE(openNumbers().isEmpty());
+    EXPECT_FALSE(state().AnyChildOpen());
+
+    // With none open, File > Close makes one and closes it again.
+    main.mnuFileClose_Click();
+    flush();
+    EXPECT_TRUE(openNumbers().isEmpty());
+    // The active-window question makes a window when none is open.
+    EXPECT_EQ(activeNumber(), 1);
+    EXPECT_EQ(openNumbers(), QList<int>{1});
+}
+
+TEST_F(FrameTest, FileOpenAsksFirstThenOpensIntoANewWindow)
+{
+    start();
+    frmMain &main = mainForm();
+    const QString path = quoteFile(programPath(u"Data/Smith.VTS"_s), u"Widget"_s);
+
+    dialogs.expectMessage(kFirstUse, Buttons::OKCancel, Icon::Information, u"Varnol"_s, Answer::Cancel);
+    main.mnuFileOpen_Click();
+    EXPECT_EQ(openNumbers(), QList<int>{1});
+
+    dialogs.expectMessage(kFirstUse, Buttons::OKCancel, Icon::Information, u"Varnol"_s, Answer::OK);
+    dialogs.expectOpenFile(path, [this](const ui::FileDialogRequest &r) {
+        EXPECT_EQ(r.title, u"Open"_s);
+        EXPECT_EQ(r.filter, u"Varnol file (*.VTS)|*.VTS"_s);
+        EXPECT_EQ(r.folder, programPath(u"Data"_s));
+    });
+    main.mnuFileOpen_Click();
+    EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
+    EXPECT_EQ(activeNumber(), 2);
+    EXPECT_EQ(child(2)->windowTitle(), path.toUpper());
+    EXPECT_EQ(state().ChildQuoteFile[2], path);
+    EXPECT_FALSE(state().ChildStates[2].Changed);
+    child(2)->vaSpread2()->setCol(1);
+    child(2)->vaSpread2()->setRow(1);
+    EXPECT_EQ(child(2)->vaSpread2()->Text(), u"Widget"_s);
+    EXPECT_EQ(child(1)->windowTitle(), u"VDoc1"_s);
+    EXPECT_EQ(state().ChildQuoteFile[1], QString());
+
+    // With two entries no question comes; a cancelled dialog is silent and starts at the file
+    // chosen last.
+    dialogs.expectOpenFile(std::nullopt,
+                           [&path](const ui::FileDialogRequest &r) { EXPECT_EQ(r.fileName, path); });
+    main.mnuFileOpen_Click();
+    EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
+}
+
+TEST_F(FrameTest, AQuoteFileThatDoesNotLoadIsReported)
+{
+    start();
+    frmMain &main = mainForm();
+    main.mnuFileNew_Click();
+    QFile damaged(programPath(u"Data/Broken.VTS"_s));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a sheet");
+    damaged.close();
+
+    vaSpread reader;
+    ASSERT_FALSE(reader.LoadSheetFile(damaged.fileName()));
+    dialogs.expectOpenFile(damaged.fileName());
+    dialogs.expectMessage(u"75 Description: "_s + reader.fileError() + u"Source: Varnol"_s, Buttons::OK,
+                          Icon::Critical, u"Varnol"_s);
+    main.mnuFileOpen_Click();
+    flush();
+    // No window is left holding the path, and its number is free again.
+    EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
+    for (const QString &p : state().ChildQuoteFile) {
+        EXPECT_TRUE(p.isEmpty());
+    }
+    EXPECT_EQ(state().FindFreeChild(), 3);
+}
+
+TEST_F(FrameTest, ClosingTheProgramAsksEachChangedWindowInTurn)
+{
+    start();
+    frmMain &main = mainForm();
+    main.mnuFileNew_Click();
+    main.mnuFileNew_Click();
+    state().ChildStates[1].Changed = true;
+    state().ChildStates[3].Changed = true;
+    const QString q1 =
+        u"The text in the Detail Grid named VDoc1 has changed.\rDo you want to save the changes?"_s;
+    const QString q3 =
+        u"The text in the Detail Grid named VDoc3 has changed.\rDo you want to save the changes?"_s;
+
+    // Cancel at the second window keeps every window and the program.
+    dialogs.expectMessage(q1, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::No);
+    dialogs.expectMessage(q3, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Cancel);
+    EXPECT_FALSE(main.close());
+    flush();
+    ASSERT_NE(Module1::MainForm(), nullptr);
+    EXPECT_EQ(openNumbers(), (QList<int>{1, 2, 3}));
+
+    // No to both ends the program.
+    dialogs.expectMessage(q1, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::No);
+    dialogs.expectMessage(q3, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::No);
+    main.mnuFileExit_Click();
+    flush();
+    EXPECT_EQ(Module1::MainForm(), nullptr);
+    EXPECT_EQ(state().entryCount(), 0);
+}
+
+TEST_F(FrameTest, ProgramEndDiscardsOtherWindowsWithoutAsking)
+{
+    start();
+    frmSplash::instance().Timer2_Timer();
+    flush();
+    ASSERT_TRUE(UserInfo::instance().isVisible());
+    UserInfo::instance().txtFirstName()->setText(u"Typed but never saved"_s);
+    mainForm().close();
+    flush();
+    EXPECT_FALSE(UserInfo::isLoaded());
+    EXPECT_FALSE(frmQuickStart::isLoaded());
+    EXPECT_FALSE(frmPrintOptions::isLoaded());
+    EXPECT_EQ(stored(u"UserInfo"_s, u"FirstName"_s), QString());
+}
+
+TEST_F(FrameTest, MenuTreeAndToolbar)
+{
+    start();
+    const frmMain &main = mainForm();
+    struct Item {
+        QString name;
+        QString caption;
+        QString shortcut;
+        bool enabled;
+    };
+    const QList<Item> items{
+        {u"mnuFileNew"_s, u"&New"_s, u"Ctrl+N"_s, true},
+        {u"mnuFileOpen"_s, u"&Open"_s, u"Ctrl+O"_s, true},
+        {u"mnuFileClose"_s, u"&Close"_s, {}, true},
+        {u"mnuFileSave"_s, u"&Save"_s, {}, false},
+        {u"mnuFileSaveAs"_s, u"Save &As..."_s, {}, false},
+        {u"mnuFilePrintDetailGrid"_s, u"Detail Grid"_s, {}, false},
+        {u"mnuFilePrintMasterGrid"_s, u"Master Grid"_s, {}, false},
+        {u"mnuFileExit"_s, u"E&xit"_s, {}, true},
+        {u"mnuEditCut"_s, u"Cu&t"_s, u"Ctrl+X"_s, true},
+        {u"mnuEditCopy"_s, u"&Copy"_s, u"Ctrl+C"_s, true},
+        {u"mnuEditPaste"_s, u"&Paste"_s, u"Ctrl+V"_s, true},
+        {u"mnuViewZoomMasterGrid"_s, u"Master Grid"_s, {}, true},
+        {u"mnuViewCalculator"_s, u"Windows Calculator"_s, {}, true},
+        {u"mnuViewMendrel"_s, u"Vadoruzo Raradav"_s, {}, false},
+        {u"mnuViewPreferences"_s, u"Preferences"_s, {}, true},
+        {u"mnuViewPrintOptions"_s, u"Print Options"_s, {}, true},
+        {u"mnuViewFormsPreview"_s, u"Preview"_s, {}, false},
+        {u"mnuViewFormsPrintAll"_s, u"Print All"_s, {}, false},
+        {u"mnuWindowCascade"_s, u"&Cascade"_s, {}, true},
+        {u"mnuWindowTileHorizontal"_s, u"Tile &Horizontal"_s, {}, true},
+        {u"mnuWindowTileVertical"_s, u"Tile &Vertical"_s, {}, true},
+        {u"mnuWindowArrangeIcons"_s, u"&Arrange Icons"_s, {}, true},
+        {u"mnuHelpSearch"_s, u"&Search For Help On..."_s, {}, true},
+        {u"mnuHelpQuickStartTutorial"_s, u"QuickStart Tutorial..."_s, {}, true},
+        {u"mnuHelpAbout"_s, u"&About "_s, {}, true},
+    };
+    for (const Item &item : items) {
+        const QAction *a = main.menuItem(item.name);
+        ASSERT_NE(a, nullptr) << item.name.toStdString();
+        EXPECT_EQ(a->text(), item.caption) << item.name.toStdString();
+        EXPECT_EQ(a->shortcut().toString(), item.shortcut) << item.name.toStdString();
+        EXPECT_EQ(a->isEnabled(), item.enabled) << item.name.toStdString();
+    }
+    EXPECT_EQ(main.menu(u"mnuViewForms"_s)->title(), u"Forms "_s);
+    EXPECT_EQ(main.menu(u"mnuFilePrint"_s)->title(), u"&Print..."_s);
+    QStringList top;
+    for (const QMenu *m : {main.menu(u"mnuFile"_s), main.menu(u"mnuEdit"_s), main.menu(u"mnuView"_s),
+                           main.menu(u"mnuWindow"_s), main.menu(u"mnuHelp"_s)}) {
+        top.append(m->title());
+    }
+    EXPECT_EQ(top, (QStringList{u"&File"_s, u"&Edit"_s, u"&View"_s, u"&Window"_s, u"&Help"_s}));
+
+    QStringList keys;
+    for (const QAction *a : main.tbToolBar()->actions()) {
+        keys.append(a->isSeparator() ? u"|"_s : a->objectName() + (a->isEnabled() ? u""_s : u"-"_s));
+        if (!a->isSeparator()) {
+            EXPECT_EQ(a->toolTip(), a->objectName());
+            EXPECT_TRUE(main.imlIcons().contains(a->objectName()));
         }
-        EXPECT_EQ(state().entryCount(), 10);
-
-        dialogs.expectMessage(kLimit, Buttons::OK, Icon::None, u"Varnol"_s);
-        main.mnuFileNew_Click();
-        dialogs.expectMessage(kLimit, Buttons::OK, Icon::Information, u"Varnol"_s);
-        main.mnuFileOpen_Click();
-        dialogs.expectMessage(kLimit, Buttons::OK, Icon::None, u"Varnol"_s);
-        main.tbToolBar_ButtonClick(u"New"_s);
-        EXPECT_EQ(main.mdiArea()->subWindowList().size(), 10);
-        EXPECT_EQ(state().entryCount(), 10);
-
-        // Closing any one makes room again, and its number is used again.
-        child(7)->close();
-        flush();
-        main.mnuFileNew_Click();
-        EXPECT_EQ(activeNumber(), 7);
-        EXPECT_EQ(state().entryCount(), 10);
     }
+    EXPECT_EQ(keys, (QStringList{u"New"_s, u"Open"_s, u"Save-"_s, u"|"_s, u"Copy"_s, u"Cut"_s, u"Paste"_s,
+                                 u"Help"_s}));
+}
 
-    TEST_F(FrameTest, FreeNumbersAreReusedLowestFirst)
-    {
-        start();
-        frmMain &main = mainForm();
-        for (int i = 2; i <= 5; ++i) {
-            main.mnuFileNew_Click();
+TEST_F(FrameTest, WindowMenuListsAndActivatesQuoteWindows)
+{
+    start();
+    frmMain &main = mainForm();
+    main.mnuFileNew_Click();
+    QMenu *window = main.menu(u"mnuWindow"_s);
+    emit window->aboutToShow();
+    QList<QAction *> listed;
+    for (QAction *a : window->actions()) {
+        if (a->isCheckable()) {
+            listed.append(a);
         }
-        // Window 2 had changes that were discarded.
-        state().ChildStates[2].Changed = true;
-        dialogs.expectMessage(
-            u"The text in the Detail Grid named VDoc2 has changed.\rDo you want to save the changes?"_s,
-            Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::No);
-        child(4)->close();
-        child(2)->close();
-        flush();
-        EXPECT_EQ(openNumbers(), (QList<int>{1, 3, 5}));
-
-        main.mnuFileNew_Click();
-        EXPECT_EQ(activeNumber(), 2);
-        EXPECT_EQ(child(2)->windowTitle(), u"VDoc2"_s);
-        EXPECT_FALSE(state().ChildStates[2].Changed);
-        main.mnuFileNew_Click();
-        EXPECT_EQ(activeNumber(), 4);
-        main.mnuFileNew_Click();
-        EXPECT_EQ(activeNumber(), 6);
-        EXPECT_EQ(state().entryCount(), 6);
     }
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed[0]->text().endsWith(u"VDoc1"_s));
+    EXPECT_TRUE(listed[1]->isChecked());
+    listed[0]->trigger();
+    EXPECT_EQ(activeNumber(), 1);
+}
 
-    TEST_F(FrameTest, FileCloseAndTheActiveWindow)
-    {
-        start();
-        frmMain &main = mainForm();
-        main.mnuFileNew_Click();
-        main.mnuFileNew_Click();
-        main.mdiArea()->setActiveSubWindow(child(2));
-        main.mdiArea()->setActiveSubWindow(child(3));
-        // The window used before the closed one comes forward.
-        main.mnuFileClose_Click();
-        flush();
-        EXPECT_EQ(activeNumber(), 2);
-        main.mdiArea()->setActiveSubWindow(child(1));
-        main.mnuFileClose_Click();
-        flush();
-        EXPECT_EQ(openNumbers(), QList<int>{2});
-        main.mnuFileClose_Click();
-        flush();
-        EXPECT_TRUE(openNumbers().isEmpty());
-        EXPECT_FALSE(state().AnyChildOpen());
+TEST_F(FrameTest, ArrangementsTileTheWindows)
+{
+    start();
+    frmMain &main = mainForm();
+    main.resize(1200, 900);
+    main.mnuFileNew_Click();
+    main.mnuFileNew_Click();
+    const QRect area = main.mdiArea()->viewport()->rect();
 
-        // With none open, File > Close makes one and closes it again.
-        main.mnuFileClose_Click();
-        flush();
-        EXPECT_TRUE(openNumbers().isEmpty());
-        // The active-window question makes a window when none is open.
-        EXPECT_EQ(activeNumber(), 1);
-        EXPECT_EQ(openNumbers(), QList<int>{1});
+    main.mnuWindowTileVertical_Click();
+    int left = 0;
+    for (int n = 1; n <= 3; ++n) {
+        const QRect g = child(n)->geometry();
+        EXPECT_EQ(g.left(), left);
+        EXPECT_EQ(g.height(), area.height());
+        left = g.right() + 1;
     }
+    EXPECT_EQ(left, area.width());
 
-    TEST_F(FrameTest, FileOpenAsksFirstThenOpensIntoANewWindow)
-    {
-        start();
-        frmMain &main = mainForm();
-        const QString path = quoteFile(programPath(u"Data/Smith.VTS"_s), u"Widget"_s);
-
-        dialogs.expectMessage(kFirstUse, Buttons::OKCancel, Icon::Information, u"Varnol"_s, Answer::Cancel);
-        main.mnuFileOpen_Click();
-        EXPECT_EQ(openNumbers(), QList<int>{1});
-
-        dialogs.expectMessage(kFirstUse, Buttons::OKCancel, Icon::Information, u"Varnol"_s, Answer::OK);
-        dialogs.expectOpenFile(path, [this](const ui::FileDialogRequest &r) {
-            EXPECT_EQ(r.title, u"Open"_s);
-            EXPECT_EQ(r.filter, u"Varnol file (*.VTS)|*.VTS"_s);
-            EXPECT_EQ(r.folder, programPath(u"Data"_s));
-        });
-        main.mnuFileOpen_Click();
-        EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
-        EXPECT_EQ(activeNumber(), 2);
-        EXPECT_EQ(child(2)->windowTitle(), path.toUpper());
-        EXPECT_EQ(state().ChildQuoteFile[2], path);
-        EXPECT_FALSE(state().ChildStates[2].Changed);
-        child(2)->vaSpread2()->setCol(1);
-        child(2)->vaSpread2()->setRow(1);
-        EXPECT_EQ(child(2)->vaSpread2()->Text(), u"Widget"_s);
-        EXPECT_EQ(child(1)->windowTitle(), u"VDoc1"_s);
-        EXPECT_EQ(state().ChildQuoteFile[1], QString());
-
-        // With two entries no question comes; a cancelled dialog is silent and starts at the file
-        // chosen last.
-        dialogs.expectOpenFile(std::nullopt,
-                               [&path](const ui::FileDialogRequest &r) { EXPECT_EQ(r.fileName, path); });
-        main.mnuFileOpen_Click();
-        EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
+    main.mnuWindowTileHorizontal_Click();
+    int top = 0;
+    for (int n = 1; n <= 3; ++n) {
+        const QRect g = child(n)->geometry();
+        EXPECT_EQ(g.top(), top);
+        EXPECT_EQ(g.width(), area.width());
+        top = g.bottom() + 1;
     }
+    EXPECT_EQ(top, area.height());
 
-    TEST_F(FrameTest, AQuoteFileThatDoesNotLoadIsReported)
-    {
-        start();
-        frmMain &main = mainForm();
-        main.mnuFileNew_Click();
-        QFile damaged(programPath(u"Data/Broken.VTS"_s));
-        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-        damaged.write("not a sheet");
-        damaged.close();
+    main.mnuWindowCascade_Click();
+    EXPECT_LT(child(1)->geometry().top(), child(3)->geometry().top());
+}
 
-        vaSpread reader;
-        ASSERT_FALSE(reader.LoadSheetFile(damaged.fileName()));
-        dialogs.expectOpenFile(damaged.fileName());
-        dialogs.expectMessage(u"75 Description: "_s + reader.fileError() + u"Source: Varnol"_s, Buttons::OK,
-                              Icon::Critical, u"Varnol"_s);
-        main.mnuFileOpen_Click();
-        flush();
-        // No window is left holding the path, and its number is free again.
-        EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
-        for (const QString &p : state().ChildQuoteFile) {
-            EXPECT_TRUE(p.isEmpty());
+TEST_F(FrameTest, CalculatorIsTheFirstFoundOnThePath)
+{
+    start();
+    frmMain &main = mainForm();
+    const QByteArray savedPath = qgetenv("PATH");
+    const QString bin = tempDir.filePath(u"bin"_s);
+    QDir().mkpath(bin);
+    qputenv("PATH", QFile::encodeName(bin));
+
+    dialogs.expectMessage(u"Calculator program [Calc.exe] is listed in the Windows Directory. "
+                          "Cannot find the Windows directory on the current drive, "
+                          "therefore, the calculator will not be available."_s,
+                          Buttons::OK, Icon::Information, u"Varnol"_s);
+    main.mnuViewCalculator_Click();
+    EXPECT_TRUE(dialogs.startedPrograms.isEmpty());
+
+    // Two calculators: the one listed first wins.
+    for (const auto &name : {u"xcalc"_s, u"galculator"_s}) {
+        QFile program(bin + u'/' + name);
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n");
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    main.mnuViewCalculator_Click();
+    ASSERT_EQ(dialogs.startedPrograms.size(), 1);
+    EXPECT_EQ(dialogs.startedPrograms[0].first, bin + u"/galculator"_s);
+
+    dialogs.programsStart = false;
+    dialogs.expectMessage(u"53 File not found"_s, Buttons::OK, Icon::Critical,
+                          u"frmMain.mnuViewCalculator"_s);
+    main.mnuViewCalculator_Click();
+    qputenv("PATH", savedPath);
+}
+
+TEST_F(FrameTest, HelpSearchOpensTheKeywordIndexOrSaysThereIsNone)
+{
+    start();
+    ASSERT_FALSE(QFileInfo::exists(frmMain::helpFolder())) << frmMain::helpFolder().toStdString();
+    dialogs.expectMessage(
+        u"Unable to display Help Contents. There is no Help associated with this project."_s, Buttons::OK,
+        Icon::Information, u"Varnol"_s);
+    mainForm().tbToolBar_ButtonClick(u"Help"_s);
+
+    // The topics shipped with the program, beside it.
+    const QDir shipped(testsupport::shippedSource(u"help"_s));
+    QDir(programFolder()).mkdir(u"help"_s);
+    for (const QString &name : shipped.entryList(QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), programPath(u"help/"_s + name)));
+    }
+    mainForm().menuItem(u"mnuHelpSearch"_s)->trigger();
+    const QWidget *helpWindow = nullptr;
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"HelpWindow"_s) {
+            helpWindow = w;
         }
-        EXPECT_EQ(state().FindFreeChild(), 3);
     }
+    ASSERT_NE(helpWindow, nullptr);
+    EXPECT_TRUE(helpWindow->isVisible());
+}
 
-    TEST_F(FrameTest, ClosingTheProgramAsksEachChangedWindowInTurn)
-    {
-        start();
-        frmMain &main = mainForm();
-        main.mnuFileNew_Click();
-        main.mnuFileNew_Click();
-        state().ChildStates[1].Changed = true;
-        state().ChildStates[3].Changed = true;
-        const QString q1 =
-            u"The text in the Detail Grid named VDoc1 has changed.\rDo you want to save the changes?"_s;
-        const QString q3 =
-            u"The text in the Detail Grid named VDoc3 has changed.\rDo you want to save the changes?"_s;
+TEST_F(FrameTest, ViewAndHelpMenusShowTheirWindows)
+{
+    start();
+    mainForm().menuItem(u"mnuViewPreferences"_s)->trigger();
+    ASSERT_TRUE(frmPreferences::isLoaded());
+    EXPECT_TRUE(frmPreferences::instance().isVisible());
+    mainForm().menuItem(u"mnuHelpQuickStartTutorial"_s)->trigger();
+    ASSERT_TRUE(frmQuickStart::isLoaded());
+    EXPECT_TRUE(frmQuickStart::instance().isVisible());
+}
 
-        // Cancel at the second window keeps every window and the program.
-        dialogs.expectMessage(q1, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::No);
-        dialogs.expectMessage(q3, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Cancel);
-        EXPECT_FALSE(main.close());
-        flush();
-        ASSERT_NE(Module1::MainForm(), nullptr);
-        EXPECT_EQ(openNumbers(), (QList<int>{1, 2, 3}));
-
-        // No to both ends the program.
-        dialogs.expectMessage(q1, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::No);
-        dialogs.expectMessage(q3, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::No);
-        main.mnuFileExit_Click();
-        flush();
-        EXPECT_EQ(Module1::MainForm(), nullptr);
-        EXPECT_EQ(state().entryCount(), 0);
-    }
-
-    TEST_F(FrameTest, ProgramEndDiscardsOtherWindowsWithoutAsking)
-    {
-        start();
-        frmSplash::instance().Timer2_Timer();
-        flush();
-        ASSERT_TRUE(UserInfo::instance().isVisible());
-        UserInfo::instance().txtFirstName()->setText(u"Typed but never saved"_s);
-        mainForm().close();
-        flush();
-        EXPECT_FALSE(UserInfo::isLoaded());
-        EXPECT_FALSE(frmQuickStart::isLoaded());
-        EXPECT_FALSE(frmPrintOptions::isLoaded());
-        EXPECT_EQ(stored(u"UserInfo"_s, u"FirstName"_s), QString());
-    }
-
-    TEST_F(FrameTest, MenuTreeAndToolbar)
-    {
-        start();
-        const frmMain &main = mainForm();
-        struct Item {
-            QString name;
-            QString caption;
-            QString shortcut;
-            bool enabled;
-        };
-        const QList<Item> items{
-            {u"mnuFileNew"_s, u"&New"_s, u"Ctrl+N"_s, true},
-            {u"mnuFileOpen"_s, u"&Open"_s, u"Ctrl+O"_s, true},
-            {u"mnuFileClose"_s, u"&Close"_s, {}, true},
-            {u"mnuFileSave"_s, u"&Save"_s, {}, false},
-            {u"mnuFileSaveAs"_s, u"Save &As..."_s, {}, false},
-            {u"mnuFilePrintDetailGrid"_s, u"Detail Grid"_s, {}, false},
-            {u"mnuFilePrintMasterGrid"_s, u"Master Grid"_s, {}, false},
-            {u"mnuFileExit"_s, u"E&xit"_s, {}, true},
-            {u"mnuEditCut"_s, u"Cu&t"_s, u"Ctrl+X"_s, true},
-            {u"mnuEditCopy"_s, u"&Copy"_s, u"Ctrl+C"_s, true},
-            {u"mnuEditPaste"_s, u"&Paste"_s, u"Ctrl+V"_s, true},
-            {u"mnuViewZoomMasterGrid"_s, u"Master Grid"_s, {}, true},
-            {u"mnuViewCalculator"_s, u"Windows Calculator"_s, {}, true},
-            {u"mnuViewMendrel"_s, u"Vadoruzo Raradav"_s, {}, false},
-            {u"mnuViewPreferences"_s, u"Preferences"_s, {}, true},
-            {u"mnuViewPrintOptions"_s, u"Print Options"_s, {}, true},
-            {u"mnuViewFormsPreview"_s, u"Preview"_s, {}, false},
-            {u"mnuViewFormsPrintAll"_s, u"Print All"_s, {}, false},
-            {u"mnuWindowCascade"_s, u"&Cascade"_s, {}, true},
-            {u"mnuWindowTileHorizontal"_s, u"Tile &Horizontal"_s, {}, true},
-            {u"mnuWindowTileVertical"_s, u"Tile &Vertical"_s, {}, true},
-            {u"mnuWindowArrangeIcons"_s, u"&Arrange Icons"_s, {}, true},
-            {u"mnuHelpSearch"_s, u"&Search For Help On..."_s, {}, true},
-            {u"mnuHelpQuickStartTutorial"_s, u"QuickStart Tutorial..."_s, {}, true},
-            {u"mnuHelpAbout"_s, u"&About "_s, {}, true},
-        };
-        for (const Item &item : items) {
-            const QAction *a = main.menuItem(item.name);
-            ASSERT_NE(a, nullptr) << item.name.toStdString();
-            EXPECT_EQ(a->text(), item.caption) << item.name.toStdString();
-            EXPECT_EQ(a->shortcut().toString(), item.shortcut) << item.name.toStdString();
-            EXPECT_EQ(a->isEnabled(), item.enabled) << item.name.toStdString();
-        }
-        EXPECT_EQ(main.menu(u"mnuViewForms"_s)->title(), u"Forms "_s);
-        EXPECT_EQ(main.menu(u"mnuFilePrint"_s)->title(), u"&Print..."_s);
-        QStringList top;
-        for (const QMenu *m : {main.menu(u"mnuFile"_s), main.menu(u"mnuEdit"_s), main.menu(u"mnuView"_s),
-                               main.menu(u"mnuWindow"_s), main.menu(u"mnuHelp"_s)}) {
-            top.append(m->title());
-        }
-        EXPECT_EQ(top, (QStringList{u"&File"_s, u"&Edit"_s, u"&View"_s, u"&Window"_s, u"&Help"_s}));
-
-        QStringList keys;
-        for (const QAction *a : main.tbToolBar()->actions()) {
-            keys.append(a->isSeparator() ? u"|"_s : a->objectName() + (a->isEnabled() ? u""_s : u"-"_s));
-            if (!a->isSeparator()) {
-                EXPECT_EQ(a->toolTip(), a->objectName());
-                EXPECT_TRUE(main.imlIcons().contains(a->objectName()));
-            }
-        }
-        EXPECT_EQ(keys, (QStringList{u"New"_s, u"Open"_s, u"Save-"_s, u"|"_s, u"Copy"_s, u"Cut"_s, u"Paste"_s,
-                                     u"Help"_s}));
-    }
-
-    TEST_F(FrameTest, WindowMenuListsAndActivatesQuoteWindows)
-    {
-        start();
-        frmMain &main = mainForm();
-        main.mnuFileNew_Click();
-        QMenu *window = main.menu(u"mnuWindow"_s);
-        emit window->aboutToShow();
-        QList<QAction *> listed;
-        for (QAction *a : window->actions()) {
-            if (a->isCheckable()) {
-                listed.append(a);
-            }
-        }
-        ASSERT_EQ(listed.size(), 2);
-        EXPECT_TRUE(listed[0]->text().endsWith(u"VDoc1"_s));
-        EXPECT_TRUE(listed[1]->isChecked());
-        listed[0]->trigger();
-        EXPECT_EQ(activeNumber(), 1);
-    }
-
-    TEST_F(FrameTest, ArrangementsTileTheWindows)
-    {
-        start();
-        frmMain &main = mainForm();
-        main.resize(1200, 900);
-        main.mnuFileNew_Click();
-        main.mnuFileNew_Click();
-        const QRect area = main.mdiArea()->viewport()->rect();
-
-        main.mnuWindowTileVertical_Click();
-        int left = 0;
-        for (int n = 1; n <= 3; ++n) {
-            const QRect g = child(n)->geometry();
-            EXPECT_EQ(g.left(), left);
-            EXPECT_EQ(g.height(), area.height());
-            left = g.right() + 1;
-        }
-        EXPECT_EQ(left, area.width());
-
-        main.mnuWindowTileHorizontal_Click();
-        int top = 0;
-        for (int n = 1; n <= 3; ++n) {
-            const QRect g = child(n)->geometry();
-            EXPECT_EQ(g.top(), top);
-            EXPECT_EQ(g.width(), area.width());
-            top = g.bottom() + 1;
-        }
-        EXPECT_EQ(top, area.height());
-
-        main.mnuWindowCascade_Click();
-        EXPECT_LT(child(1)->geometry().top(), child(3)->geometry().top());
-    }
-
-    TEST_F(FrameTest, CalculatorIsTheFirstFoundOnThePath)
-    {
-        start();
-        frmMain &main = mainForm();
-        const QByteArray savedPath = qgetenv("PATH");
-        const QString bin = tempDir.filePath(u"bin"_s);
-        QDir().mkpath(bin);
-        qputenv("PATH", QFile::encodeName(bin));
-
-        dialogs.expectMessage(u"Calculator program [Calc.exe] is listed in the Windows Directory. "
-                              "Cannot find the Windows directory on the current drive, "
-                              "therefore, the calculator will not be available."_s,
-                              Buttons::OK, Icon::Information, u"Varnol"_s);
-        main.mnuViewCalculator_Click();
-        EXPECT_TRUE(dialogs.startedPrograms.isEmpty());
-
-        // Two calculators: the one listed first wins.
-        for (const auto &name : {u"xcalc"_s, u"galculator"_s}) {
-            QFile program(bin + u'/' + name);
-            ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-            program.write("#!/bin/sh\n");
-            program.close();
-            program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        main.mnuViewCalculator_Click();
-        ASSERT_EQ(dialogs.startedPrograms.size(), 1);
-        EXPECT_EQ(dialogs.startedPrograms[0].first, bin + u"/galculator"_s);
-
-        dialogs.programsStart = false;
-        dialogs.expectMessage(u"53 File not found"_s, Buttons::OK, Icon::Critical,
-                              u"frmMain.mnuViewCalculator"_s);
-        main.mnuViewCalculator_Click();
-        qputenv("PATH", savedPath);
-    }
-
-    TEST_F(FrameTest, HelpSearchOpensTheKeywordIndexOrSaysThereIsNone)
-    {
-        start();
-        ASSERT_FALSE(QFileInfo::exists(frmMain::helpFolder())) << frmMain::helpFolder().toStdString();
-        dialogs.expectMessage(
-            u"Unable to display Help Contents. There is no Help associated with this project."_s, Buttons::OK,
-            Icon::Information, u"Varnol"_s);
-        mainForm().tbToolBar_ButtonClick(u"Help"_s);
-
-        // The topics shipped with the program, beside it.
-        const QDir shipped(testsupport::shippedSource(u"help"_s));
-        QDir(programFolder()).mkdir(u"help"_s);
-        for (const QString &name : shipped.entryList(QDir::Files)) {
-            ASSERT_TRUE(QFile::copy(shipped.filePath(name), programPath(u"help/"_s + name)));
-        }
-        mainForm().menuItem(u"mnuHelpSearch"_s)->trigger();
-        const QWidget *helpWindow = nullptr;
-        for (const QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == u"HelpWindow"_s) {
-                helpWindow = w;
-            }
-        }
-        ASSERT_NE(helpWindow, nullptr);
-        EXPECT_TRUE(helpWindow->isVisible());
-    }
-
-    TEST_F(FrameTest, ViewAndHelpMenusShowTheirWindows)
-    {
-        start();
-        mainForm().menuItem(u"mnuViewPreferences"_s)->trigger();
-        ASSERT_TRUE(frmPreferences::isLoaded());
-        EXPECT_TRUE(frmPreferences::instance().isVisible());
-        mainForm().menuItem(u"mnuHelpQuickStartTutorial"_s)->trigger();
-        ASSERT_TRUE(frmQuickStart::isLoaded());
-        EXPECT_TRUE(frmQuickStart::instance().isVisible());
-    }
-
-    TEST_F(FrameTest, PrintOptionsShowsForTheActiveWindow)
-    {
-        start();
-        frmMain &main = mainForm();
-        main.mnuFileNew_Click();
-        main.mnuFileClose_Click();
-        main.mnuFileClose_Click();
-        flush();
-        // With no quote window open, one is made first.
-        main.mnuViewPrintOptions_Click();
-        EXPECT_EQ(state().CurrentFormNum, 1);
-        EXPECT_EQ(openNumbers(), QList<int>{1});
-        EXPECT_TRUE(frmPrintOptions::instance().isVisible());
-    }
+TEST_F(FrameTest, PrintOptionsShowsForTheActiveWindow)
+{
+    start();
+    frmMain &main = mainForm();
+    main.mnuFileNew_Click();
+    main.mnuFileClose_Click();
+    main.mnuFileClose_Click();
+    flush();
+    // With no quote window open, one is made first.
+    main.mnuViewPrintOptions_Click();
+    EXPECT_EQ(state().CurrentFormNum, 1);
+    EXPECT_EQ(openNumbers(), QList<int>{1});
+    EXPECT_TRUE(frmPrintOptions::instance().isVisible());
+}
 
 } // namespace
