@@ -2,6 +2,7 @@
 
 #include "components/data/DataError.h"
 #include "components/data/Sqlite.h"
+#include "components/files/FileWriting.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryFile>
 
 #include <atomic>
 #include <map>
@@ -84,20 +84,19 @@ void placeWithoutReplacing(const QString &temp, const QString &path)
     }
 }
 
-// A temporary file beside `path`, closed and empty, that the caller removes.
+// A new, empty file beside `path` (hidden, never taken for it), that the caller removes.
 QString temporaryBeside(const QString &path)
 {
-    QTemporaryFile file(QFileInfo(path).absolutePath() + u"/."_s + QFileInfo(path).fileName() + u".XXXXXX"_s);
-    file.setAutoRemove(false);
-    if (!file.open()) {
-        const QFileInfo folder(QFileInfo(path).absolutePath());
-        throw dataError(folder.isDir() ? ErrReadOnly : ErrFileNotFound, QFileInfo(path).absolutePath());
+    QString reason;
+    const QString name = files::newFileBeside(path, &reason);
+    if (name.isEmpty()) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo(folder).isDir()) {
+            throw dataError(ErrFileNotFound, folder);
+        }
+        throw basic::BasicError(ErrReadOnly, u"Cannot write in the folder "_s + folder + u": "_s + reason + u'.',
+                                u"Database engine"_s);
     }
-    const QString name = file.fileName();
-    // The finished file is read like any other file the user makes.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
-    file.close();
     return name;
 }
 

@@ -67,6 +67,10 @@ public:
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();
     void mnuFileExit_Click();
+    void mnuEditCut_Click();
+    void mnuEditCopy_Click();
+    void mnuEditPaste_Click();
+    void mnuViewZoomMasterGrid_Click();
     void mnuViewCalculator_Click();
     void mnuViewMendrel_Click();
     void mnuViewPreferences_Click();
@@ -95,6 +99,8 @@ protected:
 
 private:
     void buildMenus();
+    // Cut, Copy or Paste (the grid's action) on the active quote window's selected block.
+    void gridClipboard(int action, const QString &word);
     void buildToolBar();
     void buildStatusBar();
     void updateStatusPanels();

@@ -18,15 +18,6 @@ using ui::Icon;
 
 namespace {
 
-QString clientQuestion(const QString &name)
-{
-    return u"Your Client "_s + name +
-           u" is the currently listed Client in Vadoruzo Raradav. Are you \r"
-           "sure you want to save this document under this Client's name?\r"
-           "Click [Yes] to proceed; [No] if you want to return to Vadoruzo Raradav \r"
-           "to change the Client name for whom the Quote is intended."_s;
-}
-
 const QString kQuoteLogged =
     u"Your Quote has successfully been added to the Correspondence Table of your database."_s;
 

@@ -193,13 +193,6 @@ TEST_F(QuoteWindowTest, TitledQuoteYesSavesToItsOwnFile)
     EXPECT_EQ(cellText(&saved, 1, 1), u"Two widgets"_s);
 }
 
-// Save As asks first whether the quote is for the contact shown: John Doe of the default database.
-const QString kClientQuestion =
-    u"Your Client John Doe is the currently listed Client in Vadoruzo Raradav. Are you \r"
-    "sure you want to save this document under this Client's name?\r"
-    "Click [Yes] to proceed; [No] if you want to return to Vadoruzo Raradav \r"
-    "to change the Client name for whom the Quote is intended."_s;
-
 TEST_F(QuoteWindowTest, UntitledQuoteYesRunsSaveAsOnThatWindow)
 {
     open(4);
@@ -208,7 +201,7 @@ TEST_F(QuoteWindowTest, UntitledQuoteYesRunsSaveAsOnThatWindow)
     const QString path = programPath(u"Data/Lee.VTS"_s);
 
     dialogs.expectMessage(untitledQuestion(2), Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
-    dialogs.expectMessage(kClientQuestion, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
+    dialogs.expectMessage(clientQuestion(), Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
     dialogs.expectSaveFile(path, [this](const ui::FileDialogRequest &r) {
         EXPECT_EQ(r.title, u"SaveFileAs"_s);
         EXPECT_EQ(r.filter, u"Varnol Files (*.VTS)|*.VTS"_s);
@@ -238,6 +231,7 @@ TEST_F(QuoteWindowTest, ExitOntoAFullDiskSaysWhyAndKeepsTheProgramTheFileAndTheQ
     testsupport::runWithFileSizeLimit(64, [&] {
         dialogs.expectMessage(untitledQuestion(1), Buttons::YesNoCancel, Icon::None, u"Varnol"_s,
                               Answer::Yes);
+        dialogs.expectMessage(clientQuestion(), Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
         dialogs.expectSaveFile(path);
         dialogs.expectMessage(u"75 Description: The sheet file "_s + path +
                                   u" could not be written: File too largeSource: Varnol"_s,
@@ -265,7 +259,7 @@ TEST_F(QuoteWindowTest, QuoteIsKeptWhenItsSaveDoesNotHappen)
 
     // Save As cancelled.
     dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
-    dialogs.expectMessage(kClientQuestion, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
+    dialogs.expectMessage(clientQuestion(), Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
     dialogs.expectSaveFile(std::nullopt);
     child(1)->close();
     flush();
@@ -278,7 +272,7 @@ TEST_F(QuoteWindowTest, QuoteIsKeptWhenItsSaveDoesNotHappen)
     ASSERT_FALSE(writer.SaveToFile(bad, false));
     const QString failure = u"75 Description: "_s + writer.fileError() + u"Source: Varnol"_s;
     dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
-    dialogs.expectMessage(kClientQuestion, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
+    dialogs.expectMessage(clientQuestion(), Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
     dialogs.expectSaveFile(bad);
     dialogs.expectMessage(failure, Buttons::OK, Icon::Critical, u"Varnol"_s);
     child(1)->close();
@@ -382,9 +376,10 @@ TEST_F(QuoteWindowTest, SmallTiledWindowsNeverLayControlsOverOneAnother)
 
 TEST_F(QuoteWindowTest, InStockEditsColourTheCell)
 {
-    open(2);
+    open(3);
     holdSource(1, inventory(u"Stock.VSF"_s));
     holdSource(2, inventory(u"lower.vsf"_s));
+    holdSource(3, inventory(u"Other.TXT"_s));
     struct Case {
         int window;
         QString typed;
@@ -395,7 +390,8 @@ TEST_F(QuoteWindowTest, InStockEditsColourTheCell)
         {1, u"-3"_s, frmVDoc::StockOutColor},
         {1, u"abc"_s, frmVDoc::StockOutColor},
         {1, u"12"_s, frmVDoc::StockInColor},
-        {2, u"0"_s, 0x123456}, // a source not ending in "VSF" is left alone
+        {2, u"0"_s, frmVDoc::StockOutColor}, // ".VSF" in any letter case is an inventory source file
+        {3, u"0"_s, 0x123456},               // another file is left alone
     };
     for (const Case &c : cases) {
         vaSpread *grid = child(c.window)->vaSpread1();

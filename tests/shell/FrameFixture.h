@@ -66,6 +66,17 @@ protected:
     }
     static int activeNumber() { return Module1::MainForm()->WhatIsActiveFormNum(); }
 
+    // Save As's question whether the quote is for the client the contacts window shows ("John Doe"
+    // on the default database).
+    static QString clientQuestion(const QString &client = QStringLiteral("John Doe"))
+    {
+        return QStringLiteral("Your Client ") + client +
+               QStringLiteral(" is the currently listed Client in Vadoruzo Raradav. Are you \r"
+                              "sure you want to save this document under this Client's name?\r"
+                              "Click [Yes] to proceed; [No] if you want to return to Vadoruzo Raradav \r"
+                              "to change the Client name for whom the Quote is intended.");
+    }
+
     // Deletes what was closed (the event loop would do it).
     static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };

@@ -222,6 +222,8 @@ TEST_F(FrameTest, WindowsOfferTheirPortsFromTheStart)
     Module1::Shutdown();
     EXPECT_EQ(state().port<QuoteWorkspace>(), nullptr);
     EXPECT_EQ(state().port<TaxesAndLabour>(), nullptr);
+}
+
 // A damaged settings file is told before the program reads it; the program starts on empty
 // settings and the file is kept aside whole.
 TEST_F(FrameTest, ADamagedSettingsFileIsToldAtStart)
@@ -454,10 +456,10 @@ TEST_F(FrameTest, MenuTreeAndToolbar)
         {u"mnuFilePrintDetailGrid"_s, u"Detail Grid"_s, {}, false},
         {u"mnuFilePrintMasterGrid"_s, u"Master Grid"_s, {}, false},
         {u"mnuFileExit"_s, u"E&xit"_s, {}, true},
-        {u"mnuEditCut"_s, u"Cu&t"_s, u"Ctrl+X"_s, false},
-        {u"mnuEditCopy"_s, u"&Copy"_s, u"Ctrl+C"_s, false},
-        {u"mnuEditPaste"_s, u"&Paste"_s, u"Ctrl+V"_s, false},
-        {u"mnuViewZoomMasterGrid"_s, u"Master Grid"_s, {}, false},
+        {u"mnuEditCut"_s, u"Cu&t"_s, u"Ctrl+X"_s, true},
+        {u"mnuEditCopy"_s, u"&Copy"_s, u"Ctrl+C"_s, true},
+        {u"mnuEditPaste"_s, u"&Paste"_s, u"Ctrl+V"_s, true},
+        {u"mnuViewZoomMasterGrid"_s, u"Master Grid"_s, {}, true},
         {u"mnuViewCalculator"_s, u"Windows Calculator"_s, {}, true},
         {u"mnuViewMendrel"_s, u"Vadoruzo Raradav"_s, {}, true},
         {u"mnuViewPreferences"_s, u"Preferences"_s, {}, true},
@@ -496,7 +498,7 @@ TEST_F(FrameTest, MenuTreeAndToolbar)
             EXPECT_TRUE(main.imlIcons().contains(a->objectName()));
         }
     }
-    EXPECT_EQ(keys, (QStringList{u"New"_s, u"Open"_s, u"Save"_s, u"|"_s, u"Copy-"_s, u"Cut-"_s, u"Paste-"_s,
+    EXPECT_EQ(keys, (QStringList{u"New"_s, u"Open"_s, u"Save"_s, u"|"_s, u"Copy"_s, u"Cut"_s, u"Paste"_s,
                                  u"Help"_s}));
 }
 
