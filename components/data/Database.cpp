@@ -94,7 +94,8 @@ QString temporaryBeside(const QString &path)
         if (!QFileInfo(folder).isDir()) {
             throw dataError(ErrFileNotFound, folder);
         }
-        throw basic::BasicError(ErrReadOnly, u"Cannot write in the folder "_s + folder + u": "_s + reason + u'.',
+        throw basic::BasicError(ErrReadOnly,
+                                u"Cannot write in the folder "_s + folder + u": "_s + reason + u'.',
                                 u"Database engine"_s);
     }
     return name;
