@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +87,17 @@ Answer QtDialogs::messageBox(const MessageBoxRequest &request)
     QMessageBox box(parentWindow());
     box.setWindowTitle(request.title);
     box.setText(displayText(request.text));
+    // Each line of the message stays whole where the screen has room for it: the box would
+    // otherwise wrap a long line and leave its last words alone on a line of their own.
+    if (auto *label = box.findChild<QLabel *>(u"qt_msgbox_label"_s)) {
+        int widest = 0;
+        for (const QString &line : displayText(request.text).split(u'\n')) {
+            widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));
+        }
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : 800;
+        label->setMinimumWidth(qMin(widest + 4, room));
+    }
     switch (request.icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
