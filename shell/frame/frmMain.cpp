@@ -10,6 +10,7 @@
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/LoadedWindow.h"
+#include "shell/common/OwnedWindow.h"
 #include "shell/common/ProgramPicture.h"
 #include "shell/common/SharedRegistries.h"
 #include "shell/frame/QuoteWindows.h"
@@ -115,6 +116,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(
     buildToolBar();
     buildStatusBar();
     programState().setPort<QuoteWorkspace>(this);
+    // The secondary windows belong to this window.
+    ownedwindows::setMainWindow(this);
 }
 
 frmMain::~frmMain()

@@ -1,5 +1,6 @@
 #include "shell/windows/frmSplash.h"
 
+#include "shell/common/OwnedWindow.h"
 #include "shell/common/ProgramPicture.h"
 #include "shell/common/ProgramVersion.h"
 #include "shell/common/WindowPlace.h"
@@ -34,6 +35,7 @@ QLabel *label(const QString &name, const QString &text, const QString &family, d
 frmSplash::frmSplash() : SplashBase(SplashInterval)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    ownedwindows::belongToMainWindow(this);
     setAutoFillBackground(true);
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
@@ -118,6 +120,8 @@ void frmSplash::afterSplash()
     UserInfo &user = UserInfo::instance();
     if (user.txtFirstName()->text().isEmpty() && user.txtLastName()->text().isEmpty()) {
         UserInfo::Show();
-        frmQuickStart::Show();
+        // The tutorial opens beside it without taking the keyboard: the user's name is typed first.
+        frmQuickStart::ShowInactive();
+        user.activateWindow();
     }
 }

@@ -1,5 +1,6 @@
 #include "tests/shell/FrameFixture.h"
 
+#include "components/help/HelpWindow.h"
 #include "components/spread/widget/vaSpread.h"
 #include "invoice/frmPrintOptions.h"
 #include "shell/api/QuoteWorkspace.h"
@@ -10,9 +11,11 @@
 #include "shell/common/Registry.h"
 #include "shell/widgets/MaskEdBox.h"
 #include "shell/windows/UserInfo.h"
+#include "shell/windows/frmAbout.h"
 #include "shell/windows/frmPreferences.h"
 #include "shell/windows/frmQuickStart.h"
 #include "shell/windows/frmSplash.h"
+#include "tests/support/TabChain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,8 +25,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using testsupport::FrameTest;
@@ -69,6 +74,16 @@ QString quoteFile(const QString &path, const QString &text)
     grid.setText(text);
     EXPECT_TRUE(grid.SaveToFile(path, false)) << grid.fileError().toStdString();
     return path;
+}
+
+// The help topics shipped with the program, put beside it.
+void shipHelp()
+{
+    const QDir shipped(testsupport::shippedSource(u"help"_s));
+    QDir(AppContext::instance().programFolder()).mkdir(u"help"_s);
+    for (const QString &name : shipped.entryList(QDir::Files)) {
+        QFile::copy(shipped.filePath(name), AppContext::instance().programPath(u"help/"_s + name));
+    }
 }
 
 TEST_F(FrameTest, FirstStartInAnEmptyFolder)
@@ -118,6 +133,78 @@ TEST_F(FrameTest, FirstStartInAnEmptyFolder)
     EXPECT_TRUE(UserInfo::instance().isVisible());
     ASSERT_TRUE(frmQuickStart::isLoaded());
     EXPECT_TRUE(frmQuickStart::instance().isVisible());
+}
+
+TEST_F(FrameTest, SecondaryWindowsBelongToTheMainWindowAndTheFirstRunTypesIntoUserInfo)
+{
+    start();
+    frmMain &main = mainForm();
+    frmSplash::instance().Timer2_Timer();
+    flush();
+    QApplication::processEvents();
+    // The first run's user information takes the keyboard, not the tutorial opened after it.
+    UserInfo &user = UserInfo::instance();
+    EXPECT_EQ(QApplication::activeWindow(), &user);
+    EXPECT_EQ(user.focusWidget(), user.txtFirstName());
+    EXPECT_TRUE(frmQuickStart::instance().isVisible());
+
+    main.mnuViewPreferences_Click();
+    main.mnuViewPrintOptions_Click();
+    const QList<QWidget *> secondary{&user, &frmQuickStart::instance(), &frmPreferences::instance(),
+                                     &frmPrintOptions::instance()};
+    for (QWidget *w : secondary) {
+        // Owned by the main window: the window system keeps it above it and minimises it with it.
+        EXPECT_TRUE(w->isWindow()) << w->objectName().toStdString();
+        EXPECT_EQ(w->parentWidget(), &main) << w->objectName().toStdString();
+        ASSERT_NE(w->windowHandle(), nullptr) << w->objectName().toStdString();
+        EXPECT_EQ(w->windowHandle()->transientParent(), main.windowHandle()) << w->objectName().toStdString();
+    }
+}
+
+TEST_F(FrameTest, TabFollowsTheLayoutInEveryWindow)
+{
+    start();
+    frmMain &main = mainForm();
+    UserInfo::Show();
+    frmQuickStart::Show();
+    frmPreferences::Show();
+    frmPrintOptions::Show();
+    frmAbout about(&main);
+    about.show();
+    shipHelp();
+    main.mnuHelpSearch_Click();
+    QApplication::processEvents();
+
+    struct Case {
+        QString name;
+        QWidget *window;
+    };
+    const Case cases[] = {{u"user information"_s, &UserInfo::instance()},
+                          {u"tutorial"_s, &frmQuickStart::instance()},
+                          {u"About"_s, &about},
+                          {u"help"_s, help::openHelpWindow()},
+                          {u"quote window"_s, child(1)}};
+    for (const Case &c : cases) {
+        ASSERT_NE(c.window, nullptr) << c.name.toStdString();
+        EXPECT_EQ(testsupport::tabChainProblems(c.window).join(u", "_s).toStdString(), "")
+            << c.name.toStdString();
+    }
+    // The print options keep their own order: the texts and their check boxes, what is printed,
+    // the margins, then Cancel, the orientation and Save Settings.
+    QStringList printOptions;
+    for (const QWidget *w : testsupport::tabChain(&frmPrintOptions::instance())) {
+        printOptions.append(w->objectName());
+    }
+    EXPECT_EQ(printOptions.join(u' ').toStdString(),
+              "Text1 Text2 chkDate chkPageNumbers chkGridlines chkBorder chkColor chkColumnHeaders "
+              "TopMargin BottomMargin LeftMargin RightMargin cmdCancel Option1 Option2 cmdSaveSettings");
+    // The preferences, tab by tab.
+    QTabWidget *tabs = frmPreferences::instance().SSTab1();
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        EXPECT_EQ(testsupport::tabChainProblems(&frmPreferences::instance()).join(u", "_s).toStdString(), "")
+            << tabs->tabText(i).toStdString();
+    }
 }
 
 TEST_F(FrameTest, KnownUserGetsNoFirstRunWindows)
@@ -578,12 +665,7 @@ TEST_F(FrameTest, HelpSearchOpensTheKeywordIndexOrSaysThereIsNone)
         Icon::Information, u"Varnol"_s);
     mainForm().tbToolBar_ButtonClick(u"Help"_s);
 
-    // The topics shipped with the program, beside it.
-    const QDir shipped(testsupport::shippedSource(u"help"_s));
-    QDir(programFolder()).mkdir(u"help"_s);
-    for (const QString &name : shipped.entryList(QDir::Files)) {
-        ASSERT_TRUE(QFile::copy(shipped.filePath(name), programPath(u"help/"_s + name)));
-    }
+    shipHelp();
     mainForm().menuItem(u"mnuHelpSearch"_s)->trigger();
     const QWidget *helpWindow = nullptr;
     for (const QWidget *w : QApplication::topLevelWidgets()) {
