@@ -1,17 +1,23 @@
 #include "components/ui/QtDialogs.h"
 
+#include "components/ui/WindowStacking.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +28,55 @@ namespace {
 QWidget *parentWindow()
 {
     return QApplication::activeWindow();
+}
+
+QRect screenArea(const QWidget &w)
+{
+    const QScreen *screen = w.screen() != nullptr ? w.screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// A message box as wide as its widest line, so that the lines the message breaks itself stay
+// whole (a box narrower than its text left a single word alone on a line); only a line wider
+// than the screen allows wraps.
+void fitToLines(QMessageBox &box)
+{
+    auto *label = box.findChild<QLabel *>(u"qt_msgbox_label"_s);
+    if (label == nullptr) {
+        return;
+    }
+    label->ensurePolished();
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    const QStringList lines = box.text().split(u'\n');
+    for (const QString &line : lines) {
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    }
+    // The widest a message box grows before it breaks words anywhere, less its icon and margins.
+    const int screen = screenArea(box).width();
+    const int limit = (screen <= 1024 ? screen : qMin(screen - 480, 1000)) - 140;
+    label->setMinimumWidth(qMin(widest + 2 * label->margin() + 4, limit));
+}
+
+// A file dialog large enough to show its Size, Type and Date Modified columns whole beside the
+// names, which take the rest of the width.
+void fitFileDialog(QFileDialog &dialog)
+{
+    const QRect screen = screenArea(dialog);
+    dialog.resize(qMin(screen.width() * 9 / 10, 960), qMin(screen.height() * 8 / 10, 560));
+    if (auto *view = dialog.findChild<QTreeView *>()) {
+        QHeaderView *header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+}
+
+// Every dialog opens above a window that stays on top (the tutorial).
+template <typename D> D &prepared(D &dialog)
+{
+    keepAboveTopmostWindows(&dialog);
+    return dialog;
 }
 
 // A message's line breaks are CR or CR LF; the screen shows each as one line break.
@@ -83,6 +138,8 @@ Answer QtDialogs::messageBox(const MessageBoxRequest &request)
 {
     QMessageBox box(parentWindow());
     box.setWindowTitle(request.title);
+    // A message is plain text: a path or name holding "<" is shown as it is.
+    box.setTextFormat(Qt::PlainText);
     box.setText(displayText(request.text));
     switch (request.icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
@@ -100,7 +157,8 @@ Answer QtDialogs::messageBox(const MessageBoxRequest &request)
     if (answers.contains(Answer::Cancel)) {
         box.setEscapeButton(standardButton(Answer::Cancel));
     }
-    const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+    fitToLines(box);
+    const auto clicked = static_cast<QMessageBox::StandardButton>(prepared(box).exec());
     for (Answer a : answers) {
         if (standardButton(a) == clicked) {
             return a;
@@ -112,21 +170,27 @@ Answer QtDialogs::messageBox(const MessageBoxRequest &request)
 
 QString QtDialogs::inputBox(const InputBoxRequest &request)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), request.title, displayText(request.prompt),
-                                               QLineEdit::Normal, request.defaultText, &ok);
-    return ok ? text : QString();
+    QInputDialog dialog(parentWindow());
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(displayText(request.prompt));
+    dialog.setTextValue(request.defaultText);
+    return prepared(dialog).exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 std::optional<QString> QtDialogs::openFile(const FileDialogRequest &request)
 {
-    QString filter = selectedFilter(request);
-    const QString path = QFileDialog::getOpenFileName(parentWindow(), request.title, startFolder(request),
-                                                      qtFilter(request.filter), &filter);
-    if (path.isEmpty()) {
+    QFileDialog dialog(parentWindow(), request.title, startFolder(request), qtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QString filter = selectedFilter(request);
+    if (!filter.isEmpty()) {
+        dialog.selectNameFilter(filter);
+    }
+    fitFileDialog(dialog);
+    if (prepared(dialog).exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return path;
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
@@ -141,7 +205,8 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
     if (!filter.isEmpty()) {
         dialog.selectNameFilter(filter);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    fitFileDialog(dialog);
+    if (prepared(dialog).exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return dialog.selectedFiles().constFirst();
@@ -149,21 +214,20 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
 
 std::optional<FontResult> QtDialogs::chooseFont(const FontRequest &request)
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, request.initial, parentWindow());
-    if (!ok) {
+    QFontDialog dialog(request.initial, parentWindow());
+    if (prepared(dialog).exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return FontResult{font, request.initialColor};
+    return FontResult{dialog.selectedFont(), request.initialColor};
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
 {
-    const QColor c = QColorDialog::getColor(initial, parentWindow());
-    if (!c.isValid()) {
+    QColorDialog dialog(initial, parentWindow());
+    if (prepared(dialog).exec() != QDialog::Accepted || !dialog.selectedColor().isValid()) {
         return std::nullopt;
     }
-    return c;
+    return dialog.selectedColor();
 }
 
 PrintDialogResult QtDialogs::printDialog(const PrintDialogRequest &request)
@@ -177,7 +241,7 @@ PrintDialogResult QtDialogs::printDialog(const PrintDialogRequest &request)
     options.setFlag(QAbstractPrintDialog::PrintPageRange, request.allowPageRange);
     dialog.setOptions(options);
     PrintDialogResult result;
-    if (dialog.exec() != QDialog::Accepted) {
+    if (prepared(dialog).exec() != QDialog::Accepted) {
         return result;
     }
     result.accepted = true;
@@ -191,7 +255,7 @@ PrintDialogResult QtDialogs::printDialog(const PrintDialogRequest &request)
 bool QtDialogs::printerSetup(QPrinter &printer)
 {
     QPageSetupDialog dialog(&printer, parentWindow());
-    return dialog.exec() == QDialog::Accepted;
+    return prepared(dialog).exec() == QDialog::Accepted;
 }
 
 void QtDialogs::beep()

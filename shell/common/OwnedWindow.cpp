@@ -32,8 +32,14 @@ void belongTo(QWidget *w, QWidget *owner)
     const bool visible = w->isVisible();
     const QPoint place = w->pos();
     const bool placed = w->testAttribute(Qt::WA_Moved);
-    // Reparenting keeps a window a window only with its flags given again.
-    w->setParent(owner, w->windowFlags() | Qt::Window);
+    // The window system keeps a dialog (or a tool window) above the window it belongs to; a plain
+    // window goes its own way, so an owned plain window becomes a dialog of its owner, keeping its
+    // title-bar buttons. Reparenting keeps a window a window only with its flags given again.
+    Qt::WindowFlags flags = w->windowFlags() | Qt::Window;
+    if ((flags & Qt::WindowType_Mask) == Qt::Window) {
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+    }
+    w->setParent(owner, flags);
     if (placed) {
         w->move(place);
     }

@@ -12,9 +12,9 @@ namespace ownedwindows {
 void setMainWindow(QWidget *main);
 QWidget *mainWindow();
 
-// Makes the top-level window `w` belong to `owner`, keeping its own window flags and its place
-// (the place of a window is the screen's, owner or not). A window that places itself keeps
-// doing so; one that does not is centred on its owner. Nothing happens without an owner.
+// Makes the top-level window `w` belong to `owner`: a plain window becomes a dialog of its owner
+// (the kind of window the window system keeps above its owner), keeping its title-bar buttons and
+// its place. Nothing happens without an owner.
 void belongTo(QWidget *w, QWidget *owner);
 // belongTo(w, mainWindow()).
 void belongToMainWindow(QWidget *w);

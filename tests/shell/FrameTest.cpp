@@ -158,6 +158,8 @@ TEST_F(FrameTest, SecondaryWindowsBelongToTheMainWindowAndTheFirstRunTypesIntoUs
         EXPECT_EQ(w->parentWidget(), &main) << w->objectName().toStdString();
         ASSERT_NE(w->windowHandle(), nullptr) << w->objectName().toStdString();
         EXPECT_EQ(w->windowHandle()->transientParent(), main.windowHandle()) << w->objectName().toStdString();
+        // Plain windows are left to go their own way by the window system; dialogs are not.
+        EXPECT_EQ(w->windowType(), Qt::Dialog) << w->objectName().toStdString();
     }
 }
 
