@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -621,6 +623,51 @@ TEST_F(FrameTest, ArrangementsTileTheWindows)
 
     main.mnuWindowCascade_Click();
     EXPECT_LT(child(1)->geometry().top(), child(3)->geometry().top());
+}
+
+TEST_F(FrameTest, TenWindowsCascadeAsTheyOpenScrollWhenTiledAndFitWhenCascaded)
+{
+    start();
+    frmMain &main = mainForm();
+    for (int i = 0; i < 9; ++i) {
+        main.mnuFileNew_Click();
+    }
+    // Each new window opens a step below and right of the one before it, on a place of its own.
+    const QPoint step = child(2)->pos() - child(1)->pos();
+    EXPECT_GT(step.x(), 0);
+    EXPECT_EQ(step.x(), step.y());
+    QList<QPoint> places;
+    for (int n = 1; n <= 10; ++n) {
+        EXPECT_FALSE(places.contains(child(n)->pos())) << n;
+        places.append(child(n)->pos());
+    }
+
+    // Tiled, each window is smaller than its controls, and scrolls to the lowest of them.
+    main.mnuWindowTileHorizontal_Click();
+    QApplication::processEvents();
+    for (int n = 1; n <= 10; ++n) {
+        frmVDoc *w = child(n);
+        auto *scroll = w->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << n;
+        scroll->ensureWidgetVisible(w->Text2());
+        const QRect shown(w->Text2()->mapTo(scroll->viewport(), QPoint(0, 0)), w->Text2()->size());
+        const QRect viewport = scroll->viewport()->rect();
+        EXPECT_TRUE(viewport.top() <= shown.top() && shown.bottom() <= viewport.bottom()) << n;
+        EXPECT_TRUE(viewport.intersects(shown)) << n;
+    }
+
+    // Cascaded after tiling, every window lies within the frame.
+    main.mnuWindowCascade_Click();
+    const QRect area = main.mdiArea()->viewport()->rect();
+    for (int n = 1; n <= 10; ++n) {
+        EXPECT_TRUE(area.contains(child(n)->geometry()))
+            << n << ": " << child(n)->x() << "," << child(n)->y() << " " << child(n)->width() << "x"
+            << child(n)->height() << " in " << area.width() << "x" << area.height();
+    }
+    // The window used last is in front.
+    EXPECT_EQ(main.mdiArea()->currentSubWindow(), child(10));
+    EXPECT_EQ(child(10)->pos(), area.topLeft() + 9 * step);
 }
 
 TEST_F(FrameTest, CalculatorIsTheFirstFoundOnThePath)
