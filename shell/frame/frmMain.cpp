@@ -626,7 +626,7 @@ void frmMain::mnuHelpSearch_Click()
                    ui::Buttons::OK, ui::Icon::Information, windowTitle());
         return;
     }
-    if (help::showKeywordSearch(folder, QString())) {
+    if (help::showKeywordSearch(folder, QString(), this)) {
         loadedwindows::add(&help::closeHelp);
     }
 }

@@ -152,8 +152,10 @@ TEST_F(FrameTest, SecondaryWindowsBelongToTheMainWindowAndTheFirstRunTypesIntoUs
 
     main.mnuViewPreferences_Click();
     main.mnuViewPrintOptions_Click();
+    shipHelp();
+    main.mnuHelpSearch_Click();
     const QList<QWidget *> secondary{&user, &frmQuickStart::instance(), &frmPreferences::instance(),
-                                     &frmPrintOptions::instance()};
+                                     &frmPrintOptions::instance(), help::openHelpWindow()};
     for (QWidget *w : secondary) {
         // Owned by the main window: the window system keeps it above it and minimises it with it.
         EXPECT_TRUE(w->isWindow()) << w->objectName().toStdString();
