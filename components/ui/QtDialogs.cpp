@@ -36,9 +36,9 @@ QRect screenArea(const QWidget &w)
     return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-// A message box as wide as its widest line, so that the lines the message breaks itself stay
-// whole (a box narrower than its text left a single word alone on a line); only a line wider
-// than the screen allows wraps.
+// A message box as wide as the widest of its lines that reads as one line (up to 90 characters),
+// so that the lines a message breaks itself stay whole: a box narrower than its text left a single
+// word alone on a line. Longer lines are paragraphs and wrap at the box's width.
 void fitToLines(QMessageBox &box)
 {
     auto *label = box.findChild<QLabel *>(u"qt_msgbox_label"_s);
@@ -47,15 +47,21 @@ void fitToLines(QMessageBox &box)
     }
     label->ensurePolished();
     const QFontMetrics metrics(label->font());
-    int widest = 0;
-    const QStringList lines = box.text().split(u'\n');
-    for (const QString &line : lines) {
-        widest = qMax(widest, metrics.horizontalAdvance(line));
-    }
     // The widest a message box grows before it breaks words anywhere, less its icon and margins.
     const int screen = screenArea(box).width();
     const int limit = (screen <= 1024 ? screen : qMin(screen - 480, 1000)) - 140;
-    label->setMinimumWidth(qMin(widest + 2 * label->margin() + 4, limit));
+    const int oneLine = qMin(limit, 90 * metrics.averageCharWidth());
+    int widest = 0;
+    const QStringList lines = box.text().split(u'\n');
+    for (const QString &line : lines) {
+        const int width = metrics.horizontalAdvance(line);
+        if (width <= oneLine) {
+            widest = qMax(widest, width);
+        }
+    }
+    if (widest > 0) {
+        label->setMinimumWidth(widest + 2 * label->margin() + 4);
+    }
 }
 
 // A file dialog large enough to show its Size, Type and Date Modified columns whole beside the
