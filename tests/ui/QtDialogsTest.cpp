@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ TEST(QtDialogs, MessageBoxKeepsTheLinesOfItsTextWholeAndComesAboveATopmostWindow
         auto *box = qobject_cast<QMessageBox *>(dialog);
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(box->windowHandle()->transientParent(), tutorial.windowHandle());
         const auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s);
         ASSERT_NE(label, nullptr);
         const QFontMetrics metrics(label->font());
