@@ -137,7 +137,7 @@ void BM_CloneInventory(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_LoadInventory)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveInventory)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveInventory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Recalc)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloneInventory)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,42 +1,67 @@
 #include "inventory/PelkinProgram.h"
 
+#include "components/help/Help.h"
+#include "inventory/frmAbout.h"
+#include "inventory/frmCatagories.h"
+#include "inventory/frmHighlightedItems.h"
+#include "inventory/frmInvDetail.h"
+#include "inventory/frmPLReOrder.h"
 #include "inventory/frmPelkin.h"
+#include "inventory/frmSplash.h"
 #include "shell/common/AppContext.h"
+#include "shell/common/ProgramPicture.h"
+#include "shell/common/SettingsCommand.h"
 
 #include <QApplication>
-
-#include <memory>
+#include <QIcon>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
 namespace PelkinProgram {
 
 namespace {
-std::unique_ptr<frmPelkin> g_mainForm;
+QPointer<frmPelkin> g_mainForm;
 } // namespace
 
 frmPelkin *MainForm()
 {
-    return g_mainForm.get();
+    return g_mainForm.data();
 }
 
 void Main()
 {
-    g_mainForm = std::make_unique<frmPelkin>();
+    // A damaged settings file is told and kept aside before anything reads the settings.
+    SettingsCommand::checkAtStart(AppContext::instance().programTitle());
+    g_mainForm = new frmPelkin();
+    // Closing the main window ends its life; the program runs on while other windows are shown.
+    g_mainForm->setAttribute(Qt::WA_DeleteOnClose);
+    g_mainForm->Form_Load();
     g_mainForm->showMaximized();
+    pelkin::frmSplash::showAtStart();
 }
 
 void Shutdown()
 {
-    g_mainForm.reset();
+    pelkin::frmSplash::discard();
+    pelkin::frmAbout::discard();
+    frmPLReOrder::discard();
+    frmHighlightedItems::discard();
+    frmInvDetail::discard();
+    frmCatagories::discard();
+    help::closeHelp();
+    delete g_mainForm.data();
 }
 
 int run(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Pelkin"_s);
+    QApplication::setWindowIcon(QIcon(programPicture(64, u"P"_s, QColor(0, 112, 96))));
     AppContext::instance().start(u"Pelkin"_s);
     Main();
+    // The program ends when the last window it shows has closed; windows loaded hidden to read
+    // their lists do not keep it running.
     const int rc = QApplication::exec();
     Shutdown();
     return rc;

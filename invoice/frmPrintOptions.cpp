@@ -2,6 +2,7 @@
 
 #include "shell/common/OwnedWindow.h"
 #include "shell/common/SectionSettings.h"
+#include "shell/common/SettingsCommand.h"
 #include "shell/common/WindowPlace.h"
 #include "shell/widgets/WrapButton.h"
 
@@ -239,6 +240,8 @@ void frmPrintOptions::Form_Load()
 
 void frmPrintOptions::cmdSaveSettings_Click()
 {
+    SettingsCommand command(
+        u"The Print Options window stays open with your choices; click Save Settings to try again."_s);
     SectionSettings settings(u"RegPrintOptions"_s);
     const std::pair<QString, QString> values[] = {
         {u"Text1"_s, m_text1->text()},
@@ -258,6 +261,9 @@ void frmPrintOptions::cmdSaveSettings_Click()
     };
     for (const auto &[key, value] : values) {
         settings.write(key, value);
+    }
+    if (!command.commit()) {
+        return;
     }
     unload();
 }

@@ -9,7 +9,12 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libhunspell-dev hunspell-en-us
   poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation2
+  locales
 )
+
+# Locales the tests run under besides the default one: numbers and letter case must not follow
+# the desktop's language.
+locales=(de_DE.UTF-8 tr_TR.UTF-8)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,15 +23,34 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# "de_DE.UTF-8" is listed by `locale -a` as "de_DE.utf8".
+generate=()
+for l in "${locales[@]}"; do
+  short="${l%.UTF-8}.utf8"
+  if ! locale -a 2>/dev/null | grep -qx "$short"; then
+    generate+=("$l")
+  fi
+done
+if [ ${#generate[@]} -gt 0 ]; then
+  echo "Generating locales: ${generate[*]}"
+  for l in "${generate[@]}"; do
+    if grep -q "^# *$l UTF-8" /etc/locale.gen; then
+      $SUDO sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+    elif ! grep -q "^$l UTF-8" /etc/locale.gen; then
+      echo "$l UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $SUDO locale-gen
+fi

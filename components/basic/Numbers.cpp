@@ -2,6 +2,7 @@
 
 #include "components/basic/BasicError.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -105,8 +106,16 @@ double leadingNumber(const QString &text)
             number.append(exponent);
         }
     }
-    const double v = std::strtod(number.constData(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    // from_chars reads "." as the decimal point whatever the locale (strtod would follow
+    // LC_NUMERIC and read "7.5" as 7 under a German or Turkish desktop); it takes no "+".
+    const char *first = number.constData();
+    if (*first == '+') {
+        ++first;
+    }
+    double v = 0;
+    const auto [end, error] = std::from_chars(first, number.constData() + number.size(), v);
+    Q_UNUSED(end);
+    return error == std::errc() && std::isfinite(v) ? v : 0.0;
 }
 
 namespace {

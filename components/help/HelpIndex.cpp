@@ -1,7 +1,8 @@
 #include "components/help/HelpIndex.h"
 
+#include "components/files/FileReading.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -43,11 +44,11 @@ void HelpIndex::load(const QString &folder)
     const QStringList files =
         dir.entryList({u"*.html"_s, u"*.htm"_s}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QString &name : files) {
-        QFile file(dir.filePath(name));
-        if (file.size() > MaxTopicSize || !file.open(QIODevice::ReadOnly)) {
+        const files::ReadResult read = files::readRegularFile(dir.filePath(name), MaxTopicSize);
+        if (!read.ok()) {
             continue;
         }
-        const QString html = QString::fromUtf8(file.readAll());
+        const QString html = QString::fromUtf8(read.bytes);
         HelpTopic topic;
         topic.path = dir.absoluteFilePath(name);
         const auto title = titleRx.match(html);

@@ -1,5 +1,6 @@
 #include "components/help/HelpWindow.h"
 
+#include "components/files/FileReading.h"
 #include "components/help/Help.h"
 #include "components/ui/Dialogs.h"
 
@@ -30,6 +31,26 @@ QPointer<HelpWindow> &window()
     return w;
 }
 
+// A topic, or a picture in it, larger than this is not read.
+constexpr qint64 MaxResourceSize = 16 * 1024 * 1024;
+
+// Shows topics read from regular files only: a link to a pipe or a device shows nothing instead
+// of waiting on it or reading without end.
+class TopicBrowser final : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        if (!url.isLocalFile()) {
+            return QTextBrowser::loadResource(type, name);
+        }
+        files::ReadResult read = files::readRegularFile(url.toLocalFile(), MaxResourceSize);
+        return read.ok() ? QVariant(std::move(read.bytes)) : QVariant();
+    }
+};
+
 } // namespace
 
 namespace {
@@ -45,7 +66,7 @@ Qt::WindowFlags helpWindowFlags(const QWidget *owner)
 HelpWindow::HelpWindow(QWidget *owner)
     : QWidget(owner, helpWindowFlags(owner)), m_keyword(new QLineEdit(this)), m_list(new QListWidget(this)),
       m_topics(new QListWidget(this)), m_display(new QPushButton(u"&Display"_s, this)),
-      m_browser(new QTextBrowser(this))
+      m_browser(new TopicBrowser(this))
 {
     setObjectName(u"HelpWindow"_s);
     setWindowTitle(ui::programTitle() + u" Help"_s);

@@ -1,8 +1,10 @@
 #include "components/printing/PrintService.h"
 
+#include "components/files/FileWriting.h"
 #include "components/ui/Dialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -10,6 +12,22 @@
 using namespace Qt::StringLiterals;
 
 namespace printing {
+
+namespace {
+
+// A PDF file ends with its end-of-file marker; a writer stopped by a full disk leaves none.
+bool isCompletePdf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qint64 tail = 1024;
+    file.seek(std::max<qint64>(0, file.size() - tail));
+    return file.read(tail).trimmed().endsWith("%%EOF");
+}
+
+} // namespace
 
 PrintService &PrintService::instance()
 {
@@ -44,8 +62,19 @@ QString PrintService::uniquePdfPath(const QString &folder, const QString &jobNam
         base = u"Print job"_s;
     }
     QDir().mkpath(folder);
+    const auto taken = [this](const QString &path) {
+        if (QFileInfo::exists(path)) {
+            return true;
+        }
+        for (const PdfJob &job : m_pdfJobs) {
+            if (job.target == path) {
+                return true;
+            }
+        }
+        return false;
+    };
     QString path = folder + u'/' + base + u".pdf"_s;
-    for (int n = 2; QFileInfo::exists(path); ++n) {
+    for (int n = 2; taken(path); ++n) {
         path = folder + u'/' + base + u" ("_s + QString::number(n) + u").pdf"_s;
     }
     return path;
@@ -56,35 +85,86 @@ std::unique_ptr<QPrinter> PrintService::newPrinter(const QString &jobName)
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     QString pdfFolder;
+    Kind kind = Kind::Captured;
     if (capturing()) {
         pdfFolder = m_captureFolder;
     } else if (!hasSystemPrinter()) {
         pdfFolder = m_fallbackFolder.isEmpty() ? QDir::homePath() : m_fallbackFolder;
+        kind = Kind::Fallback;
     }
     if (!pdfFolder.isEmpty()) {
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(uniquePdfPath(pdfFolder, jobName));
         printer->setPageSize(QPageSize(QPageSize::Letter));
+        if (!beginJob(*printer)) {
+            return nullptr;
+        }
+        m_pdfJobs[printer->outputFileName()].kind = kind;
     }
     return printer;
 }
 
-void PrintService::jobFinished(QPrinter &printer)
+bool PrintService::beginJob(QPrinter &printer)
 {
-    if (printer.outputFormat() != QPrinter::PdfFormat) {
+    const QString target = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || target.isEmpty() || m_pdfJobs.contains(target)) {
+        return true;
+    }
+    const QString beside = files::newFileBeside(target);
+    if (beside.isEmpty()) {
+        return false;
+    }
+    printer.setOutputFileName(beside);
+    m_pdfJobs.insert(beside, {target, Kind::Chosen});
+    return true;
+}
+
+bool PrintService::jobFinished(QPrinter &printer)
+{
+    const auto it = m_pdfJobs.constFind(printer.outputFileName());
+    if (it == m_pdfJobs.cend()) {
+        return true;
+    }
+    const QString written = it.key();
+    const PdfJob job = it.value();
+    m_pdfJobs.erase(it);
+    printer.setOutputFileName(job.target);
+
+    QString reason;
+    if (!isCompletePdf(written)) {
+        reason = files::whyWritesFail(written);
+        if (reason.isEmpty()) {
+            reason = u"It could not be written completely"_s;
+        }
+        QFile::remove(written);
+    } else if (files::commitFinishedFile(written, job.target, &reason)) {
+        if (job.kind == Kind::Captured) {
+            m_captured.append(job.target);
+        } else if (job.kind == Kind::Fallback) {
+            // Only a job that went to a PDF for want of a printer says so; a PDF file the user
+            // chose is where the user wanted it.
+            ui::msgBox(
+                u"No printer is set up on this computer, so the document was saved as a PDF file:\r\n\r\n"_s +
+                    QDir::toNativeSeparators(job.target),
+                ui::Buttons::OK, ui::Icon::Information);
+        }
+        return true;
+    }
+    ui::msgBox(u"The document could not be saved as the PDF file\r\n\r\n"_s +
+                   QDir::toNativeSeparators(job.target) + u"\r\n\r\n"_s + reason + u'.',
+               ui::Buttons::OK, ui::Icon::Critical);
+    return false;
+}
+
+void PrintService::discardJob(QPrinter &printer)
+{
+    const auto it = m_pdfJobs.constFind(printer.outputFileName());
+    if (it == m_pdfJobs.cend()) {
         return;
     }
-    const QString path = printer.outputFileName();
-    if (capturing()) {
-        m_captured.append(path);
-        return;
-    }
-    if (!QFileInfo::exists(path)) {
-        return;
-    }
-    ui::msgBox(u"No printer is set up on this computer, so the document was saved as a PDF file:\r\n\r\n"_s +
-                   QDir::toNativeSeparators(path),
-               ui::Buttons::OK, ui::Icon::Information);
+    QFile::remove(it.key());
+    printer.setOutputFileName(it.value().target);
+    m_pdfJobs.erase(it);
 }
 
 } // namespace printing

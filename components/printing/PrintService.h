@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,11 @@ namespace printing {
 // Where print jobs go. A job goes to the system's default printer; on a system without a printer
 // it is written as a PDF file into the fallback folder and the user is told where. Tests capture
 // every job as a PDF file in a folder of their own.
+//
+// Every PDF file, ours or one the user chose, is written as the shared writer writes files: into
+// a new file beside it first, put in place only once it is complete, so that a full disk never
+// leaves half a document or spoils a file that was there; a failure is told with the system's
+// reason.
 class PrintService final {
 public:
     static PrintService &instance();
@@ -28,20 +34,37 @@ public:
 
     bool hasSystemPrinter() const;
 
-    // A printer ready for a job named `jobName`: the default printer, or a PDF file.
+    // A printer ready for a job named `jobName`: the default printer, or a PDF file. Null when
+    // the PDF file cannot be started (its folder cannot be written).
     std::unique_ptr<QPrinter> newPrinter(const QString &jobName);
 
-    // To be called when the job's painter has ended. A job written to a PDF because there is no
-    // printer is reported to the user; a captured job is recorded.
-    void jobFinished(QPrinter &printer);
+    // To be called before painting on a printer made elsewhere (one the user set up, perhaps to
+    // print into a PDF file). False when its PDF file cannot be started.
+    bool beginJob(QPrinter &printer);
+
+    // To be called when the job's painter has ended. A PDF file is put in place (the printer's
+    // output file name is the file's own again); a job written to a PDF because there is no
+    // printer is reported to the user; a captured job is recorded. False when the PDF file could
+    // not be written: the user has been told why, and a file that was there is unchanged.
+    bool jobFinished(QPrinter &printer);
+    // To be called instead when the job stopped before its end: its PDF file is dropped.
+    void discardJob(QPrinter &printer);
 
 private:
     PrintService() = default;
     QString uniquePdfPath(const QString &folder, const QString &jobName) const;
 
+    enum class Kind { Chosen, Fallback, Captured };
+    struct PdfJob {
+        QString target;
+        Kind kind = Kind::Chosen;
+    };
+
     QString m_fallbackFolder;
     QString m_captureFolder;
     QStringList m_captured;
+    // PDF jobs under way, by the file their printer writes.
+    QHash<QString, PdfJob> m_pdfJobs;
 };
 
 } // namespace printing

@@ -110,12 +110,14 @@ int pageCount(const RichTextControl &control, int textWidth, int textHeight)
 
 bool printPages(RichTextControl &control, PrintBlock &block, const QString &jobName)
 {
-    std::unique_ptr<QPrinter> printer = printing::PrintService::instance().newPrinter(jobName);
+    printing::PrintService &service = printing::PrintService::instance();
+    std::unique_ptr<QPrinter> printer = service.newPrinter(jobName);
     if (!printer) {
         return false;
     }
     QPainter painter;
     if (!painter.begin(printer.get())) {
+        service.discardJob(*printer);
         return false;
     }
     bool ok = ATX_PRINT_START(nullptr, &painter, 1, 1) == 0;
@@ -125,8 +127,7 @@ bool printPages(RichTextControl &control, PrintBlock &block, const QString &jobN
         ATX_PRINT_FINISH();
     }
     painter.end();
-    printing::PrintService::instance().jobFinished(*printer);
-    return ok;
+    return service.jobFinished(*printer) && ok;
 }
 
 QImage pageImage(RichTextControl &control, PrintBlock block, int page, const QSize &printableSize)

@@ -1,15 +1,15 @@
 #include "components/richtext/RichTextControl.h"
 
 #include "components/basic/BasicError.h"
+#include "components/files/FileReading.h"
+#include "components/files/FileWriting.h"
 #include "components/richtext/RtfReader.h"
 #include "components/richtext/RtfWriter.h"
 
-#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -756,20 +756,14 @@ void RichTextControl::InsertObject(const QString &object)
     if (!object.startsWith(u'*')) {
         throw basic::BasicError(basic::ErrInvalidPropertyValue);
     }
-    QFile file(object.mid(1));
-    if (!file.exists()) {
-        throw basic::BasicError(basic::ErrFileNotFound);
+    const files::ReadResult read = files::readRegularFile(object.mid(1), MaxRtfSize);
+    switch (read.status) {
+    case files::ReadStatus::Ok: break;
+    case files::ReadStatus::Missing: throw basic::BasicError(basic::ErrFileNotFound);
+    case files::ReadStatus::TooLarge: throw basic::BasicError(basic::ErrOutOfMemory);
+    default: throw basic::BasicError(basic::ErrPathFileAccess);
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw basic::BasicError(basic::ErrPathFileAccess);
-    }
-    if (file.size() > MaxRtfSize) {
-        throw basic::BasicError(basic::ErrOutOfMemory);
-    }
-    const QByteArray data = file.read(MaxRtfSize);
-    if (file.error() != QFileDevice::NoError) {
-        throw basic::BasicError(basic::ErrPathFileAccess);
-    }
+    const QByteArray &data = read.bytes;
     const QSize size = QImage::fromData(data).size();
     if (size.isEmpty()) {
         throw basic::BasicError(basic::ErrInvalidPictureFormat);
@@ -904,24 +898,14 @@ void RichTextControl::setLoadFileAction(int action)
         m_lastFileError = u"Only rich text files can be read."_s;
         return;
     }
-    QFile file(m_docFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const files::ReadResult read = files::readRegularFile(m_docFileName, MaxRtfSize);
+    if (!read.ok()) {
         m_loadStatus = FileCannotOpen;
-        m_lastFileError = file.errorString();
+        m_lastFileError =
+            read.status == files::ReadStatus::TooLarge ? rtfStatusText(RtfStatus::TooLarge) : read.reason;
         return;
     }
-    if (file.size() > MaxRtfSize) {
-        m_loadStatus = FileCannotOpen;
-        m_lastFileError = rtfStatusText(RtfStatus::TooLarge);
-        return;
-    }
-    const QByteArray data = file.read(MaxRtfSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        m_loadStatus = FileCannotOpen;
-        m_lastFileError = file.errorString();
-        return;
-    }
-    m_loadStatus = loadInto(data) ? FileOk : FileDamaged;
+    m_loadStatus = loadInto(read.bytes) ? FileOk : FileDamaged;
 }
 
 void RichTextControl::setSaveFileAction(int action)
@@ -935,17 +919,8 @@ void RichTextControl::setSaveFileAction(int action)
         m_lastFileError = u"Only rich text files can be written."_s;
         return;
     }
-    QSaveFile file(m_docFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!files::writeFileAtomically(m_docFileName, rtf(), &m_lastFileError)) {
         m_saveStatus = FileCannotOpen;
-        m_lastFileError = file.errorString();
-        return;
-    }
-    const QByteArray data = rtf();
-    if (file.write(data) != data.size() || !file.commit()) {
-        m_saveStatus = FileCannotOpen;
-        m_lastFileError = file.errorString();
-        file.cancelWriting();
         return;
     }
     m_saveStatus = FileOk;

@@ -1,10 +1,11 @@
 #include "components/spread/SheetFile.h"
 
+#include "components/files/FileReading.h"
+#include "components/files/FileWriting.h"
 #include "components/spread/SheetData.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <bit>
@@ -541,11 +542,10 @@ bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *ou
 
 bool saveSheetFile(const SheetData &d, const QString &path, QString *error)
 {
-    const QByteArray bytes = sheetFileBytes(d);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString reason;
+    if (!files::writeFileAtomically(path, sheetFileBytes(d), &reason)) {
         if (error) {
-            *error = u"The sheet file %1 could not be written: %2"_s.arg(shown(path), file.errorString());
+            *error = u"The sheet file %1 could not be written: %2"_s.arg(shown(path), reason);
         }
         return false;
     }
@@ -554,10 +554,11 @@ bool saveSheetFile(const SheetData &d, const QString &path, QString *error)
 
 bool loadSheetFile(const QString &path, SheetData *out, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString reason;
+    if (files::openRegularFile(file, path, &reason) != files::ReadStatus::Ok) {
         if (error) {
-            *error = u"The sheet file %1 could not be opened: %2"_s.arg(shown(path), file.errorString());
+            *error = u"The sheet file %1 could not be opened: %2"_s.arg(shown(path), reason);
         }
         return false;
     }

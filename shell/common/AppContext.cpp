@@ -3,6 +3,7 @@
 #include "components/printing/PrintService.h"
 #include "components/ui/Dialogs.h"
 #include "shell/api/ProgramState.h"
+#include "shell/common/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,6 +88,7 @@ Registry &AppContext::sharedRegistry(const QString &objectName)
 void AppContext::reset()
 {
     m_registries.clear();
+    SettingsStore::instance().reset();
     m_fixedNow.reset();
     m_state->reset();
 }

@@ -1,35 +1,24 @@
 #include "shell/common/Registry.h"
 
-#include "shell/common/AppContext.h"
-
-#include <QSettings>
-
-namespace {
-
-QString settingsKey(const Registry &r)
-{
-    // Sections and keys are addressed as "section/key" in the store's INI file.
-    return r.Section + u'/' + r.Key;
-}
-
-} // namespace
+#include "shell/common/SettingsCommand.h"
+#include "shell/common/SettingsStore.h"
 
 void Registry::RegGet()
 {
-    QSettings store(AppContext::instance().settingsFile(Appname), QSettings::IniFormat);
-    Setting = store.value(settingsKey(*this)).toString();
+    Setting = SettingsStore::instance().value(Appname, Section, Key);
 }
 
 void Registry::RegSave()
 {
-    QSettings store(AppContext::instance().settingsFile(Appname), QSettings::IniFormat);
-    store.setValue(settingsKey(*this), Setting);
-    store.sync();
+    // On its own the save is a command of its own; inside a window's command it waits for it.
+    SettingsCommand command;
+    SettingsStore::instance().setValue(Appname, Section, Key, Setting);
+    command.commit();
 }
 
 void Registry::RegDel()
 {
-    QSettings store(AppContext::instance().settingsFile(Appname), QSettings::IniFormat);
-    store.remove(settingsKey(*this));
-    store.sync();
+    SettingsCommand command;
+    SettingsStore::instance().remove(Appname, Section, Key);
+    command.commit();
 }

@@ -4,8 +4,11 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -64,4 +67,35 @@ void SplashBase::closeEvent(QCloseEvent *event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+QFrame *SplashBase::buildFrame(const QString &frameName)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setAutoFillBackground(true);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    grey.setColor(QPalette::WindowText, Qt::black);
+    setPalette(grey);
+
+    auto *frame = new QFrame(this);
+    frame->setObjectName(frameName);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Sunken);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    outer->addWidget(frame);
+    return frame;
+}
+
+QLabel *SplashBase::caption(const QString &name, const QString &text, const QString &family, double points,
+                            bool bold, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    l->setFont(font);
+    return l;
 }

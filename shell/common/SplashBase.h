@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QFrame;
+class QLabel;
 class QTimer;
 
 // What the splash windows of both programs share: a one-shot closing timer `Timer2`, disabled
@@ -26,6 +28,13 @@ public:
 protected:
     // Runs after the first tick has closed the window (it is deleted later by the event loop).
     virtual void afterSplash() {}
+
+    // The splash's look: a grey window without a frame of its own, holding one sunken frame,
+    // which is returned for the program's captions.
+    QFrame *buildFrame(const QString &frameName);
+    // A caption of the splash.
+    static QLabel *caption(const QString &name, const QString &text, const QString &family, double points,
+                           bool bold, QWidget *parent);
 
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;

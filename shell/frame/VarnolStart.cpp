@@ -3,6 +3,7 @@
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/LoadedWindow.h"
+#include "shell/common/SettingsCommand.h"
 #include "shell/frame/frmMain.h"
 #include "shell/windows/UserInfo.h"
 #include "shell/windows/frmPreferences.h"
@@ -45,6 +46,8 @@ frmMain *MainForm()
 
 void Main()
 {
+    // A damaged settings file is told and kept aside before anything reads the settings.
+    SettingsCommand::checkAtStart(AppContext::instance().programTitle());
     offerPorts();
 
     // 1. The main window, loaded and shown maximised with quote window 1.

@@ -12,6 +12,7 @@
 #include "shell/common/LoadedWindow.h"
 #include "shell/common/OwnedWindow.h"
 #include "shell/common/ProgramPicture.h"
+#include "shell/common/SettingsCommand.h"
 #include "shell/common/SharedRegistries.h"
 #include "shell/frame/QuoteWindows.h"
 #include "shell/frame/VarnolStart.h"
@@ -690,6 +691,7 @@ void frmMain::Form_Unload()
     Registry &inventory = RegInventoryDB();
     // A load that stopped before it named the section leaves nothing to write back.
     if (!inventory.Section.isEmpty()) {
+        SettingsCommand command;
         inventory.Key = u"SourceFile"_s;
         inventory.Setting = state.InventorySourceFile;
         inventory.RegSave();
@@ -699,6 +701,8 @@ void frmMain::Form_Unload()
         inventory.Key = u"RetailPrice"_s;
         inventory.Setting = state.InventoryRetailPriceField;
         inventory.RegSave();
+        // One write for the three; a failure is told, and the program still ends.
+        command.commit();
     }
     state.clearStrings();
     if (!state.AnyChildOpen()) {

@@ -34,4 +34,65 @@ QString columnLetter(int column)
     return letters;
 }
 
+const QList<NumberFormat> &numberFormats()
+{
+    static const QList<NumberFormat> formats{
+        {Cost, false, 2, u"0.00"_s, u"9999999.99"_s},        {MSRP, false, 2, u"0.00"_s, u"9999999.99"_s},
+        {RetailPrice, false, 2, u"0.00"_s, u"9999999.99"_s}, {MarginPercent, false, 0, u"0"_s, u"9999999"_s},
+        {InStock, true, 0, u"-99999999"_s, u"99999999"_s},   {ReOrderLevel, true, 0, u"0"_s, u"99999999"_s},
+        {ReOrderQuantity, true, 0, u"0"_s, u"99999999"_s},
+    };
+    return formats;
+}
+
+bool isDemoFile(const QString &path)
+{
+    return path.endsWith(QStringView(kDemoFileName), Qt::CaseSensitive);
+}
+
+const QStringList &demoProductLines()
+{
+    static const QStringList lines{u"Appliances"_s, u"Audio/Video"_s, u"Computer Hardware"_s,
+                                   u"Computer Software"_s};
+    return lines;
+}
+
+double leadingValue(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t')) {
+        ++i;
+    }
+    QString number;
+    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        number.append(text.at(i++));
+    }
+    bool digits = false;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isDigit() && c.unicode() < 128) {
+            number.append(c);
+            digits = true;
+        } else if (c == u',' && digits && i + 1 < n && text.at(i + 1).isDigit()) {
+            continue; // a thousands separator between digits
+        } else {
+            break;
+        }
+    }
+    if (i < n && text.at(i) == u'.') {
+        number.append(u'.');
+        for (++i; i < n && text.at(i).isDigit() && text.at(i).unicode() < 128; ++i) {
+            number.append(text.at(i));
+            digits = true;
+        }
+    }
+    if (!digits) {
+        return 0;
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok ? value : 0;
+}
+
 } // namespace inventory

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -49,5 +50,31 @@ QString retailPriceFormula(int row);
 
 // The column letter of a column number (1 is "A").
 QString columnLetter(int column);
+
+// The number format of a numeric record column: decimals (Cost, MSRP, Margin%, RetailPrice) or
+// whole numbers (InStock, ReOrderLevel, ReOrderQuantity). Decimal columns show the thousands
+// separator ",", the decimal point "." and no currency symbol; all numeric columns are
+// right-aligned. Every other column holds text.
+struct NumberFormat {
+    Column column;
+    bool whole;      // whole numbers, else decimals
+    int decimals;    // of a decimal column
+    QString minimum; // as text: "0.00", "-99999999"
+    QString maximum;
+};
+
+// The numeric columns, in the order the price-list editor gives them their formats.
+const QList<NumberFormat> &numberFormats();
+
+// The demo price list shipped in the program folder, and its four product lines. A price list
+// whose path ends in exactly these nine characters is the demo list.
+inline constexpr char16_t kDemoFileName[] = u"VDemo.VSF";
+bool isDemoFile(const QString &path);
+const QStringList &demoProductLines();
+
+// The number a cell's text begins with: leading blanks skipped, then an optional sign, digits
+// (a "," between digits is a thousands separator: "1,234.50" is 1234.5) and a decimal part. An
+// empty text, or one that does not begin with a number, counts as 0.
+double leadingValue(const QString &text);
 
 } // namespace inventory

@@ -12,11 +12,14 @@ MaskEdBox::MaskEdBox(QWidget *parent) : QLineEdit(parent) {}
 QString MaskEdBox::displayText() const
 {
     const QString typed = text();
-    if (!m_currency || !basic::isNumeric(typed)) {
+    if (m_format == Format::None || !basic::isNumeric(typed)) {
         return typed;
     }
-    // "$#,##0.00;($#,##0.00)"
     const double value = basic::toNumber(typed);
+    if (m_format == Format::Whole) {
+        return basic::fixedText(value, 0);
+    }
+    // "$#,##0.00;($#,##0.00)"
     const QString amount = basic::fixedText(std::abs(value), 2, true);
     if (value < 0) {
         return u"($"_s + amount + u')';
@@ -26,7 +29,7 @@ QString MaskEdBox::displayText() const
 
 void MaskEdBox::paintEvent(QPaintEvent *event)
 {
-    if (hasFocus() || !m_currency || displayText() == text()) {
+    if (hasFocus() || m_format == Format::None || displayText() == text()) {
         QLineEdit::paintEvent(event);
         return;
     }

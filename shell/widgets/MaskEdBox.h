@@ -13,7 +13,13 @@ public:
     // A currency format "$#,##0.00;($#,##0.00)": positive and negative amounts with two decimals.
     void setCurrencyFormat(bool on)
     {
-        m_currency = on;
+        m_format = on ? Format::Currency : Format::None;
+        update();
+    }
+    // A whole-number format "0": the value rounded to a whole number.
+    void setWholeNumberFormat(bool on)
+    {
+        m_format = on ? Format::Whole : Format::None;
         update();
     }
     // What the box shows without the focus.
@@ -23,5 +29,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool m_currency = false;
+    enum class Format { None, Currency, Whole };
+    Format m_format = Format::None;
 };

@@ -2,6 +2,7 @@
 
 #include "shell/common/OwnedWindow.h"
 #include "shell/common/SectionSettings.h"
+#include "shell/common/SettingsCommand.h"
 #include "shell/common/WindowPlace.h"
 
 #include <QCloseEvent>
@@ -184,9 +185,14 @@ void UserInfo::Form_Load()
 
 void UserInfo::cmdSave_Click()
 {
+    SettingsCommand command(u"The User Info window stays open with your entries; click Save to try again."_s);
     SectionSettings settings(u"RegUserInfo"_s);
     for (qsizetype i = 0; i < keys().size(); ++i) {
         settings.write(keys()[i], m_boxes[i]->text());
+    }
+    // Nothing was stored: the window keeps the entries so that they are not lost.
+    if (!command.commit()) {
+        return;
     }
     close();
 }

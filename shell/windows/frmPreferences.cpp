@@ -2,6 +2,7 @@
 
 #include "shell/common/OwnedWindow.h"
 #include "shell/common/SectionSettings.h"
+#include "shell/common/SettingsCommand.h"
 #include "shell/common/WindowPlace.h"
 #include "shell/rules/TaxRules.h"
 #include "shell/widgets/MaskEdBox.h"
@@ -226,8 +227,9 @@ void frmPreferences::Form_Load()
     SectionSettings::applyYesNo(m_check2, read(u"Check2"_s));
 }
 
-void frmPreferences::saveSettings()
+bool frmPreferences::saveSettings()
 {
+    SettingsCommand command(u"The Preferences window stays open with your entries; click OK to try again."_s);
     SectionSettings settings(u"RegPreferences"_s);
     const QStringList values{m_text1->text(),         m_text2->text(),     m_combo1->currentText(),
                              m_combo2->currentText(), checkText(m_check1), m_mskRate->text(),
@@ -236,12 +238,15 @@ void frmPreferences::saveSettings()
     for (qsizetype i = 0; i < keys.size(); ++i) {
         settings.write(keys[i], values[i]);
     }
+    return command.commit();
 }
 
 void frmPreferences::cmdOK_Click()
 {
-    saveSettings();
-    hide();
+    // Nothing was stored: the window stays with the entries so that they are not lost.
+    if (saveSettings()) {
+        hide();
+    }
 }
 
 void frmPreferences::cmdCancel_Click()
@@ -256,7 +261,10 @@ void frmPreferences::reject()
 
 void frmPreferences::closeEvent(QCloseEvent *event)
 {
-    saveSettings();
+    if (!saveSettings()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     unload();
 }

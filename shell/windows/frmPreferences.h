@@ -47,7 +47,8 @@ public:
     void cmdCancel_Click();
 
     // The values as stored: "True" / "False" for the check boxes.
-    void saveSettings();
+    // Stores the seven values; false when they could not be written (the user has been told).
+    bool saveSettings();
 
 protected:
     // The close box stores the values and unloads the window.

@@ -16,39 +16,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QLabel *label(const QString &name, const QString &text, const QString &family, double points, bool bold,
-              QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    l->setFont(font);
-    return l;
-}
-
-} // namespace
-
 frmSplash::frmSplash() : SplashBase(SplashInterval)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    QFrame *frame = buildFrame(u"fraMainFrame"_s);
     ownedwindows::belongToMainWindow(this);
-    setAutoFillBackground(true);
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    grey.setColor(QPalette::WindowText, Qt::black);
-    setPalette(grey);
-
-    auto *frame = new QFrame(this);
-    frame->setObjectName(u"fraMainFrame"_s);
-    frame->setFrameShape(QFrame::Box);
-    frame->setFrameShadow(QFrame::Sunken);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 6);
-    outer->addWidget(frame);
 
     const QString company = u"Brantlow Software"_s;
     auto *logo = new QLabel(frame);
@@ -56,28 +27,28 @@ frmSplash::frmSplash() : SplashBase(SplashInterval)
     logo->setPixmap(programPicture(120, u"V"_s, QColor(0, 0, 160)));
     logo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-    auto *companyProduct = label(u"lblCompanyProduct"_s, company, u"Arial"_s, 18, true, frame);
-    m_lblProductName = label(u"lblProductName"_s, productName(), u"Times New Roman"_s, 36, true, frame);
+    auto *companyProduct = caption(u"lblCompanyProduct"_s, company, u"Arial"_s, 18, true, frame);
+    m_lblProductName = caption(u"lblProductName"_s, productName(), u"Times New Roman"_s, 36, true, frame);
     QPalette blue = m_lblProductName->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
     m_lblProductName->setPalette(blue);
-    auto *platform = label(u"lblPlatform"_s, u"Windows 95\\98 and NT"_s, u"Arial"_s, 15.75, true, frame);
+    auto *platform = caption(u"lblPlatform"_s, u"Windows 95\\98 and NT"_s, u"Arial"_s, 15.75, true, frame);
     platform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_lblVersion = label(u"lblVersion"_s, programversion::versionText(), u"Arial"_s, 12, true, frame);
+    m_lblVersion = caption(u"lblVersion"_s, programversion::versionText(), u"Arial"_s, 12, true, frame);
     m_lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *warning = label(u"lblWarning"_s,
-                          u"Warning: This program is protected by copyright law and international "
-                          "treaties. Unauthorized reproduction or distribution of this program, or "
-                          "any portion of it, may result in severe civil and criminal penalties."_s,
-                          u"Arial"_s, 8.25, false, frame);
+    auto *warning = caption(u"lblWarning"_s,
+                            u"Warning: This program is protected by copyright law and international "
+                            "treaties. Unauthorized reproduction or distribution of this program, or "
+                            "any portion of it, may result in severe civil and criminal penalties."_s,
+                            u"Arial"_s, 8.25, false, frame);
     warning->setWordWrap(true);
 
-    auto *copyright = label(u"lblCopyright"_s, u"Copyright"_s, u"Arial"_s, 8.25, false, frame);
+    auto *copyright = caption(u"lblCopyright"_s, u"Copyright"_s, u"Arial"_s, 8.25, false, frame);
     auto *picture = new QLabel(frame);
     picture->setObjectName(u"Picture1"_s);
     picture->setPixmap(programPicture(16, u"V"_s, QColor(0, 0, 160)));
-    auto *holder = label(u"lblHolder"_s, u"1998 "_s + company, u"Arial"_s, 8.25, false, frame);
-    auto *companyNotice = label(u"lblCompany"_s, company, u"Arial"_s, 8.25, false, frame);
+    auto *holder = caption(u"lblHolder"_s, u"1998 "_s + company, u"Arial"_s, 8.25, false, frame);
+    auto *companyNotice = caption(u"lblCompany"_s, company, u"Arial"_s, 8.25, false, frame);
     companyNotice->setAlignment(Qt::AlignRight);
 
     auto *grid = new QGridLayout(frame);

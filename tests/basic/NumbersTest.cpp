@@ -1,9 +1,13 @@
 #include "components/basic/Numbers.h"
 #include "components/basic/BasicError.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 
 using namespace Qt::StringLiterals;
 using namespace basic;
@@ -15,17 +19,36 @@ struct LeadingCase {
     double value;
 };
 
-TEST(Numbers, LeadingNumberReadsWhatATextBeginsWith)
+// The same under the C library's locale of a German and a Turkish desktop, where "," is the
+// decimal point: our numbers never follow it.
+TEST(Numbers, LeadingNumberReadsWhatATextBeginsWithInEveryLocale)
 {
     const LeadingCase cases[] = {
-        {u"12%", 12},  {u"1 5", 15},    {u"abc", 0},     {u"", 0},        {u"  -3.5x", -3.5},
-        {u"7.", 7},    {u".5", 0.5},    {u"1e3", 1000},  {u"1E", 1},      {u"2D2", 200},
-        {u"1,000", 1}, {u"- 4", -4},    {u"&HFF", 255},  {u"&HFFFF", -1}, {u"&O17", 15},
-        {u"+8", 8},    {u"0.07", 0.07}, {u"\t9\n1", 91}, {u"3..4", 3},    {u"-", 0},
+        {u"12%", 12},   {u"1 5", 15},    {u"abc", 0},   {u"", 0},      {u"  -3.5x", -3.5}, {u"7.", 7},
+        {u".5", 0.5},   {u"1e3", 1000},  {u"1E", 1},    {u"2D2", 200}, {u"1,000", 1},      {u"- 4", -4},
+        {u"&HFF", 255}, {u"&HFFFF", -1}, {u"&O17", 15}, {u"+8", 8},    {u"0.07", 0.07},    {u"\t9\n1", 91},
+        {u"3..4", 3},   {u"-", 0},       {u"7.5", 7.5}, {u"1e999", 0}, {u"+-1", 0},
     };
-    for (const auto &c : cases) {
-        EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf16(c.text)), c.value)
-            << QString::fromUtf16(c.text).toStdString();
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    QStringList missing;
+    for (const char *locale : {"", "de_DE.UTF-8", "tr_TR.UTF-8"}) {
+        if (*locale && !std::setlocale(LC_ALL, locale)) {
+            missing << QString::fromLatin1(locale);
+            continue;
+        }
+        SCOPED_TRACE(std::setlocale(LC_ALL, nullptr));
+        for (const auto &c : cases) {
+            EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf16(c.text)), c.value)
+                << QString::fromUtf16(c.text).toStdString();
+        }
+        EXPECT_EQ(singleText(7.5), u"7.5"_s);
+        EXPECT_EQ(doubleText(-0.125), u"-0.125"_s);
+        EXPECT_EQ(formatAmount(1234.5), u"1,234.50"_s);
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+    if (!missing.isEmpty()) {
+        GTEST_SKIP() << "not installed here (scripts/install-deps.sh generates them): "
+                     << missing.join(u", "_s).toStdString();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,6 +109,23 @@ TEST_F(PrintOptionsTest, SaveSettingsStoresTheFourteenValuesAndUnloads)
     EXPECT_EQ(again.TopMargin()->currentText(), u"1.25 inch"_s);
     EXPECT_EQ(again.BottomMargin()->currentText(), u"about an inch"_s);
     EXPECT_EQ(again.LeftMargin()->currentText(), QString());
+}
+
+TEST_F(PrintOptionsTest, AFailedSaveIsToldAndKeepsTheWindow)
+{
+    makeSettingsUnwritable();
+    frmPrintOptions &w = frmPrintOptions::Show();
+    w.Text1()->setText(u"Quote"_s);
+    dialogs.expectMessage(
+        settingsFailure(
+            u"Not a directory"_s,
+            u"The Print Options window stays open with your choices; click Save Settings to try again."_s),
+        ui::Buttons::OK, ui::Icon::Critical, u"Varnol"_s);
+    w.cmdSaveSettings()->click();
+    dialogs.verify();
+    ASSERT_TRUE(frmPrintOptions::isLoaded());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.Text1()->text(), u"Quote"_s);
 }
 
 TEST_F(PrintOptionsTest, CancelAndCloseBoxStoreNothingAndUnload)

@@ -1,6 +1,7 @@
 #include "tests/shell/FrameFixture.h"
 
 #include "components/spread/widget/vaSpread.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/InventoryFixture.h"
 
 #include <QApplication>
@@ -214,6 +215,38 @@ TEST_F(QuoteWindowTest, UntitledQuoteYesRunsSaveAsOnThatWindow)
     vaSpread saved;
     ASSERT_TRUE(saved.LoadSheetFile(path));
     EXPECT_EQ(cellText(&saved, 1, 1), u"Quote for Lee"_s);
+}
+
+// File > Exit, Yes, Save As over an existing quote on a full disk: the message gives the reason,
+// and the program, the old file and the quote in its window all stay.
+TEST_F(QuoteWindowTest, ExitOntoAFullDiskSaysWhyAndKeepsTheProgramTheFileAndTheQuote)
+{
+    open(1);
+    const QString path = programPath(u"Data/Lee.VTS"_s);
+    vaSpread old;
+    setCell(&old, 1, 1, u"The old quote"_s);
+    ASSERT_TRUE(old.SaveToFile(path, false));
+    editDetail(1, u"The new quote"_s);
+    testsupport::runWithFileSizeLimit(64, [&] {
+        dialogs.expectMessage(untitledQuestion(1), Buttons::YesNoCancel, Icon::None, u"Varnol"_s,
+                              Answer::Yes);
+        dialogs.expectSaveFile(path);
+        dialogs.expectMessage(u"75 Description: The sheet file "_s + path +
+                                  u" could not be written: File too largeSource: Varnol"_s,
+                              Buttons::OK, Icon::Critical, u"Varnol"_s);
+        mainForm().mnuFileExit_Click();
+        flush();
+        dialogs.verify();
+        ASSERT_NE(Module1::MainForm(), nullptr);
+        EXPECT_TRUE(Module1::MainForm()->isVisible());
+        EXPECT_EQ(openNumbers(), QList<int>{1});
+        EXPECT_TRUE(state().ChildStates[1].Changed);
+        EXPECT_EQ(state().ChildQuoteFile[1], QString());
+        EXPECT_EQ(cellText(child(1)->vaSpread2(), 1, 1), u"The new quote"_s);
+    });
+    vaSpread saved;
+    ASSERT_TRUE(saved.LoadSheetFile(path)) << saved.fileError().toStdString();
+    EXPECT_EQ(cellText(&saved, 1, 1), u"The old quote"_s);
 }
 
 TEST_F(QuoteWindowTest, QuoteIsKeptWhenItsSaveDoesNotHappen)

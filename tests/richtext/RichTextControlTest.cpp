@@ -2,6 +2,7 @@
 #include "components/basic/BasicError.h"
 #include "components/richtext/ObjectServers.h"
 #include "tests/richtext/RtfTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using richtext::RichTextControl;
@@ -280,6 +283,39 @@ TEST_F(RichTextControlTest, LoadingAndSavingReportTheirStatus)
     EXPECT_EQ(other.LoadFileAction(), RichTextControl::FileOk);
     EXPECT_EQ(other.Text(), control.Text());
     EXPECT_EQ(other.DocWidth(), 10000);
+}
+
+// A save onto a full disk says why and keeps the old letter; a pipe or a device under a letter's
+// or a picture's name is refused at once and changes nothing.
+TEST_F(RichTextControlTest, FullDisksPipesAndDevicesAreReportedAndChangeNothing)
+{
+    const QString letter = writeFile(u"letter.rtf"_s, R"({\rtf1\ansi the old letter\par})");
+    control.setFileFormat(RichTextControl::FormatRtf);
+    control.setDocFileName(letter);
+    testsupport::runWithFileSizeLimit(10, [&] {
+        control.setSaveFileAction(1);
+        EXPECT_EQ(control.SaveFileAction(), RichTextControl::FileCannotOpen);
+        EXPECT_EQ(control.lastFileError(), u"File too large"_s);
+    });
+    QFile saved(letter);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), R"({\rtf1\ansi the old letter\par})");
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"pipe.rtf"_s)).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, dir.filePath(u"zero.rtf"_s)));
+    for (const auto &[name, reason] : {std::pair{u"pipe.rtf"_s, u"Is a named pipe, not a file"_s},
+                                       std::pair{u"zero.rtf"_s, u"Is a device, not a file"_s}}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(load(dir.filePath(name)), RichTextControl::FileCannotOpen);
+        EXPECT_EQ(control.lastFileError(), reason);
+        try {
+            control.InsertObject(u'*' + dir.filePath(name));
+            ADD_FAILURE() << "inserted";
+        } catch (const basic::BasicError &e) {
+            EXPECT_EQ(e.number(), basic::ErrPathFileAccess);
+        }
+        EXPECT_EQ(control.Text(), u"one\r\ntwo\r\nthree"_s);
+    }
 }
 
 TEST_F(RichTextControlTest, ReadOnlyDisplayOfALoadedFile)

@@ -317,6 +317,27 @@ TEST_F(FrameTest, WindowsOfferTheirPortsFromTheStart)
     EXPECT_EQ(state().port<TaxesAndLabour>(), nullptr);
 }
 
+// A damaged settings file is told before the program reads it; the program starts on empty
+// settings and the file is kept aside whole.
+TEST_F(FrameTest, ADamagedSettingsFileIsToldAtStart)
+{
+    store(u"InvoiceNumber"_s, u"InvoiceNumber"_s, u"1004"_s);
+    const QString file = AppContext::instance().settingsFile(u"Varnol"_s);
+    QFile settings(file);
+    ASSERT_TRUE(settings.open(QIODevice::Append));
+    settings.write(QByteArray("\0\x01\xff\xfe garbage", 13));
+    settings.close();
+    dialogs.expectMessage(u"The settings file\r\n"_s + file +
+                              u"\r\nis damaged and cannot be read: The file is not text.\r\n\r\n"
+                              u"It was kept as Varnol.ini.damaged-2026-12-14 in the same folder, and Varnol "
+                              u"starts with empty settings."_s,
+                          Buttons::OK, Icon::Exclamation, u"Varnol"_s);
+    start();
+    dialogs.verify();
+    EXPECT_EQ(state().LastInvoiceNumber, QString());
+    EXPECT_TRUE(QFile::exists(file + u".damaged-2026-12-14"_s));
+}
+
 TEST_F(FrameTest, TenQuoteWindowsAtMost)
 {
     start();

@@ -34,7 +34,8 @@ TEST_F(ProgramStartTest, PelkinStartsWithItsOwnTitle)
     startAs(u"Pelkin"_s);
     PelkinProgram::Main();
     ASSERT_NE(PelkinProgram::MainForm(), nullptr);
-    EXPECT_EQ(PelkinProgram::MainForm()->windowTitle(), u"Pelkin"_s);
+    EXPECT_EQ(PelkinProgram::MainForm()->windowTitle(), u"Varnol  INVENTORY"_s);
+    EXPECT_TRUE(PelkinProgram::MainForm()->isMaximized());
     PelkinProgram::Shutdown();
 }
 

@@ -1,14 +1,19 @@
 #include "components/spread/SheetFile.h"
 #include "components/spread/Sheet.h"
 #include "components/spread/SheetData.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/InventoryFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using spread::CellRange;
@@ -207,6 +212,62 @@ TEST_F(SheetFileTest, SaveFailsCleanlyAndReplacesFilesWhole)
     Sheet loaded;
     ASSERT_TRUE(loaded.loadFromFile(path(u"stock.VSF"_s), &error)) << error.toStdString();
     expectSameSheet(s, loaded);
+}
+
+// A save onto a full disk fails with the system's reason and leaves the old file as it was, for
+// a small file (written in one go) as for a large one.
+TEST_F(SheetFileTest, SaveOntoAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    Sheet old;
+    testsupport::fillInventory(old, 40, 2);
+    ASSERT_TRUE(old.saveToFile(path(u"stock.VSF"_s)));
+    const QByteArray oldBytes = [&] {
+        QFile f(path(u"stock.VSF"_s));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    constexpr qint64 limit = 512;
+    for (const int rows : {2, 400}) {
+        SCOPED_TRACE(rows);
+        Sheet s;
+        testsupport::fillInventory(s, rows, 3);
+        ASSERT_TRUE(s.saveToFile(path(u"probe.VSF"_s)));
+        ASSERT_GT(QFileInfo(path(u"probe.VSF"_s)).size(), limit);
+        ASSERT_TRUE(QFile::remove(path(u"probe.VSF"_s)));
+        testsupport::runWithFileSizeLimit(limit, [&] {
+            QString error;
+            EXPECT_FALSE(s.saveToFile(path(u"stock.VSF"_s), &error));
+            EXPECT_TRUE(error.contains(u"File too large"_s)) << error.toStdString();
+        });
+        QFile f(path(u"stock.VSF"_s));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), oldBytes);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"stock.VSF"_s});
+    }
+}
+
+// Anything but a regular file under a sheet file's name is refused at once: no wait on a pipe,
+// no read from a device.
+TEST_F(SheetFileTest, OnlyRegularFilesAreRead)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"pipe.VTS"_s)).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"folder.VTS"_s));
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, path(u"zero.VSF"_s)));
+    const struct {
+        const char16_t *name;
+        QString reason;
+    } cases[] = {
+        {u"pipe.VTS", u"Is a named pipe, not a file"_s},
+        {u"folder.VTS", u"Is a directory"_s},
+        {u"zero.VSF", u"Is a device, not a file"_s},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        SCOPED_TRACE(name.toStdString());
+        Sheet s;
+        QString error;
+        EXPECT_FALSE(s.loadFromFile(path(name), &error));
+        EXPECT_TRUE(error.contains(name) && error.contains(c.reason)) << error.toStdString();
+    }
 }
 
 // Damaged files are refused without a crash: every prefix, single-byte changes, and (with the

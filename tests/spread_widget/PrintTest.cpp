@@ -4,7 +4,10 @@
 #include "components/spread/widget/SheetPrinter.h"
 #include "components/spread/widget/vaSpread.h"
 #include "tests/support/PdfReader.h"
+#include "tests/support/ScriptedDialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -181,6 +184,28 @@ TEST_F(PrintTest, PrinterGivenByTheCallerIsUsedOnce)
     grid.setAction(vaSpread::ActionPrint);
     EXPECT_EQ(grid.PrinterDC(), nullptr);
     EXPECT_EQ(testsupport::pdfPageCount(dir.filePath(u"chosen.pdf"_s)), 1);
+}
+
+// A PDF file the user chose is written where it was chosen, replacing an old one whole, without a
+// word about printers: that is said only of a job that went to a PDF for want of a printer.
+TEST_F(PrintTest, APdfFileTheUserChoseSaysNothingAboutPrinters)
+{
+    printing::PrintService::instance().setCaptureFolder({});
+    testsupport::ScriptedDialogs dialogs; // any box fails the test
+    fillPriceList(2);
+    const QString chosen = dir.filePath(u"chosen.pdf"_s);
+    QFile old(chosen);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(100000, 'x'));
+    old.close();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(chosen);
+    grid.setPrinterDC(&printer);
+    grid.setAction(vaSpread::ActionPrint);
+    EXPECT_EQ(printer.outputFileName(), chosen);
+    EXPECT_EQ(testsupport::pdfPageCount(chosen), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"chosen.pdf"_s});
 }
 
 TEST_F(PrintTest, PrinterThatCannotPrintRaisesAnError)

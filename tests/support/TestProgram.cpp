@@ -4,6 +4,7 @@
 #include "shell/common/AppContext.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +54,22 @@ QStringList ProgramTest::printedJobs() const
 QDateTime ProgramTest::fixedNow()
 {
     return QDateTime(QDate(2026, 12, 14), QTime(9, 30, 0));
+}
+
+void ProgramTest::makeSettingsUnwritable()
+{
+    QFile plain(tempDir.filePath(u"plain"_s));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    AppContext::instance().setSettingsFolder(tempDir.filePath(u"plain/settings"_s));
+}
+
+QString ProgramTest::settingsFailure(const QString &reason, const QString &after)
+{
+    return u"Your settings could not be saved in the file\r\n"_s +
+           AppContext::instance().settingsFile(u"Varnol"_s) + u"\r\n\r\n"_s + reason +
+           u".\r\n\r\nThe settings saved before are unchanged."_s +
+           (after.isEmpty() ? QString() : u' ' + after);
 }
 
 QString buildProgramFolder()

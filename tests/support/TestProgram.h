@@ -27,6 +27,13 @@ protected:
     // The fixed "now" of the test's clock.
     static QDateTime fixedNow();
 
+    // Points the settings store at a folder that no writer can make, not even one with every
+    // right: its parent is a file. Every settings write then fails with "Not a directory".
+    void makeSettingsUnwritable();
+    // The message of a settings write of "Varnol" that failed for `reason`, with what the window
+    // says after it.
+    static QString settingsFailure(const QString &reason, const QString &after = {});
+
     ScriptedDialogs dialogs;
     QTemporaryDir tempDir;
 };

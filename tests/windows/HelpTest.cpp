@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -152,6 +154,27 @@ TEST_F(HelpTest, WindowOpensAtTheRightOfTheScreenClearOfTheMenus)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(help::HelpWindow::place(c.screen, c.size), c.place) << c.screen.width();
+    }
+}
+
+// A pipe or a device among the topics, or named by a link, is passed over at once: the index
+// and the window show the real topics only, and nothing waits or reads without end.
+TEST_F(HelpTest, OnlyRegularFilesAreReadAsTopics)
+{
+    topic(u"a.html"_s, u"Taxes"_s, u"tax rate"_s, u"<a href=\"pipe.html\">pipe</a>"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"pipe.html"_s)).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, dir.filePath(u"zero.html"_s)));
+    help::HelpIndex index;
+    index.load(dir.path());
+    ASSERT_EQ(index.topics().size(), 1);
+    EXPECT_EQ(index.topics()[0].title, u"Taxes"_s);
+
+    ASSERT_TRUE(help::showKeywordSearch(dir.path(), u"tax"_s));
+    help::HelpWindow *w = help::openHelpWindow();
+    ASSERT_NE(w, nullptr);
+    for (const QString &name : {u"pipe.html"_s, u"zero.html"_s}) {
+        emit w->txtTopic()->anchorClicked(QUrl(name));
+        EXPECT_TRUE(w->txtTopic()->toPlainText().isEmpty()) << name.toStdString();
     }
 }
 

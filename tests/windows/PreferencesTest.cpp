@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -139,6 +140,26 @@ TEST_F(PreferencesTest, CloseBoxStoresAndUnloads)
     EXPECT_EQ(stored(u"Check2"_s), u"True"_s);
     EXPECT_EQ(stored(u"Text1"_s), u"HST"_s);
     EXPECT_TRUE(frmPreferences::instance().Check2()->isChecked());
+}
+
+// OK and the close box into a settings folder that cannot be written: each told once, nothing
+// stored, and the window stays shown with the edits.
+TEST_F(PreferencesTest, AFailedSaveIsToldAndKeepsTheWindow)
+{
+    makeSettingsUnwritable();
+    frmPreferences &p = frmPreferences::Show();
+    p.Text1()->setText(u"HST"_s);
+    const QString failure =
+        settingsFailure(u"Not a directory"_s,
+                        u"The Preferences window stays open with your entries; click OK to try again."_s);
+    dialogs.expectMessage(failure, ui::Buttons::OK, ui::Icon::Critical, u"Varnol"_s);
+    p.cmdOK()->click();
+    dialogs.expectMessage(failure, ui::Buttons::OK, ui::Icon::Critical, u"Varnol"_s);
+    EXPECT_FALSE(p.close());
+    dialogs.verify();
+    ASSERT_TRUE(frmPreferences::isLoaded());
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(p.Text1()->text(), u"HST"_s);
 }
 
 TEST_F(PreferencesTest, LabourRateShowsAsCurrencyWithoutTheFocusAndKeepsItsText)

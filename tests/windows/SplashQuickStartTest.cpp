@@ -127,16 +127,28 @@ TEST_F(SplashQuickStartTest, TutorialShowsTheShippedTextReadOnlyAndOnTop)
     flushDeletes();
 }
 
-TEST_F(SplashQuickStartTest, MissingTutorialFileIsReportedAndTheWindowStaysEmpty)
+// A missing tutorial text, or a pipe under its name (reported at once, not waited on).
+TEST_F(SplashQuickStartTest, UnreadableTutorialFileIsReportedAndTheWindowStaysEmpty)
 {
-    QFile::remove(programPath(u"QuickStart.rtf"_s));
-    dialogs.expectMessage(u"Error loading QuickStart.rtf file File not found"_s, ui::Buttons::OK,
-                          ui::Icon::Critical, u"QuickStart.Form1.Load"_s);
-    frmQuickStart &q = frmQuickStart::Show();
-    EXPECT_EQ(dialogs.beeps, 1);
-    EXPECT_TRUE(q.isVisible());
-    EXPECT_EQ(q.ATX321()->EditMode(), richtext::RichTextControl::ReadOnly);
-    EXPECT_TRUE(q.ATX321()->Text().isEmpty());
+    const QString path = programPath(u"QuickStart.rtf"_s);
+    QFile::remove(path);
+    const std::pair<bool, QString> cases[] = {{false, u"File not found"_s},
+                                              {true, u"Path/File access error"_s}};
+    for (const auto &[pipe, description] : cases) {
+        SCOPED_TRACE(description.toStdString());
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        dialogs.expectMessage(u"Error loading QuickStart.rtf file "_s + description, ui::Buttons::OK,
+                              ui::Icon::Critical, u"QuickStart.Form1.Load"_s);
+        frmQuickStart &q = frmQuickStart::Show();
+        EXPECT_TRUE(q.isVisible());
+        EXPECT_EQ(q.ATX321()->EditMode(), richtext::RichTextControl::ReadOnly);
+        EXPECT_TRUE(q.ATX321()->Text().isEmpty());
+        q.mnuClose()->trigger();
+        flushDeletes();
+    }
+    EXPECT_EQ(dialogs.beeps, 2);
 }
 
 TEST_F(SplashQuickStartTest, TutorialPlacesItselfRightOrLeftAndFollowsTheWidth)

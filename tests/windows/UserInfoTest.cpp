@@ -71,6 +71,32 @@ TEST_F(UserInfoTest, CloseBoxDiscardsTheEdits)
     EXPECT_EQ(UserInfo::instance().txtCompName()->text(), u"Acme"_s);
 }
 
+// Save into a settings folder that cannot be written: told once, nothing stored, and the window
+// stays open with the entries until a Save succeeds.
+TEST_F(UserInfoTest, AFailedSaveIsToldAndKeepsTheWindowOpen)
+{
+    makeSettingsUnwritable();
+    UserInfo &u = UserInfo::Show();
+    u.txtFirstName()->setText(u"Sam"_s);
+    u.txtCompName()->setText(u"Acme"_s);
+    dialogs.expectMessage(
+        settingsFailure(u"Not a directory"_s,
+                        u"The User Info window stays open with your entries; click Save to try again."_s),
+        ui::Buttons::OK, ui::Icon::Critical, u"Varnol"_s);
+    u.cmdSave()->click();
+    dialogs.verify();
+    ASSERT_TRUE(UserInfo::isLoaded());
+    EXPECT_TRUE(u.isVisible());
+    EXPECT_EQ(u.txtFirstName()->text(), u"Sam"_s);
+
+    AppContext::instance().setSettingsFolder(tempDir.filePath(u"settings"_s));
+    u.cmdSave()->click();
+    EXPECT_FALSE(UserInfo::isLoaded());
+    flushDeletes();
+    EXPECT_EQ(stored(u"FirstName"_s), u"Sam"_s);
+    EXPECT_EQ(stored(u"CompName"_s), u"Acme"_s);
+}
+
 TEST_F(UserInfoTest, PhoneAndFaxTakeDigitsAndMinusFromTheKeyboard)
 {
     UserInfo &u = UserInfo::Show();

@@ -859,18 +859,26 @@ void vaSpread::print(bool fit)
     spread::PrintOptions options = m_print;
     options.fit = fit;
 
+    printing::PrintService &service = printing::PrintService::instance();
     std::unique_ptr<QPrinter> own;
     QPrinter *printer = m_printerDC;
     m_printerDC = nullptr;
     if (!printer) {
-        own = printing::PrintService::instance().newPrinter(m_printJobName);
+        own = service.newPrinter(m_printJobName);
         printer = own.get();
+    } else if (!service.beginJob(*printer)) {
+        printer = nullptr;
+    }
+    if (!printer) {
+        throw basic::BasicError(basic::ErrPrinterError);
     }
     QFont font = m_view->font();
     font.setPointSizeF(9.0);
     spread::SheetPrinter sheetPrinter(*m_sheet, options, font);
     if (!sheetPrinter.print(*printer)) {
+        service.discardJob(*printer);
         throw basic::BasicError(basic::ErrPrinterError);
     }
-    printing::PrintService::instance().jobFinished(*printer);
+    // A PDF file that could not be written has been reported with its reason.
+    service.jobFinished(*printer);
 }

@@ -1,0 +1,239 @@
+// The price-list editor on an inventory of 100,000 records (and 1,000,000, ten times that), each
+// command through the code the menu runs, on the offscreen platform:
+//   BM_Open            File > Open of the list (the file read, the grid filled);
+//   BM_Save            File > Save of the changed list;
+//   BM_AddRecord       Save Changes of the record window appending a record: the write, the sort
+//                      by product line, the retail formulas and the zero-stock marks;
+//   BM_DeleteRecord    "-" on a record in the middle of the list, after its Yes;
+//   BM_AllProductLines Select > Items to Order > All ProductLines;
+//   BM_ItemsToReorder  Display HighLighted Items For ReOrder, building the list of every record
+//                      All ProductLines highlighted;
+//   BM_ResidentSize    the program's resident size with the main window showing the list (run it
+//                      alone, --benchmark_filter=BM_ResidentSize/100000, for a figure of its own).
+
+#include "components/spread/widget/vaSpread.h"
+#include "components/ui/Dialogs.h"
+#include "inventory/PelkinController.h"
+#include "inventory/PelkinProgram.h"
+#include "inventory/frmHighlightedItems.h"
+#include "inventory/frmInvDetail.h"
+#include "inventory/frmPelkin.h"
+#include "shell/common/AppContext.h"
+#include "shell/common/SectionSettings.h"
+#include "tests/support/InventoryFixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers Yes to every question and gives `path` to every file dialog.
+class BenchDialogs final : public ui::Dialogs {
+public:
+    QString path;
+    ui::Answer messageBox(const ui::MessageBoxRequest &) override { return ui::Answer::Yes; }
+    QString inputBox(const ui::InputBoxRequest &) override { return {}; }
+    std::optional<QString> openFile(const ui::FileDialogRequest &) override { return path; }
+    std::optional<QString> saveFile(const ui::FileDialogRequest &) override { return path; }
+    std::optional<ui::FontResult> chooseFont(const ui::FontRequest &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
+    ui::PrintDialogResult printDialog(const ui::PrintDialogRequest &) override { return {}; }
+    bool printerSetup(QPrinter &) override { return false; }
+    void beep() override {}
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+    bool openUrl(const QUrl &) override { return false; }
+};
+
+BenchDialogs &benchDialogs()
+{
+    static BenchDialogs d;
+    return d;
+}
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void prepareContext()
+{
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    AppContext &ctx = AppContext::instance();
+    ctx.setSettingsFolder(workDir().filePath(u"settings"_s));
+    ctx.start(u"Pelkin"_s, workDir().filePath(u"program"_s));
+    SectionSettings(u"RegMyCatagories"_s, u"MyCatagories"_s).write(u"SS2Item:  1"_s, u"Bath"_s);
+    ui::setDialogs(&benchDialogs());
+}
+
+// A price list of `records` records in the program folder, written once.
+QString listFile(int records)
+{
+    static std::map<int, QString> files;
+    auto &path = files[records];
+    if (path.isEmpty()) {
+        prepareContext();
+        path = AppContext::instance().programPath(u"List"_s + QString::number(records) + u".VSF"_s);
+        QString error;
+        if (!testsupport::writeInventoryFile(path, records, 1, &error)) {
+            qFatal("%s", qPrintable(error));
+        }
+    }
+    return path;
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The program with its main window showing the list of `records` records.
+PelkinController &startWith(int records)
+{
+    prepareContext();
+    PelkinProgram::Main();
+    PelkinController &c = PelkinProgram::MainForm()->controller();
+    benchDialogs().path = listFile(records);
+    c.mnuFileOpen_Click();
+    settle();
+    return c;
+}
+
+void endProgram()
+{
+    PelkinProgram::Shutdown();
+    settle();
+}
+
+void BM_Open(benchmark::State &state)
+{
+    PelkinController &c = startWith(int(state.range(0)));
+    for (auto _ : state) {
+        c.mnuFileOpen_Click();
+    }
+    endProgram();
+}
+BENCHMARK(BM_Open)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_Save(benchmark::State &state)
+{
+    PelkinController &c = startWith(int(state.range(0)));
+    benchDialogs().path = AppContext::instance().programPath(u"Saved.VSF"_s);
+    c.mnuFileSaveAs_Click();
+    for (auto _ : state) {
+        c.GridChanged = true;
+        c.mnufileSave_Click();
+    }
+    endProgram();
+}
+BENCHMARK(BM_Save)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_AddRecord(benchmark::State &state)
+{
+    PelkinController &c = startWith(int(state.range(0)));
+    c.cmdAddRecord_Click();
+    frmInvDetail &detail = frmInvDetail::instance();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.AddingRecord = true;
+        detail.strCurrentPartNumber.clear();
+        QStringList fields(17);
+        fields[0] = u"Bath"_s;
+        fields[1] = u"NEW-"_s + QString::number(++n);
+        fields[7] = u"12.50"_s;
+        fields[9] = u"0"_s;
+        fields[16] = u"30"_s;
+        detail.setFields(fields);
+        state.ResumeTiming();
+        detail.cmdSave_Click();
+    }
+    endProgram();
+}
+BENCHMARK(BM_AddRecord)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteRecord(benchmark::State &state)
+{
+    const int records = int(state.range(0));
+    PelkinController &c = startWith(records);
+    for (auto _ : state) {
+        c.CurrentRow = records / 2;
+        c.cmdDeleteRecord_Click();
+    }
+    endProgram();
+}
+BENCHMARK(BM_DeleteRecord)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_AllProductLines(benchmark::State &state)
+{
+    PelkinController &c = startWith(int(state.range(0)));
+    for (auto _ : state) {
+        c.mnuSelectItemsToOrderAllProductLines_Click();
+    }
+    endProgram();
+}
+BENCHMARK(BM_AllProductLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_ItemsToReorder(benchmark::State &state)
+{
+    PelkinController &c = startWith(int(state.range(0)));
+    c.mnuSelectItemsToOrderAllProductLines_Click();
+    int listed = 0;
+    for (auto _ : state) {
+        c.mnuSelectItemsToOrderDHI_Click();
+        state.PauseTiming();
+        listed = frmHighlightedItems::instance().SS1()->LastDataRow();
+        frmHighlightedItems::instance().close();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["listed"] = listed;
+    endProgram();
+}
+BENCHMARK(BM_ItemsToReorder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The resident set size of the process, in megabytes.
+double residentMegabytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+void BM_ResidentSize(benchmark::State &state)
+{
+    const QString path = listFile(int(state.range(0)));
+    double megabytes = 0;
+    for (auto _ : state) {
+        PelkinController &c = startWith(int(state.range(0)));
+        benchDialogs().path = path;
+        PelkinProgram::MainForm()->repaint();
+        settle();
+        megabytes = residentMegabytes();
+        benchmark::DoNotOptimize(c.GridChanged);
+        endProgram();
+    }
+    state.counters["resident_MB"] = megabytes;
+}
+BENCHMARK(BM_ResidentSize)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "components/files/FileWriting.h"
+
+#include "components/files/SystemError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+namespace files {
+
+namespace {
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool fail(QString *reason, const QString &text)
+{
+    if (reason) {
+        *reason = text;
+    }
+    return false;
+}
+
+bool failWith(QString *reason, int errorNumber)
+{
+    return fail(reason, systemErrorText(errorNumber));
+}
+
+// The file a write to `path` replaces: a link is followed to the file it names, so that the link
+// stays a link.
+QString resolvedTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            return canonical;
+        }
+    }
+    return path;
+}
+
+// Checks that `target` may be replaced. `mode` gets the permissions the new file takes over,
+// none when there is no file yet.
+bool mayReplace(const QString &target, mode_t *mode, bool *exists, QString *reason)
+{
+    struct stat st {};
+    *exists = false;
+    if (::stat(native(target).constData(), &st) != 0) {
+        return errno == ENOENT || failWith(reason, errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return fail(reason, notRegularFileText(st.st_mode));
+    }
+    // A file the user may not write stays as it is, though the folder would let us replace it.
+    if (::access(native(target).constData(), W_OK) != 0) {
+        return failWith(reason, errno);
+    }
+    *exists = true;
+    *mode = st.st_mode & 07777;
+    return true;
+}
+
+// A new file beside `target`, created with the permissions a new file gets (the umask applies).
+int createBeside(const QString &target, QString *created, int *errorNumber)
+{
+    const QFileInfo info(target);
+    // Short enough that the name stays within the system's limit whatever the target's length.
+    const QString stem = info.absolutePath() + u"/."_s + info.fileName().left(120) + u'.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name =
+            stem + QString::number(QRandomGenerator::global()->generate64() >> 16, 36) + u".tmp"_s;
+        const int fd = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *created = name;
+            return fd;
+        }
+        if (errno != EEXIST && errno != EINTR) {
+            *errorNumber = errno;
+            return -1;
+        }
+    }
+    *errorNumber = EEXIST;
+    return -1;
+}
+
+int writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            return EIO;
+        }
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+// The rename is on the disk once the folder is: a crash right after a save keeps the new file.
+// A file system that cannot flush a folder has nothing to lose by it.
+void syncFolderOf(const QString &path)
+{
+    const int fd =
+        ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Flushes and closes `fd` (a new file named `created`) and renames it over `target`. Removes it
+// on failure.
+bool finish(int fd, const QString &created, const QString &target, QString *reason)
+{
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    // The close reports what some file systems (NFS among them) learn only then.
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(native(created).constData(), native(target).constData()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(native(created).constData());
+        return failWith(reason, error);
+    }
+    syncFolderOf(target);
+    return true;
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *reason)
+{
+    const QString target = resolvedTarget(path);
+    mode_t mode = 0;
+    bool exists = false;
+    if (!mayReplace(target, &mode, &exists, reason)) {
+        return false;
+    }
+    QString created;
+    int error = 0;
+    const int fd = createBeside(target, &created, &error);
+    if (fd < 0) {
+        return failWith(reason, error);
+    }
+    if (exists) {
+        ::fchmod(fd, mode);
+    }
+    error = writeAll(fd, bytes.data(), bytes.size());
+    if (error != 0) {
+        ::close(fd);
+        ::unlink(native(created).constData());
+        return failWith(reason, error);
+    }
+    return finish(fd, created, target, reason);
+}
+
+QString newFileBeside(const QString &target, QString *reason)
+{
+    QString created;
+    int error = 0;
+    const int fd = createBeside(resolvedTarget(target), &created, &error);
+    if (fd < 0) {
+        failWith(reason, error);
+        return {};
+    }
+    ::close(fd);
+    return created;
+}
+
+bool commitFinishedFile(const QString &finished, const QString &target, QString *reason)
+{
+    const QString resolved = resolvedTarget(target);
+    mode_t mode = 0;
+    bool exists = false;
+    if (!mayReplace(resolved, &mode, &exists, reason)) {
+        ::unlink(native(finished).constData());
+        return false;
+    }
+    const int fd = ::open(native(finished).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        ::unlink(native(finished).constData());
+        return failWith(reason, error);
+    }
+    if (exists) {
+        ::fchmod(fd, mode);
+    }
+    return finish(fd, finished, resolved, reason);
+}
+
+QString whyWritesFail(const QString &partial)
+{
+    const int fd = ::open(native(partial).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        return systemErrorText(errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return systemErrorText(error);
+    }
+    // Large enough to need new blocks on the disk, not only the last block's free end.
+    const QByteArray trial(256 * 1024, '\0');
+    int error = writeAll(fd, trial.constData(), trial.size());
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::ftruncate(fd, st.st_size) != 0 && error == 0) {
+        error = errno;
+    }
+    ::close(fd);
+    return error == 0 ? QString() : systemErrorText(error);
+}
+
+} // namespace files

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace files {
+
+// Writes `bytes` as the whole content of the file `path`, atomically: the data goes to a new file
+// beside it, every write, the flush to the disk and the close are checked, and only then does the
+// new file take the old one's place. On any failure the old file is left exactly as it was, the
+// new one is removed, and false is returned with the system's reason in `reason` ("No space left
+// on device"). An existing file keeps its permissions; a link is followed to the file it names;
+// a folder, pipe or device under the name is refused, as is a file the user may not write.
+bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *reason = nullptr);
+
+// For writers that cannot hand over their bytes (a library that writes its own file): a new,
+// empty file beside `target` to write into, named so that it is hidden and never mistaken for the
+// target. Empty, with the reason, when none can be made there.
+QString newFileBeside(const QString &target, QString *reason = nullptr);
+
+// Puts a file written by such a writer in the place of `target`: flushes it to the disk and
+// renames it over the target. On failure the target is unchanged, `finished` is removed, and the
+// reason is given.
+bool commitFinishedFile(const QString &finished, const QString &target, QString *reason = nullptr);
+
+// Why further writes to the file `partial` fail, in the system's words, learnt by trying to add
+// to it; for a file that a library left incomplete without saying why. The trial bytes are cut
+// off again. "" when such a write succeeds now.
+QString whyWritesFail(const QString &partial);
+
+} // namespace files

@@ -1,0 +1,214 @@
+#include "inventory/ReorderRules.h"
+
+#include "components/basic/Numbers.h"
+#include "inventory/RecordRules.h"
+#include "shell/rules/InventoryLayout.h"
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+using spread::CellRange;
+
+namespace pelkin {
+
+namespace {
+
+// Paints `color` over every cell of the sheet that is not already that colour, one block per run
+// of rows in each column.
+void paintAll(spread::Sheet &sheet, spread::BgrColor color)
+{
+    const int rows = sheet.maxRows();
+    for (int c = 1; c <= sheet.maxCols(); ++c) {
+        int runStart = 0;
+        for (int r = 1; r <= rows + 1; ++r) {
+            const bool differs = r <= rows && sheet.backColor(c, r) != color;
+            if (differs && runStart == 0) {
+                runStart = r;
+            } else if (!differs && runStart != 0) {
+                sheet.setBackColor(CellRange{c, runStart, c, r - 1}, color);
+                runStart = 0;
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool needsReorder(const spread::Sheet &sheet, int row)
+{
+    const double inStock = basic::roundHalfEven(cellValue(sheet, inventory::InStock, row));
+    const double level = basic::roundHalfEven(cellValue(sheet, inventory::ReOrderLevel, row));
+    return inStock < level;
+}
+
+void SelectNone(spread::Sheet &sheet)
+{
+    paintAll(sheet, inventory::kNormalColor);
+    const int last = sheet.lastDataRow();
+    for (int row = 1; row <= last; ++row) {
+        if (!sheet.isEmpty(inventory::InStock, row) && cellValue(sheet, inventory::InStock, row) <= 0) {
+            sheet.setBackColor(inventory::InStock, row, inventory::kZeroStockColor);
+        }
+    }
+}
+
+int highlightRows(spread::Sheet &sheet, const std::function<bool(int row)> &pick)
+{
+    const int last = sheet.lastDataRow();
+    int first = 0;
+    int runStart = 0;
+    for (int row = 1; row <= last + 1; ++row) {
+        const bool chosen = row <= last && pick(row);
+        if (chosen && first == 0) {
+            first = row;
+        }
+        if (chosen && runStart == 0) {
+            runStart = row;
+        } else if (!chosen && runStart != 0) {
+            sheet.setBackColor(CellRange{1, runStart, sheet.maxCols(), row - 1}, inventory::kHighlightColor);
+            runStart = 0;
+        }
+    }
+    return first;
+}
+
+void zeroStockPass(spread::Sheet &sheet)
+{
+    const int last = sheet.lastDataRow();
+    for (int row = 1; row <= last; ++row) {
+        const spread::BgrColor color = sheet.backColor(inventory::InStock, row);
+        if (sheet.isEmpty(inventory::InStock, row) && color == inventory::kNormalColor) {
+            continue;
+        }
+        if (color != inventory::kZeroStockColor && cellValue(sheet, inventory::InStock, row) <= 0) {
+            sheet.setBackColor(inventory::InStock, row, inventory::kZeroStockColor);
+        }
+    }
+}
+
+bool isHighlighted(const spread::Sheet &sheet, int row)
+{
+    return sheet.backColor(inventory::PartNumber, row) == inventory::kHighlightColor;
+}
+
+// --- The items-to-reorder list ---
+
+namespace {
+
+struct ListColumn {
+    int source;
+    const char16_t *header;
+    double width;
+    spread::CellType type;
+    qint64 minimum;
+};
+
+const std::array<ListColumn, kListColumns> &listColumns()
+{
+    static const std::array<ListColumn, kListColumns> columns{{
+        {inventory::ProductLine, u"ProductLine", 10.38, spread::CellType::Text, 0},
+        {inventory::PartNumber, u"PartNumber", 10, spread::CellType::Text, 0},
+        {inventory::Description, u"Description", 24.37, spread::CellType::Text, 0},
+        {inventory::Location, u"Location", 11.25, spread::CellType::Text, 0},
+        {inventory::Cost, u"Cost", 11, spread::CellType::Text, 0},
+        {inventory::InStock, u"InStock", 14.13, spread::CellType::Integer, -99999999},
+        {inventory::ReOrderLevel, u"ReOrderLevel", 14.5, spread::CellType::Integer, 0},
+        {inventory::ReOrderQuantity, u"ReOrderQuantity", 12.88, spread::CellType::Integer, 0},
+        {inventory::WhereOrdered1, u"WhereOrdered1", 13, spread::CellType::Text, 0},
+        {inventory::VendorID1, u"1VendorID", 13, spread::CellType::Text, 0},
+        {inventory::WhereOrdered2, u"WhereOrdered2", 13.75, spread::CellType::Text, 0},
+        {inventory::VendorID2, u"2VendorID", 10, spread::CellType::Text, 0},
+    }};
+    return columns;
+}
+
+void formatListRows(spread::Sheet &list, int firstRow)
+{
+    const int last = list.maxRows();
+    if (firstRow > last) {
+        return;
+    }
+    spread::TextSettings text;
+    text.maxLength = kTextCellLength;
+    for (int c = 1; c <= kListColumns; ++c) {
+        const ListColumn &col = listColumns()[size_t(c - 1)];
+        const CellRange rows{c, firstRow, c, last};
+        list.setCellType(rows, col.type);
+        if (col.type == spread::CellType::Integer) {
+            list.setIntegerSettings(rows, {col.minimum, 99999999});
+        } else {
+            list.setTextSettings(rows, text);
+        }
+        // Figures stand right-aligned, the cost (kept as the grid shows it) among them.
+        if (col.type == spread::CellType::Integer || col.source == inventory::Cost) {
+            list.setHAlign(rows, spread::HAlign::Right);
+        }
+    }
+}
+
+} // namespace
+
+int listSourceColumn(int listColumn)
+{
+    return listColumn >= 1 && listColumn <= kListColumns ? listColumns()[size_t(listColumn - 1)].source : 0;
+}
+
+void setupItemsList(spread::Sheet &list)
+{
+    list.setMaxCols(kListColumns);
+    list.setMaxRows(kListRows);
+    for (int c = 1; c <= kListColumns; ++c) {
+        const ListColumn &col = listColumns()[size_t(c - 1)];
+        list.setText(c, 0, QString::fromUtf16(col.header));
+        list.setColumnWidth(c, col.width);
+    }
+    formatListRows(list, 1);
+}
+
+int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list)
+{
+    const int last = grid.lastDataRow();
+    int next = list.lastDataRow() + 1;
+    int copied = 0;
+    for (int row = 1; row <= last; ++row) {
+        if (!isHighlighted(grid, row)) {
+            continue;
+        }
+        if (next > list.maxRows()) {
+            // A long order list grows instead of dropping records.
+            const int from = list.maxRows() + 1;
+            list.setMaxRows(list.maxRows() + kListRows);
+            formatListRows(list, from);
+        }
+        for (int c = 1; c <= kListColumns; ++c) {
+            list.setText(c, next, grid.text(listSourceColumn(c), row));
+        }
+        ++next;
+        ++copied;
+    }
+    return copied;
+}
+
+void markListZeroStock(spread::Sheet &list)
+{
+    const int last = list.lastDataRow();
+    for (int row = 1; row <= last; ++row) {
+        const spread::BgrColor color = list.backColor(kListInStock, row);
+        if (list.isEmpty(kListInStock, row) && color == inventory::kNormalColor) {
+            continue;
+        }
+        if (color != inventory::kZeroStockColor && cellValue(list, kListInStock, row) == 0) {
+            list.setBackColor(kListInStock, row, inventory::kZeroStockColor);
+        }
+    }
+}
+
+void sortItemsList(spread::Sheet &list)
+{
+    if (list.lastDataRow() < 2) {
+        return;
+    }
+    list.sortRows(CellRange{1, 1, list.maxCols(), list.lastDataRow()}, {spread::SortKey{1, true}});
+}
+
+} // namespace pelkin

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shell/common/LoadedWindow.h"
+#include "shell/common/SplashBase.h"
+
+class QLabel;
+
+namespace pelkin {
+
+// The inventory program's splash: name, platform, version and notices, over the main window for
+// four seconds; nothing follows it.
+class frmSplash : public SplashBase, public LoadedWindow<frmSplash> {
+    Q_OBJECT
+public:
+    static constexpr int SplashInterval = 4000;
+
+    frmSplash();
+
+    // Shows the splash and paints it at once; its timer runs from the window's activation.
+    static void showAtStart();
+
+    QLabel *lblProductName() const { return m_lblProductName; }
+    QLabel *lblVersion() const { return m_lblVersion; }
+
+protected:
+    void afterSplash() override;
+
+private:
+    QLabel *m_lblProductName;
+    QLabel *m_lblVersion;
+};
+
+} // namespace pelkin

@@ -1,0 +1,146 @@
+#include "components/files/FileWriting.h"
+#include "tests/support/ChildProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FileWritingTest : public testing::Test {
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QByteArray content(const QString &name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void put(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    // Every entry of the folder, hidden ones included: nothing is left behind by a write.
+    QStringList entries() const
+    {
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    static mode_t modeOf(const QString &p)
+    {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_mode & 07777;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FileWritingTest, ReplacesWholeFilesKeepingPermissionsAndLinks)
+{
+    const mode_t mask = ::umask(022);
+    QString reason;
+    ASSERT_TRUE(files::writeFileAtomically(path(u"new.rtf"_s), "{\\rtf1 new}", &reason))
+        << reason.toStdString();
+    EXPECT_EQ(content(u"new.rtf"_s), "{\\rtf1 new}");
+    EXPECT_EQ(modeOf(path(u"new.rtf"_s)), mode_t(0644));
+    ::umask(mask);
+
+    put(u"old.VTS"_s, QByteArray(5000, 'x'));
+    ASSERT_EQ(::chmod(QFile::encodeName(path(u"old.VTS"_s)).constData(), 0640), 0);
+    ASSERT_TRUE(files::writeFileAtomically(path(u"old.VTS"_s), "short"));
+    EXPECT_EQ(content(u"old.VTS"_s), "short");
+    EXPECT_EQ(modeOf(path(u"old.VTS"_s)), mode_t(0640));
+
+    // A link stays a link; the file it names gets the content.
+    ASSERT_TRUE(QFile::link(path(u"old.VTS"_s), path(u"link.VTS"_s)));
+    ASSERT_TRUE(files::writeFileAtomically(path(u"link.VTS"_s), "through the link"));
+    EXPECT_TRUE(QFileInfo(path(u"link.VTS"_s)).isSymLink());
+    EXPECT_EQ(content(u"old.VTS"_s), "through the link");
+
+    ASSERT_TRUE(files::writeFileAtomically(path(u"empty.ini"_s), QByteArrayView()));
+    EXPECT_EQ(content(u"empty.ini"_s), QByteArray());
+    EXPECT_EQ(entries(), (QStringList{u"empty.ini"_s, u"link.VTS"_s, u"new.rtf"_s, u"old.VTS"_s}));
+}
+
+TEST_F(FileWritingTest, RefusesWhatItMayNotReplace)
+{
+    put(u"plain"_s, "a file, not a folder");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"folder.VTS"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"pipe.rtf"_s)).constData(), 0600), 0);
+    put(u"locked.VTS"_s, "keep me");
+    ASSERT_EQ(::chmod(QFile::encodeName(path(u"locked.VTS"_s)).constData(), 0444), 0);
+    const struct {
+        const char16_t *name;
+        const char *reason;
+    } cases[] = {
+        {u"folder.VTS", "Is a directory"},        {u"pipe.rtf", "Is a named pipe, not a file"},
+        {u"plain/inside.VTS", "Not a directory"}, {u"missing/inside.VTS", "No such file or directory"},
+        {u"locked.VTS", "Permission denied"},
+    };
+    const QStringList before = entries();
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        if (name == u"locked.VTS"_s && testsupport::writesIgnorePermissions()) {
+            continue; // permissions do not stop a writer with every right
+        }
+        SCOPED_TRACE(name.toStdString());
+        QString reason;
+        EXPECT_FALSE(files::writeFileAtomically(path(name), "new"_ba, &reason));
+        EXPECT_EQ(reason, QString::fromUtf8(c.reason));
+    }
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(content(u"locked.VTS"_s), "keep me");
+}
+
+// On a full disk every way a write can fail leaves the old file whole and gives the system's
+// reason: a file written in one small write, a large one, and a finished file put in place.
+TEST_F(FileWritingTest, FailedWritesKeepTheOldFileAndSayWhy)
+{
+    put(u"quote.VTS"_s, "the old quote");
+    const QStringList before = entries();
+    testsupport::runWithFileSizeLimit(100, [&] {
+        for (const qsizetype size : {qsizetype(101), qsizetype(1) << 20}) {
+            QString reason;
+            EXPECT_FALSE(files::writeFileAtomically(path(u"quote.VTS"_s), QByteArray(size, 'n'), &reason));
+            EXPECT_EQ(reason, u"File too large"_s);
+        }
+        // A library's own writer stopped at the limit: why, and the target stays.
+        QString reason;
+        const QString partial = files::newFileBeside(path(u"quote.VTS"_s), &reason);
+        ASSERT_FALSE(partial.isEmpty()) << reason.toStdString();
+        QFile f(partial);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(300, 'p'));
+        f.close();
+        EXPECT_EQ(QFileInfo(partial).size(), 100);
+        EXPECT_EQ(files::whyWritesFail(partial), u"File too large"_s);
+        EXPECT_EQ(QFileInfo(partial).size(), 100);
+        ASSERT_TRUE(QFile::remove(partial));
+    });
+    EXPECT_EQ(content(u"quote.VTS"_s), "the old quote");
+    EXPECT_EQ(entries(), before);
+
+    // Without a limit the same steps succeed.
+    const QString finished = files::newFileBeside(path(u"quote.VTS"_s));
+    ASSERT_FALSE(finished.isEmpty());
+    QFile f(finished);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the new quote");
+    f.close();
+    EXPECT_EQ(files::whyWritesFail(finished), QString());
+    QString reason;
+    ASSERT_TRUE(files::commitFinishedFile(finished, path(u"quote.VTS"_s), &reason)) << reason.toStdString();
+    EXPECT_EQ(content(u"quote.VTS"_s), "the new quote");
+    EXPECT_EQ(entries(), before);
+}
+
+} // namespace

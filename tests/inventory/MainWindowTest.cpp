@@ -1,0 +1,188 @@
+// The program as the user starts it: the main window, its menus and layout, its close, and the
+// About and splash windows.
+
+#include "inventory/Twips.h"
+#include "inventory/frmPelkin.h"
+#include "tests/inventory/PelkinFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace pelkintest;
+using ui::Buttons;
+using ui::Icon;
+
+namespace {
+
+const QStringList kGridMenuItems{u"mnufileSave"_s,
+                                 u"mnuFileSaveAs"_s,
+                                 u"mnuFilePrint"_s,
+                                 u"mnuFileClose"_s,
+                                 u"mnuSelectNone"_s,
+                                 u"mnuSelectItemsToOrder"_s,
+                                 u"mnuSelectProductLines"_s,
+                                 u"mnuColumnCommandsHideColumn"_s,
+                                 u"mnuColumnCommandsUnhideColumns"_s,
+                                 u"mnuRowCommandsIncreaseMaxRows"_s};
+
+class MainWindowTest : public PelkinTest {
+protected:
+    void SetUp() override
+    {
+        PelkinTest::SetUp();
+        c.reset(); // the main window brings its own
+        storeSelected({u"Bath"_s});
+        PelkinProgram::Main();
+        ASSERT_NE(PelkinProgram::MainForm(), nullptr);
+    }
+    static frmPelkin &main() { return *PelkinProgram::MainForm(); }
+    static QStringList enabledGridItems()
+    {
+        QStringList on;
+        for (const QString &name : kGridMenuItems) {
+            QAction *a = main().menuItem(name);
+            EXPECT_NE(a, nullptr) << name.toStdString();
+            if (a && a->isEnabled()) {
+                on.append(name);
+            }
+        }
+        return on;
+    }
+};
+
+TEST_F(MainWindowTest, StartsMaximisedWithAnEmptyGridAndTheSplashOnTop)
+{
+    EXPECT_EQ(main().windowTitle(), u"Varnol  INVENTORY"_s);
+    EXPECT_TRUE(main().isMaximized());
+    EXPECT_EQ(main().SS1()->MaxCols(), 18);
+    EXPECT_EQ(main().SS1()->MaxRows(), 2000);
+    EXPECT_EQ(main().SS1()->sheet()->text(1, 0), QString());
+    EXPECT_TRUE(enabledGridItems().isEmpty());
+    EXPECT_TRUE(main().menuItem(u"mnuFileNew"_s)->isEnabled());
+    EXPECT_EQ(main().menuItem(u"mnuFileNew"_s)->shortcut(), QKeySequence(u"Ctrl+N"_s));
+    EXPECT_EQ(main().cmdAddRecord()->toolTip(), u"Add New Record"_s);
+    EXPECT_EQ(main().cmdDeleteRecord()->toolTip(), u"Delete Record"_s);
+    EXPECT_EQ(main().Label2()->text(), u"File Open >>"_s);
+    EXPECT_EQ(main().Label1()->text(), u"Cell Contents >>"_s);
+    EXPECT_TRUE(main().Text1()->isReadOnly());
+    EXPECT_TRUE(pelkin::frmSplash::instance().isVisible());
+    EXPECT_EQ(pelkin::frmSplash::instance().Timer2()->interval(), 4000);
+    EXPECT_FALSE(frmCatagories::isLoaded()); // lists are read when first needed
+}
+
+TEST_F(MainWindowTest, NewOpenAndCloseSwitchTheGridMenusAndShowTheFile)
+{
+    PelkinController &c = main().controller();
+    c.mnuFileNew_Click();
+    EXPECT_EQ(enabledGridItems(), kGridMenuItems);
+    const QString path = writeList(u"Stock.VSF"_s, {{u"Bath"_s, u"B-1"_s}});
+    dialogs.expectMessage(kUnsavedQuestion, Buttons::YesNo, Icon::Information, u"Pelkin"_s, ui::Answer::No)
+        .expectOpenFile(path);
+    c.mnuFileOpen_Click();
+    EXPECT_EQ(main().Text2()->text(), path.toUpper());
+    main().SS1()->CellClicked(2, 1);
+    EXPECT_EQ(main().Text1()->text(), u"B-1"_s);
+    c.mnuFileClose_Click();
+    EXPECT_TRUE(enabledGridItems().isEmpty());
+    EXPECT_EQ(main().Text2()->text(), QString());
+    EXPECT_EQ(main().Text1()->text(), QString());
+}
+
+TEST_F(MainWindowTest, TheGridFollowsTheWindowsWidth)
+{
+    main().showNormal();
+    main().resize(900, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main().SS1()->width(), main().width() - pelkin::twips(&main(), 400));
+    const int designHeight = pelkin::twips(&main(), 7155);
+    EXPECT_EQ(main().SS1()->height(), designHeight); // a short window does not shorten the grid
+    main().resize(1200, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main().SS1()->width(), 1200 - pelkin::twips(&main(), 400));
+    EXPECT_GT(main().SS1()->height(), designHeight);
+}
+
+TEST_F(MainWindowTest, ClosingTakesTheRecordWindowAlongAndLeavesTheOthersOpen)
+{
+    PelkinController &c = main().controller();
+    c.mnuFileNew_Click();
+    c.cmdAddRecord_Click();
+    main().mnuAbout_Click();
+    main().mnuSetupCatagories_Click();
+    main().SS1()->sheet()->setText(1, 1, u"Bath"_s);
+    c.mnuSelectProductLines_Click();
+    ASSERT_TRUE(frmInvDetail::instance().isVisible());
+    c.GridChanged = false;
+
+    EXPECT_TRUE(main().close());
+    flush();
+    EXPECT_EQ(PelkinProgram::MainForm(), nullptr);
+    EXPECT_EQ(PelkinController::current(), nullptr);
+    EXPECT_FALSE(frmInvDetail::isLoaded());
+    EXPECT_TRUE(pelkin::frmAbout::instance().isVisible());
+    EXPECT_TRUE(frmCatagories::instance().isVisible());
+
+    // The chooser stays too; with no grid left its OK only closes it.
+    ASSERT_TRUE(frmPLReOrder::instance().isVisible());
+    frmPLReOrder::instance().cmdOK_Click();
+    flush();
+    EXPECT_FALSE(frmPLReOrder::isLoaded());
+}
+
+TEST_F(MainWindowTest, ExitClosesTheWindowThroughItsClosingSteps)
+{
+    main().controller().mnuFileExit_Click();
+    flush();
+    EXPECT_EQ(PelkinProgram::MainForm(), nullptr);
+}
+
+TEST_F(MainWindowTest, AboutShowsOneModelessWindowWithTheProgramsCaptions)
+{
+    main().mnuAbout_Click();
+    pelkin::frmAbout *about = &pelkin::frmAbout::instance();
+    main().mnuAbout_Click();
+    EXPECT_EQ(&pelkin::frmAbout::instance(), about);
+    EXPECT_FALSE(about->isModal());
+    EXPECT_EQ(about->windowTitle(), u"About Varnol INVENTORY"_s);
+    EXPECT_EQ(about->lblTitle()->text(), u"Varnol INVENTORY"_s);
+    EXPECT_EQ(about->lblVersion()->text(), u"Version 1.0.4"_s);
+    EXPECT_EQ(
+        about->lblDescription()->text(),
+        u"Varnol INVENTORY is a component of Varnol.\r\nWith Varnol INVENTORY the user can use a predefined "
+        "Template in creating an inventory database used strictly with the main Varnol program."_s);
+    EXPECT_TRUE(about->lblDisclaimer()->text().startsWith(u"Warning: "_s));
+    EXPECT_EQ(pelkin::frmSplash::instance().lblVersion()->text(), u"Version 1.04"_s);
+
+    // System Info starts a tool found on the PATH, never one named in the settings.
+    SectionSettings(u"RegSysInfo"_s, u"MSINFO"_s).write(u"PATH"_s, QCoreApplication::applicationFilePath());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tempDir.filePath(u"nothing"_s).toUtf8());
+    dialogs.expectMessage(u"System Information Is Unavailable At This Time"_s, Buttons::OK, Icon::None,
+                          u"Pelkin"_s);
+    about->cmdSysInfo()->click();
+    qputenv("PATH", path);
+    EXPECT_TRUE(dialogs.startedPrograms.isEmpty());
+
+    about->cmdOK()->click();
+    flush();
+    EXPECT_FALSE(pelkin::frmAbout::isLoaded());
+}
+
+TEST_F(MainWindowTest, OnlyTheSplashsTimerClosesIt)
+{
+    pelkin::frmSplash &splash = pelkin::frmSplash::instance();
+    QTest::keyClick(&splash, Qt::Key_Escape);
+    QTest::keyClick(&splash, Qt::Key_Return);
+    EXPECT_TRUE(splash.isVisible());
+    splash.Timer2_Timer();
+    flush();
+    EXPECT_FALSE(pelkin::frmSplash::isLoaded());
+    EXPECT_TRUE(main().isVisible()); // nothing else opens after it
+}
+
+} // namespace

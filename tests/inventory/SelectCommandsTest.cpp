@@ -1,0 +1,235 @@
+// The Select menu on the demo price list: reorder and product-line highlighting, the chooser, and
+// the items-to-reorder window with its printout.
+
+#include "tests/inventory/PelkinFixture.h"
+#include "tests/support/PdfReader.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+using namespace pelkintest;
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+
+namespace {
+
+// What the demo list holds below its reorder levels, in grid order.
+const QStringList kDemoReorder{u"APL-1022"_s, u"APL-1140"_s, u"AV-2002"_s, u"AV-2150"_s, u"AV-2240"_s,
+                               u"HW-3301"_s,  u"HW-3320"_s,  u"SW-4210"_s, u"SW-4305"_s};
+const QString kNoCatagories =
+    u"There are no catagories in the Selected Catagories list box\r\nof the Catagories dialog box."_s;
+
+class SelectCommandsTest : public PelkinTest {
+protected:
+    void SetUp() override
+    {
+        PelkinTest::SetUp();
+        storeSelected({u"Bath"_s, u"Kitchen"_s});
+    }
+    QStringList highlighted()
+    {
+        QStringList parts;
+        for (int row = 1; row <= grid->LastDataRow(); ++row) {
+            if (color(inventory::PartNumber, row) == inventory::kHighlightColor) {
+                parts.append(cell(inventory::PartNumber, row));
+            }
+        }
+        return parts;
+    }
+    static spread::Sheet &list() { return *frmHighlightedItems::instance().SS1()->sheet(); }
+    static QStringList listed()
+    {
+        QStringList parts;
+        for (int row = 1; row <= list().lastDataRow(); ++row) {
+            parts.append(list().text(2, row));
+        }
+        return parts;
+    }
+    static frmPLReOrder &chooser() { return frmPLReOrder::instance(); }
+    static QStringList entries()
+    {
+        QStringList e;
+        for (int i = 0; i < chooser().Combo1()->count(); ++i) {
+            e.append(chooser().Combo1()->itemText(i));
+        }
+        return e;
+    }
+    // Chooses `text` in the chooser and presses OK.
+    static void choose(const QString &text)
+    {
+        chooser().Combo1()->setEditText(text);
+        chooser().cmdOK_Click();
+        flush();
+    }
+};
+
+TEST_F(SelectCommandsTest, AllProductLinesHighlightsEveryItemBelowItsReorderLevel)
+{
+    dialogs.expectMessage(kNoRecords, Buttons::OK, Icon::Information, u"Pelkin"_s);
+    c->mnuSelectItemsToOrderAllProductLines_Click();
+    EXPECT_FALSE(c->ReorderHighlighted);
+
+    open(demoCopy());
+    ASSERT_EQ(grid->LastDataRow(), 32);
+    c->mnuSelectItemsToOrderAllProductLines_Click();
+    EXPECT_EQ(highlighted(), kDemoReorder);
+    EXPECT_TRUE(c->ReorderHighlighted);
+    EXPECT_EQ(grid->ActiveRow(), 4); // APL-1022, the first highlighted
+    EXPECT_EQ(cell(2, 4), u"APL-1022"_s);
+    EXPECT_EQ(color(10, 4), inventory::kZeroStockColor); // out of stock, in a cyan row
+    EXPECT_EQ(color(11, 4), inventory::kHighlightColor);
+    EXPECT_EQ(color(10, 1), inventory::kNormalColor);
+
+    // The list, grouped by product line; out of stock marked, back-ordered (negative) not.
+    c->mnuSelectItemsToOrderDHI_Click();
+    EXPECT_TRUE(frmHighlightedItems::instance().isVisible());
+    EXPECT_EQ(listed(), kDemoReorder);
+    const int backOrdered = int(kDemoReorder.indexOf(u"AV-2240"_s)) + 1;
+    EXPECT_EQ(list().text(6, backOrdered), u"-2"_s);
+    EXPECT_EQ(list().backColor(6, backOrdered), inventory::kNormalColor);
+    EXPECT_EQ(list().backColor(6, 1), inventory::kZeroStockColor);
+    EXPECT_EQ(list().text(5, 1), u"545.50"_s);
+    EXPECT_EQ(list().text(9, 1), u"Coastal Wholesale"_s);
+
+    // A second Display lists them again; closing the window empties the list.
+    c->mnuSelectItemsToOrderDHI_Click();
+    EXPECT_EQ(listed().size(), 18);
+    frmHighlightedItems::instance().mnuClose_Click();
+    flush();
+    c->mnuSelectItemsToOrderDHI_Click();
+    EXPECT_EQ(listed().size(), 9);
+
+    c->mnuSelectNone_Click();
+    EXPECT_TRUE(highlighted().isEmpty());
+    EXPECT_EQ(color(10, 4), inventory::kZeroStockColor);
+    EXPECT_FALSE(c->ReorderHighlighted);
+    dialogs.expectMessage(
+        u"No Items or Records have been highlighted to indicate they have been selected for ReOrder."_s,
+        Buttons::OK, Icon::Information, u"Pelkin"_s);
+    c->mnuSelectItemsToOrderDHI_Click();
+}
+
+TEST_F(SelectCommandsTest, TheChooserOffersTheDemoLinesAndHighlightsOneLine)
+{
+    open(demoCopy());
+    c->mnuSelectItemsToOrderBySpecificProductLine_Click();
+    EXPECT_TRUE(chooser().isVisible());
+    EXPECT_EQ(chooser().windowTitle(), u"ProductLine To ReOrder"_s);
+    EXPECT_EQ(
+        chooser().Label1()->text(),
+        u"From the ComboBox below select the ProductLine (Category) you want to isolate to reveal the items "
+        "needed for ReOrder, then click on the OK button."_s);
+    EXPECT_EQ(entries(), inventory::demoProductLines());
+    EXPECT_EQ(chooser().Combo1()->currentText(), u"Appliances"_s);
+    choose(u"Audio/Video"_s);
+    EXPECT_FALSE(frmPLReOrder::isLoaded());
+    EXPECT_EQ(highlighted(), (QStringList{u"AV-2002"_s, u"AV-2150"_s, u"AV-2240"_s}));
+    EXPECT_FALSE(c->ReorderLineRequested);
+    EXPECT_TRUE(c->SkipListSort);
+
+    // A selection made through the chooser is listed in grid order once, unsorted.
+    c->mnuSelectItemsToOrderDHI_Click();
+    EXPECT_FALSE(c->SkipListSort);
+
+    // A typed line in another letter case chooses nothing: the reorder keeps what was highlighted,
+    // plain highlighting leaves none.
+    c->mnuSelectItemsToOrderBySpecificProductLine_Click();
+    choose(u"audio/video"_s);
+    EXPECT_EQ(highlighted().size(), 3);
+    c->mnuSelectProductLines_Click();
+    EXPECT_EQ(chooser().windowTitle(), u"ProductLine To Highlight"_s);
+    EXPECT_EQ(
+        chooser().Label1()->text(),
+        u"From the Combobox below select the ProductLine (Category) you want to isolate and Highlight, then "
+        "click on the OK button."_s);
+    choose(u"audio/video"_s);
+    EXPECT_TRUE(highlighted().isEmpty());
+    EXPECT_TRUE(c->ReorderHighlighted);
+
+    c->mnuSelectProductLines_Click();
+    choose(u"Computer Software"_s);
+    EXPECT_EQ(highlighted().size(), 8);
+    EXPECT_EQ(grid->ActiveRow(), 25);
+    EXPECT_EQ(color(10, 30), inventory::kZeroStockColor); // SW-4305, out of stock
+}
+
+TEST_F(SelectCommandsTest, ChooserRequestsAreClearedByOkOrByClosingIt)
+{
+    open(demoCopy());
+    // Opened for reorder, then Product Lines while it is open: it stays a reorder chooser.
+    c->mnuSelectItemsToOrderBySpecificProductLine_Click();
+    c->mnuSelectProductLines_Click();
+    EXPECT_EQ(chooser().windowTitle(), u"ProductLine To ReOrder"_s);
+    choose(u"Appliances"_s);
+    EXPECT_EQ(highlighted(), (QStringList{u"APL-1022"_s, u"APL-1140"_s}));
+    EXPECT_TRUE(c->HighlightLineRequested);
+
+    // Closed without OK: no request stays pending.
+    chooser().close();
+    flush();
+    EXPECT_FALSE(c->ReorderLineRequested);
+    EXPECT_FALSE(c->HighlightLineRequested);
+    c->mnuSelectProductLines_Click();
+    EXPECT_EQ(chooser().windowTitle(), u"ProductLine To Highlight"_s);
+}
+
+TEST_F(SelectCommandsTest, TheChooserNeedsProductLinesAndRecordsAndKnowsTheDemoByItsExactName)
+{
+    open(demoCopy(u"vdemo.vsf"_s));
+    c->mnuSelectProductLines_Click();
+    EXPECT_EQ(entries(), (QStringList{u"Bath"_s, u"Kitchen"_s}));
+    chooser().close();
+    flush();
+
+    c->mnuFileClose_Click();
+    dialogs.expectMessage(kNoRecords, Buttons::OK, Icon::Information, u"Pelkin"_s);
+    c->mnuSelectProductLines_Click();
+
+    storeSelected({QString()});
+    frmCatagories::discard();
+    open(demoCopy());
+    dialogs.expectMessage(kNoCatagories, Buttons::OK, Icon::Information, u"Pelkin"_s)
+        .expectMessage(kNoCatagories, Buttons::OK, Icon::Information, u"Pelkin"_s);
+    c->mnuSelectProductLines_Click();
+    c->mnuSelectItemsToOrderBySpecificProductLine_Click();
+    EXPECT_FALSE(frmPLReOrder::isLoaded());
+}
+
+TEST_F(SelectCommandsTest, SelectNoneClearsColoursAFileWasSavedWith)
+{
+    open(demoCopy());
+    c->mnuSelectItemsToOrderAllProductLines_Click();
+    c->GridChanged = true;
+    c->mnufileSave_Click();
+    c->mnuFileClose_Click();
+    open(programPath(u"VDemo.VSF"_s));
+    EXPECT_EQ(highlighted(), kDemoReorder);
+    EXPECT_FALSE(c->ReorderHighlighted); // File Open turns the flag off, not the colours
+    c->mnuSelectNone_Click();
+    EXPECT_TRUE(highlighted().isEmpty());
+    EXPECT_EQ(color(10, 4), inventory::kZeroStockColor);
+}
+
+TEST_F(SelectCommandsTest, TheItemsListPrintsWithoutColourUnderItsHeading)
+{
+    open(demoCopy());
+    c->mnuSelectItemsToOrderAllProductLines_Click();
+    c->mnuSelectItemsToOrderDHI_Click();
+    ui::PrintDialogResult ok;
+    ok.accepted = true;
+    dialogs.expectPrint(ok);
+    frmHighlightedItems::instance().mnuPrint_Click();
+    ASSERT_EQ(printedJobs().size(), 1);
+    const QString pdf = printedJobs().constFirst();
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), 1);
+    const QString text = testsupport::pdfText(pdf, 1);
+    EXPECT_TRUE(text.contains(u"Items To Order"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"12/14/2026 9:30:00 AM"_s));
+    EXPECT_TRUE(text.contains(u"ReOrderQuantity"_s));
+    EXPECT_TRUE(text.contains(u"SW-4305"_s));
+    EXPECT_TRUE(text.contains(u"Page # 1"_s));
+    EXPECT_FALSE(frmHighlightedItems::instance().SS1()->PrintColor());
+}
+
+} // namespace
