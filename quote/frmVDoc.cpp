@@ -4,15 +4,23 @@
 #include "components/basic/Numbers.h"
 #include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
+#include "components/ui/WaitCursor.h"
+#include "quote/FindPrompts.h"
 #include "quote/FlowLayout.h"
+#include "quote/InventoryWriteBack.h"
+#include "quote/PasteSelection.h"
+#include "quote/QuoteRows.h"
 #include "shell/api/ProgramState.h"
 #include "shell/api/QuoteWorkspace.h"
 #include "shell/api/TaxesAndLabour.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/ProgramPicture.h"
+#include "shell/common/SharedRegistries.h"
+#include "shell/rules/QuoteLayout.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +74,27 @@ QWidget *captioned(QLabel *caption, QLineEdit *box, QWidget *parent)
 size_t at(int n)
 {
     return static_cast<size_t>(n);
+}
+
+bool validNumber(int n)
+{
+    return n >= 1 && n <= ProgramState::MaxChildForms;
+}
+
+// The error box of a source file that does not load: the number, " Description: " and the
+// loader's reason.
+void reportLoadFailure(const QString &path, const QString &reason, const QString &title)
+{
+    const int number = QFileInfo::exists(path) ? basic::ErrPathFileAccess : basic::ErrFileNotFound;
+    ui::msgBox(QString::number(number) + u" Description: "_s + reason, ui::Buttons::OK, ui::Icon::Critical,
+               title);
+}
+
+// Whether a source path names an inventory source file, whose InStock cells are coloured and whose
+// vendor numbers stay out of quotes.
+bool isInventoryFile(const QString &path)
+{
+    return quotelayout::isInventoryFile(path);
 }
 
 } // namespace
@@ -227,6 +256,25 @@ void frmVDoc::buildControls()
     const int designWidth = qMax(DesignWidth, 8 * width + 7 * 6 + 16 + 12);
     resize(designWidth + 10, DesignHeight + 60);
 
+    const QList<QPair<QPushButton *, void (frmVDoc::*)()>> commands{
+        {m_cmdFileOpen, &frmVDoc::cmdFileOpen_Click},
+        {m_cmdFind, &frmVDoc::cmdFind_Click},
+        {m_cmdPasteSelection, &frmVDoc::cmdPasteSelection_Click},
+        {m_cmdUpdate, &frmVDoc::cmdUpdate_Click},
+        {m_cmdClearGrid, &frmVDoc::cmdClearGrid_Click},
+        {m_cmdClearCell, &frmVDoc::cmdClearCell_Click},
+        {m_cmdClearBlock, &frmVDoc::cmdClearBlock_Click},
+        {m_cmdHideColumn, &frmVDoc::cmdHideColumn_Click},
+        {m_cmdUnhideColumns, &frmVDoc::cmdUnhideColumns_Click},
+        {m_cmdAddQtyColumn, &frmVDoc::cmdAddQtyColumn_Click},
+        {m_cmdAddSubTC, &frmVDoc::cmdAddSubTC_Click},
+        {m_cmdAddTR, &frmVDoc::cmdAddTR_Click},
+        {m_cmdAddTandT, &frmVDoc::cmdAddTandT_Click},
+        {m_cmdAddLAndTAndT, &frmVDoc::cmdAddLAndTAndT_Click},
+    };
+    for (const auto &[b, handler] : commands) {
+        connect(b, &QPushButton::clicked, this, handler);
+    }
     connect(m_vaSpread1, &vaSpread::CellChanged, this, &frmVDoc::vaSpread1_CellChanged);
     connect(m_vaSpread1, &vaSpread::CellClicked, this, &frmVDoc::vaSpread1_CellClicked);
     connect(m_vaSpread1, &vaSpread::CellDoubleClicked, this, &frmVDoc::vaSpread1_CellDoubleClicked);
@@ -264,28 +312,68 @@ void frmVDoc::Form_Load()
             k = j;
         }
     }
-    if (k == 0 || n < 1 || n > ProgramState::MaxChildForms) {
+    if (k == 0 || !validNumber(n)) {
         m_cmdFileOpen->setEnabled(true);
         return;
     }
     const QString source = state.ChildSourceFile[at(k)];
-    state.ChildSourceFile[at(n)] = source;
-    // A source that no longer loads leaves the master grid empty beside its path.
-    m_vaSpread1->LoadSheetFile(source);
-    m_text9->setText(source);
-    const int cols = qMin(m_vaSpread1->MaxCols(), m_vaSpread2->MaxCols());
-    for (int c = 1; c <= cols; ++c) {
-        m_vaSpread1->setCol(c);
-        m_vaSpread1->setRow(0);
-        m_vaSpread2->setCol(c);
-        m_vaSpread2->setRow(0);
-        m_vaSpread2->setText(m_vaSpread1->Text());
+    QString error;
+    sourcesheets::SourceSheet loaded;
+    {
+        ui::WaitCursor wait;
+        loaded = sourcesheets::load(source, &error);
     }
+    if (!loaded.sheet) {
+        // A source that no longer loads is not taken: the window starts as one without a source.
+        reportLoadFailure(source, error, u"frmVDoc, Form_Load"_s);
+        m_cmdFileOpen->setEnabled(true);
+        return;
+    }
+    state.ChildSourceFile[at(n)] = source;
+    showSource(loaded);
+    m_text9->setText(source);
+    copyHeaders();
     state.ChildPartNumberField[at(n)] = state.ChildPartNumberField[at(k)];
     state.ChildRetailPriceField[at(n)] = state.ChildRetailPriceField[at(k)];
     m_cmdFind->setEnabled(true);
     m_cmdPasteSelection->setEnabled(true);
     m_cmdFileOpen->setEnabled(false);
+}
+
+void frmVDoc::copyHeaders()
+{
+    const spread::Sheet &master = *m_vaSpread1->sheet();
+    spread::Sheet &quote = *m_vaSpread2->sheet();
+    const int cols = qMin(master.maxCols(), quote.maxCols());
+    for (int c = 1; c <= cols; ++c) {
+        quote.setText(c, 0, master.text(c, 0));
+        // The items keep the widths the price list gives its columns.
+        quote.setColumnWidth(c, master.columnWidth(c));
+    }
+}
+
+void frmVDoc::widenLabelColumns()
+{
+    // The summary labels and the labour text are read whole.
+    vaSpread *g = m_vaSpread2;
+    const int description = quotelayout::findColumn(*g->sheet(), quotelayout::kDescription, 25);
+    for (int c : {1, description}) {
+        if (c != 0 && g->ColumnTextWidth(c) > g->ColumnWidth(c)) {
+            g->setColumnWidth(c, g->ColumnTextWidth(c));
+        }
+    }
+}
+
+void frmVDoc::showSource(const sourcesheets::SourceSheet &source)
+{
+    m_source = source;
+    m_vaSpread1->setSheet(source.sheet);
+}
+
+QString frmVDoc::sourceFile() const
+{
+    const int n = number();
+    return validNumber(n) ? programState().ChildSourceFile[at(n)] : QString();
 }
 
 bool frmVDoc::saveQuoteToOwnFile(int n)
@@ -342,26 +430,9 @@ bool frmVDoc::QueryUnload()
 
 void frmVDoc::SaveChangesToFile()
 {
-    ProgramState &state = programState();
-    const int n = number();
-    const QString path =
-        (n >= 1 && n <= ProgramState::MaxChildForms) ? state.ChildSourceFile[at(n)] : QString();
-    if (path.endsWith(u"VSF"_s)) {
-        if (!m_vaSpread1->SaveToFile(path, false)) {
-            ui::msgBox(basic::errorBoxText(basic::ErrPathFileAccess, m_vaSpread1->fileError()),
-                       ui::Buttons::OK, ui::Icon::Critical, u"Childform.SaveChangesToFile"_s);
-            return;
-        }
-        // Every open window that shows this same file shows the saved data.
-        for (int j = 1; j <= state.entryCount(); ++j) {
-            auto *window = qobject_cast<frmVDoc *>(state.ChildForms[at(j)].data());
-            if (window != nullptr && !state.ChildStates[at(j)].Closed && !window->Text9()->text().isEmpty() &&
-                state.ChildSourceFile[at(j)] == path) {
-                window->vaSpread1()->LoadSheetFile(path);
-            }
-        }
+    if (writeback::writeBack(*m_vaSpread1->sheet(), sourceFile(), u"Childform.SaveChangesToFile"_s, true)) {
+        programState().MasterChanged = false;
     }
-    state.MasterChanged = false;
 }
 
 void frmVDoc::closeEvent(QCloseEvent *event)
@@ -400,10 +471,7 @@ void frmVDoc::Form_Unload()
 void frmVDoc::vaSpread1_CellChanged(int col, int row)
 {
     ProgramState &state = programState();
-    const int n = number();
-    const QString source =
-        (n >= 1 && n <= ProgramState::MaxChildForms) ? state.ChildSourceFile[at(n)] : QString();
-    if (source.endsWith(u"VSF"_s) && col == inventory::InStock) {
+    if (isInventoryFile(sourceFile()) && col == inventory::InStock) {
         m_vaSpread1->setCol(col);
         m_vaSpread1->setRow(row);
         const quint32 colour = basic::leadingNumber(m_vaSpread1->Text()) <= 0 ? StockOutColor : StockInColor;
@@ -499,4 +567,418 @@ void frmVDoc::disarmSale()
 {
     m_cmdSale->setEnabled(false);
     m_check1->setChecked(false);
+}
+
+// --- Loading the inventory source -------------------------------------------------------------
+
+void frmVDoc::cmdFileOpen_Click()
+{
+    ProgramState &state = programState();
+    const int n = number();
+    if (!validNumber(n)) {
+        return;
+    }
+    ui::FileDialogRequest request;
+    request.title = u"Open"_s;
+    request.filter = u"Varnol files (*.VSF)|*.VSF"_s;
+    request.folder = AppContext::instance().programFolder();
+    const std::optional<QString> chosen = ui::dialogs().openFile(request);
+    if (!chosen || chosen->isEmpty()) {
+        return;
+    }
+    const QString path = *chosen;
+    if (!state.InventorySourceFile.isEmpty() && state.InventorySourceFile != path) {
+        const QString question =
+            u"The file you are attempting to load is\r\n"
+            u"not the same Inventory database you opened previously.\r\n"
+            u"To ensure reporting consistancy the user is encouraged to use only one\r"
+            u"database of inventory.\r"
+            u"If you are attempting to access more than one inventory database,\r"
+            u"the program will only remember the most\r"
+            u"recently used inventory database. Using more than one adds confusion when attempting\r"
+            u"to report on quotes which have been created from different sources.\r\n"
+            u"If you wish to change to the new inventory database you have just selected click [OK].\r\n"
+            u"Otherwise, click [CANCEL]."_s;
+        if (ui::msgBox(question, ui::Buttons::OKCancel, ui::Icon::Information) == ui::Answer::Cancel) {
+            return;
+        }
+    }
+    // A file that does not load changes nothing: no path is recorded, no setting written and the
+    // index is left to the source it describes.
+    std::optional<ui::WaitCursor> wait(std::in_place);
+    QString error;
+    const sourcesheets::SourceSheet loaded = sourcesheets::load(path, &error);
+    if (!loaded.sheet) {
+        wait.reset();
+        reportLoadFailure(path, error, u"frmVDoc.cmdFileOpen"_s);
+        return;
+    }
+    state.ChildSourceFile[at(n)] = path;
+    state.InventorySourceFile = path;
+    m_text9->setText(path);
+    showSource(loaded);
+    state.InventoryOpened = true;
+    state.ChildPartNumberField[at(n)] = quotelayout::kPartNumber;
+    state.ChildRetailPriceField[at(n)] = quotelayout::kRetailPrice;
+    if (state.ChildQuoteFile[at(n)].isEmpty()) {
+        copyHeaders();
+    }
+    LoadArrayAndSort();
+    wait.reset();
+    m_cmdFind->setEnabled(true);
+    m_cmdPasteSelection->setEnabled(true);
+    m_cmdUpdate->setEnabled(true);
+
+    Registry &settings = RegInventoryDB();
+    settings.Key = u"SourceFile"_s;
+    settings.Setting = state.InventorySourceFile;
+    settings.RegSave();
+    settings.Key = u"PartNumber"_s;
+    settings.Setting = quotelayout::kPartNumber;
+    state.InventoryPartNumberField = quotelayout::kPartNumber;
+    settings.RegSave();
+    settings.Key = u"RetailPrice"_s;
+    settings.Setting = quotelayout::kRetailPrice;
+    state.InventoryRetailPriceField = quotelayout::kRetailPrice;
+    settings.RegSave();
+    m_cmdFileOpen->setEnabled(false);
+}
+
+void frmVDoc::LoadArrayAndSort()
+{
+    ProgramState &state = programState();
+    const int n = number();
+    const QString field = validNumber(n) ? state.ChildPartNumberField[at(n)] : QString();
+    int c = quotelayout::findColumn(*m_vaSpread1->sheet(), field, 25);
+    if (c == 0) {
+        c = 26;
+    }
+    // Built in one go, without letting other events in: nothing can read a half-built index.
+    state.PartNumberIndex.build(*m_vaSpread1->sheet(), c, sourceFile());
+}
+
+// --- Find -------------------------------------------------------------------------------------
+
+void frmVDoc::cmdFind_Click()
+{
+    const ProgramState &state = programState();
+    const int n = number();
+    const QString field = validNumber(n) ? state.ChildPartNumberField[at(n)] : QString();
+    int c = quotelayout::findColumn(*m_vaSpread1->sheet(), field, 23);
+    if (c == 0) {
+        c = 24;
+    }
+    const PartNumberIndex &index = state.PartNumberIndex;
+    if (!index.describes(sourceFile())) {
+        findprompts::reportNoIndex();
+        return;
+    }
+    findprompts::find(index, *m_vaSpread1, c, false);
+}
+
+// --- Paste Selection --------------------------------------------------------------------------
+
+void frmVDoc::cmdPasteSelection_Click()
+{
+    ProgramState &state = programState();
+    const int n = number();
+    if (pasteselection::hasQtyColumn(*m_vaSpread2)) {
+        pasteselection::reportQtyRefusal();
+        m_vaSpread1->setAction(vaSpread::ActionDeselectBlock);
+        m_vaSpread2->setFocus();
+        return;
+    }
+    const QString field = validNumber(n) ? state.ChildPartNumberField[at(n)] : QString();
+    if (pasteselection::pasteFirstSelectedRow(*m_vaSpread1, *m_vaSpread2, field, sourceFile()) ==
+        pasteselection::Result::NoSelection) {
+        pasteselection::reportNoSelection();
+    }
+    m_vaSpread2->setRow(1);
+    m_vaSpread2->setCol(1);
+    m_vaSpread2->setAction(vaSpread::ActionActivateCell);
+    if (n >= 1 && n <= state.entryCount()) {
+        state.ChildStates[at(n)].Changed = true;
+    }
+    m_vaSpread1->setFocus();
+}
+
+// --- Update -----------------------------------------------------------------------------------
+
+void frmVDoc::cmdUpdate_Click()
+{
+    if (writeback::writeBack(*m_vaSpread1->sheet(), sourceFile(), u"frmVDoc.cmdUpdate"_s, true)) {
+        m_vaSpread1->setFocus();
+        programState().MasterChanged = false;
+    }
+}
+
+// --- Editing the quote grid -------------------------------------------------------------------
+
+void frmVDoc::cmdClearGrid_Click()
+{
+    vaSpread *g = m_vaSpread2;
+    g->setBlockMode(true);
+    g->setRow(0);
+    g->setRow2(g->MaxRows());
+    g->setCol(1);
+    g->setCol2(g->MaxCols());
+    g->setAction(vaSpread::ActionClear);
+    g->setAction(vaSpread::ActionDeselectBlock);
+    g->setRow(1);
+    g->setCellType(vaSpread::CellTypeEdit);
+    g->setBlockMode(false);
+    g->setRedraw(false);
+    g->setCol(-1);
+    g->setRow(-1);
+    g->setCellType(vaSpread::CellTypeEdit);
+    g->setHAlign(0);
+    g->EditCellSettings(0, 1, false, false, 60);
+    g->setRedraw(true);
+    m_text2->clear();
+}
+
+void frmVDoc::cmdClearCell_Click()
+{
+    vaSpread *g = m_vaSpread2;
+    g->setRow(g->ActiveRow());
+    g->setCol(g->ActiveCol());
+    g->setAction(vaSpread::ActionClearText);
+    g->setAction(vaSpread::ActionDeselectBlock);
+}
+
+void frmVDoc::cmdClearBlock_Click()
+{
+    vaSpread *g = m_vaSpread2;
+    g->setAction(vaSpread::ActionReadSelection);
+    if (g->IsBlockSelected() || g->SelectedBlockCount() != 0) {
+        g->setBlockMode(true);
+        const int blocks = g->SelectedBlockCount();
+        for (int k = 0; k < blocks; ++k) {
+            g->setSelectedBlockIndex(k);
+            g->setAction(vaSpread::ActionClear);
+        }
+        g->setBlockMode(false);
+    }
+    if (!g->IsBlockSelected()) {
+        ui::msgBox(u"No Cells Have Been Selected!"_s);
+    }
+    g->setAction(vaSpread::ActionDeselectBlock);
+}
+
+void frmVDoc::cmdHideColumn_Click()
+{
+    vaSpread *g = m_vaSpread2;
+    g->setCol(g->ActiveCol());
+    g->setColumnHidden(true);
+    g->setAction(vaSpread::ActionDeselectBlock);
+}
+
+void frmVDoc::cmdUnhideColumns_Click()
+{
+    spread::Sheet &sheet = *m_vaSpread2->sheet();
+    for (int i = 1; i <= sheet.maxCols(); ++i) {
+        // The column that keeps the source and the labour hours stays hidden.
+        if (sheet.text(i, 0) != quotelayout::kHidden) {
+            sheet.setColumnHidden(i, false);
+        }
+    }
+}
+
+// --- Quantities, amounts and totals -----------------------------------------------------------
+
+std::optional<int> frmVDoc::selectedRow() const
+{
+    if (!m_vaSpread2->IsBlockSelected()) {
+        return std::nullopt;
+    }
+    return m_vaSpread2->ActiveRow();
+}
+
+namespace {
+
+void deselect(vaSpread *grid)
+{
+    grid->setAction(vaSpread::ActionDeselectBlock);
+}
+
+// The messages of the totals commands; each has an OK button and the program's title.
+void say(const QString &text, ui::Icon icon = ui::Icon::None)
+{
+    ui::msgBox(text, ui::Buttons::OK, icon);
+}
+
+const QString kNoRowSelected = QStringLiteral("No Row Has Been Selected!");
+const QString kNoSubTotal = QStringLiteral("SubTotal Column doesn't exist.");
+
+// A tax-2 percent that is not a number: the type error of the command's box; nothing was written.
+void reportBadSecondTaxRate(const QString &title)
+{
+    ui::msgBox(basic::errorBoxText(basic::ErrTypeMismatch, basic::errorDescription(basic::ErrTypeMismatch)),
+               ui::Buttons::OK, ui::Icon::Critical, title);
+}
+
+quoterows::Taxes taxesFrom(TaxesAndLabour *preferences, TaxAndLabourValues *values)
+{
+    quoterows::Taxes taxes;
+    if (preferences == nullptr) {
+        *values = {};
+        values->Combo1 = u"0"_s;
+        values->Combo2 = u"0"_s;
+        return taxes;
+    }
+    *values = preferences->values();
+    taxes.name1 = values->Text1;
+    taxes.name2 = values->Text2;
+    taxes.percent1 = values->Combo1;
+    taxes.percent2 = values->Combo2;
+    taxes.rate1 = preferences->Conv1();
+    taxes.rate2 = preferences->Conv2();
+    taxes.taxOnTax = values->Check1;
+    return taxes;
+}
+
+} // namespace
+
+void frmVDoc::cmdAddQtyColumn_Click()
+{
+    using quoterows::Outcome;
+    const quoterows::Result result = quoterows::addQtyColumn(*m_vaSpread2->sheet(), m_vaSpread2->ActiveCol());
+    switch (result.outcome) {
+    case Outcome::QtyExists:
+        say(u"Sorry, but only one Quantity column is permitted."_s);
+        deselect(m_vaSpread2);
+        break;
+    case Outcome::NoItems:
+        say(u"Before you can insert a Quantities column, you must first select at least one record from the "
+            u"database of inventory in the Master Grid, and copy it to the Detail Grid by using the Paste "
+            u"Selection button located just below the Master Grid."_s,
+            ui::Icon::Information);
+        break;
+    case Outcome::Done: deselect(m_vaSpread2); break;
+    default: break;
+    }
+}
+
+void frmVDoc::cmdAddSubTC_Click()
+{
+    using quoterows::Outcome;
+    const ProgramState &state = programState();
+    const int n = number();
+    const QString retail = validNumber(n) ? state.ChildRetailPriceField[at(n)] : QString();
+    const quoterows::Result result = quoterows::addSubTotalColumn(
+        *m_vaSpread2->sheet(), m_vaSpread2->ActiveCol(), retail, state.InventorySourceFile);
+    switch (result.outcome) {
+    case Outcome::SubTotalExists:
+        say(u"Sorry, but only one SubTotal column is permitted."_s);
+        deselect(m_vaSpread2);
+        break;
+    case Outcome::NoQtyColumn:
+        say(u"Quantities Column Doesn't Exist. Please insert Quantities Column"_s);
+        break;
+    case Outcome::MissingQuantity:
+        say(u"You have not entered a value under the Quantities column for one of the records as part of "
+            u"your "
+            u"quote. Please enter a value for it now and try clicking on '+SubT Column' button again."_s,
+            ui::Icon::Exclamation);
+        m_vaSpread2->setCol(result.col);
+        m_vaSpread2->setRow(result.row);
+        m_vaSpread2->setAction(vaSpread::ActionActivateCell);
+        break;
+    case Outcome::DataRightOfSubTotal:
+        say(u"Varnol has detected information to the right of the SubTotal column. The SubTotal column must "
+            u"be the last column in your quote."_s);
+        deselect(m_vaSpread2);
+        break;
+    default: break;
+    }
+}
+
+void frmVDoc::cmdAddTR_Click()
+{
+    using quoterows::Outcome;
+    const quoterows::Result result = quoterows::addTotalRow(*m_vaSpread2->sheet(), selectedRow());
+    switch (result.outcome) {
+    case Outcome::TotalExists: say(u"Sorry, but only one Total row is permitted."_s); break;
+    case Outcome::NoSubTotalColumn: say(kNoSubTotal); break;
+    case Outcome::NoRowSelected: say(kNoRowSelected); break;
+    default: widenLabelColumns(); break;
+    }
+    deselect(m_vaSpread2);
+}
+
+void frmVDoc::cmdAddTandT_Click()
+{
+    using quoterows::Outcome;
+    TaxAndLabourValues values;
+    const quoterows::Taxes taxes = taxesFrom(programState().port<TaxesAndLabour>(), &values);
+    if (values.Combo1 == u"0"_s) {
+        say(u"Before you can use the +T and T button you must define your tax settings in "
+            u"Setup\\frmPreferences."_s);
+        return;
+    }
+    quoterows::dropLeadingColumn(*m_vaSpread2->sheet());
+    m_vaSpread2->setFocus();
+    const quoterows::Result result =
+        quoterows::addTaxesAndTotals(*m_vaSpread2->sheet(), taxes, selectedRow());
+    switch (result.outcome) {
+    case Outcome::SetExists: say(u"Sorry, but only one set of Tax and Total rows is permitted."_s); break;
+    case Outcome::NoSubTotalColumn: say(kNoSubTotal); break;
+    case Outcome::NoRowSelected: say(kNoRowSelected); break;
+    case Outcome::BadSecondTaxRate: reportBadSecondTaxRate(u"cmdAddTandT"_s); return;
+    default: widenLabelColumns(); break;
+    }
+    deselect(m_vaSpread2);
+}
+
+void frmVDoc::cmdAddLAndTAndT_Click()
+{
+    using quoterows::Outcome;
+    TaxAndLabourValues values;
+    const quoterows::Taxes taxes = taxesFrom(programState().port<TaxesAndLabour>(), &values);
+    if (values.mskRate.isEmpty() || values.Combo1 == u"0"_s) {
+        say(u"Before you can use the '+T and T' button or the '+ L & T & T' button\r"
+            u"you must define your tax settings and Labor Cost settings in Setup\\frmPreferences."_s);
+        return;
+    }
+    quoterows::dropLeadingColumn(*m_vaSpread2->sheet());
+    quoterows::Labor labor;
+    labor.amount = LaborCost();
+    labor.hours = m_laborHours;
+    labor.rateText = values.mskRate;
+    labor.taxed = values.Check2;
+    m_vaSpread2->setFocus();
+    const quoterows::Result result =
+        quoterows::addLaborTaxesAndTotals(*m_vaSpread2->sheet(), taxes, labor, selectedRow());
+    switch (result.outcome) {
+    case Outcome::NoSubTotalColumn: say(kNoSubTotal); break;
+    case Outcome::SetExists:
+        say(taxes.taxOnTax ? u"Sorry, but only one set of Tax and Total rows is permitted."_s
+                           : u"Sorry, but only one set of Tax and Total calculations are permitted."_s);
+        break;
+    case Outcome::NoRowSelected: say(kNoRowSelected); break;
+    case Outcome::BadSecondTaxRate: reportBadSecondTaxRate(u"cmdAddLAndTAndT"_s); return;
+    default: widenLabelColumns(); break;
+    }
+    deselect(m_vaSpread2);
+}
+
+// --- The main window's clipboard commands -----------------------------------------------------
+
+bool frmVDoc::gridClipboard(int action)
+{
+    vaSpread *grid = m_vaSpread1->IsBlockSelected()   ? m_vaSpread1
+                     : m_vaSpread2->IsBlockSelected() ? m_vaSpread2
+                                                      : nullptr;
+    if (grid != nullptr) {
+        grid->setRow(grid->SelBlockRow());
+        grid->setRow2(grid->SelBlockRow2());
+        grid->setCol(grid->SelBlockCol());
+        grid->setCol2(grid->SelBlockCol2());
+        grid->setAction(vaSpread::ActionSelectBlock);
+        grid->setAction(action);
+    }
+    const bool selected = m_vaSpread1->IsBlockSelected() || m_vaSpread2->IsBlockSelected();
+    m_vaSpread1->setAction(vaSpread::ActionDeselectBlock);
+    m_vaSpread2->setAction(vaSpread::ActionDeselectBlock);
+    return selected;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "quote/SourceSheets.h"
 #include "shell/api/QuoteFigures.h"
 #include "shell/rules/InventoryLayout.h"
 
 #include <QMdiSubWindow>
+
+#include <optional>
 
 class QCheckBox;
 class QFrame;
@@ -78,10 +81,41 @@ public:
     float LaborHours() const override { return m_laborHours; }
     void disarmSale() override;
 
-    // Writes the master grid back to its source file (only a path ending in "VSF") and reloads
-    // the master grid of every open quote window that shows that file; clears MasterChanged.
-    // A file that cannot be written is reported and leaves MasterChanged set.
+    // Writes the master grid back to its source file and shows the saved data in the master grid
+    // of every open quote window that shows that file (and in the zoom window when it shows it);
+    // clears MasterChanged. A source that is not an inventory source file (".VSF"), or a file that
+    // cannot be written, is reported, written nothing and leaves MasterChanged set.
     void SaveChangesToFile();
+
+    // Builds the program's part-number index from this window's master grid (the part-number
+    // column found by its header), for this window's source. A source with fewer than three
+    // records leaves no index: the earlier one, of another source, is gone all the same.
+    void LoadArrayAndSort();
+
+    // Shows the data of the inventory source file in the master grid (after the file was loaded
+    // or written back).
+    void showSource(const sourcesheets::SourceSheet &source);
+
+    // The main window's Cut, Copy and Paste (vaSpread::ActionCut, ActionCopy, ActionPaste) on the
+    // block selected in the master grid, else in the quote grid. Both grids are left without a
+    // selection. False when neither grid had a block selected: nothing was done.
+    bool gridClipboard(int action);
+
+    // The commands of the buttons.
+    void cmdFileOpen_Click();
+    void cmdFind_Click();
+    void cmdPasteSelection_Click();
+    void cmdUpdate_Click();
+    void cmdClearGrid_Click();
+    void cmdClearCell_Click();
+    void cmdClearBlock_Click();
+    void cmdHideColumn_Click();
+    void cmdUnhideColumns_Click();
+    void cmdAddQtyColumn_Click();
+    void cmdAddSubTC_Click();
+    void cmdAddTR_Click();
+    void cmdAddTandT_Click();
+    void cmdAddLAndTAndT_Click();
 
     // The closing questions: about the changed quote (Yes, No, Cancel), then, whatever the
     // answer, about a changed master grid (Yes, No). Returns false when the window must stay open:
@@ -107,7 +141,16 @@ private:
     void Form_Load();
     void Form_Unload();
     bool saveQuoteToOwnFile(int n);
+    // This window's inventory source file ("" for none).
+    QString sourceFile() const;
+    // The first selected row of the quote grid, none when no block is selected.
+    std::optional<int> selectedRow() const;
+    // The copy of the master grid's header row (and its column widths) into the quote grid's.
+    void copyHeaders();
+    // Widens the quote's label and description columns to the summary rows' texts.
+    void widenLabelColumns();
 
+    sourcesheets::SourceSheet m_source;
     QString m_tag;
     bool m_changePrompt = false;
     float m_laborHours = 0;

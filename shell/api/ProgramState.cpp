@@ -59,6 +59,7 @@ void ProgramState::clearTable()
     InventoryRetailPriceField.clear();
     InventoryOpened = false;
     MasterChanged = false;
+    PartNumberIndex.clear();
 }
 
 int ProgramState::FindFreeChild()

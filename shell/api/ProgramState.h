@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/rules/PartNumberIndex.h"
+
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QString>
@@ -69,6 +71,9 @@ public:
     bool MasterChanged = false;
     // The number of the last invoice issued (settings "InvoiceNumber").
     QString LastInvoiceNumber;
+    // The sorted part numbers of the inventory source loaded last with File Open >>, when it had
+    // enough records to be indexed; it names the source it describes and serves no other.
+    ::PartNumberIndex PartNumberIndex;
 
     // --- The slot manager ---
 

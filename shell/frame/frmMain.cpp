@@ -6,6 +6,7 @@
 #include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
 #include "invoice/frmPrintOptions.h"
+#include "quote/frmMasterZoom.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
@@ -173,14 +174,13 @@ void frmMain::buildMenus()
     addItem(file, u"mnuFileExit"_s, u"E&xit"_s, &frmMain::mnuFileExit_Click);
 
     QMenu *edit = addMenu(nullptr, u"mnuEdit"_s, u"&Edit"_s);
-    addItem(edit, u"mnuEditCut"_s, u"Cu&t"_s, nullptr, QKeySequence(u"Ctrl+X"_s));
-    addItem(edit, u"mnuEditCopy"_s, u"&Copy"_s, nullptr, QKeySequence(u"Ctrl+C"_s));
-    addItem(edit, u"mnuEditPaste"_s, u"&Paste"_s, nullptr, QKeySequence(u"Ctrl+V"_s));
+    addItem(edit, u"mnuEditCut"_s, u"Cu&t"_s, &frmMain::mnuEditCut_Click, QKeySequence(u"Ctrl+X"_s));
+    addItem(edit, u"mnuEditCopy"_s, u"&Copy"_s, &frmMain::mnuEditCopy_Click, QKeySequence(u"Ctrl+C"_s));
+    addItem(edit, u"mnuEditPaste"_s, u"&Paste"_s, &frmMain::mnuEditPaste_Click, QKeySequence(u"Ctrl+V"_s));
 
     QMenu *view = addMenu(nullptr, u"mnuView"_s, u"&View"_s);
     QMenu *zoom = addMenu(view, u"mnuViewZoom"_s, u"Zoom"_s);
-    addItem(zoom, u"mnuViewZoomMasterGrid"_s, u"Master Grid"_s);
-    zoom->menuAction()->setEnabled(false);
+    addItem(zoom, u"mnuViewZoomMasterGrid"_s, u"Master Grid"_s, &frmMain::mnuViewZoomMasterGrid_Click);
     addItem(view, u"mnuViewCalculator"_s, u"Windows Calculator"_s, &frmMain::mnuViewCalculator_Click);
     addItem(view, u"mnuViewMendrel"_s, u"Vadoruzo Raradav"_s);
     addItem(view, u"mnuViewPreferences"_s, u"Preferences"_s, &frmMain::mnuViewPreferences_Click);
@@ -227,7 +227,7 @@ void frmMain::buildToolBar()
         {u"Help"_s, drawnIcon(u"Help"_s)},
     };
     // The buttons whose commands this window already runs; the others wait for theirs.
-    const QStringList working{u"New"_s, u"Open"_s, u"Help"_s};
+    const QStringList working{u"New"_s, u"Open"_s, u"Copy"_s, u"Cut"_s, u"Paste"_s, u"Help"_s};
     const QStringList keys{u"New"_s,  u"Open"_s, u"Save"_s,  QString(),
                            u"Copy"_s, u"Cut"_s,  u"Paste"_s, u"Help"_s};
     for (const QString &key : keys) {
@@ -504,6 +504,45 @@ void frmMain::mnuViewCalculator_Click()
                ui::Buttons::OK, ui::Icon::Information);
 }
 
+void frmMain::gridClipboard(int action, const QString &word)
+{
+    // The active quote window, or the one used last; with none open there is no grid to work on.
+    frmVDoc *window = qobject_cast<frmVDoc *>(m_mdiArea->currentSubWindow());
+    const QList<QMdiSubWindow *> used = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = used.crbegin(); window == nullptr && it != used.crend(); ++it) {
+        window = qobject_cast<frmVDoc *>(*it);
+    }
+    if (window == nullptr || !window->gridClipboard(action)) {
+        ui::msgBox(u"Please Select a Row or Block of Cells First Before Attempting to "_s + word + u'.',
+                   ui::Buttons::OK, ui::Icon::None, u"Varnol"_s);
+    }
+}
+
+void frmMain::mnuEditCut_Click()
+{
+    gridClipboard(vaSpread::ActionCut, u"Cut"_s);
+}
+
+void frmMain::mnuEditCopy_Click()
+{
+    gridClipboard(vaSpread::ActionCopy, u"Copy"_s);
+}
+
+void frmMain::mnuEditPaste_Click()
+{
+    gridClipboard(vaSpread::ActionPaste, u"Paste"_s);
+}
+
+void frmMain::mnuViewZoomMasterGrid_Click()
+{
+    if (!frmMasterZoom::isLoaded()) {
+        // Owned by the main window, so it stays in front of it.
+        frmMasterZoom &zoom = frmMasterZoom::instance();
+        zoom.setParent(this, zoom.windowFlags() | Qt::Window);
+    }
+    frmMasterZoom::Show();
+}
+
 void frmMain::mnuViewPreferences_Click()
 {
     frmPreferences::Show();
@@ -648,6 +687,12 @@ void frmMain::tbToolBar_ButtonClick(const QString &key)
         mnuFileNew_Click();
     } else if (key == u"Open"_s) {
         mnuFileOpen_Click();
+    } else if (key == u"Copy"_s) {
+        mnuEditCopy_Click();
+    } else if (key == u"Cut"_s) {
+        mnuEditCut_Click();
+    } else if (key == u"Paste"_s) {
+        mnuEditPaste_Click();
     } else if (key == u"Help"_s) {
         mnuHelpSearch_Click();
     }

@@ -63,6 +63,10 @@ public:
     void mnuFileOpen_Click();
     void mnuFileClose_Click();
     void mnuFileExit_Click();
+    void mnuEditCut_Click();
+    void mnuEditCopy_Click();
+    void mnuEditPaste_Click();
+    void mnuViewZoomMasterGrid_Click();
     void mnuViewCalculator_Click();
     void mnuViewPreferences_Click();
     void mnuViewPrintOptions_Click();
@@ -90,6 +94,8 @@ protected:
 
 private:
     void buildMenus();
+    // Cut, Copy or Paste (the grid's action) on the active quote window's selected block.
+    void gridClipboard(int action, const QString &word);
     void buildToolBar();
     void buildStatusBar();
     void updateStatusPanels();

@@ -373,9 +373,10 @@ TEST_F(QuoteWindowTest, SmallTiledWindowsNeverLayControlsOverOneAnother)
 
 TEST_F(QuoteWindowTest, InStockEditsColourTheCell)
 {
-    open(2);
+    open(3);
     holdSource(1, inventory(u"Stock.VSF"_s));
     holdSource(2, inventory(u"lower.vsf"_s));
+    holdSource(3, inventory(u"Other.TXT"_s));
     struct Case {
         int window;
         QString typed;
@@ -386,7 +387,8 @@ TEST_F(QuoteWindowTest, InStockEditsColourTheCell)
         {1, u"-3"_s, frmVDoc::StockOutColor},
         {1, u"abc"_s, frmVDoc::StockOutColor},
         {1, u"12"_s, frmVDoc::StockInColor},
-        {2, u"0"_s, 0x123456}, // a source not ending in "VSF" is left alone
+        {2, u"0"_s, frmVDoc::StockOutColor}, // ".VSF" in any letter case is an inventory source file
+        {3, u"0"_s, 0x123456},               // another file is left alone
     };
     for (const Case &c : cases) {
         vaSpread *grid = child(c.window)->vaSpread1();

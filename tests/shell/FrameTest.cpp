@@ -549,10 +549,10 @@ TEST_F(FrameTest, MenuTreeAndToolbar)
         {u"mnuFilePrintDetailGrid"_s, u"Detail Grid"_s, {}, false},
         {u"mnuFilePrintMasterGrid"_s, u"Master Grid"_s, {}, false},
         {u"mnuFileExit"_s, u"E&xit"_s, {}, true},
-        {u"mnuEditCut"_s, u"Cu&t"_s, u"Ctrl+X"_s, false},
-        {u"mnuEditCopy"_s, u"&Copy"_s, u"Ctrl+C"_s, false},
-        {u"mnuEditPaste"_s, u"&Paste"_s, u"Ctrl+V"_s, false},
-        {u"mnuViewZoomMasterGrid"_s, u"Master Grid"_s, {}, false},
+        {u"mnuEditCut"_s, u"Cu&t"_s, u"Ctrl+X"_s, true},
+        {u"mnuEditCopy"_s, u"&Copy"_s, u"Ctrl+C"_s, true},
+        {u"mnuEditPaste"_s, u"&Paste"_s, u"Ctrl+V"_s, true},
+        {u"mnuViewZoomMasterGrid"_s, u"Master Grid"_s, {}, true},
         {u"mnuViewCalculator"_s, u"Windows Calculator"_s, {}, true},
         {u"mnuViewMendrel"_s, u"Vadoruzo Raradav"_s, {}, false},
         {u"mnuViewPreferences"_s, u"Preferences"_s, {}, true},
@@ -591,7 +591,7 @@ TEST_F(FrameTest, MenuTreeAndToolbar)
             EXPECT_TRUE(main.imlIcons().contains(a->objectName()));
         }
     }
-    EXPECT_EQ(keys, (QStringList{u"New"_s, u"Open"_s, u"Save-"_s, u"|"_s, u"Copy-"_s, u"Cut-"_s, u"Paste-"_s,
+    EXPECT_EQ(keys, (QStringList{u"New"_s, u"Open"_s, u"Save-"_s, u"|"_s, u"Copy"_s, u"Cut"_s, u"Paste"_s,
                                  u"Help"_s}));
 }
 

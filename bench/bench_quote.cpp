@@ -1,0 +1,279 @@
+// The quote worksheet in the running program (offscreen), on price lists of 100,000 and 1,000,000
+// records made up by the inventory fixture:
+//   BM_FileOpen           File Open >> of the list in a new quote window: load, header row and the
+//                         part-number index;
+//   BM_FindSpecific       Find of one part number, the row made the master grid's active cell;
+//   BM_PatternSearch      the matches of a three-character pattern over the whole index;
+//   BM_PasteSelection     Paste Selection of a selected master row into the quote;
+//   BM_UpdateTenWindows   Update with ten quote windows on the list: the file written and shown
+//                         again in all ten;
+//   BM_TenWindowsResident ten quote windows opened on the list; the counter "resident_MB" is the
+//                         program's resident size with them open, "one_window_MB" with the first
+//                         only (run it alone: earlier benchmarks leave their memory to the process).
+// The answers of the dialogs come from a small script, as in the tests.
+
+#include "components/spread/widget/vaSpread.h"
+#include "components/ui/Dialogs.h"
+#include "quote/frmVDoc.h"
+#include "shell/api/ProgramState.h"
+#include "shell/common/AppContext.h"
+#include "shell/frame/QuoteWindows.h"
+#include "shell/frame/VarnolStart.h"
+#include "shell/frame/frmMain.h"
+#include "tests/support/InventoryFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <deque>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers every box: queued answers for input boxes and file dialogs, OK (or Yes) for messages.
+class BenchDialogs final : public ui::Dialogs {
+public:
+    std::deque<QString> inputs;
+    QString file;
+    ui::Answer messageBox(const ui::MessageBoxRequest &) override { return ui::Answer::OK; }
+    QString inputBox(const ui::InputBoxRequest &) override
+    {
+        if (inputs.empty()) {
+            return {};
+        }
+        QString a = inputs.front();
+        inputs.pop_front();
+        return a;
+    }
+    std::optional<QString> openFile(const ui::FileDialogRequest &) override { return file; }
+    std::optional<QString> saveFile(const ui::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<ui::FontResult> chooseFont(const ui::FontRequest &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
+    ui::PrintDialogResult printDialog(const ui::PrintDialogRequest &) override { return {}; }
+    bool printerSetup(QPrinter &) override { return false; }
+    void beep() override {}
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+    bool openUrl(const QUrl &) override { return false; }
+};
+
+BenchDialogs &script()
+{
+    static BenchDialogs d;
+    return d;
+}
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The price list of `records` records, written once per size.
+QString priceList(int records)
+{
+    static std::map<int, QString> made;
+    auto it = made.find(records);
+    if (it == made.end()) {
+        QDir().mkpath(workDir().filePath(u"program"_s));
+        const QString path = workDir().filePath(u"program/Stock%1.VSF"_s.arg(records));
+        if (!testsupport::writeInventoryFile(path, records)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        }
+        it = made.emplace(records, path).first;
+    }
+    return it->second;
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void startProgram()
+{
+    AppContext &ctx = AppContext::instance();
+    ctx.reset();
+    ctx.setSettingsFolder(workDir().filePath(u"settings"_s));
+    ctx.start(u"Varnol"_s, workDir().filePath(u"program"_s));
+    ui::setDialogs(&script());
+    Module1::Main();
+    settle();
+}
+
+void endProgram()
+{
+    Module1::Shutdown();
+    settle();
+}
+
+frmVDoc *window(int n)
+{
+    return Module2::ChildForm(n);
+}
+
+// The program with quote window 1 holding the price list of `records` records.
+void startWithList(int records)
+{
+    startProgram();
+    script().file = priceList(records);
+    window(1)->cmdFileOpen_Click();
+    settle();
+}
+
+void BM_FileOpen(benchmark::State &state)
+{
+    const QString path = priceList(int(state.range(0)));
+    startProgram();
+    script().file = path;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A window that holds nothing: the one before is closed, so the list is read anew.
+        for (int n = 1; n <= programState().entryCount(); ++n) {
+            if (frmVDoc *w = window(n)) {
+                programState().ChildStates[size_t(n)].Changed = false;
+                w->close();
+            }
+        }
+        settle();
+        const int n = Module2::NewChildForm();
+        state.ResumeTiming();
+        window(n)->cmdFileOpen_Click();
+        benchmark::DoNotOptimize(programState().PartNumberIndex.size());
+    }
+    endProgram();
+}
+BENCHMARK(BM_FileOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_FindSpecific(benchmark::State &state)
+{
+    startWithList(int(state.range(0)));
+    const spread::Sheet &master = *window(1)->vaSpread1()->sheet();
+    const QString part = master.text(2, master.lastDataRow() / 3);
+    for (auto _ : state) {
+        script().inputs = {u"1"_s, part};
+        window(1)->cmdFind_Click();
+    }
+    if (window(1)->vaSpread1()->ActiveRow() != master.lastDataRow() / 3) {
+        state.SkipWithError("the part was not found");
+    }
+    endProgram();
+}
+BENCHMARK(BM_FindSpecific)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_PatternSearch(benchmark::State &state)
+{
+    startWithList(int(state.range(0)));
+    const PartNumberIndex &index = programState().PartNumberIndex;
+    const QString pattern = index.partNumber(index.size() / 2).left(3).toString();
+    qint64 matches = 0;
+    for (auto _ : state) {
+        const auto [first, last] = index.PatternSearch(pattern);
+        // Every match the user would be offered, read in order.
+        for (qint64 x = first; x <= last; ++x) {
+            benchmark::DoNotOptimize(index.row(x));
+        }
+        matches = last - first + 1;
+    }
+    state.counters["matches"] = double(matches);
+    endProgram();
+}
+BENCHMARK(BM_PatternSearch)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_PasteSelection(benchmark::State &state)
+{
+    startWithList(int(state.range(0)));
+    frmVDoc *w = window(1);
+    vaSpread *master = w->vaSpread1();
+    const int row = master->LastDataRow() / 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->vaSpread2()->sheet()->setText(2, 1, QString()); // the quote's first row is free again
+        master->setRow(row);
+        master->setRow2(row);
+        master->setCol(1);
+        master->setCol2(master->MaxCols());
+        master->setAction(vaSpread::ActionSelectBlock);
+        state.ResumeTiming();
+        w->cmdPasteSelection_Click();
+    }
+    if (w->vaSpread2()->sheet()->text(2, 1) != master->sheet()->text(2, row)) {
+        state.SkipWithError("the row was not pasted");
+    }
+    endProgram();
+}
+BENCHMARK(BM_PasteSelection)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void openTenWindows()
+{
+    for (int i = 2; i <= ProgramState::MaxChildForms; ++i) {
+        Module1::MainForm()->mnuFileNew_Click();
+    }
+    settle();
+}
+
+void BM_UpdateTenWindows(benchmark::State &state)
+{
+    startWithList(int(state.range(0)));
+    openTenWindows();
+    for (auto _ : state) {
+        window(1)->vaSpread1()->sheet()->setText(8, 5, u"12.50"_s);
+        window(1)->cmdUpdate_Click();
+    }
+    endProgram();
+}
+BENCHMARK(BM_UpdateTenWindows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double residentMB()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+void BM_TenWindowsResident(benchmark::State &state)
+{
+    double resident = 0;
+    double one = 0;
+    for (auto _ : state) {
+        startWithList(int(state.range(0)));
+        Module1::MainForm()->repaint();
+        settle();
+        one = residentMB();
+        openTenWindows();
+        Module1::MainForm()->repaint();
+        settle();
+        resident = residentMB();
+        state.PauseTiming();
+        endProgram();
+        state.ResumeTiming();
+    }
+    state.counters["resident_MB"] = resident;
+    state.counters["one_window_MB"] = one;
+}
+BENCHMARK(BM_TenWindowsResident)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,150 @@
+#include "shell/rules/PartNumberIndex.h"
+
+#include "components/spread/Sheet.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+struct Range {
+    qint64 low;
+    qint64 high;
+    int depth;
+};
+
+} // namespace
+
+bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn, const QString &source)
+{
+    clear();
+    const qint64 last = sheet.lastDataRow();
+    if (last < kMinRecords) {
+        return false;
+    }
+    m_entries.resize(size_t(last));
+    for (qint64 r = 1; r <= last; ++r) {
+        const QString part = sheet.text(partColumn, int(r));
+        Entry &e = m_entries[size_t(r - 1)];
+        e.offset = m_text.size();
+        e.length = part.size();
+        e.row = r;
+        m_text.insert(m_text.end(), part.utf16(), part.utf16() + part.size());
+    }
+    sort();
+    m_source = source;
+    m_built = true;
+    return true;
+}
+
+void PartNumberIndex::clear()
+{
+    m_entries = {};
+    m_text = {};
+    m_source.clear();
+    m_built = false;
+}
+
+QStringView PartNumberIndex::partNumber(qint64 i) const
+{
+    return textOf(m_entries[size_t(i - 1)]);
+}
+
+qint64 PartNumberIndex::midpoint(qint64 low, qint64 high)
+{
+    const qint64 sum = low + high;
+    qint64 half = sum / 2; // towards zero
+    if (sum % 2 != 0) {
+        // Exactly halfway between two whole numbers: the even one.
+        const qint64 other = sum > 0 ? half + 1 : half - 1;
+        half = (half % 2 == 0) ? half : other;
+    }
+    return half;
+}
+
+// Sorts by exchanging rows around the middle entry of each range, the partition steps the index
+// has always had (they decide which of two equal part numbers stands first, and so which one a
+// search meets). Ranges wait on a list instead of a call stack; a range that keeps splitting badly
+// (a list made to defeat the middle entry) is sorted in one go, so no list takes quadratic time.
+void PartNumberIndex::sort()
+{
+    const qint64 n = size();
+    if (n < 2) {
+        return;
+    }
+    const auto less = [this](const Entry &a, const Entry &b) { return textOf(a).compare(textOf(b)) < 0; };
+    const int depthLimit = 2 * std::bit_width(quint64(n)) + 16;
+    std::vector<Range> pending{{1, n, 0}};
+    while (!pending.empty()) {
+        const Range range = pending.back();
+        pending.pop_back();
+        const qint64 l = range.low;
+        const qint64 r = range.high;
+        if (range.depth > depthLimit) {
+            std::sort(m_entries.begin() + (l - 1), m_entries.begin() + r, less);
+            continue;
+        }
+        const Entry pivot = m_entries[size_t(midpoint(l, r) - 1)];
+        const QStringView x = textOf(pivot);
+        qint64 i = l;
+        qint64 j = r;
+        while (i <= j) {
+            while (textOf(m_entries[size_t(i - 1)]).compare(x) < 0 && i < r) {
+                ++i;
+            }
+            while (x.compare(textOf(m_entries[size_t(j - 1)])) < 0 && j > l) {
+                --j;
+            }
+            if (i <= j) {
+                std::swap(m_entries[size_t(i - 1)], m_entries[size_t(j - 1)]);
+                ++i;
+                --j;
+            }
+        }
+        // The two parts are disjoint, so the order they are sorted in does not change the result.
+        if (i < r) {
+            pending.push_back({i, r, range.depth + 1});
+        }
+        if (l < j) {
+            pending.push_back({l, j, range.depth + 1});
+        }
+    }
+}
+
+qint64 PartNumberIndex::BinarySearch(const QString &part) const
+{
+    return BinarySearch(part, 1, size());
+}
+
+qint64 PartNumberIndex::BinarySearch(const QString &part, qint64 low, qint64 high) const
+{
+    low = std::max<qint64>(low, 1);
+    high = std::min(high, size());
+    while (low <= high) {
+        const qint64 mid = midpoint(low, high);
+        const int c = QStringView(part).compare(partNumber(mid));
+        if (c == 0) {
+            return row(mid);
+        }
+        if (c > 0) {
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return 0;
+}
+
+std::pair<qint64, qint64> PartNumberIndex::PatternSearch(const QString &pattern) const
+{
+    // An entry's prefix (its first k characters) orders as the entries do, so the entries whose
+    // prefix equals the pattern stand together: the run from the first prefix not less than the
+    // pattern to the last prefix not greater.
+    const qsizetype k = pattern.size();
+    const auto prefixOf = [this, k](const Entry &e) { return textOf(e).left(k); };
+    const auto first = std::partition_point(m_entries.begin(), m_entries.end(),
+                                            [&](const Entry &e) { return prefixOf(e).compare(pattern) < 0; });
+    const auto end = std::partition_point(first, m_entries.end(),
+                                          [&](const Entry &e) { return prefixOf(e).compare(pattern) == 0; });
+    return {qint64(first - m_entries.begin()) + 1, qint64(end - m_entries.begin())};
+}

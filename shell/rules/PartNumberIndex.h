@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <utility>
+#include <vector>
+
+namespace spread {
+class Sheet;
+} // namespace spread
+
+// The sorted part-number index of an inventory source: every record row's part number with the
+// row it stands in, so that a part number is found without walking the grid. The program keeps
+// one, built from the source loaded last; it remembers that source's path, and serves no other.
+//
+// Positions in the index run from 1 to size(). Part numbers are compared by character code, letter
+// case significant, a text sorting before any longer text that begins with it ("Z" before "a",
+// "10" before "9", "AB" before "ABC").
+class PartNumberIndex {
+public:
+    // A source with fewer records than this gets no index.
+    static constexpr qint64 kMinRecords = 3;
+
+    // Builds the index of `sheet` (loaded from `source`): the texts of column `partColumn` in rows
+    // 1 to the last row holding data, empty and repeated part numbers included, sorted. A sheet
+    // with fewer than kMinRecords records leaves no index (false). The earlier index is gone
+    // either way.
+    bool build(const spread::Sheet &sheet, int partColumn, const QString &source);
+    void clear();
+
+    bool isBuilt() const { return m_built; }
+    // The path of the source the index was built from ("" when there is none).
+    const QString &source() const { return m_source; }
+    // Whether the index is the one of the source at `path`.
+    bool describes(const QString &path) const { return m_built && !path.isEmpty() && path == m_source; }
+
+    qint64 size() const { return qint64(m_entries.size()); }
+    // The part number and master row at position i (1 to size()).
+    QStringView partNumber(qint64 i) const;
+    qint64 row(qint64 i) const { return m_entries[size_t(i - 1)].row; }
+
+    // The master row of an entry whose part number equals `partNumber` exactly, 0 when none does.
+    // Among equal part numbers, the one the halving of the whole index meets first.
+    qint64 BinarySearch(const QString &part) const;
+    qint64 BinarySearch(const QString &part, qint64 low, qint64 high) const;
+
+    // The positions, first to last, of the entries whose part number begins with `pattern` (a
+    // whole part number shorter than the pattern never does); an empty range (first > last) when
+    // none does. The matching entries stand together, in ascending order.
+    std::pair<qint64, qint64> PatternSearch(const QString &pattern) const;
+
+    // The midpoint of a range: (low + high) / 2, a half going to the even neighbour (1.5 gives 2,
+    // 2.5 gives 2).
+    static qint64 midpoint(qint64 low, qint64 high);
+
+private:
+    struct Entry {
+        size_t offset = 0; // the part number's characters in m_text
+        qsizetype length = 0;
+        qint64 row = 0;
+    };
+    QStringView textOf(const Entry &e) const { return QStringView(m_text.data() + e.offset, e.length); }
+    void sort();
+
+    std::vector<Entry> m_entries;
+    std::vector<char16_t> m_text;
+    QString m_source;
+    bool m_built = false;
+};
