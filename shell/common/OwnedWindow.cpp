@@ -37,6 +37,13 @@ void belongTo(QWidget *w, QWidget *owner)
     // title-bar buttons. Reparenting keeps a window a window only with its flags given again.
     Qt::WindowFlags flags = w->windowFlags() | Qt::Window;
     if ((flags & Qt::WindowType_Mask) == Qt::Window) {
+        // A window that names no buttons of its own keeps a plain window's: a dialog's lack
+        // minimise and maximise.
+        constexpr Qt::WindowFlags Buttons = Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+        if ((flags & (Buttons | Qt::CustomizeWindowHint)) == Qt::WindowFlags()) {
+            flags |= Buttons;
+        }
         flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
     }
     w->setParent(owner, flags);

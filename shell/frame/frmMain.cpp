@@ -537,8 +537,7 @@ void frmMain::mnuViewZoomMasterGrid_Click()
 {
     if (!frmMasterZoom::isLoaded()) {
         // Owned by the main window, so it stays in front of it.
-        frmMasterZoom &zoom = frmMasterZoom::instance();
-        zoom.setParent(this, zoom.windowFlags() | Qt::Window);
+        ownedwindows::belongTo(&frmMasterZoom::instance(), this);
     }
     frmMasterZoom::Show();
 }

@@ -3,6 +3,7 @@
 #include "components/help/HelpWindow.h"
 #include "components/spread/widget/vaSpread.h"
 #include "invoice/frmPrintOptions.h"
+#include "quote/frmMasterZoom.h"
 #include "shell/api/QuoteWorkspace.h"
 #include "shell/api/TaxesAndLabour.h"
 #include "shell/api/Tutorial.h"
@@ -154,8 +155,13 @@ TEST_F(FrameTest, SecondaryWindowsBelongToTheMainWindowAndTheFirstRunTypesIntoUs
     main.mnuViewPrintOptions_Click();
     shipHelp();
     main.mnuHelpSearch_Click();
-    const QList<QWidget *> secondary{&user, &frmQuickStart::instance(), &frmPreferences::instance(),
-                                     &frmPrintOptions::instance(), help::openHelpWindow()};
+    main.mnuViewZoomMasterGrid_Click();
+    const QList<QWidget *> secondary{&user,
+                                     &frmQuickStart::instance(),
+                                     &frmPreferences::instance(),
+                                     &frmPrintOptions::instance(),
+                                     help::openHelpWindow(),
+                                     &frmMasterZoom::instance()};
     for (QWidget *w : secondary) {
         // Owned by the main window: the window system keeps it above it and minimises it with it.
         EXPECT_TRUE(w->isWindow()) << w->objectName().toStdString();
@@ -165,6 +171,8 @@ TEST_F(FrameTest, SecondaryWindowsBelongToTheMainWindowAndTheFirstRunTypesIntoUs
         // Plain windows are left to go their own way by the window system; dialogs are not.
         EXPECT_EQ(w->windowType(), Qt::Dialog) << w->objectName().toStdString();
     }
+    // The zoomed grid, a plain window that names no buttons, keeps minimise and maximise.
+    EXPECT_TRUE(frmMasterZoom::instance().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 }
 
 TEST_F(FrameTest, TabFollowsTheLayoutInEveryWindow)
@@ -179,6 +187,7 @@ TEST_F(FrameTest, TabFollowsTheLayoutInEveryWindow)
     about.show();
     shipHelp();
     main.mnuHelpSearch_Click();
+    main.mnuViewZoomMasterGrid_Click();
     QApplication::processEvents();
 
     struct Case {
@@ -189,6 +198,7 @@ TEST_F(FrameTest, TabFollowsTheLayoutInEveryWindow)
                           {u"tutorial"_s, &frmQuickStart::instance()},
                           {u"About"_s, &about},
                           {u"help"_s, help::openHelpWindow()},
+                          {u"zoomed master grid"_s, &frmMasterZoom::instance()},
                           {u"quote window"_s, child(1)}};
     for (const Case &c : cases) {
         ASSERT_NE(c.window, nullptr) << c.name.toStdString();
