@@ -1,6 +1,8 @@
 #include "components/spread/Formula.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -87,6 +89,7 @@ public:
         }
         m_t->pieces.push_back(m_s.mid(m_pieceStart).toString());
         m_t->maxStack = m_maxStack;
+        listReads();
         buildKey();
         return std::move(m_t);
     }
@@ -435,6 +438,27 @@ private:
         m_t->refs.push_back(ref);
         m_pieceStart = end;
         m_pos = end;
+    }
+
+    void listReads()
+    {
+        const auto &refs = m_t->refs;
+        auto key = [&refs](const FormulaTemplate::Read &r) {
+            const FormulaRef &a = refs[r.first];
+            const FormulaRef &b = refs[r.last];
+            return std::tuple(a.col, a.row, a.colAbs, a.rowAbs, b.col, b.row, b.colAbs, b.rowAbs);
+        };
+        auto &reads = m_t->reads;
+        for (const FormulaOp &o : m_t->code) {
+            if (o.code == FormulaOp::Ref || o.code == FormulaOp::Range) {
+                reads.push_back({o.arg, o.code == FormulaOp::Range ? o.arg + 1 : o.arg});
+            }
+        }
+        // "A1+A1" reads A1 once.
+        std::sort(reads.begin(), reads.end(), [&](const auto &x, const auto &y) { return key(x) < key(y); });
+        reads.erase(std::unique(reads.begin(), reads.end(),
+                                [&](const auto &x, const auto &y) { return key(x) == key(y); }),
+                    reads.end());
     }
 
     void buildKey()

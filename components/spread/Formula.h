@@ -24,7 +24,6 @@ namespace spread::detail {
 // Longest formula text accepted, and how deeply parentheses and sum() may nest.
 inline constexpr int kMaxFormulaLength = 8192;
 inline constexpr int kMaxFormulaDepth = 64;
-
 struct FormulaRef {
     qint32 col = 0; // the column, or the offset from the formula's column
     qint32 row = 0;
@@ -62,6 +61,13 @@ public:
     std::vector<FormulaRef> refs;
     std::vector<FormulaOp> code;
     std::vector<double> numbers;
+    // What the formula reads, each once: a cell (both indices the same) or a range, as indices
+    // into refs.
+    struct Read {
+        quint32 first;
+        quint32 last;
+    };
+    std::vector<Read> reads;
     int maxStack = 0;
     // Identifies the template: equal keys, equal formulas wherever they stand.
     QString key;

@@ -26,8 +26,9 @@
 // retail-price column left out of a sort computes from the cost that arrives in its row).
 //
 // Recalculation: with autoCalc() on, a change marks the values stale and the next read of a
-// formula's value (text, number, sortRows, clone) recalculates every formula, each after the cells
-// it reads.
+// formula's value (text, number, sortRows, clone) recalculates the formulas that read what changed,
+// directly or through other formulas, each after the cells it reads. Moving cells and loading a
+// file recalculate every formula. A sum over a range costs what the range holds, not its area.
 
 #include <QObject>
 #include <QString>
@@ -187,9 +188,11 @@ public:
 
     // Recalculates every formula.
     void recalcAll();
-    // When false, changes do not recalculate until it is set true again (then everything is).
+    // When false, changes do not recalculate until it is set true again (then what they reach is).
     void setAutoCalc(bool on);
     bool autoCalc() const;
+    // How many times a formula of this sheet has been computed: what recalculation has cost.
+    quint64 formulaEvaluations() const;
 
     // --- Files ---
     // Writes the whole sheet (size, texts, formulas, cell types and settings, alignment, colours,

@@ -8,7 +8,18 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <bit>
+#include <functional>
+
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using namespace Qt::StringLiterals;
 using spread::CellRange;
@@ -73,6 +84,146 @@ void fillQuote(Sheet &s)
     s.setTextSettings(CellRange{1, 1, 7, 9}, edit);
     s.setText(0, 4, u"row header"_s);
     s.setText(3, 9, QString(3000, u'x') + QChar(0x263A));
+}
+
+// A sheet file written byte by byte, as docs/sheet-file-format.md lays it out: every cell in the
+// default format, cells added column by column, rows ascending.
+class CraftedSheet {
+public:
+    CraftedSheet(quint32 maxCols, quint32 maxRows) : m_maxCols(maxCols), m_maxRows(maxRows) {}
+
+    void addFormula(quint32 col, quint32 row, const QString &text)
+    {
+        m_formulaCount++;
+        varint(m_formulas, col);
+        varint(m_formulas, row);
+        varint(m_formulas, quint32(text.size()));
+        for (QChar c : text) {
+            fixed(m_formulas, quint16(c.unicode()));
+        }
+    }
+    void addNumber(int col, int row, double value)
+    {
+        cell(col, row, 1);
+        fixed(m_cells.back().bytes, std::bit_cast<quint64>(value));
+    }
+    void addFormulaCell(int col, int row, quint32 formula)
+    {
+        cell(col, row, 3);
+        varint(m_cells.back().bytes, formula);
+    }
+
+    QByteArray bytes() const
+    {
+        QByteArray body;
+        fixed(body, m_maxCols);
+        fixed(body, m_maxRows);
+        varint(body, 1); // column widths: the row headers' only
+        varint(body, 0);
+        fixed(body, std::bit_cast<quint64>(4.5));
+        body.append('\0');
+        varint(body, 1); // one format, the default
+        body.append(defaultFormat());
+        varint(body, m_formulaCount);
+        body.append(m_formulas);
+        varint(body, quint32(m_cells.size()));
+        for (const Column &c : m_cells) {
+            varint(body, quint32(c.col));
+            varint(body, c.count);
+            body.append(c.bytes);
+        }
+        QByteArray file("VNSHEET\x1A", 8);
+        fixed(file, spread::detail::kSheetFileVersion);
+        fixed(file, quint32(0));
+        fixed(file, quint64(body.size()));
+        file.append(body);
+        fixed(file, spread::detail::sheetFileChecksum(body.constData(), body.size()));
+        return file;
+    }
+
+private:
+    struct Column {
+        int col;
+        quint32 count = 0;
+        int lastRow = -1;
+        QByteArray bytes;
+    };
+
+    template <typename T> static void fixed(QByteArray &out, T v)
+    {
+        const T le = qToLittleEndian(v);
+        out.append(reinterpret_cast<const char *>(&le), sizeof le);
+    }
+    static void varint(QByteArray &out, quint32 v)
+    {
+        do {
+            out.append(char((v & 0x7F) | (v > 0x7F ? 0x80 : 0)));
+            v >>= 7;
+        } while (v);
+    }
+    static QByteArray defaultFormat()
+    {
+        QByteArray f;
+        f.append('\1').append('\0');
+        fixed(f, quint32(spread::kWhite));
+        fixed(f, qint32(0));
+        fixed(f, qint32(1));
+        f.append('\0').append('\0');
+        fixed(f, qint32(0));
+        fixed(f, qint32(2));
+        fixed(f, std::bit_cast<quint64>(-99999999999.0));
+        fixed(f, std::bit_cast<quint64>(99999999999.0));
+        f.append('\0');
+        fixed(f, quint16(u'$'));
+        fixed(f, quint16(u'.'));
+        fixed(f, quint16(u','));
+        f.append('\0');
+        fixed(f, qint64(-99999999));
+        fixed(f, qint64(99999999));
+        return f;
+    }
+    void cell(int col, int row, quint8 kind)
+    {
+        if (m_cells.empty() || m_cells.back().col != col) {
+            m_cells.push_back(Column{col, 0, -1, {}});
+        }
+        Column &c = m_cells.back();
+        varint(c.bytes, quint32(row - c.lastRow - 1));
+        c.bytes.append(char(kind)).append('\0');
+        c.lastRow = row;
+        ++c.count;
+    }
+
+    quint32 m_maxCols;
+    quint32 m_maxRows;
+    quint32 m_formulaCount = 0;
+    QByteArray m_formulas;
+    std::vector<Column> m_cells;
+};
+
+// Bytes the process holds on its heap.
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#endif
+}
+
+// Runs `work` in a child process that may use `cpuSeconds` of processor time; true when it
+// finished and returned true. A hang ends at the limit instead of holding up the test run.
+bool finishesWithin(int cpuSeconds, const std::function<bool()> &work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
+        setrlimit(RLIMIT_CPU, &limit);
+        _exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class SheetFileTest : public testing::Test {
@@ -207,6 +358,89 @@ TEST_F(SheetFileTest, SaveFailsCleanlyAndReplacesFilesWhole)
     Sheet loaded;
     ASSERT_TRUE(loaded.loadFromFile(path(u"stock.VSF"_s), &error)) << error.toStdString();
     expectSameSheet(s, loaded);
+}
+
+// A valid file holding a few cells far apart takes memory for those cells, not for the rows and
+// columns between them.
+TEST_F(SheetFileTest, LoadingTakesMemoryInProportionToTheFile)
+{
+    struct Case {
+        const char *name;
+        quint32 maxCols;
+        std::vector<std::pair<int, int>> cells;
+    };
+    Case cases[] = {{"a cell in every 1024th row", 4, {}}, {"a cell at the foot of every column", 1024, {}}};
+    for (int c = 1; c <= 4; ++c) {
+        for (int r = 0; r < 2000; ++r) {
+            cases[0].cells.emplace_back(c, r * 1024);
+        }
+    }
+    for (int c = 1; c <= 1024; ++c) {
+        cases[1].cells.emplace_back(c, spread::detail::kMaxSheetRows);
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CraftedSheet crafted(c.maxCols, spread::detail::kMaxSheetRows);
+        for (const auto &[col, row] : c.cells) {
+            crafted.addNumber(col, row, row + col);
+        }
+        const QByteArray bytes = crafted.bytes();
+        QFile out(path(u"sparse.VSF"_s));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+
+        Sheet s(1, 1);
+        const qint64 before = heapInUse();
+        QString error;
+        ASSERT_TRUE(s.loadFromFile(path(u"sparse.VSF"_s), &error)) << error.toStdString();
+        EXPECT_LT(heapInUse() - before, 32 * bytes.size() + (1 << 20))
+            << "file of " << bytes.size() << " bytes";
+        const auto [col, row] = c.cells.back();
+        EXPECT_EQ(s.number(col, row), row + col);
+        EXPECT_EQ(s.lastDataRow(), c.cells.back().second);
+    }
+}
+
+// A sum over every cell of the largest sheet, in a file of a few hundred bytes: loading it, and
+// each later edit, visit the cells the sheet holds, not the 164 thousand million it could.
+TEST_F(SheetFileTest, ASumOverAVastSheetCostsWhatTheSheetHolds)
+{
+    using spread::detail::kMaxSheetCols;
+    using spread::detail::kMaxSheetRows;
+    CraftedSheet crafted(kMaxSheetCols, kMaxSheetRows);
+    crafted.addFormula(1, 6, u"sum(R1C1:R10000000C16384)"_s);
+    crafted.addFormula(1, 0, u"sum(R1C1:R5C16384) + sum(R9C1:R10000000C16384)"_s);
+    for (int c = 1; c <= 48; ++c) {
+        crafted.addFormulaCell(c, 0, 1); // in the header row, summing all but rows 6 to 8
+        if (c == 1) {
+            crafted.addNumber(1, 1, 1);
+        }
+        if (c <= 3) {
+            crafted.addFormulaCell(c, 6 + c - 1, 0); // each reads itself
+        }
+    }
+    crafted.addNumber(kMaxSheetCols, kMaxSheetRows, 2);
+    QFile out(path(u"vast.VTS"_s));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(crafted.bytes());
+    out.close();
+
+    const bool finished = finishesWithin(20, [this] {
+        Sheet s(1, 1);
+        if (!s.loadFromFile(path(u"vast.VTS"_s)) || s.text(48, 0) != u"3"_s ||
+            s.text(2, 7) != spread::kFormulaError) {
+            return false;
+        }
+        for (int i = 1; i <= 3; ++i) {
+            s.setText(9000, 5000000, QString::number(i * 10));
+            if (s.text(1, 0) != QString::number(3 + i * 10) || s.text(3, 8) != spread::kFormulaError) {
+                return false;
+            }
+        }
+        return true;
+    });
+    EXPECT_TRUE(finished);
 }
 
 // Damaged files are refused without a crash: every prefix, single-byte changes, and (with the
