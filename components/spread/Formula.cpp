@@ -51,12 +51,16 @@ void appendR1C1Part(QString &out, QChar letter, bool abs, int value)
     }
 }
 
+// Column 471, "RC": a relative A1 reference to it ("RC3") reads as R1C1.
+constexpr int kColumnRC = 18 * 26 + 3;
+
 void appendRef(QString &out, const FormulaRef &ref, int col, int row)
 {
     if (!ref.r1c1) {
         const int c = ref.colAt(col);
         const int r = ref.rowAt(row);
-        if (c >= 1 && c <= kMaxRefCol && r >= 0 && r <= kMaxRefNumber) {
+        const bool readsAsR1C1 = c == kColumnRC && !ref.colAbs && !ref.rowAbs;
+        if (c >= 1 && c <= kMaxRefCol && r >= 0 && r <= kMaxRefNumber && !readsAsR1C1) {
             if (ref.colAbs) {
                 out += u'$';
             }
@@ -67,7 +71,8 @@ void appendRef(QString &out, const FormulaRef &ref, int col, int row)
             out += QString::number(r);
             return;
         }
-        // An A1 reference moved where A1 cannot name it: written in R1C1, which can.
+        // An A1 reference moved where A1 cannot name it, or where its A1 text would read as
+        // another reference: written in R1C1, which names it.
     }
     appendR1C1Part(out, u'R', ref.rowAbs, ref.row);
     appendR1C1Part(out, u'C', ref.colAbs, ref.col);
@@ -75,7 +80,10 @@ void appendRef(QString &out, const FormulaRef &ref, int col, int row)
 
 class Parser {
 public:
-    Parser(QStringView text, int col, int row) : m_s(text), m_col(col), m_row(row) {}
+    Parser(QStringView text, int col, int row, int maxLength)
+        : m_s(text), m_col(col), m_row(row), m_maxLength(maxLength)
+    {
+    }
 
     std::shared_ptr<FormulaTemplate> run(QString *error)
     {
@@ -133,7 +141,7 @@ private:
 
     bool parseAll()
     {
-        if (m_s.size() > kMaxFormulaLength) {
+        if (m_s.size() > m_maxLength) {
             return fail(u"The formula is too long."_s);
         }
         skipSpace();
@@ -486,6 +494,7 @@ private:
     QStringView m_s;
     int m_col;
     int m_row;
+    int m_maxLength;
     qsizetype m_pos = 0;
     qsizetype m_pieceStart = 0;
     int m_depth = 0;
@@ -512,9 +521,10 @@ QString FormulaTemplate::textAt(int col, int row) const
     return out;
 }
 
-std::shared_ptr<FormulaTemplate> parseFormula(QStringView text, int col, int row, QString *error)
+std::shared_ptr<FormulaTemplate> parseFormula(QStringView text, int col, int row, QString *error,
+                                              int maxLength)
 {
-    return Parser(text, col, row).run(error);
+    return Parser(text, col, row, maxLength).run(error);
 }
 
 } // namespace spread::detail

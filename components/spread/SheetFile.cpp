@@ -296,10 +296,15 @@ QByteArray sheetFileBytes(const SheetData &d)
 
     const UsedFormulas used = collectFormulas(d);
     w.varint(quint32(used.anchors.size()));
+    quint32 version = 1;
     for (const auto &a : used.anchors) {
         w.varint(quint32(a.col));
         w.varint(quint32(a.row));
-        w.text(d.formulas.at(a.id).textAt(a.col, a.row));
+        const QString text = d.formulas.at(a.id).textAt(a.col, a.row);
+        if (text.size() > kMaxFormulaLength) {
+            version = 2;
+        }
+        w.text(text);
     }
 
     // Columns holding anything: contents or formats of their own.
@@ -363,7 +368,7 @@ QByteArray sheetFileBytes(const SheetData &d)
 
     Writer file(kHeaderSize + body.size() + kTrailerSize);
     file.bytes(kMagic, 8);
-    file.fixed(kSheetFileVersion);
+    file.fixed(version);
     file.fixed(quint32(0));
     file.fixed(quint64(body.size()));
     file.bytes(body.constData(), body.size());
@@ -393,7 +398,7 @@ bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *ou
     const auto version = header.fixed<quint32>();
     const auto flags = header.fixed<quint32>();
     const auto length = header.fixed<quint64>();
-    if (version != kSheetFileVersion) {
+    if (version < 1 || version > kSheetFileVersion) {
         return refuse(u"The sheet file %1 has version %2, which this program cannot read."_s.arg(shown(name))
                           .arg(version));
     }
@@ -457,10 +462,11 @@ bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *ou
     for (quint32 i = 0; i < formulaCount; ++i) {
         const quint32 col = r.varint();
         const quint32 row = r.varint();
-        if (!r.text(kMaxFormulaLength, &buf) || col > maxCols || row > maxRows) {
+        if (!r.text(kMaxStoredFormulaLength, &buf) || col > maxCols || row > maxRows) {
             return refuse(damaged);
         }
-        auto t = parseFormula(QStringView(buf.data(), qsizetype(buf.size())), int(col), int(row));
+        auto t = parseFormula(QStringView(buf.data(), qsizetype(buf.size())), int(col), int(row), nullptr,
+                              kMaxStoredFormulaLength);
         if (!t) {
             return refuse(damaged);
         }

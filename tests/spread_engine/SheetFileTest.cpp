@@ -302,7 +302,7 @@ TEST_F(SheetFileTest, RefusedFilesLeaveTheSheetAsItWas)
     const QByteArray bytes = f.readAll();
 
     QByteArray newer = bytes;
-    qToLittleEndian<quint32>(2, newer.data() + 8);
+    qToLittleEndian<quint32>(3, newer.data() + 8);
     const std::pair<const char *, QByteArray> cases[] = {
         {"empty", QByteArray()},
         {"foreign", QByteArray("{\\rtf1\\ansi Dear customer,\\par}")},
@@ -336,7 +336,7 @@ TEST_F(SheetFileTest, RefusedFilesLeaveTheSheetAsItWas)
     out.write(newer);
     out.close();
     EXPECT_FALSE(s.loadFromFile(path(u"bad.VSF"_s), &error));
-    EXPECT_TRUE(error.contains(u"version 2"_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"version 3"_s)) << error.toStdString();
 }
 
 TEST_F(SheetFileTest, SaveFailsCleanlyAndReplacesFilesWhole)
@@ -441,6 +441,46 @@ TEST_F(SheetFileTest, ASumOverAVastSheetCostsWhatTheSheetHolds)
         return true;
     });
     EXPECT_TRUE(finished);
+}
+
+// A formula means after a load what it meant before the save, however its cell moved.
+TEST_F(SheetFileTest, FormulasMeanTheSameAfterALoad)
+{
+    // "RB3" moved one column right names column RC, whose A1 name "RC3" reads as R1C1.
+    Sheet quote(500, 10);
+    quote.setText(470, 3, u"42"_s);
+    ASSERT_TRUE(quote.setFormula(2, 1, u"RB3*2"_s));
+    quote.insertColumns(2);
+    EXPECT_EQ(quote.text(3, 1), u"84"_s);
+
+    // A long formula whose references grow once it has moved where A1 cannot name them.
+    Sheet chain(4, 4);
+    chain.setText(0, 1, u"2"_s);
+    QString sum = u"A1"_s;
+    while (sum.size() + 3 <= spread::detail::kMaxFormulaLength) {
+        sum += u"+A1"_s;
+    }
+    ASSERT_TRUE(chain.setFormula(3, 1, sum));
+    chain.deleteColumns(1); // the formula moves to B1; its references to the row headers
+    EXPECT_EQ(chain.number(2, 1), (sum.size() + 1) / 3 * 2);
+    EXPECT_GT(chain.formula(2, 1).size(), spread::detail::kMaxFormulaLength);
+
+    for (Sheet *s : {&quote, &chain}) {
+        ASSERT_TRUE(s->saveToFile(path(u"moved.VTS"_s)));
+        Sheet loaded;
+        QString error;
+        ASSERT_TRUE(loaded.loadFromFile(path(u"moved.VTS"_s), &error)) << error.toStdString();
+        expectSameSheet(*s, loaded);
+        // Only a file holding a formula longer than can be typed takes the version that allows it.
+        QFile saved(path(u"moved.VTS"_s));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(qFromLittleEndian<quint32>(saved.read(12).constData() + 8), s == &chain ? 2u : 1u);
+    }
+    // What a moved formula shows reads back as the same formula when typed in again.
+    const QString shown = quote.formula(3, 1);
+    quote.setText(3, 1, QString());
+    ASSERT_TRUE(quote.setFormula(3, 1, shown));
+    EXPECT_EQ(quote.text(3, 1), u"84"_s) << shown.toStdString();
 }
 
 // Damaged files are refused without a crash: every prefix, single-byte changes, and (with the
