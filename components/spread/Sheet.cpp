@@ -423,7 +423,7 @@ void Sheet::insertRows(int row, int count)
         d->resize(d->maxCols, d->maxRows + count);
     }
     const int last = d->maxRows;
-    const auto to = [row, count, last](int r) { return r + count <= last ? r + count : -1; };
+    const auto to = [count, last](int r) { return r + count <= last ? r + count : -1; };
     d->forUsedColumns(0, d->maxCols, [&](int c) { d->moveRows(c, row, last, to); });
     d->invalidateAll();
     emit layoutChanged();
