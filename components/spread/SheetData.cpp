@@ -675,38 +675,66 @@ private:
     }
 
     // Calls mark() for every formula cell that reads a cell of `b`.
-    template <typename Mark> void dependents(const CellRange &b, Mark mark) const
+    template <typename Mark> void dependents(const CellRange &b, Mark mark)
     {
         const DependencyIndex &ix = *m_d.deps;
-        for (const DependencyIndex::Read &read : ix.reads) {
-            int x1 = 0;
-            int x2 = 0;
-            int y1 = 0;
-            int y2 = 0;
+        for (size_t i = 0; i < ix.reads.size(); ++i) {
+            const DependencyIndex::Read &read = ix.reads[i];
+            CellRange span;
             if (!readerSpan(read.first.col, read.first.colAbs, read.last.col, read.last.colAbs, b.col1,
-                            b.col2, m_d.maxCols, &x1, &x2) ||
+                            b.col2, m_d.maxCols, &span.col1, &span.col2) ||
                 !readerSpan(read.first.row, read.first.rowAbs, read.last.row, read.last.rowAbs, b.row1,
-                            b.row2, m_d.maxRows, &y1, &y2)) {
+                            b.row2, m_d.maxRows, &span.row1, &span.row2) ||
+                alreadyMarked(i, span)) {
                 continue;
             }
             const auto &cells = ix.cellsOf[read.id];
-            auto it = std::lower_bound(cells.begin(), cells.end(), DependencyIndex::pack(x1, y1));
+            auto it =
+                std::lower_bound(cells.begin(), cells.end(), DependencyIndex::pack(span.col1, span.row1));
             while (it != cells.end()) {
                 const int c = int(*it >> 32);
                 const int r = int(quint32(*it));
-                if (c > x2) {
+                if (c > span.col2) {
                     break;
                 }
-                if (r < y1) {
-                    it = std::lower_bound(it, cells.end(), DependencyIndex::pack(c, y1));
-                } else if (r > y2) {
-                    it = std::lower_bound(it, cells.end(), DependencyIndex::pack(c + 1, y1));
+                if (r < span.row1) {
+                    it = std::lower_bound(it, cells.end(), DependencyIndex::pack(c, span.row1));
+                } else if (r > span.row2) {
+                    it = std::lower_bound(it, cells.end(), DependencyIndex::pack(c + 1, span.row1));
                 } else {
                     mark(*it);
                     ++it;
                 }
             }
         }
+    }
+
+    // Whether the cells of read `read` inside `span` were all marked by an earlier search of the
+    // same read; if not, `span` is remembered as searched. Many formulas reading one large range
+    // (every cell of the range reaches all of them), or running totals, are then searched once,
+    // not once for every cell that changes.
+    bool alreadyMarked(size_t read, const CellRange &span)
+    {
+        const auto within = [](const CellRange &a, const CellRange &b) {
+            return a.col1 >= b.col1 && a.col2 <= b.col2 && a.row1 >= b.row1 && a.row2 <= b.row2;
+        };
+        // Searches of one column are kept by column, wider ones by read.
+        const quint64 key = (quint64(read) << 32) | quint32(span.col1 == span.col2 ? span.col1 : -1);
+        const auto it = m_searched.find(key);
+        if (it == m_searched.end()) {
+            m_searched.insert(key, span);
+            return false;
+        }
+        if (within(span, it.value())) {
+            return true;
+        }
+        const auto area = [](const CellRange &a) {
+            return qint64(a.col2 - a.col1 + 1) * qint64(a.row2 - a.row1 + 1);
+        };
+        if (area(span) > area(it.value())) {
+            it.value() = span;
+        }
+        return false;
     }
 
     // The state of the formula cell in slot `slot` of chunk `pos` of column `col`; null for a
@@ -925,6 +953,7 @@ private:
     bool m_all = false;
     std::vector<std::vector<std::unique_ptr<quint8[]>>> m_state; // all formulas: by column, by chunk
     QHash<quint64, quint8> m_dirty;                              // changed formulas only
+    QHash<quint64, CellRange> m_searched;                        // see alreadyMarked()
     QHash<RangeKey, Value> m_ranges;
     std::vector<std::pair<int, int>> m_stack;
     std::vector<Value> m_values;

@@ -402,8 +402,9 @@ TEST_F(SheetFileTest, LoadingTakesMemoryInProportionToTheFile)
     }
 }
 
-// A sum over every cell of the largest sheet, in a file of a few hundred bytes: loading it, and
-// each later edit, visit the cells the sheet holds, not the 164 thousand million it could.
+// Sums over every cell of the largest sheet, in a small file: loading it, and each later edit,
+// visit the cells the sheet holds, not the 164 thousand million it could, and an edit that
+// reaches every sum finds them once, not once for every sum it reaches.
 TEST_F(SheetFileTest, ASumOverAVastSheetCostsWhatTheSheetHolds)
 {
     using spread::detail::kMaxSheetCols;
@@ -411,13 +412,15 @@ TEST_F(SheetFileTest, ASumOverAVastSheetCostsWhatTheSheetHolds)
     CraftedSheet crafted(kMaxSheetCols, kMaxSheetRows);
     crafted.addFormula(1, 6, u"sum(R1C1:R10000000C16384)"_s);
     crafted.addFormula(1, 0, u"sum(R1C1:R5C16384) + sum(R9C1:R10000000C16384)"_s);
-    for (int c = 1; c <= 48; ++c) {
-        crafted.addFormulaCell(c, 0, 1); // in the header row, summing all but rows 6 to 8
+    for (int c = 1; c <= kMaxSheetCols; ++c) {
+        if (c <= 48) {
+            crafted.addFormulaCell(c, 0, 1); // in the header row, summing all but rows 6 to 8
+        }
         if (c == 1) {
             crafted.addNumber(1, 1, 1);
         }
-        if (c <= 3) {
-            crafted.addFormulaCell(c, 6 + c - 1, 0); // each reads itself
+        for (int r = 6; r <= 8; ++r) {
+            crafted.addFormulaCell(c, r, 0); // each reads itself
         }
     }
     crafted.addNumber(kMaxSheetCols, kMaxSheetRows, 2);
