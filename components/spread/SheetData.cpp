@@ -853,18 +853,31 @@ private:
         }
         const RangeKey key{c1, r1, c2, r2};
         const bool remember = qint64(c2 - c1 + 1) * qint64(r2 - r1 + 1) >= kRememberedRangeArea;
-        if (remember) {
+        Value total;
+        int from = r1; // rows from..r2 are still to be summed
+        if (c1 == c2) {
+            // A sum down one column goes on from the longest sum from the same top row so far,
+            // adding the same cells in the same order: running totals ("sum(R1C:R[-1]C)") each
+            // cost what they add, not what they hold.
+            const auto it = m_columnSums.constFind(DependencyIndex::pack(c1, r1));
+            if (it != m_columnSums.constEnd() && it->row2 <= r2) {
+                total = it->total;
+                from = it->row2 + 1;
+            }
+            if (total.err || from > r2) {
+                return total;
+            }
+        } else if (remember) {
             if (const auto it = m_ranges.constFind(key); it != m_ranges.constEnd()) {
                 return it.value();
             }
         }
         const size_t stackBefore = m_stack.size();
-        Value total;
         m_d.forUsedColumns(c1, c2, [&](int c) {
             if (total.err) {
                 return;
             }
-            m_d.forSlots(c, r1, r2, [&](int r, const Chunk &ch, int pos, int s) {
+            m_d.forSlots(c, from, r2, [&](int r, const Chunk &ch, int pos, int s) {
                 const Cell &cell = ch.cells[size_t(s)];
                 if (cell.kind() == Kind::Empty) {
                     return true;
@@ -879,7 +892,15 @@ private:
                 return true;
             });
         });
-        if (remember && m_stack.size() == stackBefore) {
+        if (m_stack.size() != stackBefore) {
+            return total; // formulas it reads are not computed yet: nothing to remember
+        }
+        if (c1 == c2) {
+            ColumnSum &known = m_columnSums[DependencyIndex::pack(c1, r1)];
+            if (known.row2 < r2) {
+                known = {r2, total};
+            }
+        } else if (remember) {
             m_ranges.insert(key, total);
         }
         return total;
@@ -955,6 +976,11 @@ private:
     QHash<quint64, quint8> m_dirty;                              // changed formulas only
     QHash<quint64, CellRange> m_searched;                        // see alreadyMarked()
     QHash<RangeKey, Value> m_ranges;
+    struct ColumnSum {
+        int row2 = -1; // the sum of rows top..row2
+        Value total;
+    };
+    QHash<quint64, ColumnSum> m_columnSums; // by column and top row
     std::vector<std::pair<int, int>> m_stack;
     std::vector<Value> m_values;
     bool m_readError = false;

@@ -446,6 +446,41 @@ TEST_F(SheetFileTest, ASumOverAVastSheetCostsWhatTheSheetHolds)
     EXPECT_TRUE(finished);
 }
 
+// Running totals down a long column: each costs what it adds to the total above it, at the load
+// and after an edit, not all it holds.
+TEST_F(SheetFileTest, RunningTotalsCostWhatEachAdds)
+{
+    const int rows = 100000;
+    CraftedSheet crafted(3, rows);
+    crafted.addFormula(2, 1, u"sum(R1C1:RC1)"_s);     // 1, 2, 3, ...
+    crafted.addFormula(3, 1, u"sum(R1C2:R[-1]C2)"_s); // the totals above: 0, 1, 3, 6, ...
+    for (int c = 1; c <= 3; ++c) {
+        for (int r = 1; r <= rows; ++r) {
+            if (c == 1) {
+                crafted.addNumber(c, r, 1);
+            } else {
+                crafted.addFormulaCell(c, r, quint32(c - 2));
+            }
+        }
+    }
+    QFile out(path(u"totals.VTS"_s));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(crafted.bytes());
+    out.close();
+
+    const bool finished = finishesWithin(20, [this] {
+        Sheet s(1, 1);
+        const double n = rows;
+        if (!s.loadFromFile(path(u"totals.VTS"_s)) || s.number(2, rows) != n ||
+            s.number(3, rows) != n * (n - 1) / 2) {
+            return false;
+        }
+        s.setText(1, 1, u"5"_s);
+        return s.number(2, rows) == n + 4 && s.number(3, rows) == n * (n - 1) / 2 + 4 * (n - 1);
+    });
+    EXPECT_TRUE(finished);
+}
+
 // A formula means after a load what it meant before the save, however its cell moved.
 TEST_F(SheetFileTest, FormulasMeanTheSameAfterALoad)
 {
