@@ -229,6 +229,13 @@ bool finishesWithin(int cpuSeconds, const std::function<bool()> &work)
 class SheetFileTest : public testing::Test {
 protected:
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Writes `bytes` as the file `name` of the test's folder; its path.
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile out(path(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size());
+        return path(name);
+    }
     QTemporaryDir m_dir;
 };
 
@@ -314,10 +321,7 @@ TEST_F(SheetFileTest, RefusedFilesLeaveTheSheetAsItWas)
     };
     for (const auto &[name, content] : cases) {
         SCOPED_TRACE(name);
-        QFile out(path(u"bad.VSF"_s));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(content);
-        out.close();
+        write(u"bad.VSF"_s, content);
         Sheet s;
         fillQuote(s);
         Sheet before;
@@ -331,10 +335,7 @@ TEST_F(SheetFileTest, RefusedFilesLeaveTheSheetAsItWas)
     Sheet s(2, 2);
     EXPECT_FALSE(s.loadFromFile(path(u"missing.VSF"_s), &error));
     EXPECT_TRUE(error.contains(u"missing.VSF"_s));
-    QFile out(path(u"bad.VSF"_s));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(newer);
-    out.close();
+    write(u"bad.VSF"_s, newer);
     EXPECT_FALSE(s.loadFromFile(path(u"bad.VSF"_s), &error));
     EXPECT_TRUE(error.contains(u"version 3"_s)) << error.toStdString();
 }
@@ -385,10 +386,7 @@ TEST_F(SheetFileTest, LoadingTakesMemoryInProportionToTheFile)
             crafted.addNumber(col, row, row + col);
         }
         const QByteArray bytes = crafted.bytes();
-        QFile out(path(u"sparse.VSF"_s));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(bytes);
-        out.close();
+        write(u"sparse.VSF"_s, bytes);
 
         Sheet s(1, 1);
         const qint64 before = heapInUse();
@@ -424,10 +422,7 @@ TEST_F(SheetFileTest, ASumOverAVastSheetCostsWhatTheSheetHolds)
         }
     }
     crafted.addNumber(kMaxSheetCols, kMaxSheetRows, 2);
-    QFile out(path(u"vast.VTS"_s));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(crafted.bytes());
-    out.close();
+    write(u"vast.VTS"_s, crafted.bytes());
 
     const bool finished = finishesWithin(20, [this] {
         Sheet s(1, 1);
@@ -463,10 +458,7 @@ TEST_F(SheetFileTest, RunningTotalsCostWhatEachAdds)
             }
         }
     }
-    QFile out(path(u"totals.VTS"_s));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(crafted.bytes());
-    out.close();
+    write(u"totals.VTS"_s, crafted.bytes());
 
     const bool finished = finishesWithin(20, [this] {
         Sheet s(1, 1);
