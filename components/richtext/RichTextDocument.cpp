@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -30,6 +31,118 @@ QString plainText(const QTextCursor &range)
         }
     }
     return text;
+}
+
+QString plainText(const QTextDocument &document)
+{
+    QString text;
+    text.reserve(document.characterCount() + document.blockCount());
+    bool first = true;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!first) {
+            text += u"\r\n"_s;
+        }
+        first = false;
+        const QString raw = block.text();
+        for (const QChar c : raw) {
+            switch (c.unicode()) {
+            case 0x2028: text += QChar(11); break;
+            case 0xFFFC: break;
+            default: text += c; break;
+            }
+        }
+    }
+    return text;
+}
+
+QList<QTextOption::Tab> tabStops(const QTextBlockFormat &format)
+{
+    QList<QTextOption::Tab> stops;
+    if (format.hasProperty(TabStopsProperty)) {
+        const QList<QVariant> stored = format.property(TabStopsProperty).toList();
+        for (const QVariant &v : stored) {
+            stops.append(v.value<QTextOption::Tab>());
+        }
+        return stops;
+    }
+    // Tabs set without us (a paste from another program) are measured from the first line's start.
+    const double lineStart = format.leftMargin() + format.textIndent();
+    for (QTextOption::Tab tab : format.tabPositions()) {
+        tab.position = unitsToTwips(tab.position + lineStart);
+        stops.append(tab);
+    }
+    std::sort(stops.begin(), stops.end(),
+              [](const auto &a, const auto &b) { return a.position < b.position; });
+    return stops;
+}
+
+void setTabStops(QTextBlockFormat &format, const QList<QTextOption::Tab> &twips, int defaultTab)
+{
+    QList<QTextOption::Tab> sorted = twips;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto &a, const auto &b) { return a.position < b.position; });
+    QList<QVariant> stored;
+    stored.reserve(sorted.size());
+    for (const QTextOption::Tab &tab : sorted) {
+        stored.append(QVariant::fromValue(tab));
+    }
+    format.setProperty(TabStopsProperty, stored);
+    updateLayoutTabs(format, defaultTab);
+}
+
+void updateLayoutTabs(QTextBlockFormat &format, int defaultTab)
+{
+    const QList<QTextOption::Tab> stops = tabStops(format);
+    const int left = unitsToTwips(format.leftMargin());
+    const int lineStart = left + unitsToTwips(format.textIndent());
+    QList<QTextOption::Tab> layout;
+    auto add = [&](double absolute, QTextOption::TabType type, QChar delimiter) {
+        QTextOption::Tab tab;
+        tab.position = twipsToUnits(absolute - lineStart);
+        tab.type = type;
+        tab.delimiter = delimiter;
+        layout.append(tab);
+    };
+    // A hanging indent has a stop at the left indent unless a stop of its own comes before it.
+    QList<QTextOption::Tab> absolute;
+    bool stopBeforeLeft = false;
+    for (const QTextOption::Tab &tab : stops) {
+        if (tab.position > lineStart) {
+            absolute.append(tab);
+            stopBeforeLeft = stopBeforeLeft || tab.position < left;
+        }
+    }
+    if (lineStart < left && !stopBeforeLeft) {
+        absolute.prepend(QTextOption::Tab(left, QTextOption::LeftTab));
+    }
+    double last = lineStart;
+    for (const QTextOption::Tab &tab : absolute) {
+        if (tab.position > last) {
+            add(tab.position, tab.type, tab.delimiter);
+            last = tab.position;
+        }
+    }
+    // The default stops count from the text's left edge; the layout counts them from the line's
+    // start, so where the two differ they are given as stops of their own.
+    if (defaultTab > 0 && lineStart % defaultTab != 0) {
+        constexpr int MaxDefaultStops = 64;
+        double next = (std::floor(last / defaultTab) + 1) * defaultTab;
+        for (int i = 0; i < MaxDefaultStops && next <= 31680; ++i, next += defaultTab) {
+            add(next, QTextOption::LeftTab, {});
+        }
+    }
+    if (layout.isEmpty()) {
+        format.clearProperty(QTextFormat::TabPositions);
+    } else {
+        format.setTabPositions(layout);
+    }
+    // Stored stops say that the layout's tabs are derived, even when there are none of the
+    // letter's own.
+    if (stops.isEmpty() && layout.isEmpty()) {
+        format.clearProperty(TabStopsProperty);
+    } else if (!format.hasProperty(TabStopsProperty)) {
+        format.setProperty(TabStopsProperty, QList<QVariant>{});
+    }
 }
 
 int newTagSerial()
