@@ -17,17 +17,43 @@ int unitsToTwips(double units)
     return int(std::lround(units * TwipsPerUnit));
 }
 
-QString plainText(const QTextCursor &range)
+namespace {
+
+// A block's text as plain text: a line break as a vertical tab; pictures have none.
+void appendBlockText(QString &text, QStringView raw)
 {
-    const QString raw = range.selectedText();
-    QString text;
-    text.reserve(raw.size() + raw.size() / 16);
     for (const QChar c : raw) {
         switch (c.unicode()) {
-        case 0x2029: text += u"\r\n"_s; break;
         case 0x2028: text += QChar(11); break;
-        case 0xFFFC: break; // a picture has no plain text
+        case 0xFFFC: break;
         default: text += c; break;
+        }
+    }
+}
+
+} // namespace
+
+QString plainText(const QTextCursor &range)
+{
+    const QTextDocument *document = range.document();
+    if (!document || !range.hasSelection()) {
+        return {};
+    }
+    const int start = range.selectionStart();
+    const int end = range.selectionEnd();
+    QString text;
+    text.reserve(end - start + 16);
+    bool first = true;
+    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (!first) {
+            text += u"\r\n"_s;
+        }
+        first = false;
+        const int from = std::max(start, block.position());
+        const int to = std::min(end, block.position() + block.length() - 1);
+        if (to > from) {
+            appendBlockText(text, QStringView(block.text()).mid(from - block.position(), to - from));
         }
     }
     return text;
@@ -43,14 +69,7 @@ QString plainText(const QTextDocument &document)
             text += u"\r\n"_s;
         }
         first = false;
-        const QString raw = block.text();
-        for (const QChar c : raw) {
-            switch (c.unicode()) {
-            case 0x2028: text += QChar(11); break;
-            case 0xFFFC: break;
-            default: text += c; break;
-            }
-        }
+        appendBlockText(text, block.text());
     }
     return text;
 }

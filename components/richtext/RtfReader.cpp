@@ -100,6 +100,10 @@ enum class Dest {
     ListTextAfter,
 };
 
+// The longest paragraph the layout takes whole.
+constexpr qsizetype MaxParagraphChars = 100000;
+constexpr int MaxParagraphRuns = 1000;
+
 // Lengths beyond 22 inches are damage, not layout.
 constexpr int MaxLength = 31680;
 
@@ -678,6 +682,7 @@ private:
     void flushBytes();
     void flushText();
     void endParagraph();
+    void splitParagraph();
     void pageBreak();
     void endCell();
     void endRow();
@@ -689,6 +694,7 @@ private:
     int codepageOfFont(int fontNumber) const;
     int charFormatIndex(const CharState &state);
     int blockFormatIndex();
+    int blockFormatIndex(const ParaState &state);
     bool consumeUnicodeSkip();
     void addNumberLabel(Paragraph &paragraph);
     QString labelText(const Numbering &numbering, int number) const;
@@ -713,7 +719,8 @@ private:
     int m_marginRight = 1800; // RTF's defaults
     int m_marginBottom = 1440;
     std::map<int, FontEntry> m_fonts;
-    std::vector<QColor> m_colors; // index 0: automatic (invalid colour)
+    // Index 0: automatic. Kept as RGB words (4 bytes each), 0 for automatic.
+    std::vector<QRgb> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
     int m_fontNumber = -1;
     QByteArray m_fontBytes;
@@ -733,6 +740,8 @@ private:
     mutable int m_cachedCodepage = 1252;
     Picture m_picture;
     bool m_paraKeywordSeen = false;
+    bool m_pageBreakPending = false;
+    qsizetype m_paragraphChars = 0; // characters in the paragraph in progress
     int m_footnotes = 0;
     // Fields: the instruction being read, and the instructions of the fields read.
     QString m_fieldInstruction;
@@ -902,7 +911,7 @@ bool Reader::closeGroup()
     }
     if (closing == Dest::ColorTable && outer != Dest::ColorTable && m_red >= 0 &&
         m_colors.size() < size_t(MaxRtfColors)) {
-        m_colors.emplace_back(m_red, m_green < 0 ? 0 : m_green, m_blue < 0 ? 0 : m_blue);
+        m_colors.push_back(qRgb(m_red, m_green < 0 ? 0 : m_green, m_blue < 0 ? 0 : m_blue));
         m_red = m_green = m_blue = -1;
     }
     m_stack.pop_back();
@@ -1378,8 +1387,9 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
         if (code >= 0 && code <= 0xFFFF) {
             const auto font = m_fonts.find(top().ch.font < 0 ? m_defaultFont : top().ch.font);
             char16_t c = char16_t(code);
-            if (font != m_fonts.end() && font->second.symbol != SymbolFont::None && c >= 0xF020 &&
-                c <= 0xF0FF) {
+            // A symbol font's codes, as they are or moved to U+F0xx, stand for its pictures.
+            if (font != m_fonts.end() && font->second.symbol != SymbolFont::None &&
+                ((c >= 0xF020 && c <= 0xF0FF) || (c >= 0x20 && c <= 0xFF))) {
                 c = symbolToUnicode(font->second.symbol, c);
             }
             if (c == 0x2029) {
@@ -1584,9 +1594,9 @@ void Reader::textByte(uchar byte)
     case Dest::ColorTable:
         if (byte == ';' && m_colors.size() < size_t(MaxRtfColors)) {
             if (m_red < 0 && m_green < 0 && m_blue < 0) {
-                m_colors.emplace_back(); // automatic
+                m_colors.push_back(0); // automatic
             } else {
-                m_colors.emplace_back(std::max(0, m_red), std::max(0, m_green), std::max(0, m_blue));
+                m_colors.push_back(qRgb(std::max(0, m_red), std::max(0, m_green), std::max(0, m_blue)));
             }
             m_red = m_green = m_blue = -1;
         }
@@ -1716,17 +1726,54 @@ void Reader::flushText()
     }
     if (!top().ch.hidden) {
         const int format = charFormatIndex(top().ch);
-        auto &runs = m_paragraphs.back().runs;
-        if (!runs.empty() && runs.back().picture < 0 && runs.back().format == format) {
-            runs.back().text += m_text;
-        } else {
-            if (++m_runCount > size_t(MaxRtfRuns)) {
-                m_tooLong = true;
+        QStringView rest(m_text);
+        while (!rest.isEmpty() && !m_tooLong) {
+            // The layout takes a paragraph whole, at a cost that grows faster than its length and
+            // its runs: a paragraph stops at MaxParagraphChars characters or MaxParagraphRuns runs.
+            qsizetype room = MaxParagraphChars - m_paragraphChars;
+            if (room <= 0) {
+                splitParagraph();
+                continue;
             }
-            runs.push_back(Run{m_text, format, -1});
+            qsizetype take = std::min(room, rest.size());
+            if (take < rest.size()) {
+                const qsizetype space = rest.first(take).lastIndexOf(u' ');
+                if (space > take - 1000 && space > 0) {
+                    take = space + 1; // at a word's end
+                }
+            }
+            auto &runs = m_paragraphs.back().runs;
+            if (!runs.empty() && runs.back().picture < 0 && runs.back().format == format) {
+                runs.back().text += rest.first(take);
+            } else {
+                if (runs.size() >= size_t(MaxParagraphRuns)) {
+                    splitParagraph();
+                    continue;
+                }
+                if (++m_runCount > size_t(MaxRtfRuns)) {
+                    m_tooLong = true;
+                }
+                runs.push_back(Run{rest.first(take).toString(), format, -1});
+            }
+            m_paragraphChars += take;
+            rest = rest.sliced(take);
         }
     }
     m_text.clear();
+}
+
+void Reader::splitParagraph()
+{
+    lose(u"paragraphs too long to show whole (each is split into shorter ones)"_s);
+    Paragraph &paragraph = m_paragraphs.back();
+    paragraph.format = blockFormatIndex();
+    paragraph.inTable = top().para.inTable;
+    if (m_paragraphs.size() > size_t(MaxRtfParagraphs)) {
+        m_tooLong = true;
+        return;
+    }
+    m_paragraphs.emplace_back();
+    m_paragraphChars = 0;
 }
 
 QString Reader::labelText(const Numbering &numbering, int number) const
@@ -1784,11 +1831,12 @@ void Reader::endParagraph()
     m_labelSeen = false;
     paragraph.format = blockFormatIndex();
     paragraph.inTable = top().para.inTable;
-    if (m_paragraphs.size() >= size_t(MaxRtfParagraphs)) {
+    if (m_paragraphs.size() > size_t(MaxRtfParagraphs)) {
         m_tooLong = true;
         return;
     }
     m_paragraphs.emplace_back();
+    m_paragraphChars = 0;
     // A merge field never runs over a paragraph mark.
     if (top().ch.tag != 0) {
         CharState &ch = changeTop().ch;
@@ -1806,9 +1854,7 @@ void Reader::pageBreak()
     if (!current.runs.empty() || top().para.inTable) {
         endParagraph();
     }
-    // The paragraph that follows starts the page, whatever its own properties say.
-    ParaState &para = changeTop().para;
-    para.pageBreakBefore = true;
+    m_pageBreakPending = true;
     m_paraKeywordSeen = true;
     m_endedWithPar = false;
 }
@@ -1948,7 +1994,9 @@ int Reader::charFormatIndex(const CharState &state)
                                                           : QTextCharFormat::AlignNormal);
     }
     auto colorAt = [&](int index) {
-        return size_t(index) < m_colors.size() ? m_colors[size_t(index)] : QColor();
+        return size_t(index) < m_colors.size() && m_colors[size_t(index)] != 0
+                   ? QColor(m_colors[size_t(index)])
+                   : QColor();
     };
     if (state.color >= 0) {
         const QColor color = colorAt(state.color);
@@ -2001,7 +2049,18 @@ int Reader::charFormatIndex(const CharState &state)
 
 int Reader::blockFormatIndex()
 {
-    const ParaState &state = top().para;
+    if (!m_pageBreakPending) {
+        return blockFormatIndex(top().para);
+    }
+    // The paragraph after a page break starts the new page, whatever its own properties say.
+    ParaState state = top().para;
+    state.pageBreakBefore = true;
+    m_pageBreakPending = false;
+    return blockFormatIndex(state);
+}
+
+int Reader::blockFormatIndex(const ParaState &state)
+{
     size_t hash = std::hash<int>()(state.align) ^ (std::hash<int>()(state.leftIndent) << 1) ^
                   (std::hash<int>()(state.rightIndent) << 2) ^ (std::hash<int>()(state.firstIndent) << 3) ^
                   (std::hash<int>()(state.spaceBefore) << 4) ^ (std::hash<int>()(state.spaceAfter) << 5) ^
@@ -2268,15 +2327,16 @@ size_t Reader::insertTable(QTextCursor &cursor, size_t first)
             openVertical[size_t(from)] = cellDef.vmergeFirst ? int(merges.size()) - 1 : -1;
             previousColumn = from;
             QTextTableCell cell = table->cellAt(int(r), from);
-            if (cellDef.shading > 0 && size_t(cellDef.shading) < m_colors.size() &&
-                m_colors[size_t(cellDef.shading)].isValid()) {
-                QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-                cellFormat.setBackground(m_colors[size_t(cellDef.shading)]);
-                cell.setFormat(cellFormat);
-            }
             QTextCursor inCell = cell.firstCursorPosition();
             for (size_t q = range.from; q < range.to; ++q) {
                 insertParagraph(inCell, m_paragraphs[q], q == range.from);
+            }
+            // The cell's shading goes on after its text: the first paragraph's format is the cell's.
+            if (cellDef.shading > 0 && size_t(cellDef.shading) < m_colors.size() &&
+                m_colors[size_t(cellDef.shading)] != 0) {
+                QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+                cellFormat.setBackground(QColor(m_colors[size_t(cellDef.shading)]));
+                cell.setFormat(cellFormat);
             }
         }
     }

@@ -36,7 +36,7 @@ constexpr qsizetype MaxRtfSize = 64 * 1024 * 1024;
 constexpr int MaxRtfDepth = 1000000;
 constexpr int MaxRtfParagraphs = 2000000; // paragraphs and table cells
 constexpr int MaxRtfRuns = 4000000;       // runs of text in a format of their own
-constexpr int MaxRtfColors = 65536;       // colour table entries kept; later ones read as automatic
+constexpr int MaxRtfColors = 1000000;     // colour table entries kept; later ones read as automatic
 
 // Reads rich text into `cursor`'s document at the cursor, replacing its selection. A whole file
 // starts with "{\rtf"; a fragment (`fragment` true) is rich text without header and braces, as

@@ -75,10 +75,11 @@ FontOut fontOut(const QString &name)
     if (latin) {
         return out;
     }
+    // The alphabets first: the East Asian code pages hold Cyrillic and Greek letters too.
     static const std::pair<int, const char *> sets[] = {
+        {204, "windows-1251"}, {161, "windows-1253"}, {238, "windows-1250"}, {162, "windows-1254"},
+        {186, "windows-1257"}, {177, "windows-1255"}, {178, "windows-1256"}, {222, "windows-874"},
         {128, "Shift_JIS"},    {134, "GBK"},          {129, "windows-949"},  {136, "Big5"},
-        {204, "windows-1251"}, {161, "windows-1253"}, {162, "windows-1254"}, {177, "windows-1255"},
-        {178, "windows-1256"}, {186, "windows-1257"}, {238, "windows-1250"}, {222, "windows-874"},
     };
     for (const auto &[charset, codec] : sets) {
         QStringEncoder encoder(codec);
@@ -654,10 +655,11 @@ QByteArray Writer::write(int start, int end)
                  QByteArray::number(font.charset) + ' ';
         if (!font.nameBytes.isEmpty()) {
             static const char hex[] = "0123456789abcdef";
+            // Every byte but the blank as \'hh: a second byte of a character may look like ASCII.
             for (const char b : font.nameBytes) {
                 const uchar u = uchar(b);
-                if (u >= 0x20 && u < 0x80 && u != '\\' && u != '{' && u != '}' && u != ';') {
-                    m_out += char(u);
+                if (u == ' ') {
+                    m_out += ' ';
                 } else {
                     m_out += "\\'";
                     m_out += hex[u >> 4];
