@@ -1968,8 +1968,10 @@ int Reader::charFormatIndex(const CharState &state)
     QTextCharFormat format = m_base;
     const int fontNumber = state.font >= 0 ? state.font : (m_fragment ? -1 : m_defaultFont);
     if (fontNumber >= 0) {
+        // A symbol font's codes are read as the Unicode characters they picture, which any text
+        // font shows; the symbol font itself would show them as nothing.
         const auto it = m_fonts.find(fontNumber);
-        if (it != m_fonts.end()) {
+        if (it != m_fonts.end() && it->second.symbol == SymbolFont::None) {
             format.setFontFamilies(QStringList{it->second.name});
         }
     }
@@ -2276,7 +2278,6 @@ size_t Reader::insertTable(QTextCursor &cursor, size_t first)
     QTextTableFormat tableFormat;
     tableFormat.setCellPadding(twipsToUnits(108) / 2);
     tableFormat.setCellSpacing(0);
-    tableFormat.setBorderCollapse(true);
     tableFormat.setLeftMargin(twipsToUnits(std::max(0, left)));
     QList<QTextLength> widths;
     for (int c = 0; c < columns; ++c) {

@@ -139,7 +139,6 @@ private:
     const PageSetup m_page;
     int m_start = 0;
     int m_end = 0;
-    bool m_whole = true;
     QByteArray m_out;
     std::vector<FontOut> m_fonts;
     QHash<QString, int> m_fontIndex;

@@ -85,13 +85,14 @@ TEST(RtfWriter, NonLatinFontNamesAndSymbolFontsSurviveASave)
     const QByteArray rtf = richtext::writeRtf(*loaded.document, loaded.result.pageSetup);
     // Word processors without \u in font names read the name in its own code page.
     EXPECT_TRUE(rtf.contains(R"(\fcharset128 \'82\'6c\'82\'72 \'96\'be\'92\'a9;)")) << rtf.constData();
-    EXPECT_TRUE(rtf.contains(R"(\fcharset2 Symbol;)"));
+    // The bullet of a symbol font is a bullet of the text's font: "•" in code page 1252.
+    EXPECT_NE(family(formatOf(*loaded.document, u"•"_s)), u"Symbol"_s);
+    EXPECT_TRUE(rtf.contains(R"(\'95)"));
     const Loaded again = load(rtf);
     ASSERT_TRUE(again.result.ok());
     EXPECT_EQ(paragraphs(*again.document), paragraphs(*loaded.document));
     EXPECT_EQ(family(formatOf(*again.document, u"あ"_s)), u"ＭＳ 明朝"_s);
     EXPECT_EQ(family(formatOf(*again.document, u" Abc"_s)), u"Ариал"_s);
-    EXPECT_EQ(family(formatOf(*again.document, u"•"_s)), u"Symbol"_s);
 }
 
 // ---- tab stops --------------------------------------------------------------------------------------
