@@ -19,16 +19,26 @@ int unitsToTwips(double units)
 
 namespace {
 
-// A block's text as plain text: a line break as a vertical tab; pictures have none.
-void appendBlockText(QString &text, QStringView raw)
+// Plain text of the document's own text (its characters in document order, each paragraph mark,
+// table cell start and table end marked by a character of its own): the marks become CR LF, a line
+// break a vertical tab, and pictures nothing.
+QString plainFromRaw(QStringView raw)
 {
+    QString text;
+    text.reserve(raw.size() + raw.size() / 16 + 16);
     for (const QChar c : raw) {
         switch (c.unicode()) {
+        case 0x2029: // a paragraph mark
+        case 0xFDD0: // a table cell's start
+        case 0xFDD1: // a table's end
+            text += u"\r\n"_s;
+            break;
         case 0x2028: text += QChar(11); break;
         case 0xFFFC: break;
         default: text += c; break;
         }
     }
+    return text;
 }
 
 } // namespace
@@ -39,39 +49,15 @@ QString plainText(const QTextCursor &range)
     if (!document || !range.hasSelection()) {
         return {};
     }
-    const int start = range.selectionStart();
-    const int end = range.selectionEnd();
-    QString text;
-    text.reserve(end - start + 16);
-    bool first = true;
-    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        if (!first) {
-            text += u"\r\n"_s;
-        }
-        first = false;
-        const int from = std::max(start, block.position());
-        const int to = std::min(end, block.position() + block.length() - 1);
-        if (to > from) {
-            appendBlockText(text, QStringView(block.text()).mid(from - block.position(), to - from));
-        }
-    }
-    return text;
+    const QString raw = document->toRawText();
+    const int start = std::clamp(range.selectionStart(), 0, int(raw.size()));
+    const int end = std::clamp(range.selectionEnd(), start, int(raw.size()));
+    return plainFromRaw(QStringView(raw).sliced(start, end - start));
 }
 
 QString plainText(const QTextDocument &document)
 {
-    QString text;
-    text.reserve(document.characterCount() + document.blockCount());
-    bool first = true;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (!first) {
-            text += u"\r\n"_s;
-        }
-        first = false;
-        appendBlockText(text, block.text());
-    }
-    return text;
+    return plainFromRaw(document.toRawText());
 }
 
 QList<QTextOption::Tab> tabStops(const QTextBlockFormat &format)
