@@ -910,7 +910,17 @@ bool RichTextControl::loadInto(const QByteArray &data)
         if (result.ok()) {
             m_wholeSelected = false;
             setTextCursor(cursor);
-            reportPartsNotKept(result.partsNotKept);
+            // Read into part of the letter, a file's headers, footers and footnotes have no place.
+            QStringList lost = result.partsNotKept;
+            for (const RtfPart &part : result.parts) {
+                const QString name = part.footnote > 0                       ? u"footnotes"_s
+                                     : part.destination.startsWith("header") ? u"headers"_s
+                                                                             : u"footers"_s;
+                if (!lost.contains(name)) {
+                    lost.append(name);
+                }
+            }
+            reportPartsNotKept(lost);
         }
         return result.ok();
     }
@@ -936,6 +946,7 @@ bool RichTextControl::loadInto(const QByteArray &data)
         delete old;
     }
     m_pageSetup.defaultTab = result.pageSetup.defaultTab; // the reader placed the tabs for it
+    m_parts = result.parts;
     setPageSetup(result.pageSetup);
     setEditMode(m_editMode);
     m_wholeSelected = false;
@@ -1015,7 +1026,7 @@ void RichTextControl::setSaveFileAction(int action)
 
 QByteArray RichTextControl::rtf() const
 {
-    return writeRtf(*document(), m_pageSetup);
+    return writeRtf(*document(), m_pageSetup, m_parts);
 }
 
 bool RichTextControl::setRtf(const QByteArray &rtf)
@@ -1037,6 +1048,7 @@ void RichTextControl::ClearDocument()
         setPageSetup(PageSetup{});
     }
     m_partsNotKept.clear();
+    m_parts.clear();
     m_wholeSelected = false;
     m_fieldNumber = 0;
     m_lastBlock = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/richtext/RichTextDocument.h"
+#include "components/richtext/RtfReader.h"
 
 #include <QTextEdit>
 
@@ -162,12 +163,16 @@ public:
     void setSaveFileAction(int action);
     // Why the last load or save failed, for the log; empty after a success.
     QString lastFileError() const { return m_lastFileError; }
-    // What the letter last loaded had that the control cannot keep, in plain words ("headers",
-    // "footers", "footnotes", "comments", "text boxes", "drawings", "embedded objects (their
-    // pictures are kept)"); empty when everything was kept, and after ClearDocument. A save writes
-    // the letter without them, so the letter window tells the user when such a letter opens,
-    // before anything can be saved over it (see also `PartsNotKept`).
+    // What the letter last loaded had that the control cannot keep, in plain words ("comments",
+    // "text boxes", "drawings", "embedded objects (their pictures are kept)", "paragraphs too long
+    // to show whole ..."; "headers", "footers" or "footnotes" only for a letter read into part of
+    // another); empty when everything was kept, and after ClearDocument. A save writes the letter
+    // without them, so the letter window tells the user when such a letter opens, before anything
+    // can be saved over it (see also `PartsNotKept`).
     QStringList partsNotKept() const { return m_partsNotKept; }
+    // The headers, footers and footnotes of the letter loaded whole: not shown by the editor (a
+    // footnote's mark is), kept and written back by every save.
+    const std::vector<RtfPart> &letterParts() const { return m_parts; }
 
     // 0 editable, 1 read-only (readable and scrollable), 2 busy with a load or a save.
     int EditMode() const { return m_editMode; }
@@ -268,6 +273,7 @@ private:
     int m_saveStatus = FileNotStarted;
     QString m_lastFileError;
     QStringList m_partsNotKept;
+    std::vector<RtfPart> m_parts;
     bool m_wholeSelected = false; // the whole of a long letter is selected (see SelectionStart)
     int m_editMode = Editable;
     int m_borderStyle = 1;

@@ -43,6 +43,10 @@ constexpr int RawPictureHeaderProperty = QTextFormat::UserProperty + 6;
 // (QTextBlockFormat::tabPositions, measured from where each line starts) are derived from them.
 constexpr int TabStopsProperty = QTextFormat::UserProperty + 7;
 
+// A footnote's mark (its automatic number): the number of its footnote (RtfPart::footnote), or -1
+// for the mark a footnote's own text begins with.
+constexpr int FootnoteMarkProperty = QTextFormat::UserProperty + 8;
+
 // The page setup a document carries (RTF \paperw \paperh \margl \margr \margt \margb \deftab).
 // The text area is docWidth by pageHeight at (marginLeft, marginTop); the right and bottom
 // margins follow from the paper.

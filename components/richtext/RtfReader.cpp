@@ -36,7 +36,8 @@ struct CharState {
     int background = -1; // colour table index; 0 = none
     int tag = 0;
     int tagSerial = 0;
-    int field = 0; // 1 + index of the field whose shown text this is; 0 = none
+    int field = 0;        // 1 + index of the field whose shown text this is; 0 = none
+    int footnoteMark = 0; // a footnote's mark: its number, or -1 inside the footnote
     bool operator==(const CharState &) const = default;
 };
 
@@ -54,6 +55,7 @@ struct CharStateHash {
         mix(s.tag);
         mix(s.tagSerial);
         mix(s.field);
+        mix(s.footnoteMark);
         return h;
     }
 };
@@ -116,6 +118,17 @@ struct Group {
     // Further groups opened inside this one without a change: they share its entry, so that
     // nesting costs memory only where the format changes.
     qint64 repeat = 0;
+    int part = -1; // this group holds the part of this index (a header, a footer, a footnote)
+};
+
+// Where a header, footer or footnote lies in the input: its text is read on its own afterwards,
+// starting from the character format in force where it stands.
+struct PartSpan {
+    QByteArray destination;
+    CharState format;
+    qsizetype start = 0; // just after its destination keyword
+    qsizetype end = -1;  // its closing brace
+    int footnote = 0;
 };
 
 enum class Kw {
@@ -667,6 +680,9 @@ public:
         return page;
     }
     QStringList partsNotKept() const { return m_lost; }
+    std::vector<RtfPart> readParts();
+    // Reads the text of a part of the letter this reader's owner read (a header, a footnote).
+    void startAsPart(const Reader &owner, int footnote, const CharState &format);
 
 private:
     const Group &top() const { return m_stack.back(); }
@@ -678,7 +694,6 @@ private:
     void destination(Kw kw, bool star);
     void textByte(uchar byte);
     void appendChar(QChar c);
-    void appendText(QStringView text);
     void flushBytes();
     void flushText();
     void endParagraph();
@@ -691,6 +706,7 @@ private:
     void flushFontBytes();
     void lose(const QString &part);
     int codepage() const;
+    int footnoteMark();
     int codepageOfFont(int fontNumber) const;
     int charFormatIndex(const CharState &state);
     int blockFormatIndex();
@@ -711,6 +727,9 @@ private:
     bool m_rootClosed = false;
     bool m_tooLong = false;
     bool m_tooDeep = false;
+    bool m_part = false; // reading a header's, a footer's or a footnote's text
+    qsizetype m_lastBrace = 0;
+    std::vector<PartSpan> m_partSpans;
 
     // Document properties.
     PageSetup m_page;
@@ -743,6 +762,8 @@ private:
     bool m_pageBreakPending = false;
     qsizetype m_paragraphChars = 0; // characters in the paragraph in progress
     int m_footnotes = 0;
+    bool m_markPending = false; // a footnote mark was read and no footnote took it yet
+    QByteArray m_keyword;       // the control word being handled
     // Fields: the instruction being read, and the instructions of the fields read.
     QString m_fieldInstruction;
     std::vector<QString> m_fields;
@@ -783,6 +804,7 @@ Group &Reader::changeTop()
     --g.repeat;
     Group copy = g;
     copy.repeat = 0;
+    copy.part = -1;
     m_stack.push_back(std::move(copy));
     return m_stack.back();
 }
@@ -796,6 +818,8 @@ RtfStatus Reader::parse()
     m_stack.reserve(64);
     if (m_fragment) {
         m_stack.push_back(Group{});
+    } else if (m_part) {
+        // startAsPart set the root group.
     } else {
         qsizetype start = 0;
         while (start < n && (m_data[start] == ' ' || m_data[start] == '\r' || m_data[start] == '\n' ||
@@ -824,6 +848,7 @@ RtfStatus Reader::parse()
         switch (c) {
         case '{':
             flushText();
+            m_lastBrace = m_pos;
             if (!openGroup()) {
                 return RtfStatus::TooDeep;
             }
@@ -857,7 +882,7 @@ RtfStatus Reader::parse()
             return RtfStatus::TooDeep;
         }
     }
-    if (!m_fragment && !m_rootClosed) {
+    if (!m_fragment && !m_part && !m_rootClosed) {
         return RtfStatus::Malformed; // truncated: the document's group never closed
     }
     flushText();
@@ -899,7 +924,10 @@ bool Reader::closeGroup()
         return true;
     }
     if (m_stack.size() <= 1) {
-        return m_fragment; // a fragment's stray "}" is passed over
+        return m_fragment || m_part; // a fragment's stray "}" is passed over
+    }
+    if (g.part >= 0) {
+        m_partSpans[size_t(g.part)].end = m_pos - 1;
     }
     const Dest closing = g.dest;
     const Dest outer = m_stack[m_stack.size() - 2].dest;
@@ -1084,22 +1112,24 @@ void Reader::destination(Kw kw, bool star)
     case Kw::SkipDest: set(Dest::Skip); return;
     case Kw::TextDest: return;
     case Kw::Header:
-        if (inBody) {
-            lose(u"headers"_s);
-        }
-        set(Dest::Skip);
-        return;
     case Kw::Footer:
-        if (inBody) {
-            lose(u"footers"_s);
-        }
-        set(Dest::Skip);
-        return;
     case Kw::Footnote:
-        if (inBody) {
-            lose(u"footnotes"_s);
-        }
         set(Dest::Skip);
+        // The part's text is read on its own once the whole file has read.
+        if (inBody && !m_fragment && !m_part && m_partSpans.size() < 10000) {
+            PartSpan span;
+            span.destination = m_keyword;
+            span.format = top().ch;
+            span.format.tag = span.format.tagSerial = span.format.field = span.format.footnoteMark = 0;
+            span.start = m_pos;
+            if (kw == Kw::Footnote) {
+                span.footnote = footnoteMark();
+            }
+            changeTop().part = int(m_partSpans.size());
+            m_partSpans.push_back(span);
+        } else if (inBody) {
+            lose(kw == Kw::Header ? u"headers"_s : kw == Kw::Footer ? u"footers"_s : u"footnotes"_s);
+        }
         return;
     case Kw::Annotation:
         if (inBody) {
@@ -1182,8 +1212,29 @@ void Reader::destination(Kw kw, bool star)
     Q_UNUSED(star);
 }
 
+// The number of the footnote whose group comes now: the mark just read, or a new one.
+int Reader::footnoteMark()
+{
+    flushText();
+    if (m_markPending) {
+        m_markPending = false;
+        return m_footnotes;
+    }
+    // A footnote without an automatic mark before it gets one.
+    CharState state = top().ch;
+    state.footnoteMark = ++m_footnotes;
+    state.vertical = 1;
+    m_text = QString::number(m_footnotes);
+    const CharState saved = top().ch;
+    changeTop().ch = state;
+    flushText();
+    changeTop().ch = saved;
+    return m_footnotes;
+}
+
 void Reader::keyword(std::string_view word, bool hasParam, int param)
 {
+    m_keyword = QByteArray(word.data(), qsizetype(word.size()));
     const auto found = keywords().find(word);
     const Kw kw = found == keywords().end() ? Kw::Unknown : found->second;
     const bool star = top().starPending;
@@ -1369,7 +1420,19 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
         return;
     case Kw::Cell: endCell(); return;
     case Kw::Row: endRow(); return;
-    case Kw::ChFtn: appendText(QString::number(++m_footnotes)); return;
+    case Kw::ChFtn: {
+        // A footnote's automatic mark: its number, as a run of its own.
+        flushText();
+        CharState state = top().ch;
+        state.footnoteMark = m_part ? -1 : ++m_footnotes;
+        m_text = QString::number(m_part ? m_footnotes : state.footnoteMark);
+        const CharState saved = top().ch;
+        changeTop().ch = state;
+        flushText();
+        changeTop().ch = saved;
+        m_markPending = !m_part;
+        return;
+    }
     case Kw::EmDash: appendChar(QChar(0x2014)); return;
     case Kw::EnDash: appendChar(QChar(0x2013)); return;
     case Kw::Bullet: appendChar(QChar(0x2022)); return;
@@ -1644,13 +1707,6 @@ void Reader::appendChar(QChar c)
     m_endedWithPar = false;
 }
 
-void Reader::appendText(QStringView text)
-{
-    flushBytes();
-    m_text.append(text);
-    m_endedWithPar = false;
-}
-
 int Reader::codepage() const
 {
     const int fontNumber =
@@ -1829,6 +1885,7 @@ void Reader::endParagraph()
         m_lastWasNumbered = false;
     }
     m_labelSeen = false;
+    m_markPending = false;
     paragraph.format = blockFormatIndex();
     paragraph.inTable = top().para.inTable;
     if (m_paragraphs.size() > size_t(MaxRtfParagraphs)) {
@@ -2042,6 +2099,11 @@ int Reader::charFormatIndex(const CharState &state)
     } else {
         format.clearProperty(FieldInstructionProperty);
         format.clearProperty(FieldSerialProperty);
+    }
+    if (state.footnoteMark != 0) {
+        format.setProperty(FootnoteMarkProperty, state.footnoteMark);
+    } else {
+        format.clearProperty(FootnoteMarkProperty);
     }
     const int index = int(m_charFormats.size());
     m_charFormats.push_back(format);
@@ -2354,6 +2416,49 @@ size_t Reader::insertTable(QTextCursor &cursor, size_t first)
     return p;
 }
 
+void Reader::startAsPart(const Reader &owner, int footnote, const CharState &format)
+{
+    m_part = true;
+    m_fonts = owner.m_fonts;
+    m_colors = owner.m_colors;
+    m_defaultFont = owner.m_defaultFont;
+    m_ansiCodepage = owner.m_ansiCodepage;
+    m_page.defaultTab = owner.m_page.defaultTab;
+    m_footnotes = footnote;
+    Group root;
+    root.ch = format;
+    m_stack.push_back(root);
+}
+
+std::vector<RtfPart> Reader::readParts()
+{
+    std::vector<RtfPart> parts;
+    for (const PartSpan &span : m_partSpans) {
+        if (span.end < span.start) {
+            continue;
+        }
+        const QByteArray text = m_data.mid(span.start, span.end - span.start);
+        Reader reader(text, false, m_base);
+        reader.startAsPart(*this, span.footnote, span.format);
+        if (reader.parse() != RtfStatus::Ok) {
+            lose(span.footnote > 0 ? u"footnotes"_s : u"headers or footers"_s);
+            continue;
+        }
+        RtfPart part;
+        part.destination = span.destination;
+        part.footnote = span.footnote;
+        part.content = std::make_shared<QTextDocument>();
+        part.content->setUndoRedoEnabled(false);
+        QTextCursor cursor(part.content.get());
+        reader.apply(cursor);
+        for (const QString &lost : reader.partsNotKept()) {
+            lose(lost);
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
 void Reader::apply(QTextCursor &cursor)
 {
     cursor.beginEditBlock();
@@ -2389,6 +2494,7 @@ RtfReadResult readRtf(const QByteArray &data, QTextCursor &cursor, bool fragment
     if (result.status == RtfStatus::Ok) {
         reader.apply(cursor);
         result.pageSetup = reader.pageSetup();
+        result.parts = reader.readParts();
         result.partsNotKept = reader.partsNotKept();
     }
     return result;

@@ -4,7 +4,11 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QTextDocument>
+
 #include <QTextCharFormat>
+#include <memory>
+#include <vector>
 
 class QTextCursor;
 
@@ -19,6 +23,15 @@ enum class RtfStatus {
     TooLong,   // more paragraphs or formatted runs than a letter can hold
 };
 
+// A part of a letter outside its running text: a header or footer (its RTF destination, such as
+// "header", "headerf" or "footerr"), or a footnote ("footnote"), whose mark in the text carries
+// FootnoteMarkProperty with the same `footnote` number. Its text is a document of its own.
+struct RtfPart {
+    QByteArray destination;
+    int footnote = 0;
+    std::shared_ptr<QTextDocument> content;
+};
+
 struct RtfReadResult {
     RtfStatus status = RtfStatus::Ok;
     // The document's page setup as the input gives it (defaults for what it leaves out).
@@ -26,6 +39,8 @@ struct RtfReadResult {
     // Parts of the input that the document cannot hold and a save would not write back, in plain
     // words ("headers", "footnotes"); empty when everything is kept.
     QStringList partsNotKept;
+    // Headers, footers and footnotes of a whole file, in the order the file gives them.
+    std::vector<RtfPart> parts;
     bool ok() const { return status == RtfStatus::Ok; }
 };
 

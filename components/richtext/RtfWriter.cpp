@@ -99,7 +99,10 @@ FontOut fontOut(const QString &name)
 
 class Writer {
 public:
-    Writer(const QTextDocument &document, const PageSetup &page) : m_document(document), m_page(page) {}
+    Writer(const QTextDocument &document, const PageSetup &page, const std::vector<RtfPart> *parts = nullptr)
+        : m_document(&document), m_page(page), m_parts(parts)
+    {
+    }
     QByteArray write(int start, int end);
 
 private:
@@ -115,6 +118,8 @@ private:
         int background = 0;
     };
     void collectTables();
+    void collectTables(const QTextDocument &document, int start, int end);
+    void writePart(const RtfPart &part);
     void addColor(const QColor &color);
     int fontIndex(const QTextCharFormat &format) const;
     int colorIndex(const QColor &color) const;
@@ -135,8 +140,10 @@ private:
         return block.position() + block.length() > m_start && block.position() <= m_end;
     }
 
-    const QTextDocument &m_document;
+    const QTextDocument *m_document;
     const PageSetup m_page;
+    // Headers, footers and footnotes, written with a whole letter (not with a copied range).
+    const std::vector<RtfPart> *m_parts;
     int m_start = 0;
     int m_end = 0;
     QByteArray m_out;
@@ -165,15 +172,29 @@ void Writer::addColor(const QColor &color)
 
 void Writer::collectTables()
 {
-    auto addFont = [&](const QString &family) {
+    collectTables(*m_document, m_start, m_end);
+    if (m_parts) {
+        for (const RtfPart &part : *m_parts) {
+            if (part.content) {
+                collectTables(*part.content, 0, part.content->characterCount() - 1);
+            }
+        }
+    }
+}
+
+void Writer::collectTables(const QTextDocument &document, int start, int end)
+{
+    auto addFont = [this](const QString &family) {
         if (!m_fontIndex.contains(family)) {
             m_fontIndex.insert(family, int(m_fonts.size()));
             m_fonts.push_back(fontOut(family));
         }
     };
-    const QString defaultFamily = m_document.defaultFont().family();
-    addFont(defaultFamily.isEmpty() ? u"Times New Roman"_s : defaultFamily);
-    for (QTextBlock block = m_document.findBlock(m_start); block.isValid() && block.position() <= m_end;
+    if (m_fonts.empty()) {
+        const QString defaultFamily = m_document->defaultFont().family();
+        addFont(defaultFamily.isEmpty() ? u"Times New Roman"_s : defaultFamily);
+    }
+    for (QTextBlock block = document.findBlock(start); block.isValid() && block.position() <= end;
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
@@ -191,7 +212,7 @@ void Writer::collectTables()
         }
     }
     // Cell shading of the tables.
-    std::vector<const QTextFrame *> frames{m_document.rootFrame()};
+    std::vector<const QTextFrame *> frames{document.rootFrame()};
     while (!frames.empty()) {
         const QTextFrame *frame = frames.back();
         frames.pop_back();
@@ -280,7 +301,7 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
     next.font = fontIndex(format);
     const double points = format.hasProperty(QTextFormat::FontPointSize)
                               ? format.fontPointSize()
-                              : m_document.defaultFont().pointSizeF();
+                              : m_document->defaultFont().pointSizeF();
     next.halfPoints = points > 0 ? int(std::lround(points * 2)) : 24;
     next.bold = format.fontWeight() >= QFont::DemiBold;
     next.italic = format.fontItalic();
@@ -453,7 +474,7 @@ void Writer::writePicture(const QTextImageFormat &format)
     // A picture we cannot draw goes back as it came.
     if (format.hasProperty(RawPictureProperty)) {
         const QByteArray data =
-            m_document.resource(QTextDocument::UserResource, QUrl(format.stringProperty(RawPictureProperty)))
+            m_document->resource(QTextDocument::UserResource, QUrl(format.stringProperty(RawPictureProperty)))
                 .toByteArray();
         if (data.isEmpty()) {
             return;
@@ -467,7 +488,7 @@ void Writer::writePicture(const QTextImageFormat &format)
         m_out += '}';
         return;
     }
-    const QVariant resource = m_document.resource(QTextDocument::ImageResource, QUrl(format.name()));
+    const QVariant resource = m_document->resource(QTextDocument::ImageResource, QUrl(format.name()));
     QByteArray data;
     QImage image;
     if (resource.typeId() == QMetaType::QByteArray) {
@@ -522,7 +543,16 @@ void Writer::writeBlock(const QTextBlock &block, bool inTable, bool last)
         writeField(format);
         writeTag(format);
         writeCharFormat(format);
-        if (format.isImageFormat()) {
+        if (m_parts && format.hasProperty(FootnoteMarkProperty)) {
+            // An automatic footnote mark, and after it the footnote it marks.
+            m_out += "\\chftn ";
+            const int mark = format.intProperty(FootnoteMarkProperty);
+            for (const RtfPart &part : *m_parts) {
+                if (mark > 0 && part.footnote == mark && part.content) {
+                    writePart(part);
+                }
+            }
+        } else if (format.isImageFormat()) {
             writePicture(format.toImageFormat());
         } else {
             writeText(QStringView(fragment.text()).mid(from - fragment.position(), to - from), m_run.font);
@@ -534,7 +564,7 @@ void Writer::writeBlock(const QTextBlock &block, bool inTable, bool last)
         return; // a table cell's last paragraph ends with the cell
     }
     // Every paragraph of the document ends with its mark; a copied range ends where it ends.
-    if (block.position() + block.length() <= m_end || m_end >= m_document.characterCount() - 1) {
+    if (block.position() + block.length() <= m_end || m_end >= m_document->characterCount() - 1) {
         m_out += "\\par\n";
     }
 }
@@ -595,7 +625,7 @@ void Writer::writeTable(const QTextTable *table)
             }
             // The cell's paragraphs; a table inside it reads as its paragraphs.
             std::vector<QTextBlock> blocks;
-            for (QTextBlock block = m_document.findBlock(cell.firstPosition());
+            for (QTextBlock block = m_document->findBlock(cell.firstPosition());
                  block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
                 blocks.push_back(block);
             }
@@ -606,6 +636,27 @@ void Writer::writeTable(const QTextTable *table)
         }
         m_out += "\\row\n";
     }
+}
+
+// A header, a footer or a footnote: a group of its own, whose formatting ends with it.
+void Writer::writePart(const RtfPart &part)
+{
+    const QTextDocument *document = m_document;
+    const int start = m_start;
+    const int end = m_end;
+    const RunState run = m_run;
+    const bool breakNext = m_breakNext;
+    m_document = part.content.get();
+    m_start = 0;
+    m_end = m_document->characterCount() - 1;
+    m_out += "{\\" + part.destination + ' ';
+    writeFrame(m_document->rootFrame());
+    m_out += "}";
+    m_document = document;
+    m_start = start;
+    m_end = end;
+    m_run = run;
+    m_breakNext = breakNext;
 }
 
 void Writer::writeFrame(const QTextFrame *frame)
@@ -684,7 +735,15 @@ QByteArray Writer::write(int start, int end)
              "\\margl" + QByteArray::number(m_page.marginLeft) + "\\margr" + QByteArray::number(marginRight) +
              "\\margt" + QByteArray::number(m_page.marginTop) + "\\margb" + QByteArray::number(marginBottom) +
              '\n';
-    writeFrame(m_document.rootFrame());
+    if (m_parts) {
+        for (const RtfPart &part : *m_parts) {
+            if (part.footnote == 0 && part.content && !part.destination.isEmpty()) {
+                writePart(part);
+                m_out += '\n';
+            }
+        }
+    }
+    writeFrame(m_document->rootFrame());
     m_out += "}\n";
     return m_out;
 }
@@ -694,6 +753,12 @@ QByteArray Writer::write(int start, int end)
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup)
 {
     return Writer(document, pageSetup).write(0, document.characterCount() - 1);
+}
+
+QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup,
+                    const std::vector<RtfPart> &parts)
+{
+    return Writer(document, pageSetup, &parts).write(0, document.characterCount() - 1);
 }
 
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup, int start, int end)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/richtext/RichTextDocument.h"
+#include "components/richtext/RtfReader.h"
 
 #include <QByteArray>
 
@@ -13,7 +14,13 @@ namespace richtext {
 // underline and colour, pictures as PNG or JPEG data, and merge fields as \ATXnt runs.
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup);
 
-// The same for the characters from `start` to `end` only (a copy to the clipboard).
+// The same with the letter's headers, footers and footnotes (as a load read them): the footnotes
+// after their marks, each mark as an automatic one.
+QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup,
+                    const std::vector<RtfPart> &parts);
+
+// The same for the characters from `start` to `end` only (a copy to the clipboard); a footnote's
+// mark is copied as its number.
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup, int start, int end);
 
 } // namespace richtext

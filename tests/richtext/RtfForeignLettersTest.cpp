@@ -199,6 +199,34 @@ void checkKeptParts(const QTextDocument &doc, const char *which)
     EXPECT_EQ(raw, 1);
 }
 
+// The header, the footer and the footnote, each a document of its own; the footnote's mark in
+// the text carries its number.
+void checkHeaderFooterAndFootnote(const Loaded &loaded, const char *which)
+{
+    SCOPED_TRACE(which);
+    QString header;
+    QString footer;
+    QString footnote;
+    for (const richtext::RtfPart &part : loaded.result.parts) {
+        ASSERT_TRUE(part.content);
+        const QString text = richtext::plainText(*part.content);
+        if (part.footnote > 0) {
+            EXPECT_EQ(part.footnote, 1);
+            footnote += text;
+        } else if (part.destination.startsWith("header")) {
+            header += text;
+        } else {
+            EXPECT_TRUE(part.destination.startsWith("footer"));
+            footer += text;
+        }
+    }
+    EXPECT_EQ(header, u"Northwind Supply - Quotation"_s);
+    EXPECT_EQ(footer, u"Page footer text"_s);
+    EXPECT_TRUE(footnote.contains(u"Received by telephone."_s)) << footnote.toStdString();
+    EXPECT_TRUE(paragraphs(*loaded.document).join(u'|').contains(u"enquiry1."_s));
+    EXPECT_EQ(formatOf(*loaded.document, u"1."_s).intProperty(richtext::FootnoteMarkProperty), 1);
+}
+
 TEST(RtfLetterParts, TablesListsPageBreaksFormatsLinksAndPicturesSurviveAReadAndAWrite)
 {
     // Our own fixture, and the same letter as LibreOffice saves it.
@@ -208,17 +236,20 @@ TEST(RtfLetterParts, TablesListsPageBreaksFormatsLinksAndPicturesSurviveAReadAnd
         const Loaded first = load(rtf);
         ASSERT_TRUE(first.result.ok());
         checkKeptParts(*first.document, "read");
-        EXPECT_EQ(first.result.partsNotKept, (QStringList{u"headers"_s, u"footers"_s, u"footnotes"_s}));
-        // The footnote's mark stays where it was.
-        EXPECT_TRUE(paragraphs(*first.document).join(u'|').contains(u"enquiry1."_s));
+        EXPECT_TRUE(first.result.partsNotKept.isEmpty())
+            << first.result.partsNotKept.join(u',').toStdString();
+        checkHeaderFooterAndFootnote(first, "read");
 
-        const QByteArray written = richtext::writeRtf(*first.document, first.result.pageSetup);
+        const QByteArray written =
+            richtext::writeRtf(*first.document, first.result.pageSetup, first.result.parts);
         const Loaded second = load(written);
         ASSERT_TRUE(second.result.ok());
         checkKeptParts(*second.document, "written and read again");
+        checkHeaderFooterAndFootnote(second, "written and read again");
         EXPECT_EQ(paragraphs(*second.document), paragraphs(*first.document));
         // Stable from the first write on.
-        EXPECT_EQ(richtext::writeRtf(*second.document, second.result.pageSetup), written);
+        EXPECT_EQ(richtext::writeRtf(*second.document, second.result.pageSetup, second.result.parts),
+                  written);
     }
     // The metafile goes back byte for byte, with its own keywords.
     const QByteArray source = readFile(ownFixture(u"kept-parts.rtf"_s));
@@ -236,6 +267,20 @@ TEST(RichTextControlParts, ALoadTellsWhichPartsWillNotBeKept)
     RichTextControl control;
     QSignalSpy spy(&control, &RichTextControl::PartsNotKept);
     control.setDocFileName(ownFixture(u"kept-parts.rtf"_s));
+    control.setLoadFileAction(1);
+    ASSERT_EQ(control.LoadFileAction(), RichTextControl::FileOk);
+    // A whole letter keeps its header, footer and footnote, and a save writes them back.
+    EXPECT_TRUE(control.partsNotKept().isEmpty());
+    EXPECT_EQ(spy.size(), 0);
+    EXPECT_EQ(control.letterParts().size(), 3u);
+    const QByteArray saved = control.rtf();
+    EXPECT_TRUE(saved.contains("{\\header ") && saved.contains("{\\footer ") &&
+                saved.contains("\\chftn {\\footnote "))
+        << saved.constData();
+
+    // Read into part of another letter, they have no place: that is said.
+    control.setText(u"before after"_s);
+    control.setSelectionStart(7);
     control.setLoadFileAction(1);
     ASSERT_EQ(control.LoadFileAction(), RichTextControl::FileOk);
     const QStringList expected{u"headers"_s, u"footers"_s, u"footnotes"_s};
