@@ -10,8 +10,10 @@ class QTextDocument;
 namespace richtext {
 
 // Writes a document as rich text that common word processors open: font and colour tables, page
-// setup, paragraphs with alignment, indents and tab stops, runs with font, size, bold, italic,
-// underline and colour, pictures as PNG or JPEG data, and merge fields as \ATXnt runs.
+// setup, paragraphs with alignment, indents, tab stops and page breaks, tables, runs with font,
+// size, bold, italic, underline, strike-through, super- and subscript, colour and highlighting,
+// fields and links, pictures (PNG and JPEG; others as they were read), and merge fields as \ATXnt
+// runs. See docs/rich-text-letters.md.
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup);
 
 // The same with the letter's headers, footers and footnotes (as a load read them): the footnotes
