@@ -3,6 +3,13 @@
 //   BM_LoadRtf/N  the control's load of the letter file into the whole document (read, parse,
 //                 build the document, lay out the visible page);
 //   BM_SaveRtf/N  the control's save of the letter into a file (write and atomic replace).
+// Files shaped to hurt (each run best in a process of its own, --benchmark_filter=..., so that its
+// peak_rss_MB counter is its own):
+//   BM_FormatChanges/N    a letter of N runs, each in another colour than the run before it
+//                         (200,000 colours), loaded;
+//   BM_EmptyParagraphsText/N  N empty paragraphs loaded, then the control's `Text`;
+//   BM_LargeLetterFirstPage/N  a letter of N pages (about 3.5 KB each) loaded into a shown
+//                         control and its first screen painted, with `Text` and a save after.
 
 #include "components/richtext/PagePrinting.h"
 #include "components/richtext/RichTextControl.h"
@@ -15,6 +22,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using richtext::RichTextControl;
@@ -87,6 +99,22 @@ QString letterFile(int pages)
     return path;
 }
 
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+QString writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = workDir().filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
 void loadWhole(RichTextControl &control, const QString &path)
 {
     control.setSelectionStart(0);
@@ -131,5 +159,106 @@ void BM_SaveRtf(benchmark::State &state)
     state.counters["pages"] = richtext::pageCount(control, control.DocWidth(), control.PageHeight());
 }
 BENCHMARK(BM_SaveRtf)->Arg(50)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+void BM_FormatChanges(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\colortbl;";
+    // At most 200,000 colours of their own; the runs go round them.
+    const int colors = std::min(n, 200000);
+    for (int i = 0; i < colors; ++i) {
+        rtf += "\\red" + QByteArray::number(i % 256) + "\\green" + QByteArray::number((i / 256) % 256) +
+               "\\blue" + QByteArray::number(i / 65536) + ';';
+    }
+    rtf += "}\n";
+    for (int i = 0; i < n; ++i) {
+        rtf += "\\cf" + QByteArray::number(i % colors + 1) + " ab";
+    }
+    rtf += "}";
+    const QString path = writeFile(u"formats-%1.rtf"_s.arg(n), rtf);
+    std::vector<std::unique_ptr<RichTextControl>> controls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        controls.push_back(std::make_unique<RichTextControl>());
+        state.ResumeTiming();
+        loadWhole(*controls.back(), path);
+        if (controls.back()->LoadFileAction() != 0) {
+            state.SkipWithError("load failed");
+            break;
+        }
+    }
+    state.counters["bytes"] = double(rtf.size());
+    state.counters["peak_rss_MB"] = peakRssMb();
+}
+BENCHMARK(BM_FormatChanges)->Arg(200000)->Arg(2000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EmptyParagraphsText(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    rtf.reserve(n * 4 + 16);
+    for (int i = 0; i < n; ++i) {
+        rtf += "\\par";
+    }
+    rtf += "}";
+    const QString path = writeFile(u"paragraphs-%1.rtf"_s.arg(n), rtf);
+    qsizetype length = 0;
+    int status = 0;
+    // A control of its own each time, made and shown before the clock runs and closed after it.
+    std::vector<std::unique_ptr<RichTextControl>> controls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        controls.push_back(std::make_unique<RichTextControl>());
+        RichTextControl &control = *controls.back();
+        control.resize(800, 600);
+        control.show();
+        state.ResumeTiming();
+        loadWhole(control, path);
+        status = control.LoadFileAction();
+        length = control.Text().size();
+    }
+    state.counters["loaded"] = status == 0 ? 1 : 0;
+    state.counters["text_chars"] = double(length);
+    state.counters["bytes"] = double(rtf.size());
+    state.counters["peak_rss_MB"] = peakRssMb();
+}
+BENCHMARK(BM_EmptyParagraphsText)->Arg(2000000)->Arg(20000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LargeLetterFirstPage(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    const QString path = letterFile(pages);
+    qsizetype length = 0;
+    int status = 0;
+    std::vector<std::unique_ptr<RichTextControl>> controls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        controls.push_back(std::make_unique<RichTextControl>());
+        RichTextControl &control = *controls.back();
+        control.resize(800, 600);
+        control.show();
+        state.ResumeTiming();
+        loadWhole(control, path);
+        status = control.LoadFileAction();
+        control.viewport()->repaint();
+        QCoreApplication::processEvents();
+        length = control.Text().size();
+        // The letter window's save: the whole letter selected, written, the caret put back.
+        control.setSelectionStart(0);
+        control.setSelectionLength(RichTextControl::ToEnd);
+        control.setDocFileName(workDir().filePath(u"large-saved.rtf"_s));
+        control.setSaveFileAction(1);
+        status = status != 0 ? status : control.SaveFileAction();
+    }
+    state.counters["ok"] = status == 0 ? 1 : 0;
+    state.counters["text_chars"] = double(length);
+    state.counters["bytes"] = double(QFileInfo(path).size());
+    state.counters["peak_rss_MB"] = peakRssMb();
+}
+BENCHMARK(BM_LargeLetterFirstPage)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

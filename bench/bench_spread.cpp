@@ -122,6 +122,33 @@ void BM_Sort(benchmark::State &state)
     }
 }
 
+// A sale or an edit of the record window: 50 writes, each followed by reading a retail price.
+// `column` 10 is InStock, which no formula reads; column 8 is Cost, which the row's price reads.
+void writesThenReads(benchmark::State &state, int column)
+{
+    const auto sheet = loadInventory(int(state.range(0)));
+    const int records = sheet->lastDataRow();
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int i = 0; i < 50; ++i) {
+            const int row = 1 + int((qint64(i) * 7919 + round) % records);
+            sheet->setText(column, row, QString::number(round % 7 + i));
+            benchmark::DoNotOptimize(sheet->text(18, row));
+        }
+    }
+}
+
+void BM_WriteInStockReadPrice(benchmark::State &state)
+{
+    writesThenReads(state, 10);
+}
+
+void BM_WriteCostReadPrice(benchmark::State &state)
+{
+    writesThenReads(state, 8);
+}
+
 void BM_CloneInventory(benchmark::State &state)
 {
     const auto sheet = loadInventory(int(state.range(0)));
@@ -136,10 +163,12 @@ void BM_CloneInventory(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LoadInventory)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadInventory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveInventory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Recalc)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteInStockReadPrice)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCostReadPrice)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloneInventory)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

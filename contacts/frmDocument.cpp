@@ -1399,7 +1399,7 @@ void frmDocument::mnuSetupUserInfo_Click()
 void frmDocument::mnuHelpSearch_Click()
 {
     const QString folder = AppContext::instance().shippedFile(u"help"_s);
-    if (!help::showKeywordSearch(folder, QString())) {
+    if (!help::showKeywordSearch(folder, QString(), this)) {
         ui::msgBox(basic::errorDescription(basic::ErrFileNotFound));
         return;
     }

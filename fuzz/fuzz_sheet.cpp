@@ -1,13 +1,22 @@
 // Sheet files as the loader meets them. The input is taken as a file's body and wrapped in a
 // valid header and checksum, so the fuzzer reaches the body's parser instead of stopping at the
 // checksum; bytes that start with the file's magic word are also tried as a whole file.
+//
+// A file that loads must give a working sheet: its formulas compute, a write computes what a
+// recalculation of the whole sheet computes, and the sheet saves into a file that loads again.
+// A breach of these stops the run like a crash.
 
 #include "components/spread/SheetData.h"
 #include "components/spread/SheetFile.h"
 
 #include <QtEndian>
 
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
+using namespace spread::detail;
 
 namespace {
 
@@ -17,11 +26,59 @@ template <typename T> void append(QByteArray &out, T value)
     out.append(reinterpret_cast<const char *>(&le), sizeof le);
 }
 
+[[noreturn]] void breach(const char *what)
+{
+    std::fprintf(stderr, "sheet breach: %s\n", what);
+    std::abort();
+}
+
+// Every stored cell of `a` and `b` holds the same content and value.
+bool sameValues(const SheetData &a, const SheetData &b)
+{
+    bool same = true;
+    a.forUsedColumns(0, a.maxCols, [&](int c) {
+        a.forSlots(c, 0, a.maxRows, [&](int row, const Chunk &ch, int, int s) {
+            const Cell &x = ch.cells[size_t(s)];
+            const Cell &y = b.cell(c, row);
+            same = x.kind() == y.kind() && std::bit_cast<quint64>(x.num) == std::bit_cast<quint64>(y.num);
+            return same;
+        });
+    });
+    return same;
+}
+
+void write(SheetData &d, int col, int row, double value)
+{
+    if (d.valid(col, row)) {
+        d.putContent(col, row, Kind::Number, value, 0, {});
+        d.contentChanged(spread::CellRange{col, row, col, row});
+    }
+}
+
 void read(const QByteArray &bytes)
 {
-    spread::detail::SheetData sheet;
+    SheetData sheet;
     QString error;
-    spread::detail::readSheetFileBytes(bytes, u"fuzz.VSF"_s, &sheet, &error);
+    if (!readSheetFileBytes(bytes, u"fuzz.VSF"_s, &sheet, &error)) {
+        return;
+    }
+    sheet.recalc();
+
+    SheetData edited = sheet;
+    write(edited, 1, 1, 2.5);
+    write(edited, edited.maxCols / 2, edited.maxRows / 2, -4);
+    edited.update();
+    SheetData whole = edited;
+    whole.invalidateAll();
+    whole.recalc();
+    if (!sameValues(whole, edited)) {
+        breach("a write computed other values than a whole recalculation");
+    }
+
+    SheetData again;
+    if (!readSheetFileBytes(sheetFileBytes(sheet), u"again.VSF"_s, &again, &error)) {
+        breach("a loaded sheet saved into a file that does not load");
+    }
 }
 
 } // namespace
@@ -30,11 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     QByteArray file("VNSHEET\x1A", 8);
-    append(file, spread::detail::kSheetFileVersion);
+    append(file, kSheetFileVersion);
     append(file, quint32(0));
     append(file, quint64(input.size()));
     file.append(input);
-    append(file, spread::detail::sheetFileChecksum(input.constData(), input.size()));
+    append(file, sheetFileChecksum(input.constData(), input.size()));
     read(file);
     if (input.startsWith(QByteArray("VNSHEET\x1A", 8))) {
         read(input);

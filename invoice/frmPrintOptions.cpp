@@ -1,5 +1,6 @@
 #include "invoice/frmPrintOptions.h"
 
+#include "shell/common/OwnedWindow.h"
 #include "shell/common/SectionSettings.h"
 #include "shell/common/SettingsCommand.h"
 #include "shell/common/WindowPlace.h"
@@ -89,6 +90,7 @@ frmPrintOptions::frmPrintOptions()
     setWindowTitle(u"Varnol  Print Options"_s);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    ownedwindows::belongToMainWindow(this);
 
     const struct {
         QWidget *w;

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -240,11 +241,17 @@ void frmVDoc::buildControls()
     detailButtons->addWidget(detailCell);
     column->addLayout(detailButtons);
 
-    setWidget(body);
-    // A window made smaller than its controls need (tiled with others) shows their upper left
-    // part, rather than laying them over one another.
+    // A window made smaller than its controls need (tiled with others) scrolls them, rather than
+    // laying them over one another or cutting them off out of reach.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"frmVDocScroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from control to control, never to the scroller
+    scroll->setWidget(body);
+    setWidget(scroll);
     body->setMinimumWidth(column->minimumSize().width());
     body->installEventFilter(this);
+    scroll->viewport()->installEventFilter(this);
     // The design size, widened where the captions of this system's fonts need it.
     const int designWidth = qMax(DesignWidth, 8 * width + 7 * 6 + 16 + 12);
     resize(designWidth + 10, DesignHeight + 60);
@@ -277,6 +284,13 @@ void frmVDoc::buildControls()
 
 bool frmVDoc::eventFilter(QObject *watched, QEvent *event)
 {
+    const auto *scroll = qobject_cast<QScrollArea *>(widget());
+    if (scroll != nullptr && watched == scroll->viewport() && event->type() == QEvent::Resize) {
+        // The controls fill the window, and scroll only where the window is smaller than they need.
+        const int width = qMax(scroll->viewport()->width(), m_body->minimumWidth());
+        m_body->resize(width,
+                       qMax(scroll->viewport()->height(), m_body->layout()->minimumHeightForWidth(width)));
+    }
     if (watched == m_body && event->type() == QEvent::Resize) {
         // The rows of buttons wrap, so the least height depends on the width.
         const int least = m_body->layout()->minimumHeightForWidth(m_body->width());

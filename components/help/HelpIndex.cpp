@@ -3,6 +3,7 @@
 #include "components/files/FileReading.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -92,6 +93,18 @@ QList<HelpTopic> HelpIndex::topicsFor(int keywordIndex) const
         return a.title.compare(b.title, Qt::CaseInsensitive) < 0;
     });
     return result;
+}
+
+int HelpIndex::contentsTopic() const
+{
+    for (int i = 0; i < m_topics.size(); ++i) {
+        const QString name = QFileInfo(m_topics[i].path).fileName();
+        if (name.compare(u"index.html"_s, Qt::CaseInsensitive) == 0 ||
+            name.compare(u"index.htm"_s, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 int HelpIndex::findPartial(const QString &partial) const

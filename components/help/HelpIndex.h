@@ -23,6 +23,9 @@ public:
     const QStringList &keywords() const { return m_keywords; }
     // Topics listing keywords()[i], by title.
     QList<HelpTopic> topicsFor(int keywordIndex) const;
+    // The contents topic: the folder's "index.html" (or ".htm", any letter case); -1 when there is
+    // none.
+    int contentsTopic() const;
 
     // The first keyword that begins with `partial` (letter case and surrounding blanks ignored);
     // when none does, the first keyword that sorts after it (the last when none does); -1 for an

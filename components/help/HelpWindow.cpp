@@ -4,13 +4,16 @@
 #include "components/help/Help.h"
 #include "components/ui/Dialogs.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QUrl>
@@ -50,8 +53,18 @@ public:
 
 } // namespace
 
-HelpWindow::HelpWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), m_keyword(new QLineEdit(this)), m_list(new QListWidget(this)),
+namespace {
+
+Qt::WindowFlags helpWindowFlags(const QWidget *owner)
+{
+    return (owner != nullptr ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+}
+
+} // namespace
+
+HelpWindow::HelpWindow(QWidget *owner)
+    : QWidget(owner, helpWindowFlags(owner)), m_keyword(new QLineEdit(this)), m_list(new QListWidget(this)),
       m_topics(new QListWidget(this)), m_display(new QPushButton(u"&Display"_s, this)),
       m_browser(new TopicBrowser(this))
 {
@@ -92,6 +105,13 @@ HelpWindow::HelpWindow(QWidget *parent)
     layout->addWidget(splitter);
     resize(760, 520);
 
+    // Escape closes the window, wherever the keyboard is in it.
+    auto *close = new QAction(this);
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
+
     connect(m_keyword, &QLineEdit::textEdited, this, &HelpWindow::keywordEdited);
     connect(m_keyword, &QLineEdit::returnPressed, this, &HelpWindow::displaySelected);
     connect(m_list, &QListWidget::currentRowChanged, this, &HelpWindow::keywordChosen);
@@ -131,6 +151,13 @@ void HelpWindow::searchFor(const QString &partial)
 
 void HelpWindow::keywordEdited(const QString &text)
 {
+    if (text.trimmed().isEmpty()) {
+        // Nothing asked for yet: the index stands at its top with no entry chosen.
+        m_list->setCurrentRow(-1);
+        m_list->scrollToTop();
+        m_topics->clear();
+        return;
+    }
     const int row = m_index.findPartial(text);
     if (row >= 0) {
         m_list->setCurrentRow(row);
@@ -157,6 +184,25 @@ void HelpWindow::displaySelected()
     }
 }
 
+bool HelpWindow::displayContents()
+{
+    const int contents = m_index.contentsTopic();
+    if (contents < 0) {
+        return false;
+    }
+    showTopic(m_index.topics()[contents].path);
+    return true;
+}
+
+QRect HelpWindow::place(const QRect &screen, const QSize &size)
+{
+    constexpr int Margin = 16;
+    const QSize fitted = size.boundedTo(screen.size() - QSize(2 * Margin, 2 * Margin));
+    return {QPoint(screen.right() + 1 - Margin - fitted.width(),
+                   screen.top() + (screen.height() - fitted.height()) / 2),
+            fitted};
+}
+
 void HelpWindow::showTopic(const QString &path)
 {
     m_browser->setSearchPaths({m_folder});
@@ -175,20 +221,28 @@ bool hasHelp(const QString &helpFolder)
     return !index.isEmpty();
 }
 
-bool showKeywordSearch(const QString &helpFolder, const QString &initialKeyword)
+bool showKeywordSearch(const QString &helpFolder, const QString &initialKeyword, QWidget *owner)
 {
     QPointer<HelpWindow> &w = window();
-    if (w.isNull() || w->folder() != QFileInfo(helpFolder).absoluteFilePath()) {
-        auto fresh = std::make_unique<HelpWindow>();
+    if (w.isNull() || w->folder() != QFileInfo(helpFolder).absoluteFilePath() || w->parentWidget() != owner) {
+        auto fresh = std::make_unique<HelpWindow>(owner);
         if (!fresh->openFolder(helpFolder)) {
             return false;
+        }
+        const QScreen *screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            fresh->setGeometry(HelpWindow::place(screen->availableGeometry(), fresh->size()));
         }
         delete w.data();
         w = fresh.release();
     }
     w->show();
     w->searchFor(initialKeyword); // once shown, so that the index scrolls to the entry
-    w->displaySelected();
+    if (initialKeyword.trimmed().isEmpty()) {
+        w->displayContents();
+    } else {
+        w->displaySelected();
+    }
     w->raise();
     w->activateWindow();
     w->txtKeyword()->setFocus();

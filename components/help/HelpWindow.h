@@ -17,7 +17,12 @@ namespace help {
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit HelpWindow(QWidget *parent = nullptr);
+    // With an owner, the window belongs to it: the window system keeps it above the owner.
+    explicit HelpWindow(QWidget *owner = nullptr);
+
+    // Where the help window opens on a screen whose free area is `screen`: at the right edge,
+    // centred from top to bottom, so the owner's menus and tools stay in sight.
+    static QRect place(const QRect &screen, const QSize &size);
 
     // Reads the topics of `folder`; false when it holds none.
     bool openFolder(const QString &folder);
@@ -26,6 +31,8 @@ public:
     void searchFor(const QString &partial);
     // Shows the topic chosen in the topics list.
     void displaySelected();
+    // Shows the contents topic; false when the folder has none.
+    bool displayContents();
 
     const HelpIndex &index() const { return m_index; }
     QLineEdit *txtKeyword() const { return m_keyword; }

@@ -29,6 +29,19 @@ std::unique_ptr<QTextDocument> paginate(const RichTextControl &control, int text
 
 } // namespace
 
+int minimumTextArea(const RichTextControl &control)
+{
+    double points = control.document()->defaultFont().pointSizeF();
+    const QList<QTextFormat> formats = control.document()->allFormats();
+    for (const QTextFormat &format : formats) {
+        if (format.isCharFormat() && format.hasProperty(QTextFormat::FontPointSize)) {
+            points = std::max(points, format.toCharFormat().fontPointSize());
+        }
+    }
+    // A line is about 1.2 times its font's size; a point is 20 twips.
+    return int(std::ceil(std::max(1.0, points) * 1.2 * 20));
+}
+
 int ATX_GETPAGE_EXTPARAM(QPrinter &printer, PageGeometry &geometry)
 {
     const QRectF paper = printer.paperRect(QPrinter::Point);
@@ -56,7 +69,11 @@ int ATX_PRINT_START(QWidget *, QPainter *painter, int, int)
 int ATX_PRINT(RichTextControl &control, PrintBlock &block, qint32 textTop, qint32 textHeight, qint32 textLeft,
               qint32 textWidth, int, int, int)
 {
-    if (!s_painter || !s_painter->isActive() || textWidth <= 0 || textHeight <= 0) {
+    if (!s_painter || !s_painter->isActive()) {
+        return 1;
+    }
+    const int line = minimumTextArea(control);
+    if (textHeight < line || textWidth < 2 * line) {
         return 1;
     }
     const std::unique_ptr<QTextDocument> document = paginate(control, textWidth, textHeight);
@@ -102,7 +119,8 @@ int ATX_PRINT_FINISH()
 
 int pageCount(const RichTextControl &control, int textWidth, int textHeight)
 {
-    if (textWidth <= 0 || textHeight <= 0) {
+    const int line = minimumTextArea(control);
+    if (textHeight < line || textWidth < 2 * line) {
         return 0;
     }
     return std::max(1, paginate(control, textWidth, textHeight)->pageCount());

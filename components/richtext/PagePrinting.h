@@ -48,13 +48,19 @@ int ATX_GETPAGE_EXTPARAM(QPrinter &printer, PageGeometry &geometry);
 // pages of TextWidth by TextHeight and draws pages FirstPage to LastPage (only FirstPage when
 // Preview is -1), each at (TextLeft, TextTop), starting a new printer page between pages; it
 // writes the document's last page into DocLastPage and returns 0, or non-zero when there was
-// nothing to draw on or the text area is empty. `ATX_PRINT_FINISH` ends the pass.
+// nothing to draw on or the text area is smaller than `minimumTextArea`. `ATX_PRINT_FINISH` ends the pass.
 int ATX_PRINT_START(QWidget *window, QPainter *painter, int, int);
 int ATX_PRINT(RichTextControl &control, PrintBlock &block, qint32 textTop, qint32 textHeight, qint32 textLeft,
               qint32 textWidth, int, int, int);
 int ATX_PRINT_FINISH();
 
-// The number of pages the control's document takes with a text area of the given size (twips).
+// The smallest text area a page of the control's letter can have, twips: one line of its largest
+// text high, and two such lines wide. A smaller area would cut the letter into more pages than it
+// has lines; `ATX_PRINT` and `pageCount` refuse it.
+int minimumTextArea(const RichTextControl &control);
+
+// The number of pages the control's document takes with a text area of the given size (twips);
+// 0 for an area smaller than `minimumTextArea`.
 int pageCount(const RichTextControl &control, int textWidth, int textHeight);
 
 // Prints the pages of `block`'s range on a printer of the printing service (a job named

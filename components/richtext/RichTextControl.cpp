@@ -6,10 +6,13 @@
 #include "components/richtext/RtfReader.h"
 #include "components/richtext/RtfWriter.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -149,10 +152,15 @@ QTextOption::TabType tabType(int code)
     }
 }
 
-QList<QTextOption::Tab> sortedTabs(QList<QTextOption::Tab> tabs)
+// A cursor over a range, made without asking the layout where the caret would stand.
+QTextCursor rangeCursor(QTextDocument *document, int start, int end)
 {
-    std::sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.position < b.position; });
-    return tabs;
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.endEditBlock();
+    return cursor;
 }
 
 void prepareDocument(QTextDocument &document, const PageSetup &setup)
@@ -209,6 +217,7 @@ void RichTextControl::onCursorPositionChanged()
     if (m_silent > 0) {
         return;
     }
+    m_wholeSelected = false;
     const QTextCursor cursor = textCursor();
     // Text typed next to a merge field does not join it.
     if (!cursor.hasSelection() && currentCharFormat().hasProperty(TagNumberProperty)) {
@@ -236,22 +245,48 @@ void RichTextControl::applyWrapWidth()
 
 void RichTextControl::setPageSetup(const PageSetup &setup)
 {
+    const bool newTab = setup.defaultTab != m_pageSetup.defaultTab;
     m_pageSetup = setup;
     QTextOption option = document()->defaultTextOption();
     option.setTabStopDistance(twipsToUnits(std::max(15, setup.defaultTab)));
     document()->setDefaultTextOption(option);
     applyWrapWidth();
+    if (newTab) {
+        updateTabsEverywhere();
+    }
+}
+
+// The layout's tab positions depend on the default tab distance wherever a paragraph's first line
+// does not start at the text's edge.
+void RichTextControl::updateTabsEverywhere()
+{
+    const Silence silence(m_silent);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (!format.hasProperty(TabStopsProperty) && format.leftMargin() + format.textIndent() == 0) {
+            continue;
+        }
+        updateLayoutTabs(format, m_pageSetup.defaultTab);
+        if (format != block.blockFormat()) {
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+        }
+    }
+    cursor.endEditBlock();
 }
 
 // ---- selection ---------------------------------------------------------------------------------
 
 int RichTextControl::SelectionStart() const
 {
-    return textCursor().selectionStart();
+    return m_wholeSelected ? 0 : textCursor().selectionStart();
 }
 
 void RichTextControl::setSelectionStart(int position)
 {
+    m_wholeSelected = false;
     QTextCursor cursor = textCursor();
     cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
     setTextCursor(cursor);
@@ -259,7 +294,7 @@ void RichTextControl::setSelectionStart(int position)
 
 int RichTextControl::SelectionLength() const
 {
-    const QTextCursor cursor = textCursor();
+    const QTextCursor cursor = selection();
     return cursor.selectionEnd() - cursor.selectionStart();
 }
 
@@ -268,11 +303,25 @@ void RichTextControl::setSelectionLength(int length)
     const int start = SelectionStart();
     const int last = document()->characterCount() - 1;
     const int end = length >= ToEnd ? last : std::clamp(start + std::max(0, length), start, last);
+    if (start == 0 && end == last && last >= LongLetter) {
+        // Showing this selection would lay the whole letter out first: it is held instead.
+        m_wholeSelected = true;
+        return;
+    }
     selectRange(start, end);
+}
+
+QTextCursor RichTextControl::selection() const
+{
+    if (m_wholeSelected) {
+        return rangeCursor(document(), 0, document()->characterCount() - 1);
+    }
+    return textCursor();
 }
 
 void RichTextControl::selectRange(int start, int end)
 {
+    m_wholeSelected = false;
     QTextCursor cursor = textCursor();
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
@@ -281,12 +330,12 @@ void RichTextControl::selectRange(int start, int end)
 
 QString RichTextControl::SelectedText() const
 {
-    return plainText(textCursor());
+    return m_wholeSelected ? plainText(*document()) : plainText(textCursor());
 }
 
 void RichTextControl::setSelectedText(const QString &text)
 {
-    QTextCursor cursor = textCursor();
+    QTextCursor cursor = selection();
     const QTextCharFormat format = withoutTag(cursor.charFormat());
     {
         const Silence silence(m_silent);
@@ -302,9 +351,7 @@ void RichTextControl::setSelectedText(const QString &text)
 
 QString RichTextControl::Text() const
 {
-    QTextCursor cursor(document());
-    cursor.select(QTextCursor::Document);
-    return plainText(cursor);
+    return plainText(*document());
 }
 
 void RichTextControl::setText(const QString &text)
@@ -314,7 +361,7 @@ void RichTextControl::setText(const QString &text)
         const Silence silence(m_silent);
         QTextCursor cursor(document());
         cursor.beginEditBlock();
-        cursor.select(QTextCursor::Document);
+        cursor.setPosition(document()->characterCount() - 1, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         cursor.setBlockFormat(QTextBlockFormat());
         cursor.setBlockCharFormat(format);
@@ -323,6 +370,7 @@ void RichTextControl::setText(const QString &text)
         cursor.setPosition(0);
         setTextCursor(cursor);
     }
+    m_wholeSelected = false;
     m_fieldNumber = 0;
     emitChange(ChangeText, true);
 }
@@ -339,7 +387,7 @@ bool RichTextControl::InsertRtf(const QString &fragment)
             bytes += "\\u" + QByteArray::number(qint16(c.unicode())) + '?';
         }
     }
-    QTextCursor cursor = textCursor();
+    QTextCursor cursor = selection();
     RtfReadResult result;
     {
         const Silence silence(m_silent);
@@ -360,10 +408,14 @@ bool RichTextControl::InsertRtf(const QString &fragment)
 
 void RichTextControl::mergeCharFormat(const QTextCharFormat &format)
 {
-    const bool edits = textCursor().hasSelection();
+    const bool edits = selection().hasSelection();
     {
         const Silence silence(m_silent);
-        mergeCurrentCharFormat(format);
+        if (m_wholeSelected) {
+            selection().mergeCharFormat(format);
+        } else {
+            mergeCurrentCharFormat(format);
+        }
     }
     if (edits) {
         emitChange(ChangeFormat, true);
@@ -451,14 +503,15 @@ void RichTextControl::mergeBlockFormat(const std::function<void(QTextBlockFormat
 {
     {
         const Silence silence(m_silent);
-        const QTextCursor selection = textCursor();
+        const QTextCursor selected = selection();
         QTextCursor cursor(document());
         cursor.beginEditBlock();
-        const QTextBlock last = document()->findBlock(selection.selectionEnd());
-        for (QTextBlock block = document()->findBlock(selection.selectionStart()); block.isValid();
+        const QTextBlock last = document()->findBlock(selected.selectionEnd());
+        for (QTextBlock block = document()->findBlock(selected.selectionStart()); block.isValid();
              block = block.next()) {
             QTextBlockFormat format = block.blockFormat();
             change(format);
+            updateLayoutTabs(format, m_pageSetup.defaultTab);
             cursor.setPosition(block.position());
             cursor.setBlockFormat(format);
             if (block == last) {
@@ -472,10 +525,10 @@ void RichTextControl::mergeBlockFormat(const std::function<void(QTextBlockFormat
 
 int RichTextControl::blockValue(const std::function<int(const QTextBlockFormat &)> &read) const
 {
-    const QTextCursor selection = textCursor();
-    const QTextBlock last = document()->findBlock(selection.selectionEnd());
+    const QTextCursor selected = selection();
+    const QTextBlock last = document()->findBlock(selected.selectionEnd());
     std::optional<int> value;
-    for (QTextBlock block = document()->findBlock(selection.selectionStart()); block.isValid();
+    for (QTextBlock block = document()->findBlock(selected.selectionStart()); block.isValid();
          block = block.next()) {
         const int v = read(block.blockFormat());
         if (value && *value != v) {
@@ -613,16 +666,16 @@ void RichTextControl::setTabStep(int twips)
 
 int RichTextControl::TabCount() const
 {
-    return int(textCursor().blockFormat().tabPositions().size());
+    return int(tabStops(textCursor().blockFormat()).size());
 }
 
 int RichTextControl::TabLocations(int index) const
 {
-    const QList<QTextOption::Tab> tabs = sortedTabs(textCursor().blockFormat().tabPositions());
+    const QList<QTextOption::Tab> tabs = tabStops(textCursor().blockFormat());
     if (index < 0 || index >= tabs.size()) {
         return 0;
     }
-    return unitsToTwips(tabs[index].position);
+    return int(std::lround(tabs[index].position));
 }
 
 int RichTextControl::TabAlignment(int index) const
@@ -630,7 +683,7 @@ int RichTextControl::TabAlignment(int index) const
     if (index < 0) {
         return m_nextTabAlignment;
     }
-    const QList<QTextOption::Tab> tabs = sortedTabs(textCursor().blockFormat().tabPositions());
+    const QList<QTextOption::Tab> tabs = tabStops(textCursor().blockFormat());
     if (index >= tabs.size()) {
         return 0;
     }
@@ -643,20 +696,20 @@ void RichTextControl::setTabAlignment(int index, int alignment)
         m_nextTabAlignment = alignment;
         return;
     }
-    const QList<QTextOption::Tab> tabs = sortedTabs(textCursor().blockFormat().tabPositions());
+    const QList<QTextOption::Tab> tabs = tabStops(textCursor().blockFormat());
     if (index >= tabs.size()) {
         return;
     }
     const qreal position = tabs[index].position;
     mergeBlockFormat(
         [&](QTextBlockFormat &f) {
-            QList<QTextOption::Tab> own = f.tabPositions();
+            QList<QTextOption::Tab> own = tabStops(f);
             for (QTextOption::Tab &tab : own) {
-                if (std::abs(tab.position - position) < 0.01) {
+                if (std::abs(tab.position - position) < 0.5) {
                     tab.type = tabType(alignment);
                 }
             }
-            f.setTabPositions(own);
+            setTabStops(f, own, m_pageSetup.defaultTab);
         },
         ChangeParagraph);
 }
@@ -669,13 +722,10 @@ void RichTextControl::TabAdd(double twips)
     const int at = int(std::lround(twips));
     mergeBlockFormat(
         [&](QTextBlockFormat &f) {
-            QList<QTextOption::Tab> tabs = f.tabPositions();
-            tabs.removeIf([&](const QTextOption::Tab &t) { return unitsToTwips(t.position) == at; });
-            QTextOption::Tab tab;
-            tab.position = twipsToUnits(at);
-            tab.type = tabType(m_nextTabAlignment);
-            tabs.append(tab);
-            f.setTabPositions(sortedTabs(tabs));
+            QList<QTextOption::Tab> tabs = tabStops(f);
+            tabs.removeIf([&](const QTextOption::Tab &t) { return std::lround(t.position) == at; });
+            tabs.append(QTextOption::Tab(at, tabType(m_nextTabAlignment)));
+            setTabStops(f, tabs, m_pageSetup.defaultTab);
         },
         ChangeParagraph);
 }
@@ -687,11 +737,11 @@ void RichTextControl::TabDel(double twips)
     }
     mergeBlockFormat(
         [&](QTextBlockFormat &f) {
-            QList<QTextOption::Tab> tabs = f.tabPositions();
+            QList<QTextOption::Tab> tabs = tabStops(f);
             qsizetype nearest = -1;
             double best = TabHitTolerance + 0.5;
             for (qsizetype i = 0; i < tabs.size(); ++i) {
-                const double distance = std::abs(unitsToTwips(tabs[i].position) - twips);
+                const double distance = std::abs(std::lround(tabs[i].position) - twips);
                 if (distance < best) {
                     best = distance;
                     nearest = i;
@@ -699,7 +749,7 @@ void RichTextControl::TabDel(double twips)
             }
             if (nearest >= 0) {
                 tabs.removeAt(nearest);
-                f.setTabPositions(tabs);
+                setTabStops(f, tabs, m_pageSetup.defaultTab);
             }
         },
         ChangeParagraph);
@@ -844,16 +894,28 @@ void RichTextControl::selectFieldAtCaret(bool click)
 
 bool RichTextControl::loadInto(const QByteArray &data)
 {
-    const QTextCursor selection = textCursor();
+    const QTextCursor selected = selection();
     const bool whole =
-        selection.selectionStart() == 0 && selection.selectionEnd() >= document()->characterCount() - 1;
+        selected.selectionStart() == 0 && selected.selectionEnd() >= document()->characterCount() - 1;
     const Silence silence(m_silent);
     if (!whole) {
-        QTextCursor cursor = selection;
+        QTextCursor cursor = selected;
         const RtfReadResult result = readRtf(data, cursor, false, withoutTag(currentCharFormat()));
         m_lastFileError = rtfStatusText(result.status);
         if (result.ok()) {
+            m_wholeSelected = false;
             setTextCursor(cursor);
+            // Read into part of the letter, a file's headers, footers and footnotes have no place.
+            QStringList lost = result.partsNotKept;
+            for (const RtfPart &part : result.parts) {
+                const QString name = part.footnote > 0                       ? u"footnotes"_s
+                                     : part.destination.startsWith("header") ? u"headers"_s
+                                                                             : u"footers"_s;
+                if (!lost.contains(name)) {
+                    lost.append(name);
+                }
+            }
+            reportPartsNotKept(lost);
         }
         return result.ok();
     }
@@ -878,13 +940,25 @@ bool RichTextControl::loadInto(const QByteArray &data)
     if (ours) {
         delete old;
     }
+    m_pageSetup.defaultTab = result.pageSetup.defaultTab; // the reader placed the tabs for it
+    m_parts = result.parts;
     setPageSetup(result.pageSetup);
     setEditMode(m_editMode);
+    m_wholeSelected = false;
     QTextCursor start(fresh);
     setTextCursor(start);
     m_fieldNumber = 0;
     m_lastBlock = 0;
+    reportPartsNotKept(result.partsNotKept);
     return true;
+}
+
+void RichTextControl::reportPartsNotKept(const QStringList &parts)
+{
+    m_partsNotKept = parts;
+    if (!parts.isEmpty()) {
+        emit PartsNotKept(parts);
+    }
 }
 
 void RichTextControl::setLoadFileAction(int action)
@@ -928,7 +1002,7 @@ void RichTextControl::setSaveFileAction(int action)
 
 QByteArray RichTextControl::rtf() const
 {
-    return writeRtf(*document(), m_pageSetup);
+    return writeRtf(*document(), m_pageSetup, m_parts);
 }
 
 bool RichTextControl::setRtf(const QByteArray &rtf)
@@ -949,6 +1023,9 @@ void RichTextControl::ClearDocument()
         setTextCursor(cursor);
         setPageSetup(PageSetup{});
     }
+    m_partsNotKept.clear();
+    m_parts.clear();
+    m_wholeSelected = false;
     m_fieldNumber = 0;
     m_lastBlock = 0;
 }
@@ -991,6 +1068,34 @@ void RichTextControl::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);
     emitChange(ChangeScroll, false);
+}
+
+// A page break shows as a dashed line above the paragraph that starts the new page. Only the
+// paragraphs on screen are looked at.
+void RichTextControl::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    const int height = viewport()->height();
+    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const int first = layout->hitTest(QPointF(0, -offset.y()), Qt::FuzzyHit);
+    if (first < 0) {
+        return;
+    }
+    QPainter painter(viewport());
+    painter.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
+    const double width = twipsToUnits(m_pageSetup.docWidth);
+    const double margin = document()->documentMargin();
+    for (QTextBlock block = document()->findBlock(first); block.isValid(); block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block).translated(offset);
+        if (rect.top() > height) {
+            break;
+        }
+        if (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+            const double y = std::floor(rect.top()) + 0.5;
+            painter.drawLine(QPointF(margin + offset.x(), y), QPointF(margin + offset.x() + width, y));
+        }
+    }
 }
 
 QMimeData *RichTextControl::createMimeDataFromSelection() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/richtext/RichTextDocument.h"
+#include "components/richtext/RtfReader.h"
 
 #include <QTextEdit>
 
@@ -59,6 +60,7 @@ class RichTextControl : public QTextEdit {
 public:
     // `SelectionLength` of this value or more reaches to the end of any document.
     static constexpr int ToEnd = 30000000;
+    static constexpr int LongLetter = 100000;
     // What `LeftIndent`, `FirstLineIndent` and `RightIndent` read when the selected paragraphs
     // differ in it.
     static constexpr int Mixed = -32000;
@@ -92,7 +94,10 @@ public:
     ~RichTextControl() override;
 
     // Caret and selection. Setting the start collapses the selection there; setting the length
-    // extends it from the start (`ToEnd` or more: to the end).
+    // extends it from the start (`ToEnd` or more: to the end). The whole of a long letter
+    // (`LongLetter` characters or more) selected this way is held by the control without moving
+    // the editor's caret, so that the load and save steps never wait for the letter's layout; the
+    // members read and act on it as on any selection, and the next caret move drops it.
     int SelectionStart() const;
     void setSelectionStart(int position);
     int SelectionLength() const;
@@ -158,6 +163,16 @@ public:
     void setSaveFileAction(int action);
     // Why the last load or save failed, for the log; empty after a success.
     QString lastFileError() const { return m_lastFileError; }
+    // What the letter last loaded had that the control cannot keep, in plain words ("comments",
+    // "text boxes", "drawings", "embedded objects (their pictures are kept)", "paragraphs too long
+    // to show whole ..."; "headers", "footers" or "footnotes" only for a letter read into part of
+    // another); empty when everything was kept, and after ClearDocument. A save writes the letter
+    // without them, so the letter window tells the user when such a letter opens, before anything
+    // can be saved over it (see also `PartsNotKept`).
+    QStringList partsNotKept() const { return m_partsNotKept; }
+    // The headers, footers and footnotes of the letter loaded whole: not shown by the editor (a
+    // footnote's mark is), kept and written back by every save.
+    const std::vector<RtfPart> &letterParts() const { return m_parts; }
 
     // 0 editable, 1 read-only (readable and scrollable), 2 busy with a load or a save.
     int EditMode() const { return m_editMode; }
@@ -216,6 +231,8 @@ public:
 signals:
     // Every change of the document, and caret moves and scrolling that the ruler follows.
     void Change(int kind, int edited, int position);
+    // Raised by a load that found parts the control cannot keep (the list `partsNotKept` reads).
+    void PartsNotKept(const QStringList &parts);
     // A mouse click in the text (value: the mouse button).
     void Click(int button);
     // Every key pressed in the text, before the editor acts on it. `keyCode` is the key's code in
@@ -226,6 +243,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -237,11 +255,16 @@ private:
     void onHorizontalScroll();
     void selectFieldAtCaret(bool includeEdges);
     void selectRange(int start, int end);
+    // The selection the members act on (the held whole-letter selection, or the editor's), made
+    // without asking for a layout.
+    QTextCursor selection() const;
+    void updateTabsEverywhere();
     void applyWrapWidth();
     void mergeCharFormat(const QTextCharFormat &format);
     void mergeBlockFormat(const std::function<void(QTextBlockFormat &)> &change, int kind);
     int blockValue(const std::function<int(const QTextBlockFormat &)> &read) const;
     bool loadInto(const QByteArray &data);
+    void reportPartsNotKept(const QStringList &parts);
 
     PageSetup m_pageSetup;
     QString m_docFileName;
@@ -249,6 +272,9 @@ private:
     int m_loadStatus = FileNotStarted;
     int m_saveStatus = FileNotStarted;
     QString m_lastFileError;
+    QStringList m_partsNotKept;
+    std::vector<RtfPart> m_parts;
+    bool m_wholeSelected = false; // the whole of a long letter is selected (see SelectionStart)
     int m_editMode = Editable;
     int m_borderStyle = 1;
     int m_nextTabAlignment = 0;

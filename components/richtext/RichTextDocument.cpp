@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -16,20 +17,137 @@ int unitsToTwips(double units)
     return int(std::lround(units * TwipsPerUnit));
 }
 
-QString plainText(const QTextCursor &range)
+namespace {
+
+// Plain text of the document's own text (its characters in document order, each paragraph mark,
+// table cell start and table end marked by a character of its own): the marks become CR LF, a line
+// break a vertical tab, and pictures nothing.
+QString plainFromRaw(QStringView raw)
 {
-    const QString raw = range.selectedText();
     QString text;
-    text.reserve(raw.size() + raw.size() / 16);
+    text.reserve(raw.size() + raw.size() / 16 + 16);
     for (const QChar c : raw) {
         switch (c.unicode()) {
-        case 0x2029: text += u"\r\n"_s; break;
+        case 0x2029: // a paragraph mark
+        case 0xFDD0: // a table cell's start
+        case 0xFDD1: // a table's end
+            text += u"\r\n"_s;
+            break;
         case 0x2028: text += QChar(11); break;
-        case 0xFFFC: break; // a picture has no plain text
+        case 0xFFFC: break;
         default: text += c; break;
         }
     }
     return text;
+}
+
+} // namespace
+
+QString plainText(const QTextCursor &range)
+{
+    const QTextDocument *document = range.document();
+    if (!document || !range.hasSelection()) {
+        return {};
+    }
+    const QString raw = document->toRawText();
+    const int start = std::clamp(range.selectionStart(), 0, int(raw.size()));
+    const int end = std::clamp(range.selectionEnd(), start, int(raw.size()));
+    return plainFromRaw(QStringView(raw).sliced(start, end - start));
+}
+
+QString plainText(const QTextDocument &document)
+{
+    return plainFromRaw(document.toRawText());
+}
+
+QList<QTextOption::Tab> tabStops(const QTextBlockFormat &format)
+{
+    QList<QTextOption::Tab> stops;
+    if (format.hasProperty(TabStopsProperty)) {
+        const QList<QVariant> stored = format.property(TabStopsProperty).toList();
+        for (const QVariant &v : stored) {
+            stops.append(v.value<QTextOption::Tab>());
+        }
+        return stops;
+    }
+    // Tabs set without us (a paste from another program) are measured from the first line's start.
+    const double lineStart = format.leftMargin() + format.textIndent();
+    for (QTextOption::Tab tab : format.tabPositions()) {
+        tab.position = unitsToTwips(tab.position + lineStart);
+        stops.append(tab);
+    }
+    std::sort(stops.begin(), stops.end(),
+              [](const auto &a, const auto &b) { return a.position < b.position; });
+    return stops;
+}
+
+void setTabStops(QTextBlockFormat &format, const QList<QTextOption::Tab> &twips, int defaultTab)
+{
+    QList<QTextOption::Tab> sorted = twips;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto &a, const auto &b) { return a.position < b.position; });
+    QList<QVariant> stored;
+    stored.reserve(sorted.size());
+    for (const QTextOption::Tab &tab : sorted) {
+        stored.append(QVariant::fromValue(tab));
+    }
+    format.setProperty(TabStopsProperty, stored);
+    updateLayoutTabs(format, defaultTab);
+}
+
+void updateLayoutTabs(QTextBlockFormat &format, int defaultTab)
+{
+    const QList<QTextOption::Tab> stops = tabStops(format);
+    const int left = unitsToTwips(format.leftMargin());
+    const int lineStart = left + unitsToTwips(format.textIndent());
+    QList<QTextOption::Tab> layout;
+    auto add = [&](double absolute, QTextOption::TabType type, QChar delimiter) {
+        QTextOption::Tab tab;
+        tab.position = twipsToUnits(absolute - lineStart);
+        tab.type = type;
+        tab.delimiter = delimiter;
+        layout.append(tab);
+    };
+    // A hanging indent has a stop at the left indent unless a stop of its own comes before it.
+    QList<QTextOption::Tab> absolute;
+    bool stopBeforeLeft = false;
+    for (const QTextOption::Tab &tab : stops) {
+        if (tab.position > lineStart) {
+            absolute.append(tab);
+            stopBeforeLeft = stopBeforeLeft || tab.position < left;
+        }
+    }
+    if (lineStart < left && !stopBeforeLeft) {
+        absolute.prepend(QTextOption::Tab(left, QTextOption::LeftTab));
+    }
+    double last = lineStart;
+    for (const QTextOption::Tab &tab : absolute) {
+        if (tab.position > last) {
+            add(tab.position, tab.type, tab.delimiter);
+            last = tab.position;
+        }
+    }
+    // The default stops count from the text's left edge; the layout counts them from the line's
+    // start, so where the two differ they are given as stops of their own.
+    if (defaultTab > 0 && lineStart % defaultTab != 0) {
+        constexpr int MaxDefaultStops = 64;
+        double next = (std::floor(last / defaultTab) + 1) * defaultTab;
+        for (int i = 0; i < MaxDefaultStops && next <= 31680; ++i, next += defaultTab) {
+            add(next, QTextOption::LeftTab, {});
+        }
+    }
+    if (layout.isEmpty()) {
+        format.clearProperty(QTextFormat::TabPositions);
+    } else {
+        format.setTabPositions(layout);
+    }
+    // Stored stops say that the layout's tabs are derived, even when there are none of the
+    // letter's own.
+    if (stops.isEmpty() && layout.isEmpty()) {
+        format.clearProperty(TabStopsProperty);
+    } else if (!format.hasProperty(TabStopsProperty)) {
+        format.setProperty(TabStopsProperty, QList<QVariant>{});
+    }
 }
 
 int newTagSerial()

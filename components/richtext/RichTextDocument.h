@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTextFormat>
+#include <QTextOption>
 
 class QTextDocument;
 class QTextCursor;
@@ -23,6 +25,28 @@ int unitsToTwips(double units);
 constexpr int TagNumberProperty = QTextFormat::UserProperty + 1;
 constexpr int TagSerialProperty = QTextFormat::UserProperty + 2;
 
+// A field of another word processor (a hyperlink, a date, a page number) on the runs of its shown
+// text: its instruction as written ("HYPERLINK \"https://example.com\""), and a serial that tells two
+// adjacent fields apart. A save writes the field back around its text.
+constexpr int FieldInstructionProperty = QTextFormat::UserProperty + 3;
+constexpr int FieldSerialProperty = QTextFormat::UserProperty + 4;
+
+// A picture we cannot draw (a Windows or OS/2 metafile, a Mac picture, a device-independent
+// bitmap) shows as a framed placeholder. Its bytes are a QTextDocument::UserResource under the name
+// this property holds, and its picture keywords as they came (\wmetafile8\picw..\pichgoal..) are
+// kept beside them, so that a save writes the picture back unchanged.
+constexpr int RawPictureProperty = QTextFormat::UserProperty + 5;
+constexpr int RawPictureHeaderProperty = QTextFormat::UserProperty + 6;
+
+// A paragraph's tab stops as a letter stores them: positions in twips from the text's left edge
+// (the left margin), not from the paragraph's indent. The layout's own tab positions
+// (QTextBlockFormat::tabPositions, measured from where each line starts) are derived from them.
+constexpr int TabStopsProperty = QTextFormat::UserProperty + 7;
+
+// A footnote's mark (its automatic number): the number of its footnote (RtfPart::footnote), or -1
+// for the mark a footnote's own text begins with.
+constexpr int FootnoteMarkProperty = QTextFormat::UserProperty + 8;
+
 // The page setup a document carries (RTF \paperw \paperh \margl \margr \margt \margb \deftab).
 // The text area is docWidth by pageHeight at (marginLeft, marginTop); the right and bottom
 // margins follow from the paper.
@@ -41,6 +65,20 @@ struct PageSetup {
 // Plain text of a range as the control's `Text` reads it: paragraphs joined with CR LF, a line
 // break as a vertical tab (11); pictures have no plain text.
 QString plainText(const QTextCursor &range);
+// The same for a whole document, read block by block: it never asks for a layout, so it costs
+// what the text holds however long the letter is. Each table cell is a paragraph of its own.
+QString plainText(const QTextDocument &document);
+
+// The tab stops of a paragraph, twips from the text's left edge, sorted.
+QList<QTextOption::Tab> tabStops(const QTextBlockFormat &format);
+// Stores tab stops (twips from the text's left edge) and derives the layout's tab positions from
+// them and the paragraph's indents: each stop measured from the first line's start, the stop a
+// hanging indent has at the left indent, and the default stops (`defaultTab` apart, counted from
+// the text's left edge) where the first line does not start on one. Call again after the indents
+// or the default tab distance change. Stops are exact on the first line of every paragraph and on
+// every line of a paragraph without a first-line indent.
+void setTabStops(QTextBlockFormat &format, const QList<QTextOption::Tab> &twips, int defaultTab);
+void updateLayoutTabs(QTextBlockFormat &format, int defaultTab);
 
 // A fresh serial for a merge field read or made in this process.
 int newTagSerial();

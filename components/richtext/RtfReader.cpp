@@ -1,12 +1,17 @@
 #include "components/richtext/RtfReader.h"
 
-#include <QHash>
+#include "components/richtext/SymbolFonts.h"
+
+#include <QImage>
+#include <QPainter>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -21,14 +26,38 @@ namespace {
 struct CharState {
     int font = -1;
     int halfPoints = 0;
-    int bold = -1;
-    int italic = -1;
-    int underline = -1;
-    int color = -1; // colour table index; 0 = automatic
+    qint8 bold = -1;
+    qint8 italic = -1;
+    qint8 underline = -1;
+    qint8 strike = -1;
+    qint8 vertical = -1; // 0 normal, 1 superscript, 2 subscript
     bool hidden = false;
+    int color = -1;      // colour table index; 0 = automatic
+    int background = -1; // colour table index; 0 = none
     int tag = 0;
     int tagSerial = 0;
+    int field = 0;        // 1 + index of the field whose shown text this is; 0 = none
+    int footnoteMark = 0; // a footnote's mark: its number, or -1 inside the footnote
     bool operator==(const CharState &) const = default;
+};
+
+struct CharStateHash {
+    size_t operator()(const CharState &s) const noexcept
+    {
+        size_t h = 14695981039346656037ULL;
+        auto mix = [&](qint64 v) { h = (h ^ size_t(v)) * 1099511628211ULL; };
+        mix(s.font);
+        mix(s.halfPoints);
+        mix(s.bold | (s.italic << 2) | (s.underline << 4) | (s.strike << 6) | (s.vertical << 8) |
+            (int(s.hidden) << 10));
+        mix(s.color);
+        mix(s.background);
+        mix(s.tag);
+        mix(s.tagSerial);
+        mix(s.field);
+        mix(s.footnoteMark);
+        return h;
+    }
 };
 
 struct ParaState {
@@ -38,17 +67,44 @@ struct ParaState {
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
-    QList<QTextOption::Tab> tabs;
+    bool pageBreakBefore = false;
+    QList<QTextOption::Tab> tabs; // twips from the text's left edge
+    // Not part of the paragraph's format:
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
-    bool operator==(const ParaState &other) const
+    bool inTable = false;
+    int nest = 1; // table nesting level of an \intbl paragraph
+
+    bool sameFormat(const ParaState &other) const
     {
         return align == other.align && leftIndent == other.leftIndent && rightIndent == other.rightIndent &&
                firstIndent == other.firstIndent && spaceBefore == other.spaceBefore &&
-               spaceAfter == other.spaceAfter && tabs == other.tabs;
+               spaceAfter == other.spaceAfter && pageBreakBefore == other.pageBreakBefore &&
+               tabs == other.tabs;
     }
 };
 
-enum class Dest { Text, FontTable, ColorTable, Picture, Skip };
+struct ParaFormatKey {
+    const ParaState *state;
+};
+
+enum class Dest {
+    Text,
+    FontTable,
+    ColorTable,
+    Picture,
+    Skip,
+    FieldInstruction,
+    ShapeInstruction, // a shape's properties: only its picture is read
+    ShapeName,
+    ShapePicture, // the value of a shape's picture property
+    ListNumber,   // an old-style paragraph numbering (\pn)
+    ListTextBefore,
+    ListTextAfter,
+};
+
+// The longest paragraph the layout takes whole.
+constexpr qsizetype MaxParagraphChars = 100000;
+constexpr int MaxParagraphRuns = 1000;
 
 // Lengths beyond 22 inches are damage, not layout.
 constexpr int MaxLength = 31680;
@@ -59,6 +115,20 @@ struct Group {
     Dest dest = Dest::Text;
     int unicodeSkip = 1;
     bool starPending = false; // "\*" seen: the next control word names an optional destination
+    // Further groups opened inside this one without a change: they share its entry, so that
+    // nesting costs memory only where the format changes.
+    qint64 repeat = 0;
+    int part = -1; // this group holds the part of this index (a header, a footer, a footnote)
+};
+
+// Where a header, footer or footnote lies in the input: its text is read on its own afterwards,
+// starting from the character format in force where it stands.
+struct PartSpan {
+    QByteArray destination;
+    CharState format;
+    qsizetype start = 0; // just after its destination keyword
+    qsizetype end = -1;  // its closing brace
+    int footnote = 0;
 };
 
 enum class Kw {
@@ -69,9 +139,32 @@ enum class Kw {
     Pict,
     SkipDest,
     TextDest,
+    Header,
+    Footer,
+    Footnote,
+    Annotation,
+    TextBox,
+    DrawingObject,
+    ObjectData,
+    Field,
+    FieldInstruction,
+    FieldResult,
+    Shape,
+    ShapeInstruction,
+    ShapeName,
+    ShapeValue,
+    ShapeResult,
+    NonShapePict,
+    ListText,
+    Pn,
+    PnTextBefore,
+    PnTextAfter,
     // document
     Deff,
     AnsiCpg,
+    Mac,
+    Pc,
+    Pca,
     DefTab,
     PaperW,
     PaperH,
@@ -93,12 +186,32 @@ enum class Kw {
     PicScaleX,
     PicScaleY,
     Bin,
+    // old-style numbering
+    PnLvlBlt,
+    PnLvlBody,
+    PnLvlCont,
+    PnLvl,
+    PnDec,
+    PnUcRm,
+    PnLcRm,
+    PnUcLtr,
+    PnLcLtr,
+    PnStart,
+    PnF,
     // paragraph
     Par,
+    Page,
+    Sect,
     Line,
     Tab,
     Cell,
+    NestCell,
+    Row,
+    NestRow,
     Pard,
+    InTbl,
+    Itap,
+    PageBB,
     Ql,
     Qr,
     Qc,
@@ -113,6 +226,16 @@ enum class Kw {
     Tqr,
     Tqdec,
     Tb,
+    // table rows
+    Trowd,
+    TrLeft,
+    CellX,
+    ClMgf,
+    ClMrg,
+    ClVmgf,
+    ClVmrg,
+    ClCbPat,
+    ClBorder,
     // character
     Plain,
     F,
@@ -121,13 +244,20 @@ enum class Kw {
     I,
     Ul,
     UlNone,
+    Strike,
+    Super,
+    Sub,
+    NoSuperSub,
     Cf,
+    Highlight,
+    Cb,
     V,
     U,
     Uc,
     Red,
     Green,
     Blue,
+    ChFtn,
     // merge fields
     AtxNt,
     // special characters
@@ -151,19 +281,6 @@ const std::unordered_map<std::string_view, Kw> &keywords()
         // Destinations whose content is not body text.
         {"stylesheet", Kw::SkipDest},
         {"info", Kw::SkipDest},
-        {"header", Kw::SkipDest},
-        {"headerl", Kw::SkipDest},
-        {"headerr", Kw::SkipDest},
-        {"headerf", Kw::SkipDest},
-        {"footer", Kw::SkipDest},
-        {"footerl", Kw::SkipDest},
-        {"footerr", Kw::SkipDest},
-        {"footerf", Kw::SkipDest},
-        {"footnote", Kw::SkipDest},
-        {"annotation", Kw::SkipDest},
-        {"fldinst", Kw::SkipDest},
-        {"nonshppict", Kw::SkipDest},
-        {"shpinst", Kw::SkipDest},
         {"xe", Kw::SkipDest},
         {"tc", Kw::SkipDest},
         {"txe", Kw::SkipDest},
@@ -186,20 +303,54 @@ const std::unordered_map<std::string_view, Kw> &keywords()
         {"aftnsep", Kw::SkipDest},
         {"aftnsepc", Kw::SkipDest},
         {"aftncn", Kw::SkipDest},
-        {"objdata", Kw::SkipDest},
         {"objclass", Kw::SkipDest},
         {"template", Kw::SkipDest},
         {"private", Kw::SkipDest},
+        {"atnid", Kw::SkipDest},
+        {"atnauthor", Kw::SkipDest},
+        {"atndate", Kw::SkipDest},
+        {"atnref", Kw::SkipDest},
+        {"bkmkstart", Kw::SkipDest},
+        {"bkmkend", Kw::SkipDest},
+        {"datafield", Kw::SkipDest},
+        {"pgdsctbl", Kw::SkipDest},
+        // Destinations that hold parts of a letter we do not keep.
+        {"header", Kw::Header},
+        {"headerl", Kw::Header},
+        {"headerr", Kw::Header},
+        {"headerf", Kw::Header},
+        {"footer", Kw::Footer},
+        {"footerl", Kw::Footer},
+        {"footerr", Kw::Footer},
+        {"footerf", Kw::Footer},
+        {"footnote", Kw::Footnote},
+        {"annotation", Kw::Annotation},
+        {"shptxt", Kw::TextBox},
+        {"do", Kw::DrawingObject},
+        {"objdata", Kw::ObjectData},
         // Destinations whose content is read as text.
         {"shppict", Kw::TextDest},
-        {"fldrslt", Kw::TextDest},
-        {"shprslt", Kw::TextDest},
         {"result", Kw::TextDest},
-        {"field", Kw::TextDest},
         {"object", Kw::TextDest},
-        {"shp", Kw::TextDest},
+        {"pntext", Kw::ListText},
+        {"listtext", Kw::ListText},
+        {"field", Kw::Field},
+        {"fldinst", Kw::FieldInstruction},
+        {"fldrslt", Kw::FieldResult},
+        {"shp", Kw::Shape},
+        {"shpinst", Kw::ShapeInstruction},
+        {"sn", Kw::ShapeName},
+        {"sv", Kw::ShapeValue},
+        {"shprslt", Kw::ShapeResult},
+        {"nonshppict", Kw::NonShapePict},
+        {"pn", Kw::Pn},
+        {"pntxtb", Kw::PnTextBefore},
+        {"pntxta", Kw::PnTextAfter},
         {"deff", Kw::Deff},
         {"ansicpg", Kw::AnsiCpg},
+        {"mac", Kw::Mac},
+        {"pc", Kw::Pc},
+        {"pca", Kw::Pca},
         {"deftab", Kw::DefTab},
         {"paperw", Kw::PaperW},
         {"paperh", Kw::PaperH},
@@ -230,15 +381,30 @@ const std::unordered_map<std::string_view, Kw> &keywords()
         {"picscalex", Kw::PicScaleX},
         {"picscaley", Kw::PicScaleY},
         {"bin", Kw::Bin},
+        {"pnlvlblt", Kw::PnLvlBlt},
+        {"pnlvlbody", Kw::PnLvlBody},
+        {"pnlvlcont", Kw::PnLvlCont},
+        {"pnlvl", Kw::PnLvl},
+        {"pndec", Kw::PnDec},
+        {"pnucrm", Kw::PnUcRm},
+        {"pnlcrm", Kw::PnLcRm},
+        {"pnucltr", Kw::PnUcLtr},
+        {"pnlcltr", Kw::PnLcLtr},
+        {"pnstart", Kw::PnStart},
+        {"pnf", Kw::PnF},
         {"par", Kw::Par},
-        {"sect", Kw::Par},
-        {"page", Kw::Par},
-        {"row", Kw::Par},
+        {"sect", Kw::Sect},
+        {"page", Kw::Page},
         {"line", Kw::Line},
         {"tab", Kw::Tab},
         {"cell", Kw::Cell},
-        {"nestcell", Kw::Cell},
+        {"nestcell", Kw::NestCell},
+        {"row", Kw::Row},
+        {"nestrow", Kw::NestRow},
         {"pard", Kw::Pard},
+        {"intbl", Kw::InTbl},
+        {"itap", Kw::Itap},
+        {"pagebb", Kw::PageBB},
         {"ql", Kw::Ql},
         {"qr", Kw::Qr},
         {"qc", Kw::Qc},
@@ -255,6 +421,18 @@ const std::unordered_map<std::string_view, Kw> &keywords()
         {"tqr", Kw::Tqr},
         {"tqdec", Kw::Tqdec},
         {"tb", Kw::Tb},
+        {"trowd", Kw::Trowd},
+        {"trleft", Kw::TrLeft},
+        {"cellx", Kw::CellX},
+        {"clmgf", Kw::ClMgf},
+        {"clmrg", Kw::ClMrg},
+        {"clvmgf", Kw::ClVmgf},
+        {"clvmrg", Kw::ClVmrg},
+        {"clcbpat", Kw::ClCbPat},
+        {"clbrdrt", Kw::ClBorder},
+        {"clbrdrl", Kw::ClBorder},
+        {"clbrdrb", Kw::ClBorder},
+        {"clbrdrr", Kw::ClBorder},
         {"plain", Kw::Plain},
         {"f", Kw::F},
         {"fs", Kw::Fs},
@@ -270,13 +448,22 @@ const std::unordered_map<std::string_view, Kw> &keywords()
         {"ulw", Kw::Ul},
         {"ulwave", Kw::Ul},
         {"ulnone", Kw::UlNone},
+        {"strike", Kw::Strike},
+        {"striked", Kw::Strike},
+        {"super", Kw::Super},
+        {"sub", Kw::Sub},
+        {"nosupersub", Kw::NoSuperSub},
         {"cf", Kw::Cf},
+        {"highlight", Kw::Highlight},
+        {"cb", Kw::Cb},
+        {"chcbpat", Kw::Cb},
         {"v", Kw::V},
         {"u", Kw::U},
         {"uc", Kw::Uc},
         {"red", Kw::Red},
         {"green", Kw::Green},
         {"blue", Kw::Blue},
+        {"chftn", Kw::ChFtn},
         {"ATXnt", Kw::AtxNt},
         {"emdash", Kw::EmDash},
         {"endash", Kw::EnDash},
@@ -291,12 +478,30 @@ const std::unordered_map<std::string_view, Kw> &keywords()
     return table;
 }
 
+// Code page 42 stands for a symbol font's own codes.
+constexpr int SymbolCodepage = 42;
+
+// The code page of a font's character set; 0 for the document's own.
 int codepageOfCharset(int charset)
 {
     switch (charset) {
+    case 0: return 1252;
+    case 2: return SymbolCodepage;
     case 77: return 10000;
+    case 78: return 10001;
+    case 79: return 10003;
+    case 80: return 10008;
+    case 81: return 10002;
+    case 83: return 10005;
+    case 84: return 10004;
+    case 85: return 10006;
+    case 86: return 10081;
+    case 87: return 10021;
+    case 88: return 10029;
+    case 89: return 10007;
     case 128: return 932;
     case 129: return 949;
+    case 130: return 1361;
     case 134: return 936;
     case 136: return 950;
     case 161: return 1253;
@@ -308,38 +513,83 @@ int codepageOfCharset(int charset)
     case 204: return 1251;
     case 222: return 874;
     case 238: return 1250;
-    case 255: return 437;
-    default: return 0; // the document's code page
+    case 254: return 437;
+    case 255: return 850;
+    default: return 0;
     }
 }
 
 bool isMultiByte(int codepage)
 {
-    return codepage == 932 || codepage == 936 || codepage == 949 || codepage == 950;
+    switch (codepage) {
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1361:
+    case 10001:
+    case 10002:
+    case 10003:
+    case 10008: return true;
+    default: return false;
+    }
 }
 
+// Names the converter knows a code page by; the Mac ones of East Asia are close kin of their
+// Windows counterparts.
 QString codecName(int codepage)
 {
     switch (codepage) {
-    case 932: return u"Shift_JIS"_s;
-    case 936: return u"GBK"_s;
-    case 949: return u"windows-949"_s;
-    case 950: return u"Big5"_s;
+    case 932:
+    case 10001: return u"Shift_JIS"_s;
+    case 936:
+    case 10008: return u"GBK"_s;
+    case 949:
+    case 1361:
+    case 10003: return u"windows-949"_s;
+    case 950:
+    case 10002: return u"Big5"_s;
     case 10000: return u"macintosh"_s;
+    case 10006: return u"x-mac-greek"_s;
+    case 10007: return u"x-mac-cyrillic"_s;
+    case 10029: return u"x-mac-centraleurroman"_s;
+    case 10081: return u"x-mac-turkish"_s;
+    case 10004: return u"windows-1256"_s;
+    case 10005: return u"windows-1255"_s;
+    case 10021: return u"windows-874"_s;
     case 437: return u"IBM437"_s;
     case 850: return u"IBM850"_s;
+    case 852: return u"IBM852"_s;
+    case 866: return u"IBM866"_s;
     default: return u"windows-%1"_s.arg(codepage);
     }
+}
+
+// Characters that never enter a letter's text: control characters (but the tab), the marks the
+// document uses for its own structure and non-characters.
+bool isTextCharacter(char16_t c)
+{
+    if (c < 0x20) {
+        return c == u'\t';
+    }
+    if (c >= 0x7F && c <= 0x9F) {
+        return false;
+    }
+    return !(c == 0xFFFC || c == 0xFFFE || c == 0xFFFF || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0x2029);
 }
 
 struct FontEntry {
     QString name;
     int codepage = 0;
+    SymbolFont symbol = SymbolFont::None;
 };
 
 struct Picture {
+    enum Kind { None, Png, Jpeg, Other };
     QByteArray data;
-    bool supported = false;
+    Kind kind = None;
+    QByteArray header; // the picture's control words as they came, for one we cannot draw
+    QByteArray otherName;
     int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
     int nibble = -1;
 };
@@ -353,7 +603,65 @@ struct Run {
 struct Paragraph {
     int format = 0;
     std::vector<Run> runs;
+    bool inTable = false;
+    bool cellEnd = false; // the last paragraph of a table cell
+    int rowEnd = -1;      // index of the row this paragraph's \row closes
 };
+
+// A table row as its definition gives it: where each cell ends (twips), and how cells merge.
+struct CellDef {
+    int right = 0;
+    bool mergeFirst = false;
+    bool mergeLeft = false; // merged into the cell on its left
+    bool vmergeFirst = false;
+    bool vmergeUp = false; // merged into the cell above
+    int shading = 0;       // colour table index
+    bool border = false;
+};
+
+struct RowDef {
+    int left = 0;
+    std::vector<CellDef> cells;
+};
+
+// An old-style paragraph numbering (\pn): a bullet or a number with text before and after it.
+struct Numbering {
+    enum Kind { None, Bullet, Number, Continue };
+    Kind kind = None;
+    int style = 0; // 0 decimal, 1 upper roman, 2 lower roman, 3 upper letter, 4 lower letter
+    int start = 1;
+    int font = -1;
+    QString before;
+    QString after;
+};
+
+QString romanNumber(int n)
+{
+    static const std::pair<int, const char *> parts[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    QString out;
+    n = std::clamp(n, 1, 3999);
+    for (const auto &[value, text] : parts) {
+        while (n >= value) {
+            out += QLatin1StringView(text);
+            n -= value;
+        }
+    }
+    return out;
+}
+
+QString letterNumber(int n)
+{
+    n = std::clamp(n, 1, 100000);
+    QString out;
+    while (n > 0) {
+        --n;
+        out.prepend(QChar(u'a' + n % 26));
+        n /= 26;
+    }
+    return out;
+}
 
 class Reader {
 public:
@@ -371,25 +679,45 @@ public:
         page.pageHeight = std::max(0, page.paperHeight - page.marginTop - m_marginBottom);
         return page;
     }
+    QStringList partsNotKept() const { return m_lost; }
+    std::vector<RtfPart> readParts();
+    // Reads the text of a part of the letter this reader's owner read (a header, a footnote).
+    void startAsPart(const Reader &owner, int footnote, const CharState &format);
 
 private:
-    Group &top() { return m_stack.back(); }
-    void openGroup();
+    const Group &top() const { return m_stack.back(); }
+    Group &changeTop();
+    bool openGroup();
     bool closeGroup();
     RtfStatus controlWord();
     void keyword(std::string_view word, bool hasParam, int param);
+    void destination(Kw kw, bool star);
     void textByte(uchar byte);
     void appendChar(QChar c);
-    void appendText(const QString &text);
     void flushBytes();
     void flushText();
     void endParagraph();
+    void splitParagraph();
+    void pageBreak();
+    void endCell();
+    void endRow();
     void finishPicture();
     void commitFont();
-    int codepage();
-    int charFormatIndex();
+    void flushFontBytes();
+    void lose(const QString &part);
+    int codepage() const;
+    int footnoteMark();
+    int codepageOfFont(int fontNumber) const;
+    int charFormatIndex(const CharState &state);
     int blockFormatIndex();
+    int blockFormatIndex(const ParaState &state);
     bool consumeUnicodeSkip();
+    void addNumberLabel(Paragraph &paragraph);
+    QString labelText(const Numbering &numbering, int number) const;
+    QImage placeholder(int width, int height) const;
+    void insertParagraph(QTextCursor &cursor, const Paragraph &para, bool freshBlock);
+    void insertRuns(QTextCursor &cursor, const Paragraph &para);
+    size_t insertTable(QTextCursor &cursor, size_t first);
 
     const QByteArray &m_data;
     qsizetype m_pos = 0;
@@ -397,6 +725,11 @@ private:
     QTextCharFormat m_base;
     std::vector<Group> m_stack;
     bool m_rootClosed = false;
+    bool m_tooLong = false;
+    bool m_tooDeep = false;
+    bool m_part = false; // reading a header's, a footer's or a footnote's text
+    qsizetype m_lastBrace = 0;
+    std::vector<PartSpan> m_partSpans;
 
     // Document properties.
     PageSetup m_page;
@@ -405,11 +738,14 @@ private:
     int m_marginRight = 1800; // RTF's defaults
     int m_marginBottom = 1440;
     std::map<int, FontEntry> m_fonts;
-    std::vector<QColor> m_colors; // index 0: automatic (invalid colour)
+    // Index 0: automatic. Kept as RGB words (4 bytes each), 0 for automatic.
+    std::vector<QRgb> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
     int m_fontNumber = -1;
-    QByteArray m_fontName;
+    QByteArray m_fontBytes;
+    QString m_fontName;
     int m_fontCodepage = 0;
+    QStringList m_lost;
 
     // Text in progress.
     QString m_text;
@@ -417,17 +753,61 @@ private:
     int m_bytesCodepage = 0;
     int m_skip = 0; // characters still to skip after \uN
     std::map<int, QStringDecoder> m_decoders;
+    mutable int m_cachedFont = -2;
+    mutable size_t m_cachedFontCount = 0;
+    mutable int m_cachedAnsi = 0;
+    mutable int m_cachedCodepage = 1252;
     Picture m_picture;
     bool m_paraKeywordSeen = false;
+    bool m_pageBreakPending = false;
+    qsizetype m_paragraphChars = 0; // characters in the paragraph in progress
+    int m_footnotes = 0;
+    bool m_markPending = false; // a footnote mark was read and no footnote took it yet
+    QByteArray m_keyword;       // the control word being handled
+    // Fields: the instruction being read, and the instructions of the fields read.
+    QString m_fieldInstruction;
+    std::vector<QString> m_fields;
+    // Shapes: the name of the property being read, and whether the shape gave its picture.
+    QString m_shapeName;
+    bool m_shapeHasPicture = false;
+    // Old-style numbering of the paragraph in progress, and the number it reached.
+    Numbering m_numbering;
+    bool m_labelSeen = false;
+    int m_number = 0;
+    bool m_lastWasNumbered = false;
+    // Tables: the row definition in force.
+    RowDef m_rowDef;
+    CellDef m_cellDef;
 
     // The result.
     std::vector<Paragraph> m_paragraphs{1};
+    std::vector<RowDef> m_rows;
     std::vector<Picture> m_pictures;
-    std::vector<std::pair<CharState, QTextCharFormat>> m_charFormats;
+    std::vector<QTextCharFormat> m_charFormats;
+    std::unordered_map<CharState, int, CharStateHash> m_charFormatIndex;
     std::vector<std::pair<ParaState, QTextBlockFormat>> m_blockFormats;
-    int m_lastCharFormat = -1;
+    std::unordered_multimap<size_t, int> m_blockFormatIndex;
+    size_t m_runCount = 0;
     bool m_endedWithPar = false;
 };
+
+Group &Reader::changeTop()
+{
+    Group &g = m_stack.back();
+    if (g.repeat == 0) {
+        return g;
+    }
+    if (m_stack.size() >= size_t(MaxRtfDepth)) {
+        m_tooDeep = true; // the read stops at once
+        return g;
+    }
+    --g.repeat;
+    Group copy = g;
+    copy.repeat = 0;
+    copy.part = -1;
+    m_stack.push_back(std::move(copy));
+    return m_stack.back();
+}
 
 RtfStatus Reader::parse()
 {
@@ -435,8 +815,11 @@ RtfStatus Reader::parse()
         return RtfStatus::TooLarge;
     }
     const qsizetype n = m_data.size();
+    m_stack.reserve(64);
     if (m_fragment) {
         m_stack.push_back(Group{});
+    } else if (m_part) {
+        // startAsPart set the root group.
     } else {
         qsizetype start = 0;
         while (start < n && (m_data[start] == ' ' || m_data[start] == '\r' || m_data[start] == '\n' ||
@@ -450,8 +833,9 @@ RtfStatus Reader::parse()
         // A file's text starts at 12 points in the default font (RTF's defaults).
         CharState initial;
         initial.halfPoints = 24;
-        initial.bold = initial.italic = initial.underline = 0;
+        initial.bold = initial.italic = initial.underline = initial.strike = initial.vertical = 0;
         initial.color = 0;
+        initial.background = 0;
         Group root;
         root.ch = initial;
         m_stack.push_back(root);
@@ -463,11 +847,11 @@ RtfStatus Reader::parse()
         const uchar c = uchar(d[m_pos]);
         switch (c) {
         case '{':
-            if (int(m_stack.size()) >= MaxRtfDepth) {
+            flushText();
+            m_lastBrace = m_pos;
+            if (!openGroup()) {
                 return RtfStatus::TooDeep;
             }
-            flushText();
-            openGroup();
             ++m_pos;
             break;
         case '}':
@@ -491,39 +875,61 @@ RtfStatus Reader::parse()
             ++m_pos;
             break;
         }
+        if (m_tooLong) {
+            return RtfStatus::TooLong;
+        }
+        if (m_tooDeep) {
+            return RtfStatus::TooDeep;
+        }
     }
-    if (!m_fragment && !m_rootClosed) {
+    if (!m_fragment && !m_part && !m_rootClosed) {
         return RtfStatus::Malformed; // truncated: the document's group never closed
     }
     flushText();
     if (top().dest == Dest::Picture) {
         finishPicture();
     }
+    // A table whose last cell was never closed still shows it.
+    if (!m_paragraphs.back().runs.empty() && top().para.inTable) {
+        endCell();
+    }
     // A file's last paragraph mark ends its last paragraph; it does not open an empty one.
-    if (!m_fragment && m_endedWithPar && m_paragraphs.size() > 1 && m_paragraphs.back().runs.empty()) {
+    if (!m_fragment && m_endedWithPar && m_paragraphs.size() > 1 && m_paragraphs.back().runs.empty() &&
+        !m_paragraphs.back().inTable) {
         m_paragraphs.pop_back();
     } else {
         m_paragraphs.back().format = blockFormatIndex();
     }
-    return RtfStatus::Ok;
+    return m_tooLong ? RtfStatus::TooLong : RtfStatus::Ok;
 }
 
-void Reader::openGroup()
+bool Reader::openGroup()
 {
-    Group g = top();
-    g.starPending = false;
-    m_stack.push_back(std::move(g));
+    Group &g = m_stack.back();
+    if (g.starPending) {
+        g.starPending = false; // "\*{" is not a destination mark
+    }
+    ++g.repeat;
     m_skip = 0;
+    return !m_tooDeep;
 }
 
 // Returns false when the group closed was the document's own.
 bool Reader::closeGroup()
 {
     m_skip = 0;
-    if (m_stack.size() <= 1) {
-        return m_fragment; // a fragment's stray "}" is passed over
+    Group &g = m_stack.back();
+    if (g.repeat > 0) {
+        --g.repeat; // a group that changed nothing
+        return true;
     }
-    const Dest closing = top().dest;
+    if (m_stack.size() <= 1) {
+        return m_fragment || m_part; // a fragment's stray "}" is passed over
+    }
+    if (g.part >= 0) {
+        m_partSpans[size_t(g.part)].end = m_pos - 1;
+    }
+    const Dest closing = g.dest;
     const Dest outer = m_stack[m_stack.size() - 2].dest;
     if (closing == Dest::Picture && outer != Dest::Picture) {
         finishPicture();
@@ -531,8 +937,9 @@ bool Reader::closeGroup()
     if (closing == Dest::FontTable) {
         commitFont();
     }
-    if (closing == Dest::ColorTable && outer != Dest::ColorTable && m_red >= 0) {
-        m_colors.emplace_back(m_red, m_green < 0 ? 0 : m_green, m_blue < 0 ? 0 : m_blue);
+    if (closing == Dest::ColorTable && outer != Dest::ColorTable && m_red >= 0 &&
+        m_colors.size() < size_t(MaxRtfColors)) {
+        m_colors.push_back(qRgb(m_red, m_green < 0 ? 0 : m_green, m_blue < 0 ? 0 : m_blue));
         m_red = m_green = m_blue = -1;
     }
     m_stack.pop_back();
@@ -579,7 +986,9 @@ RtfStatus Reader::controlWord()
                 m_picture.data.append(d + m_pos, count);
             }
             m_pos += count;
-            top().starPending = false;
+            if (top().starPending) {
+                changeTop().starPending = false;
+            }
             return RtfStatus::Ok;
         }
         keyword(word, hasParam, int(value));
@@ -614,19 +1023,27 @@ RtfStatus Reader::controlWord()
             return RtfStatus::Ok;
         }
         const Dest dest = top().dest;
-        if (dest == Dest::Text) {
+        const char byte = char(hi * 16 + lo);
+        switch (dest) {
+        case Dest::Text:
+        case Dest::ListTextBefore:
+        case Dest::ListTextAfter: {
             const int cp = codepage();
             if (!m_bytes.isEmpty() && cp != m_bytesCodepage) {
                 flushBytes();
             }
             m_bytesCodepage = cp;
-            m_bytes.append(char(hi * 16 + lo));
-        } else if (dest == Dest::FontTable) {
-            m_fontName.append(char(hi * 16 + lo));
+            m_bytes.append(byte);
+            break;
+        }
+        case Dest::FontTable: m_fontBytes.append(byte); break;
+        case Dest::FieldInstruction:
+        case Dest::ShapeName: textByte(uchar(byte)); break;
+        default: break;
         }
         return RtfStatus::Ok;
     }
-    case '*': top().starPending = true; return RtfStatus::Ok;
+    case '*': changeTop().starPending = true; return RtfStatus::Ok;
     case '\\':
     case '{':
     case '}': textByte(c); return RtfStatus::Ok;
@@ -657,58 +1074,226 @@ bool Reader::consumeUnicodeSkip()
     return false;
 }
 
-void Reader::keyword(std::string_view word, bool hasParam, int param)
+void Reader::lose(const QString &part)
 {
-    const auto found = keywords().find(word);
-    const Kw kw = found == keywords().end() ? Kw::Unknown : found->second;
-    Group &g = top();
-    const bool star = g.starPending;
-    g.starPending = false;
+    if (!m_lost.contains(part)) {
+        m_lost.append(part);
+    }
+}
 
-    // Destinations.
+// Destination keywords: what the group they open holds.
+void Reader::destination(Kw kw, bool star)
+{
+    const Dest outer = top().dest;
+    const bool inBody = outer == Dest::Text;
+    auto set = [&](Dest dest) {
+        if (top().dest != dest) {
+            changeTop().dest = dest;
+        }
+    };
     switch (kw) {
     case Kw::FontTable:
-        g.dest = Dest::FontTable;
+        set(Dest::FontTable);
         m_fontNumber = -1;
         return;
     case Kw::ColorTable:
-        g.dest = Dest::ColorTable;
+        set(Dest::ColorTable);
         m_colors.clear();
         m_red = m_green = m_blue = -1;
         return;
     case Kw::Pict:
-        if (g.dest == Dest::Text) {
-            g.dest = Dest::Picture;
+        if (inBody || outer == Dest::ShapePicture) {
+            set(Dest::Picture);
             m_picture = Picture{};
         } else {
-            g.dest = Dest::Skip;
+            set(Dest::Skip);
         }
         return;
-    case Kw::SkipDest: g.dest = Dest::Skip; return;
+    case Kw::SkipDest: set(Dest::Skip); return;
     case Kw::TextDest: return;
-    case Kw::Unknown:
-        if (star) {
-            g.dest = Dest::Skip; // an optional destination we do not know
-        }
-        if (g.dest == Dest::Text && m_skip > 0) {
-            --m_skip;
+    case Kw::Header:
+    case Kw::Footer:
+    case Kw::Footnote:
+        set(Dest::Skip);
+        // The part's text is read on its own once the whole file has read.
+        if (inBody && !m_fragment && !m_part && m_partSpans.size() < 10000) {
+            PartSpan span;
+            span.destination = m_keyword;
+            span.format = top().ch;
+            span.format.tag = span.format.tagSerial = span.format.field = span.format.footnoteMark = 0;
+            span.start = m_pos;
+            if (kw == Kw::Footnote) {
+                span.footnote = footnoteMark();
+            }
+            changeTop().part = int(m_partSpans.size());
+            m_partSpans.push_back(span);
+        } else if (inBody) {
+            lose(kw == Kw::Header ? u"headers"_s : kw == Kw::Footer ? u"footers"_s : u"footnotes"_s);
         }
         return;
+    case Kw::Annotation:
+        if (inBody) {
+            lose(u"comments"_s);
+        }
+        set(Dest::Skip);
+        return;
+    case Kw::TextBox:
+        if (outer != Dest::Skip) {
+            lose(u"text boxes"_s);
+        }
+        set(Dest::Skip);
+        return;
+    case Kw::DrawingObject:
+        if (inBody) {
+            lose(u"drawings"_s);
+        }
+        set(Dest::Skip);
+        return;
+    case Kw::ObjectData:
+        if (inBody) {
+            lose(u"embedded objects (their pictures are kept)"_s);
+        }
+        set(Dest::Skip);
+        return;
+    case Kw::Field:
+        if (inBody) {
+            m_fieldInstruction.clear();
+        }
+        return;
+    case Kw::FieldInstruction: set(inBody ? Dest::FieldInstruction : Dest::Skip); return;
+    case Kw::FieldResult:
+        if (inBody) {
+            QString instruction = m_fieldInstruction.trimmed();
+            m_fieldInstruction.clear();
+            if (!instruction.isEmpty() && m_fields.size() < 1000000) {
+                m_fields.push_back(std::move(instruction));
+                changeTop().ch.field = int(m_fields.size());
+            }
+        }
+        return;
+    case Kw::Shape:
+        if (inBody) {
+            m_shapeHasPicture = false;
+        }
+        return;
+    case Kw::ShapeInstruction: set(inBody ? Dest::ShapeInstruction : Dest::Skip); return;
+    case Kw::ShapeName:
+        if (outer == Dest::ShapeInstruction) {
+            m_shapeName.clear();
+            set(Dest::ShapeName);
+        } else {
+            set(Dest::Skip);
+        }
+        return;
+    case Kw::ShapeValue:
+        // A shape's picture (property "pib") is shown in its place in the text.
+        set(outer == Dest::ShapeInstruction && m_shapeName == u"pib"_s ? Dest::ShapePicture : Dest::Skip);
+        return;
+    case Kw::ShapeResult: set(inBody && !m_shapeHasPicture ? Dest::Text : Dest::Skip); return;
+    case Kw::NonShapePict: set(Dest::Skip); return;
+    case Kw::ListText:
+        if (inBody) {
+            m_labelSeen = true;
+        }
+        return;
+    case Kw::Pn:
+        if (inBody) {
+            m_numbering = Numbering{};
+            m_numbering.kind = Numbering::Number;
+            set(Dest::ListNumber);
+        } else {
+            set(Dest::Skip);
+        }
+        return;
+    case Kw::PnTextBefore: set(outer == Dest::ListNumber ? Dest::ListTextBefore : Dest::Skip); return;
+    case Kw::PnTextAfter: set(outer == Dest::ListNumber ? Dest::ListTextAfter : Dest::Skip); return;
     default: break;
     }
+    Q_UNUSED(star);
+}
 
-    switch (g.dest) {
-    case Dest::Skip: return;
+// The number of the footnote whose group comes now: the mark just read, or a new one.
+int Reader::footnoteMark()
+{
+    flushText();
+    if (m_markPending) {
+        m_markPending = false;
+        return m_footnotes;
+    }
+    // A footnote without an automatic mark before it gets one.
+    CharState state = top().ch;
+    state.footnoteMark = ++m_footnotes;
+    state.vertical = 1;
+    m_text = QString::number(m_footnotes);
+    const CharState saved = top().ch;
+    changeTop().ch = state;
+    flushText();
+    changeTop().ch = saved;
+    return m_footnotes;
+}
+
+void Reader::keyword(std::string_view word, bool hasParam, int param)
+{
+    m_keyword = QByteArray(word.data(), qsizetype(word.size()));
+    const auto found = keywords().find(word);
+    const Kw kw = found == keywords().end() ? Kw::Unknown : found->second;
+    const bool star = top().starPending;
+    if (star) {
+        changeTop().starPending = false;
+    }
+
+    if (kw < Kw::Deff) {
+        if (kw == Kw::Unknown) {
+            if (star) {
+                changeTop().dest = Dest::Skip; // an optional destination we do not know
+            }
+            if (top().dest == Dest::Text && m_skip > 0) {
+                --m_skip;
+            }
+            return;
+        }
+        flushText();
+        destination(kw, star);
+        return;
+    }
+
+    const bool on = !hasParam || param != 0;
+    switch (top().dest) {
+    case Dest::Skip:
+    case Dest::ShapeInstruction:
+    case Dest::ShapePicture:
+    case Dest::ShapeName: return;
+    case Dest::FieldInstruction:
+        if (kw == Kw::U) {
+            textByte('?');
+        }
+        return;
     case Dest::FontTable:
         switch (kw) {
         case Kw::F:
             commitFont();
             m_fontNumber = param;
+            m_fontBytes.clear();
             m_fontName.clear();
             m_fontCodepage = 0;
             break;
         case Kw::FCharset: m_fontCodepage = codepageOfCharset(param); break;
-        case Kw::Cpg: m_fontCodepage = param; break;
+        case Kw::Cpg:
+            if (param > 0) {
+                m_fontCodepage = param;
+            }
+            break;
+        case Kw::U:
+            flushFontBytes();
+            if (param < 0) {
+                param += 65536;
+            }
+            if (param > 0 && param <= 0xFFFF && isTextCharacter(char16_t(param))) {
+                m_fontName += QChar(char16_t(param));
+            }
+            m_skip = top().unicodeSkip;
+            break;
+        case Kw::Uc: changeTop().unicodeSkip = std::clamp(param, 0, 10); break;
         default: break;
         }
         return;
@@ -721,17 +1306,64 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
         }
         return;
     case Dest::Picture:
+        if (kw != Kw::Bin && m_picture.header.size() < 4096) {
+            m_picture.header += '\\' + QByteArray(word.data(), qsizetype(word.size()));
+            if (hasParam) {
+                m_picture.header += QByteArray::number(param);
+            }
+        }
         switch (kw) {
-        case Kw::PngBlip:
-        case Kw::JpegBlip: m_picture.supported = true; break;
-        case Kw::OtherBlip: m_picture.supported = false; break;
-        case Kw::PicW: m_picture.picw = param; break;
-        case Kw::PicH: m_picture.pich = param; break;
+        case Kw::PngBlip: m_picture.kind = Picture::Png; break;
+        case Kw::JpegBlip: m_picture.kind = Picture::Jpeg; break;
+        case Kw::OtherBlip:
+            m_picture.kind = Picture::Other;
+            m_picture.otherName = QByteArray(word.data(), qsizetype(word.size()));
+            break;
+        case Kw::PicW: m_picture.picw = std::clamp(param, 0, 1000000); break;
+        case Kw::PicH: m_picture.pich = std::clamp(param, 0, 1000000); break;
         case Kw::PicWGoal: m_picture.goalw = std::clamp(param, 0, MaxLength); break;
         case Kw::PicHGoal: m_picture.goalh = std::clamp(param, 0, MaxLength); break;
         case Kw::PicScaleX: m_picture.scalex = param; break;
         case Kw::PicScaleY: m_picture.scaley = param; break;
         default: break;
+        }
+        return;
+    case Dest::ListNumber:
+        switch (kw) {
+        case Kw::PnLvlBlt: m_numbering.kind = Numbering::Bullet; break;
+        case Kw::PnLvlBody:
+        case Kw::PnLvl: m_numbering.kind = Numbering::Number; break;
+        case Kw::PnLvlCont: m_numbering.kind = Numbering::Continue; break;
+        case Kw::PnDec: m_numbering.style = 0; break;
+        case Kw::PnUcRm: m_numbering.style = 1; break;
+        case Kw::PnLcRm: m_numbering.style = 2; break;
+        case Kw::PnUcLtr: m_numbering.style = 3; break;
+        case Kw::PnLcLtr: m_numbering.style = 4; break;
+        case Kw::PnStart: m_numbering.start = std::clamp(param, 0, 1000000); break;
+        case Kw::PnF: m_numbering.font = param; break;
+        default: break;
+        }
+        return;
+    case Dest::ListTextBefore:
+    case Dest::ListTextAfter:
+        if (kw == Kw::U) {
+            flushBytes();
+            if (param < 0) {
+                param += 65536;
+            }
+            if (param > 0 && param <= 0xFFFF) {
+                const FontEntry *font = nullptr;
+                if (const auto it = m_fonts.find(m_numbering.font); it != m_fonts.end()) {
+                    font = &it->second;
+                }
+                const char16_t c = font && font->symbol != SymbolFont::None
+                                       ? symbolToUnicode(font->symbol, unsigned(param))
+                                       : char16_t(param);
+                if (isTextCharacter(c)) {
+                    (top().dest == Dest::ListTextBefore ? m_numbering.before : m_numbering.after) += QChar(c);
+                }
+            }
+            m_skip = top().unicodeSkip;
         }
         return;
     case Dest::Text: break;
@@ -743,40 +1375,134 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
         --m_skip;
         return;
     }
-    ParaState &para = g.para;
-    CharState &ch = g.ch;
-    const bool on = !hasParam || param != 0;
     switch (kw) {
-    case Kw::Deff: m_defaultFont = param; break;
-    case Kw::AnsiCpg: m_ansiCodepage = param; break;
+    case Kw::Deff: m_defaultFont = param; return;
+    case Kw::AnsiCpg:
+        if (param > 0) {
+            m_ansiCodepage = param;
+        }
+        return;
+    case Kw::Mac: m_ansiCodepage = 10000; return;
+    case Kw::Pc: m_ansiCodepage = 437; return;
+    case Kw::Pca: m_ansiCodepage = 850; return;
     case Kw::DefTab:
         if (param > 0) {
             m_page.defaultTab = std::min(param, MaxLength);
         }
-        break;
+        return;
     case Kw::PaperW:
         if (param > 0) {
             m_page.paperWidth = std::min(param, MaxLength);
         }
-        break;
+        return;
     case Kw::PaperH:
         if (param > 0) {
             m_page.paperHeight = std::min(param, MaxLength);
         }
-        break;
-    case Kw::MargL: m_page.marginLeft = std::clamp(param, 0, MaxLength); break;
-    case Kw::MargT: m_page.marginTop = std::clamp(param, 0, MaxLength); break;
-    case Kw::MargR: m_marginRight = std::clamp(param, 0, MaxLength); break;
-    case Kw::MargB: m_marginBottom = std::clamp(param, 0, MaxLength); break;
+        return;
+    case Kw::MargL: m_page.marginLeft = std::clamp(param, 0, MaxLength); return;
+    case Kw::MargT: m_page.marginTop = std::clamp(param, 0, MaxLength); return;
+    case Kw::MargR: m_marginRight = std::clamp(param, 0, MaxLength); return;
+    case Kw::MargB: m_marginBottom = std::clamp(param, 0, MaxLength); return;
     case Kw::Par:
+    case Kw::Sect:
         m_skip = 0;
         endParagraph();
-        break;
-    case Kw::Line: appendChar(QChar::LineSeparator); break;
+        return;
+    case Kw::Page: pageBreak(); return;
+    case Kw::Line: appendChar(QChar::LineSeparator); return;
     case Kw::Tab:
-    case Kw::Cell: appendChar(u'\t'); break;
+    case Kw::NestCell: appendChar(u'\t'); return;
+    case Kw::NestRow:
+        if (top().para.nest > 1 || top().para.inTable) {
+            endParagraph(); // a table inside a cell reads as one line per row
+        }
+        return;
+    case Kw::Cell: endCell(); return;
+    case Kw::Row: endRow(); return;
+    case Kw::ChFtn: {
+        // A footnote's automatic mark: its number, as a run of its own.
+        flushText();
+        CharState state = top().ch;
+        state.footnoteMark = m_part ? -1 : ++m_footnotes;
+        m_text = QString::number(m_part ? m_footnotes : state.footnoteMark);
+        const CharState saved = top().ch;
+        changeTop().ch = state;
+        flushText();
+        changeTop().ch = saved;
+        m_markPending = !m_part;
+        return;
+    }
+    case Kw::EmDash: appendChar(QChar(0x2014)); return;
+    case Kw::EnDash: appendChar(QChar(0x2013)); return;
+    case Kw::Bullet: appendChar(QChar(0x2022)); return;
+    case Kw::LQuote: appendChar(QChar(0x2018)); return;
+    case Kw::RQuote: appendChar(QChar(0x2019)); return;
+    case Kw::LDblQuote: appendChar(QChar(0x201C)); return;
+    case Kw::RDblQuote: appendChar(QChar(0x201D)); return;
+    case Kw::EmSpace: appendChar(QChar(0x2003)); return;
+    case Kw::EnSpace: appendChar(QChar(0x2002)); return;
+    case Kw::U: {
+        int code = param;
+        if (code < 0) {
+            code += 65536;
+        }
+        if (code >= 0 && code <= 0xFFFF) {
+            const auto font = m_fonts.find(top().ch.font < 0 ? m_defaultFont : top().ch.font);
+            char16_t c = char16_t(code);
+            // A symbol font's codes, as they are or moved to U+F0xx, stand for its pictures.
+            if (font != m_fonts.end() && font->second.symbol != SymbolFont::None &&
+                ((c >= 0xF020 && c <= 0xF0FF) || (c >= 0x20 && c <= 0xFF))) {
+                c = symbolToUnicode(font->second.symbol, c);
+            }
+            if (c == 0x2029) {
+                c = QChar::LineSeparator;
+            }
+            if (isTextCharacter(c) || c == QChar::LineSeparator) {
+                appendChar(QChar(c));
+            }
+        }
+        m_skip = top().unicodeSkip;
+        return;
+    }
+    // Table rows.
+    case Kw::Trowd:
+        m_rowDef = RowDef{};
+        m_cellDef = CellDef{};
+        return;
+    case Kw::TrLeft: m_rowDef.left = std::clamp(param, -MaxLength, MaxLength); return;
+    case Kw::CellX:
+        if (m_rowDef.cells.size() < 64) {
+            m_cellDef.right = std::clamp(param, -MaxLength, 2 * MaxLength);
+            m_rowDef.cells.push_back(m_cellDef);
+        }
+        m_cellDef = CellDef{};
+        return;
+    case Kw::ClMgf: m_cellDef.mergeFirst = true; return;
+    case Kw::ClMrg: m_cellDef.mergeLeft = true; return;
+    case Kw::ClVmgf: m_cellDef.vmergeFirst = true; return;
+    case Kw::ClVmrg: m_cellDef.vmergeUp = true; return;
+    case Kw::ClCbPat: m_cellDef.shading = std::max(0, param); return;
+    case Kw::ClBorder: m_cellDef.border = true; return;
+    default: break;
+    }
+
+    Group &g = changeTop();
+    ParaState &para = g.para;
+    CharState &ch = g.ch;
+    switch (kw) {
     case Kw::Pard:
         para = ParaState{};
+        m_numbering = Numbering{};
+        m_paraKeywordSeen = true;
+        break;
+    case Kw::InTbl: para.inTable = true; break;
+    case Kw::Itap:
+        para.nest = std::clamp(param, 0, 1000);
+        para.inTable = para.nest > 0;
+        break;
+    case Kw::PageBB:
+        para.pageBreakBefore = on;
         m_paraKeywordSeen = true;
         break;
     case Kw::Ql:
@@ -818,11 +1544,11 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
     case Kw::Tqc: para.nextTabType = QTextOption::CenterTab; break;
     case Kw::Tqr: para.nextTabType = QTextOption::RightTab; break;
     case Kw::Tqdec: para.nextTabType = QTextOption::DelimiterTab; break;
-    case Kw::Tb: para.nextTabType = QTextOption::LeftTab; break;
+    case Kw::Tb: para.nextTabType = QTextOption::LeftTab; break; // a bar, not a stop
     case Kw::Tx:
         if (para.tabs.size() < 256) {
             QTextOption::Tab tab;
-            tab.position = twipsToUnits(std::clamp(param, 0, MaxLength));
+            tab.position = std::clamp(param, 0, MaxLength);
             tab.type = para.nextTabType;
             if (tab.type == QTextOption::DelimiterTab) {
                 tab.delimiter = u'.';
@@ -835,14 +1561,17 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
     case Kw::Plain: {
         const int tag = ch.tag;
         const int serial = ch.tagSerial;
+        const int field = ch.field;
         ch = CharState{};
         if (!m_fragment) {
             ch.halfPoints = 24;
-            ch.bold = ch.italic = ch.underline = 0;
+            ch.bold = ch.italic = ch.underline = ch.strike = ch.vertical = 0;
             ch.color = 0;
+            ch.background = 0;
         }
         ch.tag = tag;
         ch.tagSerial = serial;
+        ch.field = field;
         break;
     }
     case Kw::F: ch.font = param; break;
@@ -855,20 +1584,15 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
     case Kw::I: ch.italic = on; break;
     case Kw::Ul: ch.underline = on; break;
     case Kw::UlNone: ch.underline = 0; break;
+    case Kw::Strike: ch.strike = on; break;
+    case Kw::Super: ch.vertical = on ? 1 : 0; break;
+    case Kw::Sub: ch.vertical = on ? 2 : 0; break;
+    case Kw::NoSuperSub: ch.vertical = 0; break;
     case Kw::Cf: ch.color = std::max(0, param); break;
+    case Kw::Highlight:
+    case Kw::Cb: ch.background = std::max(0, param); break;
     case Kw::V: ch.hidden = on; break;
     case Kw::Uc: g.unicodeSkip = std::clamp(param, 0, 10); break;
-    case Kw::U: {
-        int code = param;
-        if (code < 0) {
-            code += 65536;
-        }
-        if (code >= 0 && code <= 0xFFFF) {
-            appendChar(QChar(char16_t(code)));
-        }
-        m_skip = g.unicodeSkip;
-        break;
-    }
     case Kw::AtxNt:
         if (param > 0) {
             ch.tag = param;
@@ -878,43 +1602,43 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
             ch.tagSerial = 0;
         }
         break;
-    case Kw::EmDash: appendChar(QChar(0x2014)); break;
-    case Kw::EnDash: appendChar(QChar(0x2013)); break;
-    case Kw::Bullet: appendChar(QChar(0x2022)); break;
-    case Kw::LQuote: appendChar(QChar(0x2018)); break;
-    case Kw::RQuote: appendChar(QChar(0x2019)); break;
-    case Kw::LDblQuote: appendChar(QChar(0x201C)); break;
-    case Kw::RDblQuote: appendChar(QChar(0x201D)); break;
-    case Kw::EmSpace: appendChar(QChar(0x2003)); break;
-    case Kw::EnSpace: appendChar(QChar(0x2002)); break;
     default: break;
     }
 }
 
 void Reader::textByte(uchar byte)
 {
-    Group &g = top();
-    switch (g.dest) {
+    switch (top().dest) {
     case Dest::Text:
+    case Dest::ListTextBefore:
+    case Dest::ListTextAfter:
         if (m_skip > 0) {
             --m_skip;
             return;
         }
-        if (byte < 0x80 && m_bytes.isEmpty()) {
-            if (byte >= 0x20 || byte == '\t') {
+        if (byte < 0x80 && m_bytes.isEmpty() && top().dest == Dest::Text && codepage() != SymbolCodepage) {
+            if ((byte >= 0x20 && byte != 0x7F) || byte == '\t') {
                 m_text.append(QLatin1Char(char(byte)));
                 m_endedWithPar = false;
             }
             return;
+        }
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+            return; // control bytes are not text
         }
         {
             const int cp = codepage();
             if (!m_bytes.isEmpty() && cp != m_bytesCodepage) {
                 flushBytes();
             }
-            if (byte < 0x80 && !isMultiByte(cp)) {
+            if (byte < 0x80 && !isMultiByte(cp) && cp != SymbolCodepage) {
                 flushBytes();
-                m_text.append(QLatin1Char(char(byte)));
+                if (top().dest == Dest::Text) {
+                    m_text.append(QLatin1Char(char(byte)));
+                } else {
+                    (top().dest == Dest::ListTextBefore ? m_numbering.before : m_numbering.after) +=
+                        QLatin1Char(char(byte));
+                }
                 return;
             }
             m_bytesCodepage = cp;
@@ -924,16 +1648,18 @@ void Reader::textByte(uchar byte)
     case Dest::FontTable:
         if (byte == ';') {
             commitFont();
-        } else {
-            m_fontName.append(char(byte));
+        } else if (m_skip > 0) {
+            --m_skip;
+        } else if (m_fontBytes.size() + m_fontName.size() < 1024) {
+            m_fontBytes.append(char(byte));
         }
         return;
     case Dest::ColorTable:
-        if (byte == ';') {
+        if (byte == ';' && m_colors.size() < size_t(MaxRtfColors)) {
             if (m_red < 0 && m_green < 0 && m_blue < 0) {
-                m_colors.emplace_back(); // automatic
+                m_colors.push_back(0); // automatic
             } else {
-                m_colors.emplace_back(std::max(0, m_red), std::max(0, m_green), std::max(0, m_blue));
+                m_colors.push_back(qRgb(std::max(0, m_red), std::max(0, m_green), std::max(0, m_blue)));
             }
             m_red = m_green = m_blue = -1;
         }
@@ -957,6 +1683,19 @@ void Reader::textByte(uchar byte)
         }
         return;
     }
+    case Dest::FieldInstruction:
+        if (m_fieldInstruction.size() < 4096 && byte >= 0x20) {
+            m_fieldInstruction += QLatin1Char(char(byte));
+        }
+        return;
+    case Dest::ShapeName:
+        if (m_shapeName.size() < 64 && byte > 0x20) {
+            m_shapeName += QLatin1Char(char(byte));
+        }
+        return;
+    case Dest::ListNumber:
+    case Dest::ShapeInstruction:
+    case Dest::ShapePicture:
     case Dest::Skip: return;
     }
 }
@@ -968,12 +1707,30 @@ void Reader::appendChar(QChar c)
     m_endedWithPar = false;
 }
 
-int Reader::codepage()
+int Reader::codepage() const
 {
-    const int font = top().ch.font < 0 ? m_defaultFont : top().ch.font;
-    const auto it = m_fonts.find(font);
-    if (it != m_fonts.end() && it->second.codepage != 0) {
-        return it->second.codepage;
+    const int fontNumber =
+        top().dest == Dest::Text ? (top().ch.font < 0 ? m_defaultFont : top().ch.font) : m_numbering.font;
+    if (fontNumber == m_cachedFont && m_fonts.size() == m_cachedFontCount && m_ansiCodepage == m_cachedAnsi) {
+        return m_cachedCodepage;
+    }
+    m_cachedFont = fontNumber;
+    m_cachedFontCount = m_fonts.size();
+    m_cachedAnsi = m_ansiCodepage;
+    m_cachedCodepage = codepageOfFont(fontNumber);
+    return m_cachedCodepage;
+}
+
+int Reader::codepageOfFont(int fontNumber) const
+{
+    const auto it = m_fonts.find(fontNumber);
+    if (it != m_fonts.end()) {
+        if (it->second.symbol != SymbolFont::None) {
+            return SymbolCodepage;
+        }
+        if (it->second.codepage != 0) {
+            return it->second.codepage;
+        }
     }
     return m_ansiCodepage > 0 ? m_ansiCodepage : 1252;
 }
@@ -983,17 +1740,35 @@ void Reader::flushBytes()
     if (m_bytes.isEmpty()) {
         return;
     }
-    auto it = m_decoders.find(m_bytesCodepage);
-    if (it == m_decoders.end()) {
-        QStringDecoder decoder(codecName(m_bytesCodepage).toLatin1().constData());
-        if (!decoder.isValid()) {
-            decoder = QStringDecoder("windows-1252");
+    QString decoded;
+    if (m_bytesCodepage == SymbolCodepage) {
+        const int fontNumber =
+            top().dest == Dest::Text ? (top().ch.font < 0 ? m_defaultFont : top().ch.font) : m_numbering.font;
+        const auto it = m_fonts.find(fontNumber);
+        const SymbolFont font = it != m_fonts.end() ? it->second.symbol : SymbolFont::Symbol;
+        for (const char b : std::as_const(m_bytes)) {
+            decoded += QChar(symbolToUnicode(font == SymbolFont::None ? SymbolFont::Symbol : font, uchar(b)));
         }
-        it = m_decoders.emplace(m_bytesCodepage, std::move(decoder)).first;
+    } else {
+        auto it = m_decoders.find(m_bytesCodepage);
+        if (it == m_decoders.end()) {
+            QStringDecoder decoder(codecName(m_bytesCodepage).toLatin1().constData());
+            if (!decoder.isValid()) {
+                decoder = QStringDecoder("windows-1252");
+            }
+            it = m_decoders.emplace(m_bytesCodepage, std::move(decoder)).first;
+        }
+        it->second.resetState();
+        decoded = it->second.decode(m_bytes);
     }
-    it->second.resetState();
-    m_text.append(it->second.decode(m_bytes));
     m_bytes.clear();
+    decoded.removeIf([](QChar c) { return !isTextCharacter(c.unicode()); });
+    switch (top().dest) {
+    case Dest::ListTextBefore: m_numbering.before += decoded; return;
+    case Dest::ListTextAfter: m_numbering.after += decoded; return;
+    default: break;
+    }
+    m_text.append(decoded);
     m_endedWithPar = false;
 }
 
@@ -1006,25 +1781,172 @@ void Reader::flushText()
         return;
     }
     if (!top().ch.hidden) {
-        const int format = charFormatIndex();
-        auto &runs = m_paragraphs.back().runs;
-        if (!runs.empty() && runs.back().picture < 0 && runs.back().format == format) {
-            runs.back().text += m_text;
-        } else {
-            runs.push_back(Run{m_text, format, -1});
+        const int format = charFormatIndex(top().ch);
+        QStringView rest(m_text);
+        while (!rest.isEmpty() && !m_tooLong) {
+            // The layout takes a paragraph whole, at a cost that grows faster than its length and
+            // its runs: a paragraph stops at MaxParagraphChars characters or MaxParagraphRuns runs.
+            qsizetype room = MaxParagraphChars - m_paragraphChars;
+            if (room <= 0) {
+                splitParagraph();
+                continue;
+            }
+            qsizetype take = std::min(room, rest.size());
+            if (take < rest.size()) {
+                const qsizetype space = rest.first(take).lastIndexOf(u' ');
+                if (space > take - 1000 && space > 0) {
+                    take = space + 1; // at a word's end
+                }
+            }
+            auto &runs = m_paragraphs.back().runs;
+            if (!runs.empty() && runs.back().picture < 0 && runs.back().format == format) {
+                runs.back().text += rest.first(take);
+            } else {
+                if (runs.size() >= size_t(MaxParagraphRuns)) {
+                    splitParagraph();
+                    continue;
+                }
+                if (++m_runCount > size_t(MaxRtfRuns)) {
+                    m_tooLong = true;
+                }
+                runs.push_back(Run{rest.first(take).toString(), format, -1});
+            }
+            m_paragraphChars += take;
+            rest = rest.sliced(take);
         }
     }
     m_text.clear();
 }
 
+void Reader::splitParagraph()
+{
+    lose(u"paragraphs too long to show whole (each is split into shorter ones)"_s);
+    Paragraph &paragraph = m_paragraphs.back();
+    paragraph.format = blockFormatIndex();
+    paragraph.inTable = top().para.inTable;
+    if (m_paragraphs.size() > size_t(MaxRtfParagraphs)) {
+        m_tooLong = true;
+        return;
+    }
+    m_paragraphs.emplace_back();
+    m_paragraphChars = 0;
+}
+
+QString Reader::labelText(const Numbering &numbering, int number) const
+{
+    QString label = numbering.before;
+    if (numbering.kind == Numbering::Number) {
+        switch (numbering.style) {
+        case 1: label += romanNumber(number).toUpper(); break;
+        case 2: label += romanNumber(number); break;
+        case 3: label += letterNumber(number).toUpper(); break;
+        case 4: label += letterNumber(number); break;
+        default: label += QString::number(number); break;
+        }
+    }
+    label += numbering.after;
+    return label;
+}
+
+// A paragraph numbered the old way without the label written out gets its label made here.
+void Reader::addNumberLabel(Paragraph &paragraph)
+{
+    const Numbering &numbering = m_numbering;
+    const bool numbered = numbering.kind == Numbering::Number;
+    if (numbered) {
+        m_number = m_lastWasNumbered ? m_number + 1 : numbering.start;
+    }
+    m_lastWasNumbered = numbered || numbering.kind == Numbering::Continue;
+    if (m_labelSeen || (numbering.kind != Numbering::Bullet && !numbered)) {
+        return;
+    }
+    CharState state = top().ch;
+    state.tag = 0;
+    state.tagSerial = 0;
+    state.field = 0;
+    if (numbering.font >= 0 && m_fonts.count(numbering.font) != 0 &&
+        m_fonts.at(numbering.font).symbol == SymbolFont::None) {
+        state.font = numbering.font;
+    }
+    QString label = labelText(numbering, m_number);
+    if (label.isEmpty()) {
+        label = QChar(0x2022);
+    }
+    paragraph.runs.insert(paragraph.runs.begin(), Run{label + u'\t', charFormatIndex(state), -1});
+}
+
 void Reader::endParagraph()
 {
     flushText();
-    m_paragraphs.back().format = blockFormatIndex();
+    Paragraph &paragraph = m_paragraphs.back();
+    if (m_numbering.kind != Numbering::None) {
+        addNumberLabel(paragraph);
+    } else {
+        m_lastWasNumbered = false;
+    }
+    m_labelSeen = false;
+    m_markPending = false;
+    paragraph.format = blockFormatIndex();
+    paragraph.inTable = top().para.inTable;
+    if (m_paragraphs.size() > size_t(MaxRtfParagraphs)) {
+        m_tooLong = true;
+        return;
+    }
     m_paragraphs.emplace_back();
+    m_paragraphChars = 0;
     // A merge field never runs over a paragraph mark.
-    top().ch.tag = 0;
-    top().ch.tagSerial = 0;
+    if (top().ch.tag != 0) {
+        CharState &ch = changeTop().ch;
+        ch.tag = 0;
+        ch.tagSerial = 0;
+    }
+    m_endedWithPar = true;
+}
+
+// A page break ends the paragraph in progress; the next one starts on a new page.
+void Reader::pageBreak()
+{
+    flushText();
+    const Paragraph &current = m_paragraphs.back();
+    if (!current.runs.empty() || top().para.inTable) {
+        endParagraph();
+    }
+    m_pageBreakPending = true;
+    m_paraKeywordSeen = true;
+    m_endedWithPar = false;
+}
+
+void Reader::endCell()
+{
+    flushText();
+    if (!top().para.inTable) {
+        changeTop().para.inTable = true;
+    }
+    endParagraph();
+    if (m_paragraphs.size() >= 2) {
+        m_paragraphs[m_paragraphs.size() - 2].cellEnd = true;
+    }
+    m_endedWithPar = false;
+}
+
+void Reader::endRow()
+{
+    flushText();
+    // The paragraph in progress holds nothing but the row's end; the row belongs to the last
+    // paragraph of its last cell.
+    Paragraph &current = m_paragraphs.back();
+    if (!current.runs.empty()) {
+        endCell();
+    }
+    if (m_paragraphs.size() >= 2 && m_paragraphs[m_paragraphs.size() - 2].inTable &&
+        m_paragraphs[m_paragraphs.size() - 2].rowEnd < 0) {
+        m_rows.push_back(m_rowDef);
+        m_paragraphs[m_paragraphs.size() - 2].rowEnd = int(m_rows.size()) - 1;
+    }
+    // What follows the row is outside the table unless it says otherwise.
+    if (top().para.inTable) {
+        changeTop().para.inTable = false;
+    }
     m_endedWithPar = true;
 }
 
@@ -1032,60 +1954,81 @@ void Reader::finishPicture()
 {
     Picture picture = std::move(m_picture);
     m_picture = Picture{};
-    if (!picture.supported || picture.data.isEmpty()) {
+    if (picture.kind == Picture::None || picture.data.isEmpty()) {
+        return;
+    }
+    if (m_pictures.size() >= 100000) {
         return;
     }
     m_pictures.push_back(std::move(picture));
     // The picture takes the character format around it (its group's parent).
-    const Group saved = m_stack.back();
-    if (m_stack.size() > 1) {
-        m_stack.back() = m_stack[m_stack.size() - 2];
+    size_t outer = m_stack.size() - 1;
+    while (outer > 0 && m_stack[outer].dest != Dest::Text) {
+        --outer;
     }
-    m_paragraphs.back().runs.push_back(Run{{}, charFormatIndex(), int(m_pictures.size()) - 1});
-    m_stack.back() = saved;
+    m_paragraphs.back().runs.push_back(
+        Run{{}, charFormatIndex(m_stack[outer].ch), int(m_pictures.size()) - 1});
+    if (++m_runCount > size_t(MaxRtfRuns)) {
+        m_tooLong = true;
+    }
+    m_shapeHasPicture = true;
     m_endedWithPar = false;
+}
+
+void Reader::flushFontBytes()
+{
+    if (m_fontBytes.isEmpty()) {
+        return;
+    }
+    const int cp = m_fontCodepage != 0 && m_fontCodepage != SymbolCodepage ? m_fontCodepage : m_ansiCodepage;
+    QStringDecoder decoder(codecName(cp).toLatin1().constData());
+    QString name = decoder.isValid() ? decoder.decode(m_fontBytes) : QString::fromLatin1(m_fontBytes);
+    name.removeIf([](QChar c) { return !isTextCharacter(c.unicode()) || c == u'\t'; });
+    m_fontName += name;
+    m_fontBytes.clear();
 }
 
 void Reader::commitFont()
 {
     if (m_fontNumber < 0) {
+        m_fontBytes.clear();
         m_fontName.clear();
         return;
     }
-    QByteArray name = m_fontName.trimmed();
-    if (name.endsWith(';')) {
+    flushFontBytes();
+    QString name = m_fontName.trimmed();
+    if (name.endsWith(u';')) {
         name.chop(1);
     }
     if (!name.isEmpty() && m_fonts.size() < 4096) {
         FontEntry entry;
-        entry.name = QString::fromLatin1(name);
-        if (entry.name.size() > 128) {
-            entry.name.truncate(128);
-        }
+        entry.name = name.left(128);
         entry.codepage = m_fontCodepage;
+        entry.symbol = symbolFontOf(entry.name);
+        if (entry.symbol == SymbolFont::None && m_fontCodepage == SymbolCodepage) {
+            entry.codepage = 0; // a picture font we do not know: its codes read as text
+        }
         m_fonts[m_fontNumber] = entry;
+        m_cachedFont = -2;
     }
+    m_fontBytes.clear();
     m_fontName.clear();
     m_fontNumber = -1;
 }
 
-int Reader::charFormatIndex()
+int Reader::charFormatIndex(const CharState &state)
 {
-    const CharState &state = top().ch;
-    if (m_lastCharFormat >= 0 && m_charFormats[size_t(m_lastCharFormat)].first == state) {
-        return m_lastCharFormat;
-    }
-    for (size_t i = 0; i < m_charFormats.size(); ++i) {
-        if (m_charFormats[i].first == state) {
-            m_lastCharFormat = int(i);
-            return m_lastCharFormat;
-        }
+    const auto found = m_charFormatIndex.find(state);
+    if (found != m_charFormatIndex.end()) {
+        return found->second;
     }
     QTextCharFormat format = m_base;
     const int fontNumber = state.font >= 0 ? state.font : (m_fragment ? -1 : m_defaultFont);
     if (fontNumber >= 0) {
+        // A symbol font's codes are read as the Unicode characters they picture, which any text
+        // font shows; the symbol font itself would show them as nothing.
         const auto it = m_fonts.find(fontNumber);
-        if (it != m_fonts.end()) {
+        if (it != m_fonts.end() && it->second.symbol == SymbolFont::None) {
             format.setFontFamilies(QStringList{it->second.name});
         }
     }
@@ -1101,12 +2044,33 @@ int Reader::charFormatIndex()
     if (state.underline >= 0) {
         format.setFontUnderline(state.underline != 0);
     }
+    if (state.strike >= 0) {
+        format.setFontStrikeOut(state.strike != 0);
+    }
+    if (state.vertical >= 0) {
+        format.setVerticalAlignment(state.vertical == 1   ? QTextCharFormat::AlignSuperScript
+                                    : state.vertical == 2 ? QTextCharFormat::AlignSubScript
+                                                          : QTextCharFormat::AlignNormal);
+    }
+    auto colorAt = [&](int index) {
+        return size_t(index) < m_colors.size() && m_colors[size_t(index)] != 0
+                   ? QColor(m_colors[size_t(index)])
+                   : QColor();
+    };
     if (state.color >= 0) {
-        const QColor color = size_t(state.color) < m_colors.size() ? m_colors[size_t(state.color)] : QColor();
+        const QColor color = colorAt(state.color);
         if (color.isValid()) {
             format.setForeground(color);
         } else {
             format.clearForeground();
+        }
+    }
+    if (state.background >= 0) {
+        const QColor color = state.background > 0 ? colorAt(state.background) : QColor();
+        if (color.isValid()) {
+            format.setBackground(color);
+        } else {
+            format.clearBackground();
         }
     }
     if (state.tag > 0) {
@@ -1116,17 +2080,62 @@ int Reader::charFormatIndex()
         format.clearProperty(TagNumberProperty);
         format.clearProperty(TagSerialProperty);
     }
-    m_charFormats.emplace_back(state, format);
-    m_lastCharFormat = int(m_charFormats.size()) - 1;
-    return m_lastCharFormat;
+    if (state.field > 0) {
+        const QString &instruction = m_fields[size_t(state.field - 1)];
+        format.setProperty(FieldInstructionProperty, instruction);
+        format.setProperty(FieldSerialProperty, state.field);
+        // A hyperlink's target: HYPERLINK "url", or HYPERLINK \l "place" inside the letter.
+        if (instruction.startsWith(u"HYPERLINK"_s, Qt::CaseInsensitive)) {
+            const qsizetype open = instruction.indexOf(u'"');
+            const qsizetype close = open >= 0 ? instruction.indexOf(u'"', open + 1) : -1;
+            QString target = open >= 0 && close > open ? instruction.mid(open + 1, close - open - 1)
+                                                       : instruction.mid(9).trimmed().section(u' ', 0, 0);
+            if (instruction.contains(u"\\l"_s) && !target.startsWith(u'#')) {
+                target.prepend(u'#');
+            }
+            format.setAnchor(true);
+            format.setAnchorHref(target);
+        }
+    } else {
+        format.clearProperty(FieldInstructionProperty);
+        format.clearProperty(FieldSerialProperty);
+    }
+    if (state.footnoteMark != 0) {
+        format.setProperty(FootnoteMarkProperty, state.footnoteMark);
+    } else {
+        format.clearProperty(FootnoteMarkProperty);
+    }
+    const int index = int(m_charFormats.size());
+    m_charFormats.push_back(format);
+    m_charFormatIndex.emplace(state, index);
+    return index;
 }
 
 int Reader::blockFormatIndex()
 {
-    const ParaState &state = top().para;
-    for (size_t i = 0; i < m_blockFormats.size(); ++i) {
-        if (m_blockFormats[i].first == state) {
-            return int(i);
+    if (!m_pageBreakPending) {
+        return blockFormatIndex(top().para);
+    }
+    // The paragraph after a page break starts the new page, whatever its own properties say.
+    ParaState state = top().para;
+    state.pageBreakBefore = true;
+    m_pageBreakPending = false;
+    return blockFormatIndex(state);
+}
+
+int Reader::blockFormatIndex(const ParaState &state)
+{
+    size_t hash = std::hash<int>()(state.align) ^ (std::hash<int>()(state.leftIndent) << 1) ^
+                  (std::hash<int>()(state.rightIndent) << 2) ^ (std::hash<int>()(state.firstIndent) << 3) ^
+                  (std::hash<int>()(state.spaceBefore) << 4) ^ (std::hash<int>()(state.spaceAfter) << 5) ^
+                  (size_t(state.pageBreakBefore) << 6) ^ (size_t(state.tabs.size()) << 7);
+    for (const QTextOption::Tab &tab : state.tabs) {
+        hash = hash * 31 + size_t(tab.position) * 4 + size_t(tab.type);
+    }
+    const auto [from, to] = m_blockFormatIndex.equal_range(hash);
+    for (auto it = from; it != to; ++it) {
+        if (m_blockFormats[size_t(it->second)].first.sameFormat(state)) {
+            return it->second;
         }
     }
     QTextBlockFormat format;
@@ -1142,68 +2151,334 @@ int Reader::blockFormatIndex()
     if (state.spaceAfter > 0) {
         format.setBottomMargin(twipsToUnits(state.spaceAfter));
     }
-    if (!state.tabs.isEmpty()) {
-        format.setTabPositions(state.tabs);
+    if (state.pageBreakBefore) {
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     }
+    setTabStops(format, state.tabs, m_page.defaultTab);
+    const int index = int(m_blockFormats.size());
     m_blockFormats.emplace_back(state, format);
-    return int(m_blockFormats.size()) - 1;
+    m_blockFormatIndex.emplace(hash, index);
+    return index;
+}
+
+// A framed box with a picture sign, shown for a picture we cannot draw.
+QImage Reader::placeholder(int width, int height) const
+{
+    // The box is drawn small and scaled to the picture's size by the layout.
+    const double scale = std::min(1.0, 160.0 / std::max(width, height));
+    const int w = std::max(8, int(width * scale));
+    const int h = std::max(8, int(height * scale));
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(244, 244, 244));
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(128, 128, 128), 1));
+    painter.drawRect(0, 0, w - 1, h - 1);
+    // A small landscape: a sun and two hills.
+    const int s = std::min(w, h) / 3;
+    const QPoint centre(w / 2, h / 2);
+    painter.setPen(QPen(QColor(150, 150, 150), 1));
+    painter.drawRect(centre.x() - s, centre.y() - s * 3 / 4, 2 * s, s * 3 / 2);
+    painter.drawEllipse(QPoint(centre.x() + s / 2, centre.y() - s / 3), s / 6 + 1, s / 6 + 1);
+    painter.drawLine(centre.x() - s, centre.y() + s * 3 / 4, centre.x() - s / 3, centre.y());
+    painter.drawLine(centre.x() - s / 3, centre.y(), centre.x() + s / 3, centre.y() + s / 2);
+    painter.drawLine(centre.x() + s / 3, centre.y() + s / 2, centre.x() + s, centre.y() + s / 6);
+    return image;
+}
+
+void Reader::insertRuns(QTextCursor &cursor, const Paragraph &para)
+{
+    QTextDocument *document = cursor.document();
+    for (const Run &run : para.runs) {
+        const QTextCharFormat &format = m_charFormats[size_t(run.format)];
+        if (run.picture < 0) {
+            cursor.insertText(run.text, format);
+            continue;
+        }
+        const Picture &picture = m_pictures[size_t(run.picture)];
+        QTextImageFormat image;
+        image.merge(format);
+        image.clearProperty(FieldInstructionProperty);
+        image.clearProperty(FieldSerialProperty);
+        const QString name = u"varnol-picture:%1"_s.arg(newTagSerial());
+        image.setName(name);
+        double width = picture.goalw > 0 ? picture.goalw : 0;
+        double height = picture.goalh > 0 ? picture.goalh : 0;
+        if (picture.kind == Picture::Other) {
+            if (width <= 0 || height <= 0) {
+                // Metafiles give their size in hundredths of a millimetre, bitmaps in pixels.
+                const bool metafile = !picture.otherName.endsWith("bitmap");
+                width = metafile ? picture.picw * 1440.0 / 2540 : picture.picw * TwipsPerUnit;
+                height = metafile ? picture.pich * 1440.0 / 2540 : picture.pich * TwipsPerUnit;
+            }
+            if (width <= 0 || height <= 0) {
+                width = height = 1440;
+            }
+            width = std::min(width, double(MaxLength));
+            height = std::min(height, double(MaxLength));
+            const QString raw = u"varnol-raw:%1"_s.arg(newTagSerial());
+            document->addResource(QTextDocument::UserResource, QUrl(raw), picture.data);
+            document->addResource(QTextDocument::ImageResource, QUrl(name),
+                                  placeholder(int(width / TwipsPerUnit), int(height / TwipsPerUnit)));
+            image.setProperty(RawPictureProperty, raw);
+            image.setProperty(RawPictureHeaderProperty, picture.header);
+            image.setWidth(twipsToUnits(width));
+            image.setHeight(twipsToUnits(height));
+            cursor.insertImage(image);
+            continue;
+        }
+        document->addResource(QTextDocument::ImageResource, QUrl(name), picture.data);
+        if (width <= 0 || height <= 0) {
+            // Without a goal size the picture shows at its own size in pixels at 96 per inch.
+            const QImage img = QImage::fromData(picture.data);
+            width = img.width() * TwipsPerUnit;
+            height = img.height() * TwipsPerUnit;
+        }
+        width *= std::clamp(picture.scalex, 1, 1000) / 100.0;
+        height *= std::clamp(picture.scaley, 1, 1000) / 100.0;
+        if (width > 0 && height > 0) {
+            image.setWidth(twipsToUnits(width));
+            image.setHeight(twipsToUnits(height));
+        }
+        cursor.insertImage(image);
+    }
+}
+
+// Puts a paragraph at the cursor: into the block the cursor is in when that block is new, else
+// into a block of its own.
+void Reader::insertParagraph(QTextCursor &cursor, const Paragraph &para, bool freshBlock)
+{
+    const QTextBlockFormat &blockFormat = m_blockFormats[size_t(para.format)].second;
+    const QTextCharFormat &firstFormat = para.runs.empty()
+                                             ? m_charFormats.empty() ? m_base : m_charFormats.back()
+                                             : m_charFormats[size_t(para.runs.front().format)];
+    const bool keepCaretParagraph = m_fragment && !m_paraKeywordSeen;
+    if (!freshBlock) {
+        if (keepCaretParagraph) {
+            cursor.insertBlock();
+        } else {
+            cursor.insertBlock(blockFormat, firstFormat);
+        }
+    } else if (!keepCaretParagraph) {
+        cursor.setBlockFormat(blockFormat);
+        if (cursor.atBlockStart() && cursor.atBlockEnd()) {
+            cursor.setBlockCharFormat(firstFormat);
+        }
+    }
+    insertRuns(cursor, para);
+}
+
+// Builds the table whose first paragraph is `first`; returns the index of the paragraph after it.
+size_t Reader::insertTable(QTextCursor &cursor, size_t first)
+{
+    // The table's rows: each a list of cells, each cell a range of paragraphs.
+    struct CellRange {
+        size_t from;
+        size_t to; // one past the last paragraph
+    };
+    struct RowCells {
+        std::vector<CellRange> cells;
+        const RowDef *def = nullptr;
+    };
+    std::vector<RowCells> rows;
+    size_t p = first;
+    RowCells row;
+    size_t cellStart = p;
+    while (p < m_paragraphs.size() && m_paragraphs[p].inTable) {
+        const Paragraph &para = m_paragraphs[p];
+        ++p;
+        if (para.cellEnd || para.rowEnd >= 0) {
+            if (para.cellEnd) {
+                row.cells.push_back({cellStart, p});
+            }
+            cellStart = p;
+        }
+        if (para.rowEnd >= 0) {
+            row.def = &m_rows[size_t(para.rowEnd)];
+            if (!row.cells.empty()) {
+                rows.push_back(std::move(row));
+            }
+            row = RowCells{};
+        }
+    }
+    if (cellStart < p) {
+        row.cells.push_back({cellStart, p});
+    }
+    if (!row.cells.empty()) {
+        rows.push_back(std::move(row));
+    }
+    if (rows.empty()) {
+        return p;
+    }
+
+    // Columns: every cell boundary of every row.
+    std::vector<int> bounds;
+    int left = rows.front().def ? rows.front().def->left : 0;
+    for (RowCells &r : rows) {
+        if (r.def) {
+            left = std::min(left, r.def->left);
+        }
+    }
+    bounds.push_back(left);
+    const RowDef empty;
+    for (RowCells &r : rows) {
+        const RowDef &def = r.def ? *r.def : empty;
+        int last = left;
+        for (size_t c = 0; c < r.cells.size(); ++c) {
+            const int right = c < def.cells.size() ? std::max(def.cells[c].right, last + 15) : last + 1440;
+            bounds.push_back(right);
+            last = right;
+        }
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    const int columns = std::clamp(int(bounds.size()) - 1, 1, 64);
+    auto columnOf = [&](int x) {
+        const auto it = std::lower_bound(bounds.begin(), bounds.end(), x);
+        return std::clamp(int(it - bounds.begin()), 0, columns);
+    };
+
+    QTextTableFormat tableFormat;
+    tableFormat.setCellPadding(twipsToUnits(108) / 2);
+    tableFormat.setCellSpacing(0);
+    tableFormat.setLeftMargin(twipsToUnits(std::max(0, left)));
+    QList<QTextLength> widths;
+    for (int c = 0; c < columns; ++c) {
+        widths.append(QTextLength(
+            QTextLength::FixedLength,
+            twipsToUnits(bounds[size_t(std::min(c + 1, int(bounds.size()) - 1))] - bounds[size_t(c)])));
+    }
+    tableFormat.setColumnWidthConstraints(widths);
+    bool borders = false;
+    for (const RowCells &r : rows) {
+        if (r.def) {
+            for (const CellDef &cell : r.def->cells) {
+                borders = borders || cell.border;
+            }
+        }
+    }
+    tableFormat.setBorder(borders ? 0.75 : 0);
+    tableFormat.setBorderStyle(borders ? QTextFrameFormat::BorderStyle_Solid
+                                       : QTextFrameFormat::BorderStyle_None);
+
+    QTextTable *table = cursor.insertTable(int(rows.size()), columns, tableFormat);
+    struct Merge {
+        int row, column, rows, columns;
+    };
+    std::vector<Merge> merges;
+    std::vector<int> openVertical(size_t(columns), -1); // index into merges of a vertical merge going on
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const RowDef &def = rows[r].def ? *rows[r].def : empty;
+        int last = left;
+        int previousColumn = -1;
+        for (size_t c = 0; c < rows[r].cells.size(); ++c) {
+            const CellRange &range = rows[r].cells[c];
+            const CellDef cellDef = c < def.cells.size() ? def.cells[c] : CellDef{};
+            const int right = c < def.cells.size() ? std::max(cellDef.right, last + 15) : last + 1440;
+            const int from = std::min(columnOf(last), columns - 1);
+            const int to = std::max(from + 1, columnOf(right));
+            last = right;
+            if (cellDef.mergeLeft && previousColumn >= 0 && !merges.empty() && merges.back().row == int(r)) {
+                merges.back().columns = to - merges.back().column; // joins the cell on its left
+                continue;
+            }
+            if (cellDef.vmergeUp && openVertical[size_t(from)] >= 0) {
+                Merge &m = merges[size_t(openVertical[size_t(from)])];
+                m.rows = int(r) - m.row + 1;
+                continue;
+            }
+            merges.push_back({int(r), from, 1, to - from});
+            openVertical[size_t(from)] = cellDef.vmergeFirst ? int(merges.size()) - 1 : -1;
+            previousColumn = from;
+            QTextTableCell cell = table->cellAt(int(r), from);
+            QTextCursor inCell = cell.firstCursorPosition();
+            for (size_t q = range.from; q < range.to; ++q) {
+                insertParagraph(inCell, m_paragraphs[q], q == range.from);
+            }
+            // The cell's shading goes on after its text: the first paragraph's format is the cell's.
+            if (cellDef.shading > 0 && size_t(cellDef.shading) < m_colors.size() &&
+                m_colors[size_t(cellDef.shading)] != 0) {
+                QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+                cellFormat.setBackground(QColor(m_colors[size_t(cellDef.shading)]));
+                cell.setFormat(cellFormat);
+            }
+        }
+    }
+    // Merges last: each one makes the table count its cells again.
+    constexpr size_t MaxMerges = 4096;
+    size_t done = 0;
+    for (const Merge &m : merges) {
+        if ((m.rows > 1 || m.columns > 1) && done++ < MaxMerges) {
+            table->mergeCells(m.row, m.column, m.rows, std::min(m.columns, columns - m.column));
+        }
+    }
+    cursor = table->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    return p;
+}
+
+void Reader::startAsPart(const Reader &owner, int footnote, const CharState &format)
+{
+    m_part = true;
+    m_fonts = owner.m_fonts;
+    m_colors = owner.m_colors;
+    m_defaultFont = owner.m_defaultFont;
+    m_ansiCodepage = owner.m_ansiCodepage;
+    m_page.defaultTab = owner.m_page.defaultTab;
+    m_footnotes = footnote;
+    Group root;
+    root.ch = format;
+    m_stack.push_back(root);
+}
+
+std::vector<RtfPart> Reader::readParts()
+{
+    std::vector<RtfPart> parts;
+    for (const PartSpan &span : m_partSpans) {
+        if (span.end < span.start) {
+            continue;
+        }
+        const QByteArray text = m_data.mid(span.start, span.end - span.start);
+        Reader reader(text, false, m_base);
+        reader.startAsPart(*this, span.footnote, span.format);
+        if (reader.parse() != RtfStatus::Ok) {
+            lose(span.footnote > 0 ? u"footnotes"_s : u"headers or footers"_s);
+            continue;
+        }
+        RtfPart part;
+        part.destination = span.destination;
+        part.footnote = span.footnote;
+        part.content = std::make_shared<QTextDocument>();
+        part.content->setUndoRedoEnabled(false);
+        QTextCursor cursor(part.content.get());
+        reader.apply(cursor);
+        for (const QString &lost : reader.partsNotKept()) {
+            lose(lost);
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
 }
 
 void Reader::apply(QTextCursor &cursor)
 {
-    QTextDocument *document = cursor.document();
-    const bool keepCaretParagraph = m_fragment && !m_paraKeywordSeen;
-    std::vector<QUrl> pictureNames(m_pictures.size());
-    for (size_t i = 0; i < m_pictures.size(); ++i) {
-        pictureNames[i] = QUrl(u"varnol-picture:%1"_s.arg(newTagSerial()));
-        document->addResource(QTextDocument::ImageResource, pictureNames[i], m_pictures[i].data);
-    }
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    for (size_t p = 0; p < m_paragraphs.size(); ++p) {
+    // Tables are built into an empty place (a whole file's load); read into the middle of a
+    // paragraph, each cell reads as a paragraph.
+    const bool tables = !m_fragment && cursor.atBlockStart() && cursor.atBlockEnd();
+    bool fresh = true;
+    for (size_t p = 0; p < m_paragraphs.size();) {
         const Paragraph &para = m_paragraphs[p];
-        const QTextBlockFormat &blockFormat = m_blockFormats[size_t(para.format)].second;
-        const QTextCharFormat &firstFormat =
-            para.runs.empty() ? m_charFormats.empty() ? m_base : m_charFormats.back().second
-                              : m_charFormats[size_t(para.runs.front().format)].second;
-        if (p > 0) {
-            if (keepCaretParagraph) {
-                cursor.insertBlock();
-            } else {
-                cursor.insertBlock(blockFormat, firstFormat);
-            }
-        } else if (!keepCaretParagraph) {
-            cursor.setBlockFormat(blockFormat);
-            if (cursor.atBlockStart() && cursor.atBlockEnd()) {
-                cursor.setBlockCharFormat(firstFormat);
-            }
+        if (para.inTable && tables) {
+            // A table goes after the paragraph the cursor is in, or in place of an empty one at
+            // the start; the cursor then stands in the new paragraph after it.
+            p = insertTable(cursor, p);
+            fresh = true;
+            continue;
         }
-        for (const Run &run : para.runs) {
-            const QTextCharFormat &format = m_charFormats[size_t(run.format)].second;
-            if (run.picture < 0) {
-                cursor.insertText(run.text, format);
-                continue;
-            }
-            const Picture &picture = m_pictures[size_t(run.picture)];
-            QTextImageFormat image;
-            image.merge(format);
-            image.setName(pictureNames[size_t(run.picture)].toString());
-            double width = picture.goalw > 0 ? picture.goalw : 0;
-            double height = picture.goalh > 0 ? picture.goalh : 0;
-            if (width <= 0 || height <= 0) {
-                // Without a goal size the picture shows at its own size in pixels at 96 per inch.
-                const QImage img = QImage::fromData(picture.data);
-                width = img.width() * TwipsPerUnit;
-                height = img.height() * TwipsPerUnit;
-            }
-            width *= std::clamp(picture.scalex, 1, 1000) / 100.0;
-            height *= std::clamp(picture.scaley, 1, 1000) / 100.0;
-            if (width > 0 && height > 0) {
-                image.setWidth(twipsToUnits(width));
-                image.setHeight(twipsToUnits(height));
-            }
-            cursor.insertImage(image);
-        }
+        insertParagraph(cursor, para, fresh);
+        fresh = false;
+        ++p;
     }
     cursor.endEditBlock();
 }
@@ -1219,6 +2494,8 @@ RtfReadResult readRtf(const QByteArray &data, QTextCursor &cursor, bool fragment
     if (result.status == RtfStatus::Ok) {
         reader.apply(cursor);
         result.pageSetup = reader.pageSetup();
+        result.parts = reader.readParts();
+        result.partsNotKept = reader.partsNotKept();
     }
     return result;
 }
@@ -1231,6 +2508,10 @@ QString rtfStatusText(RtfStatus status)
     case RtfStatus::Malformed: return u"The rich text is damaged or incomplete."_s;
     case RtfStatus::TooDeep: return u"The rich text is nested too deeply."_s;
     case RtfStatus::TooLarge: return u"The file is too large."_s;
+    case RtfStatus::TooLong:
+        return u"The letter is too long: it has more than %1 paragraphs or %2 runs of formatted text."_s
+            .arg(MaxRtfParagraphs)
+            .arg(MaxRtfRuns);
     }
     return {};
 }

@@ -3,7 +3,12 @@
 #include "components/richtext/RichTextDocument.h"
 
 #include <QByteArray>
+#include <QStringList>
+#include <QTextDocument>
+
 #include <QTextCharFormat>
+#include <memory>
+#include <vector>
 
 class QTextCursor;
 
@@ -13,20 +18,40 @@ enum class RtfStatus {
     Ok,
     NotRtf,    // a file that does not start as rich text
     Malformed, // braces that do not match, or a truncated file
-    TooDeep,   // groups nested deeper than any word processor writes
+    TooDeep,   // groups nested beyond the memory set aside for them
     TooLarge,  // input beyond the size a letter can have
+    TooLong,   // more paragraphs or formatted runs than a letter can hold
+};
+
+// A part of a letter outside its running text: a header or footer (its RTF destination, such as
+// "header", "headerf" or "footerr"), or a footnote ("footnote"), whose mark in the text carries
+// FootnoteMarkProperty with the same `footnote` number. Its text is a document of its own.
+struct RtfPart {
+    QByteArray destination;
+    int footnote = 0;
+    std::shared_ptr<QTextDocument> content;
 };
 
 struct RtfReadResult {
     RtfStatus status = RtfStatus::Ok;
     // The document's page setup as the input gives it (defaults for what it leaves out).
     PageSetup pageSetup;
+    // Parts of the input that the document cannot hold and a save would not write back, in plain
+    // words ("headers", "footnotes"); empty when everything is kept.
+    QStringList partsNotKept;
+    // Headers, footers and footnotes of a whole file, in the order the file gives them.
+    std::vector<RtfPart> parts;
     bool ok() const { return status == RtfStatus::Ok; }
 };
 
-// Limits that keep damaged or hostile input from taking the program down.
+// Limits that keep damaged or hostile input from taking the program down, in time and memory.
+// Nesting is read without recursion; groups opened without a change of format cost nothing, and
+// at most MaxRtfDepth groups that change it can be open at once.
 constexpr qsizetype MaxRtfSize = 64 * 1024 * 1024;
-constexpr int MaxRtfDepth = 500;
+constexpr int MaxRtfDepth = 1000000;
+constexpr int MaxRtfParagraphs = 2000000; // paragraphs and table cells
+constexpr int MaxRtfRuns = 4000000;       // runs of text in a format of their own
+constexpr int MaxRtfColors = 1000000;     // colour table entries kept; later ones read as automatic
 
 // Reads rich text into `cursor`'s document at the cursor, replacing its selection. A whole file
 // starts with "{\rtf"; a fragment (`fragment` true) is rich text without header and braces, as

@@ -1,12 +1,18 @@
 #include "components/richtext/RtfWriter.h"
 
+#include "components/richtext/SymbolFonts.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextTable>
 #include <QUrl>
 
 #include <cmath>
@@ -44,9 +50,59 @@ int cp1252Byte(char16_t c)
     return -1;
 }
 
+// A font as the font table writes it: its character set, and its name in that set's code page.
+struct FontOut {
+    QString name;
+    int charset = 0;
+    QByteArray nameBytes; // empty: the name is written as text (code page 1252, else \u)
+    SymbolFont symbol = SymbolFont::None;
+};
+
+// The character set whose code page holds a font name that code page 1252 does not.
+FontOut fontOut(const QString &name)
+{
+    FontOut out;
+    out.name = name;
+    out.symbol = symbolFontOf(name);
+    if (out.symbol != SymbolFont::None) {
+        out.charset = 2;
+        return out;
+    }
+    bool latin = true;
+    for (const QChar c : name) {
+        latin = latin && (c.unicode() < 0x80 || cp1252Byte(c.unicode()) >= 0);
+    }
+    if (latin) {
+        return out;
+    }
+    // The alphabets first: the East Asian code pages hold Cyrillic and Greek letters too.
+    static const std::pair<int, const char *> sets[] = {
+        {204, "windows-1251"}, {161, "windows-1253"}, {238, "windows-1250"}, {162, "windows-1254"},
+        {186, "windows-1257"}, {177, "windows-1255"}, {178, "windows-1256"}, {222, "windows-874"},
+        {128, "Shift_JIS"},    {134, "GBK"},          {129, "windows-949"},  {136, "Big5"},
+    };
+    for (const auto &[charset, codec] : sets) {
+        QStringEncoder encoder(codec);
+        QStringDecoder decoder(codec);
+        if (!encoder.isValid() || !decoder.isValid()) {
+            continue;
+        }
+        const QByteArray bytes = encoder.encode(name);
+        if (!encoder.hasError() && QString(decoder.decode(bytes)) == name) {
+            out.charset = charset;
+            out.nameBytes = bytes;
+            return out;
+        }
+    }
+    return out;
+}
+
 class Writer {
 public:
-    Writer(const QTextDocument &document, const PageSetup &page) : m_document(document), m_page(page) {}
+    Writer(const QTextDocument &document, const PageSetup &page, const std::vector<RtfPart> *parts = nullptr)
+        : m_document(&document), m_page(page), m_parts(parts)
+    {
+    }
     QByteArray write(int start, int end);
 
 private:
@@ -56,49 +112,121 @@ private:
         bool bold = false;
         bool italic = false;
         bool underline = false;
+        bool strike = false;
+        int vertical = 0;
         int color = 0;
+        int background = 0;
     };
-    void collectTables(int start, int end);
+    void collectTables();
+    void collectTables(const QTextDocument &document, int start, int end);
+    void writePart(const RtfPart &part);
+    void addColor(const QColor &color);
     int fontIndex(const QTextCharFormat &format) const;
-    int colorIndex(const QTextCharFormat &format) const;
-    void writeParagraphFormat(const QTextBlockFormat &format);
+    int colorIndex(const QColor &color) const;
+    void writeFrame(const QTextFrame *frame);
+    void writeTable(const QTextTable *table);
+    void writeBlock(const QTextBlock &block, bool inTable, bool last);
+    void writeParagraphFormat(const QTextBlockFormat &format, bool inTable);
     void writeCharFormat(const QTextCharFormat &format);
     void writeTag(const QTextCharFormat &format);
     void closeTag();
-    void writeText(QStringView text);
+    void writeField(const QTextCharFormat &format);
+    void closeField();
+    void writeText(QStringView text, int font);
+    void writeText(QStringView text, const FontOut &font);
     void writePicture(const QTextImageFormat &format);
+    bool inRange(const QTextBlock &block) const
+    {
+        return block.position() + block.length() > m_start && block.position() <= m_end;
+    }
 
-    const QTextDocument &m_document;
+    const QTextDocument *m_document;
     const PageSetup m_page;
+    // Headers, footers and footnotes, written with a whole letter (not with a copied range).
+    const std::vector<RtfPart> *m_parts;
+    int m_start = 0;
+    int m_end = 0;
     QByteArray m_out;
-    QStringList m_fonts;
+    std::vector<FontOut> m_fonts;
     QHash<QString, int> m_fontIndex;
     QList<QRgb> m_colors;
     QHash<QRgb, int> m_colorIndex;
     RunState m_run;
     int m_tag = 0;
     int m_tagSerial = 0;
+    // The field whose shown text is being written, and the run state outside its group.
+    QString m_field;
+    int m_fieldSerial = 0;
+    RunState m_outsideField;
+    bool m_breakNext = false; // the next paragraph starts a new page
 };
 
-void Writer::collectTables(int start, int end)
+void Writer::addColor(const QColor &color)
 {
-    const QString defaultFamily = m_document.defaultFont().family();
-    m_fonts.append(defaultFamily.isEmpty() ? u"Times New Roman"_s : defaultFamily);
-    m_fontIndex.insert(m_fonts.front(), 0);
-    for (QTextBlock block = m_document.findBlock(start); block.isValid() && block.position() <= end;
+    const QRgb rgb = color.rgb() & 0xFFFFFF;
+    if (!m_colorIndex.contains(rgb)) {
+        m_colors.append(rgb);
+        m_colorIndex.insert(rgb, int(m_colors.size())); // 0 is "automatic"
+    }
+}
+
+void Writer::collectTables()
+{
+    collectTables(*m_document, m_start, m_end);
+    if (m_parts) {
+        for (const RtfPart &part : *m_parts) {
+            if (part.content) {
+                collectTables(*part.content, 0, part.content->characterCount() - 1);
+            }
+        }
+    }
+}
+
+void Writer::collectTables(const QTextDocument &document, int start, int end)
+{
+    auto addFont = [this](const QString &family) {
+        if (!m_fontIndex.contains(family)) {
+            m_fontIndex.insert(family, int(m_fonts.size()));
+            m_fonts.push_back(fontOut(family));
+        }
+    };
+    if (m_fonts.empty()) {
+        const QString defaultFamily = m_document->defaultFont().family();
+        addFont(defaultFamily.isEmpty() ? u"Times New Roman"_s : defaultFamily);
+    }
+    for (QTextBlock block = document.findBlock(start); block.isValid() && block.position() <= end;
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
             const QString family = familyOf(format);
-            if (!family.isEmpty() && !m_fontIndex.contains(family)) {
-                m_fontIndex.insert(family, int(m_fonts.size()));
-                m_fonts.append(family);
+            if (!family.isEmpty()) {
+                addFont(family);
             }
             if (format.hasProperty(QTextFormat::ForegroundBrush)) {
-                const QRgb rgb = format.foreground().color().rgb() & 0xFFFFFF;
-                if (!m_colorIndex.contains(rgb)) {
-                    m_colors.append(rgb);
-                    m_colorIndex.insert(rgb, int(m_colors.size())); // 0 is "automatic"
+                addColor(format.foreground().color());
+            }
+            if (format.hasProperty(QTextFormat::BackgroundBrush) &&
+                format.background().style() != Qt::NoBrush) {
+                addColor(format.background().color());
+            }
+        }
+    }
+    // Cell shading of the tables.
+    std::vector<const QTextFrame *> frames{document.rootFrame()};
+    while (!frames.empty()) {
+        const QTextFrame *frame = frames.back();
+        frames.pop_back();
+        for (const QTextFrame *child : frame->childFrames()) {
+            frames.push_back(child);
+            if (const auto *table = qobject_cast<const QTextTable *>(child)) {
+                for (int r = 0; r < table->rows(); ++r) {
+                    for (int c = 0; c < table->columns(); ++c) {
+                        const QTextCharFormat cellFormat = table->cellAt(r, c).format();
+                        if (cellFormat.hasProperty(QTextFormat::BackgroundBrush) &&
+                            cellFormat.background().style() != Qt::NoBrush) {
+                            addColor(cellFormat.background().color());
+                        }
+                    }
                 }
             }
         }
@@ -110,17 +238,21 @@ int Writer::fontIndex(const QTextCharFormat &format) const
     return m_fontIndex.value(familyOf(format), 0);
 }
 
-int Writer::colorIndex(const QTextCharFormat &format) const
+int Writer::colorIndex(const QColor &color) const
 {
-    if (!format.hasProperty(QTextFormat::ForegroundBrush)) {
-        return 0;
-    }
-    return m_colorIndex.value(format.foreground().color().rgb() & 0xFFFFFF, 0);
+    return m_colorIndex.value(color.rgb() & 0xFFFFFF, 0);
 }
 
-void Writer::writeParagraphFormat(const QTextBlockFormat &format)
+void Writer::writeParagraphFormat(const QTextBlockFormat &format, bool inTable)
 {
     m_out += "\\pard";
+    if (inTable) {
+        m_out += "\\intbl";
+    }
+    if (m_breakNext || format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+        m_out += "\\pagebb";
+    }
+    m_breakNext = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
     const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
     if (align & Qt::AlignRight) {
         m_out += "\\qr";
@@ -151,14 +283,14 @@ void Writer::writeParagraphFormat(const QTextBlockFormat &format)
     if (sa > 0) {
         m_out += "\\sa" + QByteArray::number(sa);
     }
-    for (const QTextOption::Tab &tab : format.tabPositions()) {
+    for (const QTextOption::Tab &tab : tabStops(format)) {
         switch (tab.type) {
         case QTextOption::CenterTab: m_out += "\\tqc"; break;
         case QTextOption::RightTab: m_out += "\\tqr"; break;
         case QTextOption::DelimiterTab: m_out += "\\tqdec"; break;
         case QTextOption::LeftTab: break;
         }
-        m_out += "\\tx" + QByteArray::number(unitsToTwips(tab.position));
+        m_out += "\\tx" + QByteArray::number(qint64(std::lround(tab.position)));
     }
     m_out += ' ';
 }
@@ -169,12 +301,21 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
     next.font = fontIndex(format);
     const double points = format.hasProperty(QTextFormat::FontPointSize)
                               ? format.fontPointSize()
-                              : m_document.defaultFont().pointSizeF();
+                              : m_document->defaultFont().pointSizeF();
     next.halfPoints = points > 0 ? int(std::lround(points * 2)) : 24;
     next.bold = format.fontWeight() >= QFont::DemiBold;
     next.italic = format.fontItalic();
     next.underline = format.fontUnderline();
-    next.color = colorIndex(format);
+    next.strike = format.fontStrikeOut();
+    next.vertical = format.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
+                    : format.verticalAlignment() == QTextCharFormat::AlignSubScript ? 2
+                                                                                    : 0;
+    next.color =
+        format.hasProperty(QTextFormat::ForegroundBrush) ? colorIndex(format.foreground().color()) : 0;
+    next.background =
+        format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush
+            ? colorIndex(format.background().color())
+            : 0;
     QByteArray change;
     if (next.font != m_run.font) {
         change += "\\f" + QByteArray::number(next.font);
@@ -191,8 +332,17 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
     if (next.underline != m_run.underline) {
         change += next.underline ? "\\ul" : "\\ulnone";
     }
+    if (next.strike != m_run.strike) {
+        change += next.strike ? "\\strike" : "\\strike0";
+    }
+    if (next.vertical != m_run.vertical) {
+        change += next.vertical == 1 ? "\\super" : next.vertical == 2 ? "\\sub" : "\\nosupersub";
+    }
     if (next.color != m_run.color) {
         change += "\\cf" + QByteArray::number(next.color);
+    }
+    if (next.background != m_run.background) {
+        change += "\\highlight" + QByteArray::number(next.background);
     }
     if (!change.isEmpty()) {
         m_out += change;
@@ -227,10 +377,70 @@ void Writer::closeTag()
     }
 }
 
-void Writer::writeText(QStringView text)
+// A field of another program (or a link made here) is written around its shown text.
+void Writer::writeField(const QTextCharFormat &format)
 {
+    QString instruction = format.stringProperty(FieldInstructionProperty);
+    int serial = format.intProperty(FieldSerialProperty);
+    if (instruction.isEmpty() && format.isAnchor() && !format.anchorHref().isEmpty()) {
+        QString target = format.anchorHref();
+        target.replace(u'"', u"%22"_s);
+        instruction = target.startsWith(u'#') ? u"HYPERLINK \\l \""_s + target.mid(1) + u'"'
+                                              : u"HYPERLINK \""_s + target + u'"';
+        serial = -1;
+    }
+    if (instruction == m_field && serial == m_fieldSerial) {
+        return;
+    }
+    closeField();
+    if (instruction.isEmpty()) {
+        return;
+    }
+    m_out += "{\\field{\\*\\fldinst {";
+    writeText(instruction, 0);
+    m_out += "}}{\\fldrslt {";
+    m_field = instruction;
+    m_fieldSerial = serial;
+    m_outsideField = m_run;
+}
+
+void Writer::closeField()
+{
+    if (m_field.isEmpty()) {
+        return;
+    }
+    m_out += "}}}";
+    m_field.clear();
+    m_fieldSerial = 0;
+    m_run = m_outsideField; // the group's formatting ends with it
+}
+
+void Writer::writeText(QStringView text, int font)
+{
+    writeText(text, m_fonts[size_t(std::clamp(font, 0, int(m_fonts.size()) - 1))]);
+}
+
+void Writer::writeText(QStringView text, const FontOut &out)
+{
+    static const char hex[] = "0123456789abcdef";
+    auto escaped = [&](int byte) {
+        m_out += "\\'";
+        m_out += hex[byte >> 4];
+        m_out += hex[byte & 15];
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
+        if (out.symbol != SymbolFont::None && c >= 0x20) {
+            const int code = unicodeToSymbol(out.symbol, c);
+            if (code >= 0x20 && code < 0x80 && code != '\\' && code != '{' && code != '}') {
+                m_out += char(code);
+                continue;
+            }
+            if (code >= 0) {
+                escaped(code);
+                continue;
+            }
+        }
         if (c >= 0x20 && c < 0x80) {
             if (c == '\\' || c == '{' || c == '}') {
                 m_out += '\\';
@@ -249,12 +459,9 @@ void Writer::writeText(QStringView text)
         if (c < 0x20) {
             continue;
         }
-        const int byte = cp1252Byte(c);
-        static const char hex[] = "0123456789abcdef";
+        const int byte = out.charset == 0 ? cp1252Byte(c) : -1;
         if (byte >= 0) {
-            m_out += "\\'";
-            m_out += hex[byte >> 4];
-            m_out += hex[byte & 15];
+            escaped(byte);
         } else {
             // Other characters as Unicode, with "?" for readers that do not know \u.
             m_out += "\\u" + QByteArray::number(qint16(c)) + '?';
@@ -264,7 +471,24 @@ void Writer::writeText(QStringView text)
 
 void Writer::writePicture(const QTextImageFormat &format)
 {
-    const QVariant resource = m_document.resource(QTextDocument::ImageResource, QUrl(format.name()));
+    // A picture we cannot draw goes back as it came.
+    if (format.hasProperty(RawPictureProperty)) {
+        const QByteArray data =
+            m_document->resource(QTextDocument::UserResource, QUrl(format.stringProperty(RawPictureProperty)))
+                .toByteArray();
+        if (data.isEmpty()) {
+            return;
+        }
+        m_out += "{\\pict" + format.property(RawPictureHeaderProperty).toByteArray() + '\n';
+        const QByteArray hex = data.toHex();
+        for (qsizetype i = 0; i < hex.size(); i += 128) {
+            m_out += QByteArrayView(hex).sliced(i, std::min<qsizetype>(128, hex.size() - i));
+            m_out += '\n';
+        }
+        m_out += '}';
+        return;
+    }
+    const QVariant resource = m_document->resource(QTextDocument::ImageResource, QUrl(format.name()));
     QByteArray data;
     QImage image;
     if (resource.typeId() == QMetaType::QByteArray) {
@@ -305,15 +529,196 @@ void Writer::writePicture(const QTextImageFormat &format)
     m_out += '}';
 }
 
+void Writer::writeBlock(const QTextBlock &block, bool inTable, bool last)
+{
+    writeParagraphFormat(block.blockFormat(), inTable);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int from = std::max(m_start, fragment.position());
+        const int to = std::min(m_end, fragment.position() + fragment.length());
+        if (from >= to) {
+            continue;
+        }
+        const QTextCharFormat format = fragment.charFormat();
+        writeField(format);
+        writeTag(format);
+        writeCharFormat(format);
+        if (m_parts && format.hasProperty(FootnoteMarkProperty)) {
+            // An automatic footnote mark, and after it the footnote it marks.
+            m_out += "\\chftn ";
+            const int mark = format.intProperty(FootnoteMarkProperty);
+            for (const RtfPart &part : *m_parts) {
+                if (mark > 0 && part.footnote == mark && part.content) {
+                    writePart(part);
+                }
+            }
+        } else if (format.isImageFormat()) {
+            writePicture(format.toImageFormat());
+        } else {
+            writeText(QStringView(fragment.text()).mid(from - fragment.position(), to - from), m_run.font);
+        }
+    }
+    closeTag();
+    closeField();
+    if (last) {
+        return; // a table cell's last paragraph ends with the cell
+    }
+    // Every paragraph of the document ends with its mark; a copied range ends where it ends.
+    if (block.position() + block.length() <= m_end || m_end >= m_document->characterCount() - 1) {
+        m_out += "\\par\n";
+    }
+}
+
+void Writer::writeTable(const QTextTable *table)
+{
+    const QTextTableFormat format = table->format();
+    const int rows = table->rows();
+    const int columns = table->columns();
+    // Column edges in twips from the text's left edge.
+    const QList<QTextLength> constraints = format.columnWidthConstraints();
+    const double full = m_page.docWidth;
+    std::vector<int> edges(size_t(columns) + 1);
+    const int left = unitsToTwips(format.leftMargin());
+    edges[0] = left;
+    for (int c = 0; c < columns; ++c) {
+        double width = (full - left) / std::max(1, columns);
+        if (c < constraints.size()) {
+            const QTextLength &length = constraints[c];
+            if (length.type() == QTextLength::FixedLength) {
+                width = unitsToTwips(length.rawValue());
+            } else if (length.type() == QTextLength::PercentageLength) {
+                width = (full - left) * length.rawValue() / 100.0;
+            }
+        }
+        edges[size_t(c) + 1] = edges[size_t(c)] + std::max(15, int(std::lround(width)));
+    }
+    const bool borders = format.border() > 0 && format.borderStyle() != QTextFrameFormat::BorderStyle_None;
+    for (int r = 0; r < rows; ++r) {
+        m_out += "\\trowd\\trgaph54\\trleft" + QByteArray::number(left);
+        std::vector<QTextTableCell> cells;
+        for (int c = 0; c < columns;) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            const int span = std::max(1, cell.columnSpan());
+            if (cell.row() < r) {
+                m_out += "\\clvmrg";
+            } else if (cell.rowSpan() > 1) {
+                m_out += "\\clvmgf";
+            }
+            const QTextCharFormat cellFormat = cell.format();
+            if (cellFormat.hasProperty(QTextFormat::BackgroundBrush) &&
+                cellFormat.background().style() != Qt::NoBrush) {
+                m_out += "\\clcbpat" + QByteArray::number(colorIndex(cellFormat.background().color()));
+            }
+            if (borders) {
+                m_out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+                         "\\clbrdrr\\brdrs\\brdrw10";
+            }
+            m_out += "\\cellx" + QByteArray::number(edges[size_t(std::min(columns, c + span))]);
+            cells.push_back(cell);
+            c += span;
+        }
+        m_out += '\n';
+        for (const QTextTableCell &cell : cells) {
+            if (cell.row() < r) {
+                m_out += "\\pard\\intbl\\cell ";
+                continue;
+            }
+            // The cell's paragraphs; a table inside it reads as its paragraphs.
+            std::vector<QTextBlock> blocks;
+            for (QTextBlock block = m_document->findBlock(cell.firstPosition());
+                 block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
+                blocks.push_back(block);
+            }
+            for (size_t b = 0; b < blocks.size(); ++b) {
+                writeBlock(blocks[b], true, b + 1 == blocks.size());
+            }
+            m_out += "\\cell ";
+        }
+        m_out += "\\row\n";
+    }
+}
+
+// A header, a footer or a footnote: a group of its own, whose formatting ends with it.
+void Writer::writePart(const RtfPart &part)
+{
+    const QTextDocument *document = m_document;
+    const int start = m_start;
+    const int end = m_end;
+    const RunState run = m_run;
+    const bool breakNext = m_breakNext;
+    m_document = part.content.get();
+    m_start = 0;
+    m_end = m_document->characterCount() - 1;
+    m_out += "{\\" + part.destination + ' ';
+    writeFrame(m_document->rootFrame());
+    m_out += "}";
+    m_document = document;
+    m_start = start;
+    m_end = end;
+    m_run = run;
+    m_breakNext = breakNext;
+}
+
+void Writer::writeFrame(const QTextFrame *frame)
+{
+    bool first = true;
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (const QTextFrame *child = it.currentFrame()) {
+            const auto *table = qobject_cast<const QTextTable *>(child);
+            const bool whole = child->firstPosition() > m_start && child->lastPosition() < m_end;
+            if (child->lastPosition() < m_start || child->firstPosition() > m_end) {
+                // outside the range
+            } else if (table && whole) {
+                writeTable(table);
+            } else {
+                writeFrame(child);
+            }
+            first = false;
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        // The empty paragraph the document keeps before a table at its start is not the
+        // letter's.
+        auto next = it;
+        ++next;
+        const bool structural = first && block.length() == 1 && !next.atEnd() &&
+                                qobject_cast<const QTextTable *>(next.currentFrame()) != nullptr;
+        first = false;
+        if (structural || !inRange(block)) {
+            continue;
+        }
+        writeBlock(block, false, false);
+    }
+}
+
 QByteArray Writer::write(int start, int end)
 {
-    collectTables(start, end);
+    m_start = start;
+    m_end = end;
+    collectTables();
     m_out.reserve(64 * 1024);
     m_out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\\deftab" + QByteArray::number(m_page.defaultTab) + '\n';
     m_out += "{\\fonttbl";
-    for (qsizetype i = 0; i < m_fonts.size(); ++i) {
-        m_out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ";
-        writeText(m_fonts[i]);
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        const FontOut &font = m_fonts[i];
+        m_out += "{\\f" + QByteArray::number(qsizetype(i)) + "\\fnil\\fcharset" +
+                 QByteArray::number(font.charset) + ' ';
+        if (!font.nameBytes.isEmpty()) {
+            static const char hex[] = "0123456789abcdef";
+            // Every byte but the blank as \'hh: a second byte of a character may look like ASCII.
+            for (const char b : font.nameBytes) {
+                const uchar u = uchar(b);
+                if (u == ' ') {
+                    m_out += ' ';
+                } else {
+                    m_out += "\\'";
+                    m_out += hex[u >> 4];
+                    m_out += hex[u & 15];
+                }
+            }
+        } else {
+            writeText(font.name, FontOut{});
+        }
         m_out += ";}";
     }
     m_out += "}\n{\\colortbl;";
@@ -330,32 +735,15 @@ QByteArray Writer::write(int start, int end)
              "\\margl" + QByteArray::number(m_page.marginLeft) + "\\margr" + QByteArray::number(marginRight) +
              "\\margt" + QByteArray::number(m_page.marginTop) + "\\margb" + QByteArray::number(marginBottom) +
              '\n';
-
-    for (QTextBlock block = m_document.findBlock(start); block.isValid() && block.position() <= end;
-         block = block.next()) {
-        writeParagraphFormat(block.blockFormat());
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int from = std::max(start, fragment.position());
-            const int to = std::min(end, fragment.position() + fragment.length());
-            if (from >= to) {
-                continue;
+    if (m_parts) {
+        for (const RtfPart &part : *m_parts) {
+            if (part.footnote == 0 && part.content && !part.destination.isEmpty()) {
+                writePart(part);
+                m_out += '\n';
             }
-            const QTextCharFormat format = fragment.charFormat();
-            writeTag(format);
-            writeCharFormat(format);
-            if (format.isImageFormat()) {
-                writePicture(format.toImageFormat());
-            } else {
-                writeText(QStringView(fragment.text()).mid(from - fragment.position(), to - from));
-            }
-        }
-        closeTag();
-        // Every paragraph of the document ends with its mark; a copied range ends where it ends.
-        if (block.position() + block.length() <= end || end >= m_document.characterCount() - 1) {
-            m_out += "\\par\n";
         }
     }
+    writeFrame(m_document->rootFrame());
     m_out += "}\n";
     return m_out;
 }
@@ -365,6 +753,12 @@ QByteArray Writer::write(int start, int end)
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup)
 {
     return Writer(document, pageSetup).write(0, document.characterCount() - 1);
+}
+
+QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup,
+                    const std::vector<RtfPart> &parts)
+{
+    return Writer(document, pageSetup, &parts).write(0, document.characterCount() - 1);
 }
 
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup, int start, int end)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/richtext/RichTextDocument.h"
+#include "components/richtext/RtfReader.h"
 
 #include <QByteArray>
 
@@ -9,11 +10,19 @@ class QTextDocument;
 namespace richtext {
 
 // Writes a document as rich text that common word processors open: font and colour tables, page
-// setup, paragraphs with alignment, indents and tab stops, runs with font, size, bold, italic,
-// underline and colour, pictures as PNG or JPEG data, and merge fields as \ATXnt runs.
+// setup, paragraphs with alignment, indents, tab stops and page breaks, tables, runs with font,
+// size, bold, italic, underline, strike-through, super- and subscript, colour and highlighting,
+// fields and links, pictures (PNG and JPEG; others as they were read), and merge fields as \ATXnt
+// runs. See docs/rich-text-letters.md.
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup);
 
-// The same for the characters from `start` to `end` only (a copy to the clipboard).
+// The same with the letter's headers, footers and footnotes (as a load read them): the footnotes
+// after their marks, each mark as an automatic one.
+QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup,
+                    const std::vector<RtfPart> &parts);
+
+// The same for the characters from `start` to `end` only (a copy to the clipboard); a footnote's
+// mark is copied as its number.
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup, int start, int end);
 
 } // namespace richtext

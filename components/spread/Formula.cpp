@@ -1,6 +1,8 @@
 #include "components/spread/Formula.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -49,12 +51,16 @@ void appendR1C1Part(QString &out, QChar letter, bool abs, int value)
     }
 }
 
+// Column 471, "RC": a relative A1 reference to it ("RC3") reads as R1C1.
+constexpr int kColumnRC = 18 * 26 + 3;
+
 void appendRef(QString &out, const FormulaRef &ref, int col, int row)
 {
     if (!ref.r1c1) {
         const int c = ref.colAt(col);
         const int r = ref.rowAt(row);
-        if (c >= 1 && c <= kMaxRefCol && r >= 0 && r <= kMaxRefNumber) {
+        const bool readsAsR1C1 = c == kColumnRC && !ref.colAbs && !ref.rowAbs;
+        if (c >= 1 && c <= kMaxRefCol && r >= 0 && r <= kMaxRefNumber && !readsAsR1C1) {
             if (ref.colAbs) {
                 out += u'$';
             }
@@ -65,7 +71,8 @@ void appendRef(QString &out, const FormulaRef &ref, int col, int row)
             out += QString::number(r);
             return;
         }
-        // An A1 reference moved where A1 cannot name it: written in R1C1, which can.
+        // An A1 reference moved where A1 cannot name it, or where its A1 text would read as
+        // another reference: written in R1C1, which names it.
     }
     appendR1C1Part(out, u'R', ref.rowAbs, ref.row);
     appendR1C1Part(out, u'C', ref.colAbs, ref.col);
@@ -73,7 +80,10 @@ void appendRef(QString &out, const FormulaRef &ref, int col, int row)
 
 class Parser {
 public:
-    Parser(QStringView text, int col, int row) : m_s(text), m_col(col), m_row(row) {}
+    Parser(QStringView text, int col, int row, int maxLength)
+        : m_s(text), m_col(col), m_row(row), m_maxLength(maxLength)
+    {
+    }
 
     std::shared_ptr<FormulaTemplate> run(QString *error)
     {
@@ -87,6 +97,7 @@ public:
         }
         m_t->pieces.push_back(m_s.mid(m_pieceStart).toString());
         m_t->maxStack = m_maxStack;
+        listReads();
         buildKey();
         return std::move(m_t);
     }
@@ -130,7 +141,7 @@ private:
 
     bool parseAll()
     {
-        if (m_s.size() > kMaxFormulaLength) {
+        if (m_s.size() > m_maxLength) {
             return fail(u"The formula is too long."_s);
         }
         skipSpace();
@@ -437,6 +448,27 @@ private:
         m_pos = end;
     }
 
+    void listReads()
+    {
+        const auto &refs = m_t->refs;
+        auto key = [&refs](const FormulaTemplate::Read &r) {
+            const FormulaRef &a = refs[r.first];
+            const FormulaRef &b = refs[r.last];
+            return std::tuple(a.col, a.row, a.colAbs, a.rowAbs, b.col, b.row, b.colAbs, b.rowAbs);
+        };
+        auto &reads = m_t->reads;
+        for (const FormulaOp &o : m_t->code) {
+            if (o.code == FormulaOp::Ref || o.code == FormulaOp::Range) {
+                reads.push_back({o.arg, o.code == FormulaOp::Range ? o.arg + 1 : o.arg});
+            }
+        }
+        // "A1+A1" reads A1 once.
+        std::sort(reads.begin(), reads.end(), [&](const auto &x, const auto &y) { return key(x) < key(y); });
+        reads.erase(std::unique(reads.begin(), reads.end(),
+                                [&](const auto &x, const auto &y) { return key(x) == key(y); }),
+                    reads.end());
+    }
+
     void buildKey()
     {
         QString key;
@@ -462,6 +494,7 @@ private:
     QStringView m_s;
     int m_col;
     int m_row;
+    int m_maxLength;
     qsizetype m_pos = 0;
     qsizetype m_pieceStart = 0;
     int m_depth = 0;
@@ -488,9 +521,10 @@ QString FormulaTemplate::textAt(int col, int row) const
     return out;
 }
 
-std::shared_ptr<FormulaTemplate> parseFormula(QStringView text, int col, int row, QString *error)
+std::shared_ptr<FormulaTemplate> parseFormula(QStringView text, int col, int row, QString *error,
+                                              int maxLength)
 {
-    return Parser(text, col, row).run(error);
+    return Parser(text, col, row, maxLength).run(error);
 }
 
 } // namespace spread::detail

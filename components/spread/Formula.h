@@ -24,6 +24,10 @@ namespace spread::detail {
 // Longest formula text accepted, and how deeply parentheses and sum() may nest.
 inline constexpr int kMaxFormulaLength = 8192;
 inline constexpr int kMaxFormulaDepth = 64;
+// Longest formula text a sheet file may hold. A formula written in one cell can grow once it has
+// moved ("A1" becomes "A1000001" or "RC[-2]"), at most about seven times; a sheet holding such a
+// formula must load again.
+inline constexpr int kMaxStoredFormulaLength = 8 * kMaxFormulaLength;
 
 struct FormulaRef {
     qint32 col = 0; // the column, or the offset from the formula's column
@@ -62,6 +66,13 @@ public:
     std::vector<FormulaRef> refs;
     std::vector<FormulaOp> code;
     std::vector<double> numbers;
+    // What the formula reads, each once: a cell (both indices the same) or a range, as indices
+    // into refs.
+    struct Read {
+        quint32 first;
+        quint32 last;
+    };
+    std::vector<Read> reads;
     int maxStack = 0;
     // Identifies the template: equal keys, equal formulas wherever they stand.
     QString key;
@@ -75,7 +86,8 @@ public:
 };
 
 // Reads `text` as the formula of cell (col, row). Null with a reason in `error` when the text is
-// not a formula of the language.
-std::shared_ptr<FormulaTemplate> parseFormula(QStringView text, int col, int row, QString *error = nullptr);
+// not a formula of the language or longer than `maxLength`.
+std::shared_ptr<FormulaTemplate> parseFormula(QStringView text, int col, int row, QString *error = nullptr,
+                                              int maxLength = kMaxFormulaLength);
 
 } // namespace spread::detail

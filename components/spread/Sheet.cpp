@@ -84,7 +84,6 @@ void Sheet::setMaxCols(int cols)
         return;
     }
     d->resize(cols, d->maxRows);
-    d->dirty = true;
     emit layoutChanged();
 }
 
@@ -94,7 +93,6 @@ void Sheet::setMaxRows(int rows)
         return;
     }
     d->resize(d->maxCols, rows);
-    d->dirty = true;
     emit layoutChanged();
 }
 
@@ -112,7 +110,7 @@ int Sheet::lastDataCol() const
 
 void Sheet::contentChanged(const CellRange &range)
 {
-    d->dirty = true;
+    d->contentChanged(range);
     // Formulas anywhere may show new values: with formulas in the sheet, all of it may change.
     emit cellsChanged(d->formulaCount > 0 ? CellRange{0, 0, d->maxCols, d->maxRows} : range);
 }
@@ -407,18 +405,7 @@ void Sheet::clear(const CellRange &block, bool formatsToo)
     if (!clampBlock(*d, &b)) {
         return;
     }
-    for (int c = b.col1; c <= b.col2; ++c) {
-        for (int r = b.row1; r <= b.row2; ++r) {
-            if (!d->chunk(c, r)) {
-                r |= detail::kChunkMask; // nothing stored here
-                continue;
-            }
-            d->putContent(c, r, Kind::Empty, 0, 0, {});
-            if (formatsToo) {
-                d->putFormat(c, r, 0);
-            }
-        }
-    }
+    d->clearBlock(b, formatsToo);
     contentChanged(b);
 }
 
@@ -435,16 +422,10 @@ void Sheet::insertRows(int row, int count)
     if (d->rowsHoldData(0, d->maxCols, d->maxRows - count + 1, d->maxRows)) {
         d->resize(d->maxCols, d->maxRows + count);
     }
-    std::vector<int> source(size_t(d->maxRows - row + 1));
-    for (size_t i = 0; i < source.size(); ++i) {
-        source[i] = int(i) < count ? -1 : row + int(i) - count;
-    }
-    for (int c = 0; c <= d->maxCols; ++c) {
-        if (!d->columns[size_t(c)].chunks.empty()) {
-            d->permuteRows(c, row, source);
-        }
-    }
-    d->dirty = true;
+    const int last = d->maxRows;
+    const auto to = [count, last](int r) { return r + count <= last ? r + count : -1; };
+    d->forUsedColumns(0, d->maxCols, [&](int c) { d->moveRows(c, row, last, to); });
+    d->invalidateAll();
     emit layoutChanged();
 }
 
@@ -454,17 +435,9 @@ void Sheet::deleteRows(int row, int count)
         return;
     }
     count = std::min(count, d->maxRows - row + 1);
-    std::vector<int> source(size_t(d->maxRows - row + 1));
-    for (size_t i = 0; i < source.size(); ++i) {
-        const int from = row + int(i) + count;
-        source[i] = from <= d->maxRows ? from : -1;
-    }
-    for (int c = 0; c <= d->maxCols; ++c) {
-        if (!d->columns[size_t(c)].chunks.empty()) {
-            d->permuteRows(c, row, source);
-        }
-    }
-    d->dirty = true;
+    const auto to = [row, count](int r) { return r < row + count ? -1 : r - count; };
+    d->forUsedColumns(0, d->maxCols, [&](int c) { d->moveRows(c, row, d->maxRows, to); });
+    d->invalidateAll();
     emit layoutChanged();
 }
 
@@ -482,15 +455,16 @@ void Sheet::insertColumns(int col, int count)
     }
     // The last `count` columns are empty of data now; their formats go.
     for (int c = d->maxCols - count + 1; c <= d->maxCols; ++c) {
-        for (const auto &ch : d->columns[size_t(c)].chunks) {
-            d->formulaCount -= ch ? ch->formulas : 0;
+        for (const auto &e : d->columns[size_t(c)].chunks) {
+            d->formulaCount -= e.chunk->formulas;
         }
     }
     d->columns.erase(d->columns.end() - count, d->columns.end());
     d->colInfo.erase(d->colInfo.end() - count, d->colInfo.end());
     d->columns.insert(d->columns.begin() + col, size_t(count), detail::Column{});
     d->colInfo.insert(d->colInfo.begin() + col, size_t(count), detail::ColumnInfo{});
-    d->dirty = true;
+    d->rebuildUsedColumns();
+    d->invalidateAll();
     emit layoutChanged();
 }
 
@@ -501,15 +475,16 @@ void Sheet::deleteColumns(int col, int count)
     }
     count = std::min(count, d->maxCols - col + 1);
     for (int c = col; c < col + count; ++c) {
-        for (const auto &ch : d->columns[size_t(c)].chunks) {
-            d->formulaCount -= ch ? ch->formulas : 0;
+        for (const auto &e : d->columns[size_t(c)].chunks) {
+            d->formulaCount -= e.chunk->formulas;
         }
     }
     d->columns.erase(d->columns.begin() + col, d->columns.begin() + col + count);
     d->colInfo.erase(d->colInfo.begin() + col, d->colInfo.begin() + col + count);
     d->columns.resize(size_t(d->maxCols) + 1);
     d->colInfo.resize(size_t(d->maxCols) + 1);
-    d->dirty = true;
+    d->rebuildUsedColumns();
+    d->invalidateAll();
     emit layoutChanged();
 }
 
@@ -528,6 +503,16 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
     if (used.empty()) {
         return;
     }
+    // Rows below the last one that stores anything in the block or a key column are empty there:
+    // they stay at the end whatever the keys, so they are left out.
+    int last = d->lastStoredRow(b.col1, b.col2, b.row1, b.row2);
+    for (const SortKey &k : used) {
+        last = std::max(last, d->lastStoredRow(k.column, k.column, b.row1, b.row2));
+    }
+    if (last <= b.row1) {
+        return;
+    }
+    b.row2 = last;
     d->ensureCalculated();
 
     // Each key cell reduced to a class (number, text, empty) and its value.
@@ -585,21 +570,21 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
         }
         return false;
     });
-    std::vector<int> source(static_cast<size_t>(n));
+    // Where each row goes: row b.row1 + order[i] moves to b.row1 + i.
+    std::vector<int> destination(static_cast<size_t>(n));
     bool moved = false;
     for (int i = 0; i < n; ++i) {
-        source[size_t(i)] = b.row1 + order[size_t(i)];
+        destination[size_t(order[size_t(i)])] = b.row1 + i;
         moved = moved || order[size_t(i)] != i;
     }
     if (!moved) {
         return;
     }
-    for (int c = b.col1; c <= b.col2; ++c) {
-        if (!d->columns[size_t(c)].chunks.empty()) {
-            d->permuteRows(c, b.row1, source);
-        }
-    }
-    contentChanged(b);
+    const int first = b.row1;
+    const auto to = [&destination, first](int r) { return destination[size_t(r - first)]; };
+    d->forUsedColumns(b.col1, b.col2, [&](int c) { d->moveRows(c, b.row1, b.row2, to); });
+    d->invalidateAll();
+    emit cellsChanged(d->formulaCount > 0 ? CellRange{0, 0, d->maxCols, d->maxRows} : b);
 }
 
 void Sheet::recalcAll()
@@ -614,14 +599,20 @@ void Sheet::setAutoCalc(bool on)
         return;
     }
     d->autoCalc = on;
-    if (on && d->dirty) {
-        recalcAll();
+    if (on && d->stale()) {
+        d->update();
+        emit cellsChanged(CellRange{0, 0, d->maxCols, d->maxRows});
     }
 }
 
 bool Sheet::autoCalc() const
 {
     return d->autoCalc;
+}
+
+quint64 Sheet::formulaEvaluations() const
+{
+    return d->evaluations;
 }
 
 // --- Files ---
@@ -638,7 +629,7 @@ bool Sheet::loadFromFile(const QString &path, QString *error)
         return false;
     }
     loaded.autoCalc = d->autoCalc;
-    loaded.dirty = true;
+    loaded.invalidateAll();
     static_cast<detail::SheetData &>(*d) = std::move(loaded);
     d->ensureCalculated();
     emit layoutChanged();

@@ -12,11 +12,12 @@
 // are accepted in both notations at any time: A1 ("H7", absolute parts with "$": "$H$7") and R1C1
 // ("R1C19" absolute, "RC[-1]" and "R[-2]C19" relative; "R" or "C" without a number is the
 // formula's own row or column). A reference that reads as R1C1 is taken as R1C1, so A1 column
-// "RC" is written "$RC5". Row 0 and column 0 can be referred to; a range running backwards
-// ("sum(R1C19:R0C19)") holds no cells and sums to 0. Empty cells and texts that do not read as a
-// number count as 0; a text that reads as a number ("12.50", "1,234") counts as that number.
-// Division by zero, references outside the sheet, overflow and cycles give the error value
-// kFormulaError, and so does every formula that reads one.
+// "RC" is typed "$RC5"; a formula shows a relative reference to that column, or one that A1
+// cannot name, in R1C1, so that what it shows reads back as the same formula. Row 0 and column 0
+// can be referred to; a range running backwards ("sum(R1C19:R0C19)") holds no cells and sums to 0. Empty
+// cells and texts that do not read as a number count as 0; a text that reads as a number ("12.50", "1,234")
+// counts as that number. Division by zero, references outside the sheet, overflow and cycles give the error
+// value kFormulaError, and so does every formula that reads one.
 //
 // Moving cells (insertRows, deleteRows, insertColumns, deleteColumns, sortRows): a formula moves
 // with its cell and is not rewritten. Its relative references keep their offsets (they read the
@@ -26,8 +27,9 @@
 // retail-price column left out of a sort computes from the cost that arrives in its row).
 //
 // Recalculation: with autoCalc() on, a change marks the values stale and the next read of a
-// formula's value (text, number, sortRows, clone) recalculates every formula, each after the cells
-// it reads.
+// formula's value (text, number, sortRows, clone) recalculates the formulas that read what changed,
+// directly or through other formulas, each after the cells it reads. Moving cells and loading a
+// file recalculate every formula. A sum over a range costs what the range holds, not its area.
 
 #include <QObject>
 #include <QString>
@@ -187,9 +189,11 @@ public:
 
     // Recalculates every formula.
     void recalcAll();
-    // When false, changes do not recalculate until it is set true again (then everything is).
+    // When false, changes do not recalculate until it is set true again (then what they reach is).
     void setAutoCalc(bool on);
     bool autoCalc() const;
+    // How many times a formula of this sheet has been computed: what recalculation has cost.
+    quint64 formulaEvaluations() const;
 
     // --- Files ---
     // Writes the whole sheet (size, texts, formulas, cell types and settings, alignment, colours,

@@ -10,7 +10,10 @@ namespace spread::detail {
 
 namespace {
 
-const Cell kEmptyCell{};
+// Changed blocks kept one by one; beyond this many, the next recalculation computes everything.
+constexpr size_t kMaxChangedBlocks = 4096;
+// Formula cells written one by one into the dependency index; beyond this many it is built anew.
+constexpr int kMaxIndexEdits = 256;
 
 } // namespace
 
@@ -47,11 +50,67 @@ quint32 FormulaTable::intern(std::shared_ptr<FormulaTemplate> t)
     return i;
 }
 
-const Cell &SheetData::cell(int col, int row) const
+// --- Chunks and columns ---
+
+int Chunk::lowerBound(int offset) const
 {
-    const Chunk *ch = chunk(col, row);
-    return ch ? ch->cells[size_t(row & kChunkMask)] : kEmptyCell;
+    if (offset <= 0) {
+        return 0;
+    }
+    if (offset >= kChunkRows) {
+        return slotCount();
+    }
+    if (dense) {
+        return offset;
+    }
+    return int(std::lower_bound(offsets.begin(), offsets.end(), quint16(offset)) - offsets.begin());
 }
+
+Cell &Chunk::sparseCellFor(int offset)
+{
+    const auto it = std::lower_bound(offsets.begin(), offsets.end(), quint16(offset));
+    const auto slot = size_t(it - offsets.begin());
+    if (it != offsets.end() && *it == offset) {
+        return cells[slot];
+    }
+    if (cells.size() < size_t(kSparseCells)) {
+        offsets.insert(it, quint16(offset));
+        cells.insert(cells.begin() + qsizetype(slot), Cell{});
+        return cells[slot];
+    }
+    // Full enough that a slot for every row costs less than the list.
+    std::vector<Cell> all(kChunkRows);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        all[offsets[i]] = cells[i];
+    }
+    cells = std::move(all);
+    offsets = {};
+    dense = true;
+    return cells[size_t(offset)];
+}
+
+size_t Column::lowerBound(size_t index) const
+{
+    const auto it = std::lower_bound(chunks.begin(), chunks.end(), index,
+                                     [](const Entry &e, size_t i) { return e.index < i; });
+    return size_t(it - chunks.begin());
+}
+
+void DependencyIndex::addTemplate(quint32 id, const FormulaTemplate &t)
+{
+    if (id >= listed.size()) {
+        listed.resize(size_t(id) + 1);
+    }
+    if (listed[id]) {
+        return;
+    }
+    listed[id] = true;
+    for (const FormulaTemplate::Read &r : t.reads) {
+        reads.push_back({id, t.refs[r.first], t.refs[r.last]});
+    }
+}
+
+// --- Cells ---
 
 QStringView SheetData::textOf(int col, int row) const
 {
@@ -59,24 +118,35 @@ QStringView SheetData::textOf(int col, int row) const
     if (!ch) {
         return {};
     }
-    const Cell &c = ch->cells[size_t(row & kChunkMask)];
+    const int slot = ch->find(row & kChunkMask);
+    if (slot < 0) {
+        return {};
+    }
+    const Cell &c = ch->cells[size_t(slot)];
     return isText(c.kind()) ? ch->textOf(c) : QStringView();
 }
 
-Chunk &SheetData::writableChunk(int col, int row)
+Chunk &SheetData::writableChunk(int col, int row, bool dense)
 {
-    auto &chunks = columns[size_t(col)].chunks;
-    const size_t ci = size_t(row) >> kChunkShift;
-    if (ci >= chunks.size()) {
-        chunks.resize(ci + 1);
+    Column &column = columns[size_t(col)];
+    const size_t index = size_t(row) >> kChunkShift;
+    const int p = column.position(index);
+    if (p < 0) {
+        const size_t at = column.lowerBound(index);
+        auto chunk = std::make_shared<Chunk>();
+        if (dense) {
+            chunk->cells.resize(kChunkRows);
+            chunk->dense = true;
+        }
+        column.chunks.insert(column.chunks.begin() + qsizetype(at), {quint32(index), std::move(chunk)});
+        noteColumnUsed(col);
+        return *column.chunks[at].chunk;
     }
-    auto &p = chunks[ci];
-    if (!p) {
-        p = std::make_shared<Chunk>();
-    } else if (p.use_count() > 1) {
-        p = std::make_shared<Chunk>(*p);
+    auto &chunk = column.chunks[size_t(p)].chunk;
+    if (chunk.use_count() > 1) {
+        chunk = std::make_shared<Chunk>(*chunk);
     }
-    return *p;
+    return *chunk;
 }
 
 void SheetData::releaseContent(Chunk &ch, Cell &c)
@@ -114,17 +184,8 @@ void SheetData::compact(Chunk &ch)
     ch.garbage = 0;
 }
 
-void SheetData::putContent(int col, int row, Kind kind, double num, quint32 aux, QStringView text)
+void SheetData::setContent(Chunk &ch, Cell &c, Kind kind, double num, quint32 aux, QStringView text)
 {
-    if (kind == Kind::Empty && cell(col, row).kind() == Kind::Empty) {
-        return;
-    }
-    Chunk &ch = writableChunk(col, row);
-    Cell &c = ch.cells[size_t(row & kChunkMask)];
-    releaseContent(ch, c);
-    if (kind == Kind::Empty) {
-        return;
-    }
     if (isText(kind) && ch.garbage > 4096 && ch.garbage * 2 > ch.arena.size()) {
         compact(ch); // before this cell becomes a text cell again
     }
@@ -144,12 +205,65 @@ void SheetData::putContent(int col, int row, Kind kind, double num, quint32 aux,
     }
 }
 
+void SheetData::putContent(int col, int row, Kind kind, double num, quint32 aux, QStringView text)
+{
+    const Cell &current = cell(col, row);
+    if (kind == Kind::Empty && current.kind() == Kind::Empty) {
+        return;
+    }
+    const bool wasFormula = isFormula(current.kind());
+    const quint32 oldTemplate = current.aux;
+    Chunk &ch = writableChunk(col, row);
+    Cell &c = ch.cellFor(row & kChunkMask);
+    releaseContent(ch, c);
+    if (kind != Kind::Empty) {
+        setContent(ch, c, kind, num, aux, text);
+    }
+    if (deps && (wasFormula || isFormula(kind)) && !(wasFormula && isFormula(kind) && oldTemplate == aux)) {
+        formulaMoved(col, row, wasFormula ? &oldTemplate : nullptr, isFormula(kind) ? &aux : nullptr);
+    }
+}
+
+DependencyIndex &SheetData::writableDeps()
+{
+    if (deps.use_count() > 1) {
+        deps = std::make_shared<DependencyIndex>(*deps);
+    }
+    return *deps;
+}
+
+// Keeps the dependency index in step with a formula written or removed at (col, row).
+void SheetData::formulaMoved(int col, int row, const quint32 *before, const quint32 *after)
+{
+    DependencyIndex &ix = writableDeps();
+    if (++ix.edits > kMaxIndexEdits) {
+        deps.reset(); // many changes: building it anew costs less
+        return;
+    }
+    const quint64 at = DependencyIndex::pack(col, row);
+    if (before) {
+        auto &cells = ix.cellsOf[*before];
+        const auto it = std::lower_bound(cells.begin(), cells.end(), at);
+        if (it != cells.end() && *it == at) {
+            cells.erase(it);
+        }
+    }
+    if (after) {
+        if (*after >= ix.cellsOf.size()) {
+            ix.cellsOf.resize(size_t(*after) + 1);
+        }
+        auto &cells = ix.cellsOf[*after];
+        cells.insert(std::lower_bound(cells.begin(), cells.end(), at), at);
+        ix.addTemplate(*after, formulas.at(*after));
+    }
+}
+
 void SheetData::putFormat(int col, int row, quint32 format)
 {
     if (cell(col, row).format() == format) {
         return;
     }
-    writableChunk(col, row).cells[size_t(row & kChunkMask)].setFormat(format);
+    writableChunk(col, row).cellFor(row & kChunkMask).setFormat(format);
 }
 
 void SheetData::putCell(int col, int row, const Cell &src, QStringView text)
@@ -161,22 +275,57 @@ void SheetData::putCell(int col, int row, const Cell &src, QStringView text)
 void SheetData::putText(int col, int row, QStringView text)
 {
     double v = 0;
-    const bool numeric = readNumber(text, &v);
-    putContent(col, row, numeric ? Kind::TextNumber : Kind::Text, numeric ? v : 0, 0, text);
+    const Kind kind = textKind(text, &v);
+    putContent(col, row, kind, v, 0, text);
+}
+
+void SheetData::clearBlock(const CellRange &b, bool formatsToo)
+{
+    forUsedColumns(b.col1, b.col2, [&](int c) {
+        Column &column = columns[size_t(c)];
+        const auto lastIndex = size_t(b.row2) >> kChunkShift;
+        bool dropped = false;
+        for (size_t p = column.lowerBound(size_t(b.row1) >> kChunkShift);
+             p < column.chunks.size() && column.chunks[p].index <= lastIndex; ++p) {
+            const int base = int(column.chunks[p].index) << kChunkShift;
+            if (formatsToo && base >= b.row1 && base + kChunkRows - 1 <= b.row2) {
+                // Wholly inside: the chunk goes.
+                if (const quint32 n = column.chunks[p].chunk->formulas) {
+                    formulaCount -= n;
+                    deps.reset();
+                }
+                column.chunks[p].chunk.reset();
+                dropped = true;
+                continue;
+            }
+            for (int s = column.chunks[p].chunk->lowerBound(b.row1 - base);
+                 s < column.chunks[p].chunk->slotCount(); ++s) {
+                const int row = base + column.chunks[p].chunk->offsetOf(s);
+                if (row > b.row2) {
+                    break;
+                }
+                putContent(c, row, Kind::Empty, 0, 0, {});
+                if (formatsToo) {
+                    putFormat(c, row, 0);
+                }
+            }
+        }
+        if (dropped) {
+            std::erase_if(column.chunks, [](const Column::Entry &e) { return !e.chunk; });
+        }
+    });
 }
 
 void SheetData::resize(int cols, int rows)
 {
     cols = std::clamp(cols, 0, kMaxSheetCols);
     rows = std::clamp(rows, 0, kMaxSheetRows);
-    auto dropFormulas = [this](const std::shared_ptr<Chunk> &ch) {
-        if (ch) {
-            formulaCount -= ch->formulas;
-        }
-    };
+    if (rows < maxRows && !columns.empty()) {
+        clearBlock(CellRange{0, rows + 1, maxCols, maxRows}, true);
+    }
     for (size_t c = size_t(cols) + 1; c < columns.size(); ++c) {
-        for (const auto &ch : columns[c].chunks) {
-            dropFormulas(ch);
+        for (const auto &e : columns[c].chunks) {
+            formulaCount -= e.chunk->formulas;
         }
     }
     columns.resize(size_t(cols) + 1);
@@ -185,107 +334,125 @@ void SheetData::resize(int cols, int rows)
     if (fresh) {
         colInfo[0].width = kDefaultRowHeaderWidth;
     }
-    if (rows < maxRows) {
-        const size_t keep = (size_t(rows) >> kChunkShift) + 1;
-        for (int c = 0; c <= cols; ++c) {
-            auto &chunks = columns[size_t(c)].chunks;
-            for (size_t ci = keep; ci < chunks.size(); ++ci) {
-                dropFormulas(chunks[ci]);
-            }
-            if (chunks.size() > keep) {
-                chunks.resize(keep);
-            }
-            const int last = std::min(maxRows, int(keep) * kChunkRows - 1);
-            for (int r = rows + 1; r <= last && size_t(r >> kChunkShift) < chunks.size(); ++r) {
-                putContent(c, r, Kind::Empty, 0, 0, {});
-                putFormat(c, r, 0);
-            }
-        }
-    }
     maxCols = cols;
     maxRows = rows;
+    rebuildUsedColumns();
+    invalidateAll();
 }
 
-void SheetData::permuteRows(int col, int first, const std::vector<int> &source)
+void SheetData::rebuildUsedColumns()
 {
-    struct Snap {
-        Cell cell;
-        size_t textAt = 0;
-        size_t textLen = 0;
-    };
-    std::vector<Snap> snaps(source.size());
-    std::vector<char16_t> texts;
-    for (size_t i = 0; i < source.size(); ++i) {
-        if (source[i] < 0) {
-            continue;
-        }
-        snaps[i].cell = cell(col, source[i]);
-        if (isText(snaps[i].cell.kind())) {
-            const QStringView t = textOf(col, source[i]);
-            snaps[i].textAt = texts.size();
-            snaps[i].textLen = size_t(t.size());
-            texts.insert(texts.end(), t.utf16(), t.utf16() + t.size());
+    usedColumns.assign((size_t(maxCols) + 64) / 64, 0);
+    for (int c = 0; c <= maxCols && size_t(c) < columns.size(); ++c) {
+        if (!columns[size_t(c)].chunks.empty()) {
+            noteColumnUsed(c);
         }
     }
-    for (size_t i = 0; i < snaps.size(); ++i) {
-        const Snap &s = snaps[i];
-        putCell(col, first + int(i), s.cell, QStringView(texts.data() + s.textAt, qsizetype(s.textLen)));
+}
+
+void SheetData::moveRows(int col, int first, int last, const std::function<int(int)> &to)
+{
+    struct Moved {
+        int row;
+        Cell cell;
+        size_t textAt;
+        size_t textLen;
+    };
+    std::vector<Moved> moved;
+    std::vector<char16_t> texts;
+    forSlots(col, first, last, [&](int row, const Chunk &ch, int, int s) {
+        const Cell &cell = ch.cells[size_t(s)];
+        const int dest = isStored(cell) ? to(row) : -1;
+        if (dest >= 0) {
+            Moved m{dest, cell, texts.size(), 0};
+            if (isText(cell.kind())) {
+                const QStringView t = ch.textOf(cell);
+                m.textLen = size_t(t.size());
+                texts.insert(texts.end(), t.utf16(), t.utf16() + t.size());
+            }
+            moved.push_back(m);
+        }
+        return true;
+    });
+    deps.reset(); // formulas change places
+    clearBlock(CellRange{col, first, col, last}, true);
+    const bool dense = isDense(qint64(moved.size()), last - first + 1);
+    for (const Moved &m : moved) {
+        putNew(col, m.row, m.cell.kind(), m.cell.num, m.cell.aux,
+               QStringView(texts.data() + m.textAt, qsizetype(m.textLen)), m.cell.format(), dense);
     }
 }
 
 bool SheetData::rowsHoldData(int col1, int col2, int row1, int row2) const
 {
-    for (int c = std::max(col1, 0); c <= std::min(col2, maxCols); ++c) {
-        if (columns[size_t(c)].chunks.empty()) {
-            continue;
-        }
-        for (int r = std::max(row1, 0); r <= std::min(row2, maxRows); ++r) {
-            const Chunk *ch = chunk(c, r);
-            if (!ch || ch->data == 0) {
-                r |= kChunkMask; // nothing in this chunk: skip to its end
-                continue;
+    bool found = false;
+    forUsedColumns(col1, col2, [&](int c) {
+        found = found || !forSlots(c, row1, std::min(row2, maxRows), [](int, const Chunk &ch, int, int s) {
+                    return ch.cells[size_t(s)].kind() == Kind::Empty;
+                });
+    });
+    return found;
+}
+
+int SheetData::lastStoredRow(int col1, int col2, int row1, int row2) const
+{
+    row1 = std::max(row1, 0);
+    row2 = std::min(row2, maxRows);
+    int last = -1;
+    forUsedColumns(col1, col2, [&](int c) {
+        const Column &column = columns[size_t(c)];
+        const size_t firstPos = column.lowerBound(size_t(std::max(row1, last + 1)) >> kChunkShift);
+        for (size_t p = column.lowerBound((size_t(row2) >> kChunkShift) + 1); p-- > firstPos;) {
+            const Chunk &ch = *column.chunks[p].chunk;
+            const int base = int(column.chunks[p].index) << kChunkShift;
+            for (int s = ch.lowerBound(row2 - base + 1); s-- > 0;) {
+                const int row = base + ch.offsetOf(s);
+                if (row < row1 || row <= last) {
+                    break;
+                }
+                if (isStored(ch.cells[size_t(s)])) {
+                    last = row;
+                    return;
+                }
             }
-            if (ch->cells[size_t(r & kChunkMask)].kind() != Kind::Empty) {
-                return true;
-            }
         }
-    }
-    return false;
+    });
+    return last;
 }
 
 int SheetData::lastDataRow() const
 {
     int last = 0;
-    for (int c = 1; c <= maxCols; ++c) {
+    forUsedColumns(1, maxCols, [&](int c) {
         const auto &chunks = columns[size_t(c)].chunks;
-        for (size_t ci = chunks.size(); ci-- > 0;) {
-            const Chunk *ch = chunks[ci].get();
-            if (!ch || ch->data == 0) {
+        for (size_t p = chunks.size(); p-- > 0;) {
+            const Chunk &ch = *chunks[p].chunk;
+            const int base = int(chunks[p].index) << kChunkShift;
+            if (base + kChunkRows - 1 <= last) {
+                return;
+            }
+            if (ch.data == 0) {
                 continue;
             }
-            if (int(ci << kChunkShift) + kChunkRows - 1 <= last) {
-                break;
-            }
-            for (int i = kChunkRows - 1; i >= 0; --i) {
-                const int row = int(ci << kChunkShift) + i;
-                if (row <= last) {
+            for (int s = ch.slotCount(); s-- > 0;) {
+                const int row = base + ch.offsetOf(s);
+                if (row <= last || row < 1) {
                     break;
                 }
-                if (row >= 1 && ch->cells[size_t(i)].kind() != Kind::Empty) {
+                if (ch.cells[size_t(s)].kind() != Kind::Empty) {
                     last = row;
-                    break;
+                    return;
                 }
             }
-            break;
         }
-    }
+    });
     return last;
 }
 
 int SheetData::lastDataCol() const
 {
     for (int c = maxCols; c >= 1; --c) {
-        if (rowsHoldData(c, c, 1, maxRows)) {
+        if (!columns[size_t(c)].chunks.empty() && rowsHoldData(c, c, 1, maxRows)) {
             return c;
         }
     }
@@ -321,6 +488,52 @@ QString SheetData::displayText(int col, int row) const
 
 // --- Recalculation ---
 
+void SheetData::invalidateAll()
+{
+    recalcAllNeeded = true;
+    changed.clear();
+    deps.reset();
+}
+
+void SheetData::contentChanged(const CellRange &block)
+{
+    if (recalcAllNeeded || formulaCount == 0) {
+        return; // a formula written later is itself a change
+    }
+    if (changed.size() >= kMaxChangedBlocks) {
+        invalidateAll();
+        return;
+    }
+    changed.push_back(block);
+}
+
+void SheetData::buildDeps()
+{
+    auto ix = std::make_shared<DependencyIndex>();
+    ix->cellsOf.resize(formulas.size());
+    forUsedColumns(0, maxCols, [&](int c) {
+        for (const auto &e : columns[size_t(c)].chunks) {
+            const Chunk &ch = *e.chunk;
+            if (ch.formulas == 0) {
+                continue;
+            }
+            const int base = int(e.index) << kChunkShift;
+            for (int s = 0; s < ch.slotCount(); ++s) {
+                const Cell &cell = ch.cells[size_t(s)];
+                if (isFormula(cell.kind())) {
+                    ix->cellsOf[cell.aux].push_back(DependencyIndex::pack(c, base + ch.offsetOf(s)));
+                }
+            }
+        }
+    });
+    for (quint32 id = 0; id < ix->cellsOf.size(); ++id) {
+        if (!ix->cellsOf[id].empty()) {
+            ix->addTemplate(id, formulas.at(id));
+        }
+    }
+    deps = std::move(ix);
+}
+
 namespace {
 
 struct Value {
@@ -330,46 +543,219 @@ struct Value {
 
 enum State : quint8 { Pending = 0, Running = 1, Done = 2 };
 
-// Evaluates every formula once, each after the formulas it reads. A formula that reads itself
-// through a chain of formulas (a cycle), divides by zero, overflows or reads outside the sheet
-// gets the error value; formulas reading an error value get it too. The order is kept on an
-// explicit stack, so long chains of formulas need no deep recursion.
+// Ranges at least this large are summed once per recalculation, however many formulas read them.
+constexpr qint64 kRememberedRangeArea = 64;
+
+struct RangeKey {
+    int col1;
+    int row1;
+    int col2;
+    int row2;
+    friend bool operator==(const RangeKey &, const RangeKey &) = default;
+};
+size_t qHash(const RangeKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.col1, k.row1, k.col2, k.row2);
+}
+
+// The places x (columns or rows) from which a read running from `a` to `b` along one axis covers
+// some of w1..w2. An absolute end is the number itself, a relative one an offset from x.
+bool readerSpan(int a, bool aAbs, int b, bool bAbs, int w1, int w2, int size, int *lo, int *hi)
+{
+    int l = 0;
+    int h = size;
+    if (aAbs && bAbs) {
+        if (a > b || b < w1 || a > w2) {
+            return false;
+        }
+    } else if (!aAbs && !bAbs) {
+        if (a > b) {
+            return false; // runs backwards from everywhere
+        }
+        l = w1 - b;
+        h = w2 - a;
+    } else if (aAbs) {
+        if (a > w2) {
+            return false;
+        }
+        l = std::max(w1, a) - b;
+    } else {
+        if (b < w1) {
+            return false;
+        }
+        h = std::min(w2, b) - a;
+    }
+    *lo = std::max(l, 0);
+    *hi = std::min(h, size);
+    return *lo <= *hi;
+}
+
+// Computes formulas, each after the formulas it reads: every formula of the sheet (runAll), or
+// those that can be reached from changed blocks (runChanged). A formula that reads itself through
+// a chain of formulas (a cycle), divides by zero, overflows or reads outside the sheet gets the
+// error value; formulas reading an error value get it too. The order is kept on an explicit
+// stack, so long chains of formulas need no deep recursion.
 class Recalc {
 public:
-    explicit Recalc(SheetData &d) : m_d(d), m_state(d.columns.size()) {}
+    explicit Recalc(SheetData &d) : m_d(d) {}
 
-    void run()
+    void runAll()
     {
-        for (size_t c = 0; c < m_d.columns.size(); ++c) {
-            const auto &chunks = m_d.columns[c].chunks;
-            m_state[c].resize(chunks.size());
-            for (size_t ci = 0; ci < chunks.size(); ++ci) {
-                if (chunks[ci] && chunks[ci]->formulas > 0) {
-                    m_state[c][ci] = std::make_unique<quint8[]>(kChunkRows); // all Pending
+        m_all = true;
+        m_state.resize(m_d.columns.size());
+        m_d.forUsedColumns(0, m_d.maxCols, [&](int c) {
+            const auto &chunks = m_d.columns[size_t(c)].chunks;
+            for (size_t p = 0; p < chunks.size(); ++p) {
+                if (chunks[p].chunk->formulas > 0) {
+                    m_state[size_t(c)].resize(chunks.size());
+                    m_state[size_t(c)][p] = std::make_unique<quint8[]>(size_t(chunks[p].chunk->slotCount()));
                 }
             }
-        }
+        });
         for (size_t c = 0; c < m_state.size(); ++c) {
-            for (size_t ci = 0; ci < m_state[c].size(); ++ci) {
-                if (!m_state[c][ci]) {
+            for (size_t p = 0; p < m_state[c].size(); ++p) {
+                if (!m_state[c][p]) {
                     continue;
                 }
-                for (int i = 0; i < kChunkRows; ++i) {
-                    const int row = int(ci << kChunkShift) + i;
-                    if (m_state[c][ci][size_t(i)] == Pending && isFormula(m_d.cell(int(c), row).kind())) {
-                        settle(int(c), row);
+                const auto &entry = m_d.columns[c].chunks[p];
+                for (int s = 0; s < entry.chunk->slotCount(); ++s) {
+                    if (m_state[c][p][size_t(s)] == Pending &&
+                        isFormula(entry.chunk->cells[size_t(s)].kind())) {
+                        settle(int(c), (int(entry.index) << kChunkShift) + entry.chunk->offsetOf(s));
                     }
                 }
             }
         }
     }
 
-private:
-    quint8 *stateOf(int col, int row)
+    void runChanged(const std::vector<CellRange> &blocks)
     {
-        const auto &v = m_state[size_t(col)];
-        const size_t ci = size_t(row) >> kChunkShift;
-        return ci < v.size() && v[ci] ? &v[ci][size_t(row & kChunkMask)] : nullptr;
+        m_all = false;
+        std::vector<quint64> order;
+        auto mark = [&](quint64 at) {
+            if (!m_dirty.contains(at)) {
+                m_dirty.insert(at, Pending);
+                order.push_back(at);
+            }
+        };
+        for (const CellRange &b : blocks) {
+            formulasIn(b, mark);
+            dependents(b, mark);
+        }
+        for (size_t i = 0; i < order.size(); ++i) {
+            const int c = int(order[i] >> 32);
+            const int r = int(quint32(order[i]));
+            dependents(CellRange{c, r, c, r}, mark);
+        }
+        for (const quint64 at : order) {
+            if (m_dirty.value(at) == Pending) {
+                settle(int(at >> 32), int(quint32(at)));
+            }
+        }
+    }
+
+private:
+    // Calls mark() for every formula cell inside `b`.
+    template <typename Mark> void formulasIn(const CellRange &b, Mark mark) const
+    {
+        if (b.col1 == b.col2 && b.row1 == b.row2) {
+            if (isFormula(m_d.cell(b.col1, b.row1).kind())) {
+                mark(DependencyIndex::pack(b.col1, b.row1));
+            }
+            return;
+        }
+        m_d.forUsedColumns(b.col1, b.col2, [&](int c) {
+            m_d.forSlots(c, b.row1, b.row2, [&](int row, const Chunk &ch, int, int s) {
+                if (isFormula(ch.cells[size_t(s)].kind())) {
+                    mark(DependencyIndex::pack(c, row));
+                }
+                return true;
+            });
+        });
+    }
+
+    // Calls mark() for every formula cell that reads a cell of `b`.
+    template <typename Mark> void dependents(const CellRange &b, Mark mark)
+    {
+        const DependencyIndex &ix = *m_d.deps;
+        for (size_t i = 0; i < ix.reads.size(); ++i) {
+            const DependencyIndex::Read &read = ix.reads[i];
+            CellRange span;
+            if (!readerSpan(read.first.col, read.first.colAbs, read.last.col, read.last.colAbs, b.col1,
+                            b.col2, m_d.maxCols, &span.col1, &span.col2) ||
+                !readerSpan(read.first.row, read.first.rowAbs, read.last.row, read.last.rowAbs, b.row1,
+                            b.row2, m_d.maxRows, &span.row1, &span.row2) ||
+                alreadyMarked(i, span)) {
+                continue;
+            }
+            const auto &cells = ix.cellsOf[read.id];
+            auto it =
+                std::lower_bound(cells.begin(), cells.end(), DependencyIndex::pack(span.col1, span.row1));
+            while (it != cells.end()) {
+                const int c = int(*it >> 32);
+                const int r = int(quint32(*it));
+                if (c > span.col2) {
+                    break;
+                }
+                if (r < span.row1) {
+                    it = std::lower_bound(it, cells.end(), DependencyIndex::pack(c, span.row1));
+                } else if (r > span.row2) {
+                    it = std::lower_bound(it, cells.end(), DependencyIndex::pack(c + 1, span.row1));
+                } else {
+                    mark(*it);
+                    ++it;
+                }
+            }
+        }
+    }
+
+    // Whether the cells of read `read` inside `span` were all marked by an earlier search of the
+    // same read; if not, `span` is remembered as searched. Many formulas reading one large range
+    // (every cell of the range reaches all of them), or running totals, are then searched once,
+    // not once for every cell that changes.
+    bool alreadyMarked(size_t read, const CellRange &span)
+    {
+        const auto within = [](const CellRange &a, const CellRange &b) {
+            return a.col1 >= b.col1 && a.col2 <= b.col2 && a.row1 >= b.row1 && a.row2 <= b.row2;
+        };
+        // Searches of one column are kept by column, wider ones by read.
+        const quint64 key = (quint64(read) << 32) | quint32(span.col1 == span.col2 ? span.col1 : -1);
+        const auto it = m_searched.find(key);
+        if (it == m_searched.end()) {
+            m_searched.insert(key, span);
+            return false;
+        }
+        if (within(span, it.value())) {
+            return true;
+        }
+        const auto area = [](const CellRange &a) {
+            return qint64(a.col2 - a.col1 + 1) * qint64(a.row2 - a.row1 + 1);
+        };
+        if (area(span) > area(it.value())) {
+            it.value() = span;
+        }
+        return false;
+    }
+
+    // The state of the formula cell in slot `slot` of chunk `pos` of column `col`; null for a
+    // formula this run does not compute (its value stands).
+    quint8 *stateAt(int col, int row, int pos, int slot)
+    {
+        if (m_all) {
+            const auto &states = m_state[size_t(col)];
+            return size_t(pos) < states.size() && states[size_t(pos)] ? &states[size_t(pos)][size_t(slot)]
+                                                                      : nullptr;
+        }
+        const auto it = m_dirty.find(DependencyIndex::pack(col, row));
+        return it == m_dirty.end() ? nullptr : &it.value();
+    }
+
+    // Where the formula cell (col, row) is stored: its chunk's position in the column and its slot.
+    std::pair<int, int> locate(int col, int row) const
+    {
+        const Column &column = m_d.columns[size_t(col)];
+        const int pos = column.position(size_t(row) >> kChunkShift);
+        return {pos, pos < 0 ? -1 : column.chunks[size_t(pos)].chunk->find(row & kChunkMask)};
     }
 
     void settle(int col, int row)
@@ -377,42 +763,44 @@ private:
         m_stack.push_back({col, row});
         while (!m_stack.empty()) {
             const auto [c, r] = m_stack.back();
-            quint8 *st = stateOf(c, r);
+            const auto [pos, slot] = locate(c, r);
+            quint8 *st = stateAt(c, r, pos, slot);
             if (*st == Done) {
                 m_stack.pop_back();
                 continue;
             }
             *st = Running;
             const size_t before = m_stack.size();
-            const Value v = evaluate(c, r);
-            if (m_stack.size() > before) {
+            const Value v =
+                evaluate(c, r, m_d.columns[size_t(c)].chunks[size_t(pos)].chunk->cells[size_t(slot)].aux);
+            if (m_stack.size() > before && !m_readError) {
                 continue; // formulas it reads come first; then it is evaluated again
             }
-            store(c, r, v);
+            store(c, r, pos, slot, v);
             *st = Done;
-            m_stack.pop_back();
+            if (m_stack.size() == before) {
+                m_stack.pop_back();
+            } // else what it put on the stack is computed next; its own entry is passed over
         }
     }
 
-    void store(int col, int row, Value v)
+    void store(int col, int row, int pos, int slot, Value v)
     {
         const Kind kind = v.err ? Kind::FormulaError : Kind::Formula;
         const double num = v.err ? 0 : v.v;
-        const Cell &cur = m_d.cell(col, row);
+        const Cell &cur = m_d.columns[size_t(col)].chunks[size_t(pos)].chunk->cells[size_t(slot)];
         if (cur.kind() == kind && std::bit_cast<quint64>(cur.num) == std::bit_cast<quint64>(num)) {
             return; // unchanged: a chunk shared with a copy of the sheet stays shared
         }
-        Cell &c = m_d.writableChunk(col, row).cells[size_t(row & kChunkMask)];
+        Cell &c = m_d.writableChunk(col, row).cells[size_t(slot)];
         c.setKind(kind);
         c.num = num;
     }
 
-    Value read(int col, int row)
+    // A cell's value for a formula. A formula not computed yet goes on the stack and reads as 0
+    // for now: the formula reading it is evaluated again once it is done.
+    Value readCell(int col, int row, const Cell &c, quint8 *st)
     {
-        if (!m_d.valid(col, row)) {
-            return {0, true};
-        }
-        const Cell &c = m_d.cell(col, row);
         switch (c.kind()) {
         case Kind::Empty:
         case Kind::Text: return {};
@@ -421,17 +809,36 @@ private:
         case Kind::Formula:
         case Kind::FormulaError: break;
         }
-        const quint8 st = *stateOf(col, row);
-        if (st == Done) {
+        if (!st || *st == Done) {
             return {c.num, c.kind() == Kind::FormulaError};
         }
-        if (st == Running) {
+        if (*st == Running) {
             return {0, true}; // it reads itself
         }
         m_stack.push_back({col, row});
         return {};
     }
 
+    Value read(int col, int row)
+    {
+        if (!m_d.valid(col, row)) {
+            return {0, true};
+        }
+        const Column &column = m_d.columns[size_t(col)];
+        const int pos = column.position(size_t(row) >> kChunkShift);
+        if (pos < 0) {
+            return {};
+        }
+        const Chunk &ch = *column.chunks[size_t(pos)].chunk;
+        const int slot = ch.find(row & kChunkMask);
+        if (slot < 0) {
+            return {};
+        }
+        const Cell &c = ch.cells[size_t(slot)];
+        return readCell(col, row, c, isFormula(c.kind()) ? stateAt(col, row, pos, slot) : nullptr);
+    }
+
+    // Visits only the cells the range holds: columns with chunks, chunks inside it, stored slots.
     Value sumRange(const FormulaRef &a, const FormulaRef &b, int col, int row)
     {
         const int c1 = a.colAt(col);
@@ -444,35 +851,85 @@ private:
         if (!m_d.valid(c1, r1) || !m_d.valid(c2, r2)) {
             return {0, true};
         }
+        const RangeKey key{c1, r1, c2, r2};
+        const bool remember = qint64(c2 - c1 + 1) * qint64(r2 - r1 + 1) >= kRememberedRangeArea;
         Value total;
-        for (int c = c1; c <= c2; ++c) {
-            for (int r = r1; r <= r2; ++r) {
-                if (!m_d.chunk(c, r)) {
-                    r |= kChunkMask;
-                    continue;
-                }
-                const Value v = read(c, r);
-                total.v += v.v;
-                total.err = total.err || v.err;
+        int from = r1; // rows from..r2 are still to be summed
+        if (c1 == c2) {
+            // A sum down one column goes on from the longest sum from the same top row so far,
+            // adding the same cells in the same order: running totals ("sum(R1C:R[-1]C)") each
+            // cost what they add, not what they hold.
+            const auto it = m_columnSums.constFind(DependencyIndex::pack(c1, r1));
+            if (it != m_columnSums.constEnd() && it->row2 <= r2) {
+                total = it->total;
+                from = it->row2 + 1;
             }
+            if (total.err || from > r2) {
+                return total;
+            }
+        } else if (remember) {
+            if (const auto it = m_ranges.constFind(key); it != m_ranges.constEnd()) {
+                return it.value();
+            }
+        }
+        const size_t stackBefore = m_stack.size();
+        m_d.forUsedColumns(c1, c2, [&](int c) {
+            if (total.err) {
+                return;
+            }
+            m_d.forSlots(c, from, r2, [&](int r, const Chunk &ch, int pos, int s) {
+                const Cell &cell = ch.cells[size_t(s)];
+                if (cell.kind() == Kind::Empty) {
+                    return true;
+                }
+                const Value v =
+                    readCell(c, r, cell, isFormula(cell.kind()) ? stateAt(c, r, pos, s) : nullptr);
+                if (v.err) {
+                    total.err = true; // the sum is an error whatever else the range holds
+                    return false;
+                }
+                total.v += v.v;
+                return true;
+            });
+        });
+        if (m_stack.size() != stackBefore) {
+            return total; // formulas it reads are not computed yet: nothing to remember
+        }
+        if (c1 == c2) {
+            ColumnSum &known = m_columnSums[DependencyIndex::pack(c1, r1)];
+            if (known.row2 < r2) {
+                known = {r2, total};
+            }
+        } else if (remember) {
+            m_ranges.insert(key, total);
         }
         return total;
     }
 
-    Value evaluate(int col, int row)
+    // The formula's value. An error read from a cell ends the evaluation at once (m_readError):
+    // nothing else the formula reads can change that.
+    Value evaluate(int col, int row, quint32 id)
     {
-        const FormulaTemplate &t = m_d.formulas.at(m_d.cell(col, row).aux);
+        ++m_d.evaluations;
+        m_readError = false;
+        const FormulaTemplate &t = m_d.formulas.at(id);
         m_values.resize(size_t(std::max(t.maxStack, 1)));
         Value *sp = m_values.data(); // next free slot
         for (const FormulaOp &op : t.code) {
             switch (op.code) {
             case FormulaOp::Number: *sp++ = {t.numbers[op.arg], false}; break;
-            case FormulaOp::Ref: {
+            case FormulaOp::Ref:
+            case FormulaOp::Range: {
                 const FormulaRef &ref = t.refs[op.arg];
-                *sp++ = read(ref.colAt(col), ref.rowAt(row));
+                const Value v = op.code == FormulaOp::Ref ? read(ref.colAt(col), ref.rowAt(row))
+                                                          : sumRange(ref, t.refs[op.arg + 1], col, row);
+                if (v.err) {
+                    m_readError = true;
+                    return v;
+                }
+                *sp++ = v;
                 break;
             }
-            case FormulaOp::Range: *sp++ = sumRange(t.refs[op.arg], t.refs[op.arg + 1], col, row); break;
             case FormulaOp::Neg: sp[-1].v = -sp[-1].v; break;
             case FormulaOp::Add:
             case FormulaOp::Sub:
@@ -514,20 +971,47 @@ private:
     }
 
     SheetData &m_d;
-    std::vector<std::vector<std::unique_ptr<quint8[]>>> m_state; // by column, by chunk
+    bool m_all = false;
+    std::vector<std::vector<std::unique_ptr<quint8[]>>> m_state; // all formulas: by column, by chunk
+    QHash<quint64, quint8> m_dirty;                              // changed formulas only
+    QHash<quint64, CellRange> m_searched;                        // see alreadyMarked()
+    QHash<RangeKey, Value> m_ranges;
+    struct ColumnSum {
+        int row2 = -1; // the sum of rows top..row2
+        Value total;
+    };
+    QHash<quint64, ColumnSum> m_columnSums; // by column and top row
     std::vector<std::pair<int, int>> m_stack;
     std::vector<Value> m_values;
+    bool m_readError = false;
 };
 
 } // namespace
 
 void SheetData::recalc()
 {
-    dirty = false;
-    if (formulaCount == 0) {
+    recalcAllNeeded = false;
+    changed.clear();
+    if (formulaCount > 0) {
+        Recalc(*this).runAll();
+    }
+}
+
+void SheetData::update()
+{
+    if (recalcAllNeeded) {
+        recalc();
         return;
     }
-    Recalc(*this).run();
+    std::vector<CellRange> blocks;
+    blocks.swap(changed);
+    if (formulaCount == 0 || blocks.empty()) {
+        return;
+    }
+    if (!deps) {
+        buildDeps();
+    }
+    Recalc(*this).runChanged(blocks);
 }
 
 } // namespace spread::detail

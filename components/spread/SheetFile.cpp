@@ -241,21 +241,18 @@ UsedFormulas collectFormulas(const SheetData &d)
 {
     UsedFormulas u;
     u.fileIndex.assign(d.formulas.size(), ~0u);
-    for (int c = 0; c <= d.maxCols; ++c) {
-        const auto &chunks = d.columns[size_t(c)].chunks;
-        for (size_t ci = 0; ci < chunks.size(); ++ci) {
-            if (!chunks[ci] || chunks[ci]->formulas == 0) {
-                continue;
-            }
-            for (int i = 0; i < kChunkRows; ++i) {
-                const Cell &cell = chunks[ci]->cells[size_t(i)];
+    d.forUsedColumns(0, d.maxCols, [&](int c) {
+        for (const Column::Entry &e : d.columns[size_t(c)].chunks) {
+            const Chunk &ch = *e.chunk;
+            for (int s = 0; ch.formulas > 0 && s < ch.slotCount(); ++s) {
+                const Cell &cell = ch.cells[size_t(s)];
                 if (isFormula(cell.kind()) && u.fileIndex[cell.aux] == ~0u) {
                     u.fileIndex[cell.aux] = quint32(u.anchors.size());
-                    u.anchors.push_back({cell.aux, c, int(ci << kChunkShift) + i});
+                    u.anchors.push_back({cell.aux, c, (int(e.index) << kChunkShift) + ch.offsetOf(s)});
                 }
             }
         }
-    }
+    });
     return u;
 }
 
@@ -270,10 +267,8 @@ QByteArray sheetFileBytes(const SheetData &d)
 {
     qsizetype estimate = 4096;
     for (const Column &col : d.columns) {
-        for (const auto &ch : col.chunks) {
-            if (ch) {
-                estimate += qsizetype(ch->data) * 12 + qsizetype(ch->arena.size()) * 2 + 1024;
-            }
+        for (const Column::Entry &e : col.chunks) {
+            estimate += qsizetype(e.chunk->data) * 12 + qsizetype(e.chunk->arena.size()) * 2 + 1024;
         }
     }
     Writer w(estimate);
@@ -302,48 +297,46 @@ QByteArray sheetFileBytes(const SheetData &d)
 
     const UsedFormulas used = collectFormulas(d);
     w.varint(quint32(used.anchors.size()));
+    quint32 version = 1;
     for (const auto &a : used.anchors) {
         w.varint(quint32(a.col));
         w.varint(quint32(a.row));
-        w.text(d.formulas.at(a.id).textAt(a.col, a.row));
+        const QString text = d.formulas.at(a.id).textAt(a.col, a.row);
+        if (text.size() > kMaxFormulaLength) {
+            version = 2;
+        }
+        w.text(text);
     }
 
     // Columns holding anything: contents or formats of their own.
-    auto stored = [](const Cell &c) { return c.kind() != Kind::Empty || c.format() != 0; };
     std::vector<int> cols;
     std::vector<quint32> counts;
-    for (int c = 0; c <= d.maxCols; ++c) {
+    d.forUsedColumns(0, d.maxCols, [&](int c) {
         quint32 n = 0;
-        for (const auto &ch : d.columns[size_t(c)].chunks) {
-            if (ch) {
-                for (const Cell &cell : ch->cells) {
-                    n += stored(cell) ? 1 : 0;
-                }
+        for (const Column::Entry &e : d.columns[size_t(c)].chunks) {
+            for (const Cell &cell : e.chunk->cells) {
+                n += isStored(cell) ? 1 : 0;
             }
         }
         if (n > 0) {
             cols.push_back(c);
             counts.push_back(n);
         }
-    }
+    });
     w.varint(quint32(cols.size()));
     for (size_t k = 0; k < cols.size(); ++k) {
         const int c = cols[k];
         w.varint(quint32(c));
         w.varint(counts[k]);
         int previous = -1;
-        const auto &chunks = d.columns[size_t(c)].chunks;
-        for (size_t ci = 0; ci < chunks.size(); ++ci) {
-            if (!chunks[ci]) {
-                continue;
-            }
-            const Chunk &ch = *chunks[ci];
-            for (int i = 0; i < kChunkRows; ++i) {
-                const Cell &cell = ch.cells[size_t(i)];
-                if (!stored(cell)) {
+        for (const Column::Entry &e : d.columns[size_t(c)].chunks) {
+            const Chunk &ch = *e.chunk;
+            for (int s = 0; s < ch.slotCount(); ++s) {
+                const Cell &cell = ch.cells[size_t(s)];
+                if (!isStored(cell)) {
                     continue;
                 }
-                const int row = int(ci << kChunkShift) + i;
+                const int row = (int(e.index) << kChunkShift) + ch.offsetOf(s);
                 w.varint(quint32(row - previous - 1));
                 previous = row;
                 switch (cell.kind()) {
@@ -376,7 +369,7 @@ QByteArray sheetFileBytes(const SheetData &d)
 
     Writer file(kHeaderSize + body.size() + kTrailerSize);
     file.bytes(kMagic, 8);
-    file.fixed(kSheetFileVersion);
+    file.fixed(version);
     file.fixed(quint32(0));
     file.fixed(quint64(body.size()));
     file.bytes(body.constData(), body.size());
@@ -406,7 +399,7 @@ bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *ou
     const auto version = header.fixed<quint32>();
     const auto flags = header.fixed<quint32>();
     const auto length = header.fixed<quint64>();
-    if (version != kSheetFileVersion) {
+    if (version < 1 || version > kSheetFileVersion) {
         return refuse(u"The sheet file %1 has version %2, which this program cannot read."_s.arg(shown(name))
                           .arg(version));
     }
@@ -470,10 +463,11 @@ bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *ou
     for (quint32 i = 0; i < formulaCount; ++i) {
         const quint32 col = r.varint();
         const quint32 row = r.varint();
-        if (!r.text(kMaxFormulaLength, &buf) || col > maxCols || row > maxRows) {
+        if (!r.text(kMaxStoredFormulaLength, &buf) || col > maxCols || row > maxRows) {
             return refuse(damaged);
         }
-        auto t = parseFormula(QStringView(buf.data(), qsizetype(buf.size())), int(col), int(row));
+        auto t = parseFormula(QStringView(buf.data(), qsizetype(buf.size())), int(col), int(row), nullptr,
+                              kMaxStoredFormulaLength);
         if (!t) {
             return refuse(damaged);
         }
@@ -493,6 +487,7 @@ bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *ou
             return refuse(damaged);
         }
         previousCol = col;
+        const bool dense = isDense(count, qint64(maxRows) + 1);
         qint64 row = -1;
         for (quint32 i = 0; i < count; ++i) {
             row += qint64(r.varint()) + 1;
@@ -504,38 +499,45 @@ bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *ou
             const int c = int(col);
             const int rw = int(row);
             switch (kind) {
-            case FormatOnly: break;
+            case FormatOnly:
+                if (formatMap[format] != 0) {
+                    d.putNew(c, rw, Kind::Empty, 0, 0, {}, formatMap[format], dense);
+                }
+                break;
             case NumberCell: {
                 const double v = r.f64();
                 if (!r.ok() || !std::isfinite(v)) {
                     return refuse(damaged);
                 }
-                d.putContent(c, rw, Kind::Number, v, 0, {});
+                d.putNew(c, rw, Kind::Number, v, 0, {}, formatMap[format], dense);
                 break;
             }
-            case TextCell:
+            case TextCell: {
                 if (!r.text(kMaxTextLength, &buf) || buf.empty()) {
                     return refuse(damaged);
                 }
-                d.putText(c, rw, QStringView(buf.data(), qsizetype(buf.size())));
+                const QStringView text(buf.data(), qsizetype(buf.size()));
+                double v = 0;
+                const Kind textKind = SheetData::textKind(text, &v);
+                d.putNew(c, rw, textKind, v, 0, text, formatMap[format], dense);
                 break;
+            }
             case FormulaCell: {
                 const quint32 id = r.varint();
                 if (!r.ok() || id >= formulaCount) {
                     return refuse(damaged);
                 }
-                d.putContent(c, rw, Kind::Formula, 0, formulaMap[id], {});
+                d.putNew(c, rw, Kind::Formula, 0, formulaMap[id], {}, formatMap[format], dense);
                 break;
             }
             default: return refuse(damaged);
             }
-            d.putFormat(c, rw, formatMap[format]);
         }
     }
     if (!r.ok() || !r.atEnd()) {
         return refuse(damaged);
     }
-    d.dirty = true;
+    d.invalidateAll();
     *out = std::move(d);
     return true;
 }

@@ -10,7 +10,10 @@ namespace spread::detail {
 
 struct SheetData;
 
-inline constexpr quint32 kSheetFileVersion = 1;
+// The newest version this program reads and writes. Version 2 is version 1 with formula texts
+// longer than a formula can be typed; a sheet is written as version 1 unless it holds such a
+// formula, so that a program reading only version 1 reads every file it could before.
+inline constexpr quint32 kSheetFileVersion = 2;
 inline constexpr qint64 kMaxSheetFileSize = qint64(1) << 30;
 
 // The checksum that ends a sheet file, over the bytes of its body.

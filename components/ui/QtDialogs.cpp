@@ -1,11 +1,14 @@
 #include "components/ui/QtDialogs.h"
 
+#include "components/ui/WindowStacking.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QScreen>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +29,61 @@ namespace {
 QWidget *parentWindow()
 {
     return QApplication::activeWindow();
+}
+
+QRect screenArea(const QWidget &w)
+{
+    const QScreen *screen = w.screen() != nullptr ? w.screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// A message box as wide as the widest of its lines that reads as one line (up to 90 characters),
+// so that the lines a message breaks itself stay whole: a box narrower than its text left a single
+// word alone on a line. Longer lines are paragraphs and wrap at the box's width.
+void fitToLines(QMessageBox &box)
+{
+    auto *label = box.findChild<QLabel *>(u"qt_msgbox_label"_s);
+    if (label == nullptr) {
+        return;
+    }
+    label->ensurePolished();
+    const QFontMetrics metrics(label->font());
+    // The widest a message box grows before it breaks words anywhere, less its icon and margins.
+    const int screen = screenArea(box).width();
+    const int limit = (screen <= 1024 ? screen : qMin(screen - 480, 1000)) - 140;
+    const int oneLine = qMin(limit, 90 * metrics.averageCharWidth());
+    int widest = 0;
+    const QStringList lines = box.text().split(u'\n');
+    for (const QString &line : lines) {
+        const int width = metrics.horizontalAdvance(line);
+        if (width <= oneLine) {
+            widest = qMax(widest, width);
+        }
+    }
+    if (widest > 0) {
+        label->setMinimumWidth(widest + 2 * label->margin() + 4);
+    }
+}
+
+// A file dialog large enough to show its Size, Type and Date Modified columns whole beside the
+// names, which take the rest of the width.
+void fitFileDialog(QFileDialog &dialog)
+{
+    const QRect screen = screenArea(dialog);
+    dialog.resize(qMin(screen.width() * 9 / 10, 960), qMin(screen.height() * 8 / 10, 560));
+    if (auto *view = dialog.findChild<QTreeView *>()) {
+        QHeaderView *header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+}
+
+// Every dialog opens above a window that stays on top (the tutorial).
+template <typename D> D &prepared(D &dialog)
+{
+    keepAboveTopmostWindows(&dialog);
+    return dialog;
 }
 
 // A message's line breaks are CR or CR LF; the screen shows each as one line break.
@@ -86,18 +145,9 @@ Answer QtDialogs::messageBox(const MessageBoxRequest &request)
 {
     QMessageBox box(parentWindow());
     box.setWindowTitle(request.title);
+    // A message is plain text: a path or name holding "<" is shown as it is.
+    box.setTextFormat(Qt::PlainText);
     box.setText(displayText(request.text));
-    // Each line of the message stays whole where the screen has room for it: the box would
-    // otherwise wrap a long line and leave its last words alone on a line of their own.
-    if (auto *label = box.findChild<QLabel *>(u"qt_msgbox_label"_s)) {
-        int widest = 0;
-        for (const QString &line : displayText(request.text).split(u'\n')) {
-            widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));
-        }
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : 800;
-        label->setMinimumWidth(qMin(widest + 4, room));
-    }
     switch (request.icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
@@ -114,7 +164,8 @@ Answer QtDialogs::messageBox(const MessageBoxRequest &request)
     if (answers.contains(Answer::Cancel)) {
         box.setEscapeButton(standardButton(Answer::Cancel));
     }
-    const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+    fitToLines(box);
+    const auto clicked = static_cast<QMessageBox::StandardButton>(prepared(box).exec());
     for (Answer a : answers) {
         if (standardButton(a) == clicked) {
             return a;
@@ -136,18 +187,23 @@ QString QtDialogs::inputBox(const InputBoxRequest &request)
     if (auto *entry = dialog.findChild<QLineEdit *>()) {
         entry->setMinimumWidth(qMax(320, dialog.fontMetrics().horizontalAdvance(request.title) + 140));
     }
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    return prepared(dialog).exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 std::optional<QString> QtDialogs::openFile(const FileDialogRequest &request)
 {
-    QString filter = selectedFilter(request);
-    const QString path = QFileDialog::getOpenFileName(parentWindow(), request.title, startFolder(request),
-                                                      qtFilter(request.filter), &filter);
-    if (path.isEmpty()) {
+    QFileDialog dialog(parentWindow(), request.title, startFolder(request), qtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QString filter = selectedFilter(request);
+    if (!filter.isEmpty()) {
+        dialog.selectNameFilter(filter);
+    }
+    fitFileDialog(dialog);
+    if (prepared(dialog).exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return path;
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
@@ -163,7 +219,8 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
     if (!filter.isEmpty()) {
         dialog.selectNameFilter(filter);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    fitFileDialog(dialog);
+    if (prepared(dialog).exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return dialog.selectedFiles().constFirst();
@@ -171,21 +228,20 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
 
 std::optional<FontResult> QtDialogs::chooseFont(const FontRequest &request)
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, request.initial, parentWindow());
-    if (!ok) {
+    QFontDialog dialog(request.initial, parentWindow());
+    if (prepared(dialog).exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return FontResult{font, request.initialColor};
+    return FontResult{dialog.selectedFont(), request.initialColor};
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
 {
-    const QColor c = QColorDialog::getColor(initial, parentWindow());
-    if (!c.isValid()) {
+    QColorDialog dialog(initial, parentWindow());
+    if (prepared(dialog).exec() != QDialog::Accepted || !dialog.selectedColor().isValid()) {
         return std::nullopt;
     }
-    return c;
+    return dialog.selectedColor();
 }
 
 PrintDialogResult QtDialogs::printDialog(const PrintDialogRequest &request)
@@ -199,7 +255,7 @@ PrintDialogResult QtDialogs::printDialog(const PrintDialogRequest &request)
     options.setFlag(QAbstractPrintDialog::PrintPageRange, request.allowPageRange);
     dialog.setOptions(options);
     PrintDialogResult result;
-    if (dialog.exec() != QDialog::Accepted) {
+    if (prepared(dialog).exec() != QDialog::Accepted) {
         return result;
     }
     result.accepted = true;
@@ -213,7 +269,7 @@ PrintDialogResult QtDialogs::printDialog(const PrintDialogRequest &request)
 bool QtDialogs::printerSetup(QPrinter &printer)
 {
     QPageSetupDialog dialog(&printer, parentWindow());
-    return dialog.exec() == QDialog::Accepted;
+    return prepared(dialog).exec() == QDialog::Accepted;
 }
 
 void QtDialogs::beep()

@@ -41,6 +41,19 @@ public:
         w.activateWindow();
         return w;
     }
+    // Shows the window modeless (loading it first when needed) and leaves the keyboard with the
+    // window that has it.
+    static W &ShowInactive()
+    {
+        W &w = instance();
+        if (!w.isVisible()) {
+            w.setAttribute(Qt::WA_ShowWithoutActivating);
+            w.show();
+            w.setAttribute(Qt::WA_ShowWithoutActivating, false);
+        }
+        w.raise();
+        return w;
+    }
     // Destroys the window without any of its own closing steps (the program's end).
     static void discard() { delete slot().data(); }
     // Unloads the window: the next touch loads a new one; this one is deleted by the event loop.

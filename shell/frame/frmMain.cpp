@@ -12,11 +12,13 @@
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/LoadedWindow.h"
+#include "shell/common/OwnedWindow.h"
 #include "shell/common/ProgramPicture.h"
 #include "shell/common/SettingsCommand.h"
 #include "shell/common/SharedRegistries.h"
 #include "shell/frame/QuoteWindows.h"
 #include "shell/frame/VarnolStart.h"
+#include "shell/frame/WindowArrangement.h"
 #include "shell/windows/frmAbout.h"
 #include "shell/windows/frmPreferences.h"
 #include "shell/windows/frmQuickStart.h"
@@ -33,6 +35,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -119,6 +122,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(
     buildToolBar();
     buildStatusBar();
     programState().setPort<QuoteWorkspace>(this);
+    // The secondary windows belong to this window.
+    ownedwindows::setMainWindow(this);
 }
 
 frmMain::~frmMain()
@@ -327,9 +332,32 @@ bool frmMain::Form_Load()
 
 void frmMain::addQuoteWindow(frmVDoc *window)
 {
+    if (m_quoteWindowSize.isEmpty()) {
+        m_quoteWindowSize = window->size(); // as the window lays itself out
+    }
+    // New windows cascade from the top left, each a step below and right of the one before.
+    QList<QPoint> taken;
+    const QList<QMdiSubWindow *> open = m_mdiArea->subWindowList();
+    for (const QMdiSubWindow *w : open) {
+        if (!w->isMinimized()) {
+            taken.append(w->pos());
+        }
+    }
     m_mdiArea->addSubWindow(window);
+    // Before the frame is first shown its window area has no size yet: the window keeps its own.
+    window->setGeometry(isVisible() ? arrangement::newWindowPlace(taken, m_mdiArea->viewport()->rect(),
+                                                                  m_quoteWindowSize, cascadeStep())
+                                    : QRect(QPoint(0, 0), m_quoteWindowSize));
     window->show();
     m_mdiArea->setActiveSubWindow(window);
+}
+
+int frmMain::cascadeStep() const
+{
+    // One title bar: each window's caption shows below the one before.
+    QStyleOptionTitleBar title;
+    title.initFrom(m_mdiArea);
+    return style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, m_mdiArea) + 4;
 }
 
 int frmMain::WhatIsActiveFormNum()
@@ -607,8 +635,7 @@ void frmMain::mnuViewZoomMasterGrid_Click()
 {
     if (!frmMasterZoom::isLoaded()) {
         // Owned by the main window, so it stays in front of it.
-        frmMasterZoom &zoom = frmMasterZoom::instance();
-        zoom.setParent(this, zoom.windowFlags() | Qt::Window);
+        ownedwindows::belongTo(&frmMasterZoom::instance(), this);
     }
     frmMasterZoom::Show();
 }
@@ -624,14 +651,31 @@ void frmMain::mnuViewPrintOptions_Click()
     frmPrintOptions::Show();
 }
 
-void frmMain::Arrange(int arrangement)
+void frmMain::Arrange(int kind)
 {
-    if (arrangement == 0) {
-        m_mdiArea->cascadeSubWindows();
+    const QRect area = m_mdiArea->viewport()->rect();
+    if (kind == 0) {
+        // The window used last ends in front.
+        QList<QMdiSubWindow *> cascaded;
+        const QList<QMdiSubWindow *> used = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (QMdiSubWindow *w : used) {
+            if (!w->isMinimized()) {
+                if (w->isMaximized()) {
+                    w->showNormal();
+                }
+                cascaded.append(w);
+            }
+        }
+        const QList<QRect> places =
+            arrangement::cascade(static_cast<int>(cascaded.size()), area, m_quoteWindowSize, cascadeStep());
+        for (qsizetype i = 0; i < cascaded.size(); ++i) {
+            cascaded[i]->setGeometry(places[i]);
+            cascaded[i]->raise();
+        }
         return;
     }
     const QList<QMdiSubWindow *> all = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
-    if (arrangement == 3) {
+    if (kind == 3) {
         // The icons of minimised windows in a row along the bottom edge.
         int x = 0;
         for (QMdiSubWindow *w : all) {
@@ -651,21 +695,9 @@ void frmMain::Arrange(int arrangement)
             tiled.append(w);
         }
     }
-    if (tiled.isEmpty()) {
-        return;
-    }
-    const QRect area = m_mdiArea->viewport()->rect();
-    const auto count = static_cast<int>(tiled.size());
-    for (int i = 0; i < count; ++i) {
-        QRect r;
-        if (arrangement == 1) {
-            const int top = area.height() * i / count;
-            r = QRect(0, top, area.width(), area.height() * (i + 1) / count - top);
-        } else {
-            const int left = area.width() * i / count;
-            r = QRect(left, 0, area.width() * (i + 1) / count - left, area.height());
-        }
-        tiled[i]->setGeometry(r);
+    const QList<QRect> places = arrangement::tile(static_cast<int>(tiled.size()), area, kind == 1);
+    for (qsizetype i = 0; i < tiled.size(); ++i) {
+        tiled[i]->setGeometry(places[i]);
     }
 }
 
@@ -731,7 +763,7 @@ void frmMain::mnuHelpSearch_Click()
                    ui::Buttons::OK, ui::Icon::Information, windowTitle());
         return;
     }
-    if (help::showKeywordSearch(folder, QString())) {
+    if (help::showKeywordSearch(folder, QString(), this)) {
         loadedwindows::add(&help::closeHelp);
     }
 }

@@ -85,8 +85,8 @@ public:
     // The toolbar: runs the command of the button with this key.
     void tbToolBar_ButtonClick(const QString &key);
 
-    // The quote windows arranged: 0 cascade, 1 tiled one above the other, 2 tiled side by side,
-    // 3 the icons of minimised windows lined up.
+    // The quote windows arranged: 0 cascade, 1 tiled one above the other, 2 tiled side by side
+    // (many windows make a grid either way), 3 the icons of minimised windows lined up.
     void Arrange(int arrangement);
 
     // The calculator programs looked for on the PATH, best first.
@@ -105,6 +105,8 @@ private:
     void buildStatusBar();
     void updateStatusPanels();
     void rebuildWindowList();
+    // The distance between two cascaded quote windows.
+    int cascadeStep() const;
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
                      void (frmMain::*handler)() = nullptr, const QKeySequence &shortcut = {});
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
@@ -126,6 +128,8 @@ private:
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QIcon> m_icons;
     QList<QAction *> m_windowListActions;
+    // The size a quote window lays itself out at: new and cascaded windows take it where it fits.
+    QSize m_quoteWindowSize;
     // The file last chosen in the file dialog of the quote-file commands.
     QString m_lastDialogFile;
     bool m_closing = false;

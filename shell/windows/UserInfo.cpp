@@ -1,5 +1,6 @@
 #include "shell/windows/UserInfo.h"
 
+#include "shell/common/OwnedWindow.h"
 #include "shell/common/SectionSettings.h"
 #include "shell/common/SettingsCommand.h"
 #include "shell/common/WindowPlace.h"
@@ -99,15 +100,17 @@ UserRecord &UserInfo::port()
 
 UserInfo::UserInfo()
     : QWidget(nullptr,
-              Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_cmdSave(new QPushButton(u"Save"_s, this))
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(u"UserInfo"_s);
     setWindowTitle(u"Varnol User Info"_s);
+    ownedwindows::belongToMainWindow(this);
     for (qsizetype i = 0; i < keys().size(); ++i) {
         m_boxes[i] = new QLineEdit(this);
         m_boxes[i]->setObjectName(u"txt"_s + keys()[i]);
     }
+    // Made after the boxes, so that the keyboard starts in the first one.
+    m_cmdSave = new QPushButton(u"Save"_s, this);
     m_cmdSave->setObjectName(u"cmdSave"_s);
     m_cmdSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     m_cmdSave->setDefault(true);
@@ -150,6 +153,15 @@ UserInfo::UserInfo()
         ++r;
     }
     grid->addWidget(m_cmdSave, r - 1, 2, Qt::AlignRight);
+    // Tab goes down the rows as they are shown, then to Save beside the last one.
+    QWidget *previous = nullptr;
+    for (const Row &row : rows) {
+        if (previous != nullptr) {
+            setTabOrder(previous, row.box);
+        }
+        previous = row.box;
+    }
+    setTabOrder(previous, m_cmdSave);
 
     txtPhone()->installEventFilter(new PhoneKeyFilter(txtPhone()));
     txtFax()->installEventFilter(new PhoneKeyFilter(txtFax()));

@@ -1,5 +1,6 @@
 #include "shell/windows/frmAbout.h"
 
+#include "components/ui/WindowStacking.h"
 #include "shell/common/ProgramPicture.h"
 #include "shell/common/ProgramVersion.h"
 #include "shell/windows/frmSplash.h"
@@ -94,5 +95,7 @@ void frmAbout::showModal(QWidget *owner)
         const QRect o = owner->frameGeometry();
         about->move(o.center() - QPoint(about->width() / 2, about->height() / 2));
     }
+    // Modal: it must not open hidden under the tutorial.
+    ui::keepAboveTopmostWindows(about.get());
     about->exec();
 }

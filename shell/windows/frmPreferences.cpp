@@ -1,5 +1,6 @@
 #include "shell/windows/frmPreferences.h"
 
+#include "shell/common/OwnedWindow.h"
 #include "shell/common/SectionSettings.h"
 #include "shell/common/SettingsCommand.h"
 #include "shell/common/WindowPlace.h"
@@ -104,6 +105,7 @@ frmPreferences::frmPreferences()
     setWindowTitle(u"Varnol   Preferences"_s);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    ownedwindows::belongToMainWindow(this);
     m_tab->setObjectName(u"SSTab1"_s);
     m_text1->setObjectName(u"Text1"_s);
     m_text2->setObjectName(u"Text2"_s);
@@ -191,6 +193,13 @@ frmPreferences::frmPreferences()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tab, 1);
     layout->addLayout(buttons);
+
+    // Tab follows each page top to bottom, then the buttons left to right.
+    QWidget *order[] = {m_tab,    m_text1,  m_text2,   m_check1,    m_combo1,
+                        m_combo2, m_check2, m_mskRate, m_cmdCancel, m_cmdOK};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 
     connect(m_cmdOK, &QPushButton::clicked, this, &frmPreferences::cmdOK_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmPreferences::cmdCancel_Click);

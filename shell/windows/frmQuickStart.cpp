@@ -5,6 +5,7 @@
 #include "components/ui/Dialogs.h"
 #include "components/ui/WaitCursor.h"
 #include "shell/common/AppContext.h"
+#include "shell/common/OwnedWindow.h"
 #include "shell/common/WindowPlace.h"
 
 #include <QAction>
@@ -59,6 +60,7 @@ frmQuickStart::frmQuickStart()
     setWindowTitle(u"Quick Start Tutorial"_s);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    ownedwindows::belongToMainWindow(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     m_frame->setObjectName(u"Frame1"_s);

@@ -1,5 +1,6 @@
 #include "shell/windows/frmSplash.h"
 
+#include "shell/common/OwnedWindow.h"
 #include "shell/common/ProgramPicture.h"
 #include "shell/common/ProgramVersion.h"
 #include "shell/common/WindowPlace.h"
@@ -18,6 +19,7 @@ using namespace Qt::StringLiterals;
 frmSplash::frmSplash() : SplashBase(SplashInterval)
 {
     QFrame *frame = buildFrame(u"fraMainFrame"_s);
+    ownedwindows::belongToMainWindow(this);
 
     const QString company = u"Brantlow Software"_s;
     auto *logo = new QLabel(frame);
@@ -89,6 +91,8 @@ void frmSplash::afterSplash()
     UserInfo &user = UserInfo::instance();
     if (user.txtFirstName()->text().isEmpty() && user.txtLastName()->text().isEmpty()) {
         UserInfo::Show();
-        frmQuickStart::Show();
+        // The tutorial opens beside it without taking the keyboard: the user's name is typed first.
+        frmQuickStart::ShowInactive();
+        user.activateWindow();
     }
 }

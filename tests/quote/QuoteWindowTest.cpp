@@ -354,7 +354,8 @@ TEST_F(QuoteWindowTest, SmallTiledWindowsNeverLayControlsOverOneAnother)
         QApplication::processEvents();
         for (int n = 1; n <= 4; ++n) {
             frmVDoc *w = child(n);
-            const QWidget *body = w->widget();
+            const auto *body = w->findChild<QWidget *>(u"frmVDocBody"_s);
+            ASSERT_NE(body, nullptr);
             ASSERT_TRUE(w->height() < body->layout()->minimumHeightForWidth(body->width()) ||
                         w->width() < body->minimumSizeHint().width())
                 << "arrangement " << arrangement << " window " << n;

@@ -235,8 +235,8 @@ QStringList describe(const QTextDocument &doc)
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat b = block.blockFormat();
         QString tabs;
-        for (const QTextOption::Tab &tab : b.tabPositions()) {
-            tabs += u"%1:%2 "_s.arg(twips(tab.position)).arg(int(tab.type));
+        for (const QTextOption::Tab &tab : richtext::tabStops(b)) {
+            tabs += u"%1:%2 "_s.arg(tab.position).arg(int(tab.type));
         }
         const Qt::Alignment align = b.alignment() & Qt::AlignHorizontal_Mask;
         out << u"P align=%1 li=%2 ri=%3 fi=%4 sb=%5 sa=%6 tabs=%7"_s.arg(int(align ? align : Qt::AlignLeft))

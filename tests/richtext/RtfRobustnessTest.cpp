@@ -77,17 +77,25 @@ TEST(RtfRobustness, MutatedFilesAreReadOrRefusedWithoutHarm)
 
 TEST(RtfRobustness, HostileInputIsBounded)
 {
+    // Nesting is limited by memory, not by the stack: groups that change nothing cost nothing, and
+    // a mail's thousands of groups that each change the format read as any file does.
     const QByteArray deep = "{\\rtf1 " + QByteArray(200000, '{') + "x" + QByteArray(200000, '}') + "}";
-    EXPECT_EQ(load(deep).result.status, richtext::RtfStatus::TooDeep);
+    EXPECT_EQ(paragraphs(*load(deep).document), QStringList{u"x"_s});
+    QByteArray mail = "{\\rtf1 ";
+    for (int i = 0; i < 5000; ++i) {
+        mail += i % 2 ? "{\\b0 " : "{\\b ";
+    }
+    mail += "deep" + QByteArray(5000, '}') + " after}";
+    const Loaded mailLoaded = load(mail);
+    ASSERT_TRUE(mailLoaded.result.ok());
+    EXPECT_EQ(paragraphs(*mailLoaded.document), QStringList{u"deep after"_s});
+    EXPECT_FALSE(formatOf(*mailLoaded.document, u"deep"_s).fontWeight() >= QFont::Bold);
     {
         QTextDocument doc;
         QTextCursor cursor(&doc);
-        EXPECT_EQ(richtext::readRtf(QByteArray(100000, '{'), cursor, true).status,
-                  richtext::RtfStatus::TooDeep);
+        EXPECT_TRUE(richtext::readRtf(QByteArray(100000, '{'), cursor, true).ok());
         EXPECT_TRUE(doc.isEmpty());
     }
-    const QByteArray nested = "{\\rtf1 " + QByteArray(400, '{') + "deep" + QByteArray(400, '}') + "}";
-    EXPECT_EQ(paragraphs(*load(nested).document), QStringList{u"deep"_s});
 
     struct Case {
         const char *rtf;
@@ -117,9 +125,10 @@ TEST(RtfRobustness, HostileInputIsBounded)
             EXPECT_EQ(paragraphs(*loaded.document).join(u'|'), c.text);
         }
     }
-    // Control bytes are not text; bytes above 127 are read in the document's code page.
-    EXPECT_EQ(paragraphs(*load(QByteArray("{\\rtf1 \0\x01\x7f\xff}", 12)).document),
-              QStringList{u"\u007f\u00ff"_s});
+    // Control bytes are not text, raw or escaped; bytes above 127 are read in the font's code page.
+    const char controls[] = "{\\rtf1\\uc0 \0\x01\x7f\xff\\'01\\'7f\\'81\\'0b.\\u7 \\u65532 \\u64976 }";
+    EXPECT_EQ(paragraphs(*load(QByteArray(controls, sizeof(controls) - 1)).document),
+              QStringList{u"\u00ff."_s});
 }
 
 } // namespace

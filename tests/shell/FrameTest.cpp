@@ -1,7 +1,9 @@
 #include "tests/shell/FrameFixture.h"
 
+#include "components/help/HelpWindow.h"
 #include "components/spread/widget/vaSpread.h"
 #include "invoice/frmPrintOptions.h"
+#include "quote/frmMasterZoom.h"
 #include "shell/api/QuoteWorkspace.h"
 #include "shell/api/TaxesAndLabour.h"
 #include "shell/api/Tutorial.h"
@@ -10,9 +12,11 @@
 #include "shell/common/Registry.h"
 #include "shell/widgets/MaskEdBox.h"
 #include "shell/windows/UserInfo.h"
+#include "shell/windows/frmAbout.h"
 #include "shell/windows/frmPreferences.h"
 #include "shell/windows/frmQuickStart.h"
 #include "shell/windows/frmSplash.h"
+#include "tests/support/TabChain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,8 +26,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using testsupport::FrameTest;
@@ -69,6 +77,16 @@ QString quoteFile(const QString &path, const QString &text)
     grid.setText(text);
     EXPECT_TRUE(grid.SaveToFile(path, false)) << grid.fileError().toStdString();
     return path;
+}
+
+// The help topics shipped with the program, put beside it.
+void shipHelp()
+{
+    const QDir shipped(testsupport::shippedSource(u"help"_s));
+    QDir(AppContext::instance().programFolder()).mkdir(u"help"_s);
+    for (const QString &name : shipped.entryList(QDir::Files)) {
+        QFile::copy(shipped.filePath(name), AppContext::instance().programPath(u"help/"_s + name));
+    }
 }
 
 TEST_F(FrameTest, FirstStartInAnEmptyFolder)
@@ -118,6 +136,91 @@ TEST_F(FrameTest, FirstStartInAnEmptyFolder)
     EXPECT_TRUE(UserInfo::instance().isVisible());
     ASSERT_TRUE(frmQuickStart::isLoaded());
     EXPECT_TRUE(frmQuickStart::instance().isVisible());
+}
+
+TEST_F(FrameTest, SecondaryWindowsBelongToTheMainWindowAndTheFirstRunTypesIntoUserInfo)
+{
+    start();
+    frmMain &main = mainForm();
+    frmSplash::instance().Timer2_Timer();
+    flush();
+    QApplication::processEvents();
+    // The first run's user information takes the keyboard, not the tutorial opened after it.
+    UserInfo &user = UserInfo::instance();
+    EXPECT_EQ(QApplication::activeWindow(), &user);
+    EXPECT_EQ(user.focusWidget(), user.txtFirstName());
+    EXPECT_TRUE(frmQuickStart::instance().isVisible());
+
+    main.mnuViewPreferences_Click();
+    main.mnuViewPrintOptions_Click();
+    shipHelp();
+    main.mnuHelpSearch_Click();
+    main.mnuViewZoomMasterGrid_Click();
+    const QList<QWidget *> secondary{&user,
+                                     &frmQuickStart::instance(),
+                                     &frmPreferences::instance(),
+                                     &frmPrintOptions::instance(),
+                                     help::openHelpWindow(),
+                                     &frmMasterZoom::instance()};
+    for (QWidget *w : secondary) {
+        // Owned by the main window: the window system keeps it above it and minimises it with it.
+        EXPECT_TRUE(w->isWindow()) << w->objectName().toStdString();
+        EXPECT_EQ(w->parentWidget(), &main) << w->objectName().toStdString();
+        ASSERT_NE(w->windowHandle(), nullptr) << w->objectName().toStdString();
+        EXPECT_EQ(w->windowHandle()->transientParent(), main.windowHandle()) << w->objectName().toStdString();
+        // Plain windows are left to go their own way by the window system; dialogs are not.
+        EXPECT_EQ(w->windowType(), Qt::Dialog) << w->objectName().toStdString();
+    }
+    // The zoomed grid, a plain window that names no buttons, keeps minimise and maximise.
+    EXPECT_TRUE(frmMasterZoom::instance().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+TEST_F(FrameTest, TabFollowsTheLayoutInEveryWindow)
+{
+    start();
+    frmMain &main = mainForm();
+    UserInfo::Show();
+    frmQuickStart::Show();
+    frmPreferences::Show();
+    frmPrintOptions::Show();
+    frmAbout about(&main);
+    about.show();
+    shipHelp();
+    main.mnuHelpSearch_Click();
+    main.mnuViewZoomMasterGrid_Click();
+    QApplication::processEvents();
+
+    struct Case {
+        QString name;
+        QWidget *window;
+    };
+    const Case cases[] = {{u"user information"_s, &UserInfo::instance()},
+                          {u"tutorial"_s, &frmQuickStart::instance()},
+                          {u"About"_s, &about},
+                          {u"help"_s, help::openHelpWindow()},
+                          {u"zoomed master grid"_s, &frmMasterZoom::instance()},
+                          {u"quote window"_s, child(1)}};
+    for (const Case &c : cases) {
+        ASSERT_NE(c.window, nullptr) << c.name.toStdString();
+        EXPECT_EQ(testsupport::tabChainProblems(c.window).join(u", "_s).toStdString(), "")
+            << c.name.toStdString();
+    }
+    // The print options keep their own order: the texts and their check boxes, what is printed,
+    // the margins, then Cancel, the orientation and Save Settings.
+    QStringList printOptions;
+    for (const QWidget *w : testsupport::tabChain(&frmPrintOptions::instance())) {
+        printOptions.append(w->objectName());
+    }
+    EXPECT_EQ(printOptions.join(u' ').toStdString(),
+              "Text1 Text2 chkDate chkPageNumbers chkGridlines chkBorder chkColor chkColumnHeaders "
+              "TopMargin BottomMargin LeftMargin RightMargin cmdCancel Option1 Option2 cmdSaveSettings");
+    // The preferences, tab by tab.
+    QTabWidget *tabs = frmPreferences::instance().SSTab1();
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        EXPECT_EQ(testsupport::tabChainProblems(&frmPreferences::instance()).join(u", "_s).toStdString(), "")
+            << tabs->tabText(i).toStdString();
+    }
 }
 
 TEST_F(FrameTest, KnownUserGetsNoFirstRunWindows)
@@ -555,6 +658,51 @@ TEST_F(FrameTest, ArrangementsTileTheWindows)
     EXPECT_LT(child(1)->geometry().top(), child(3)->geometry().top());
 }
 
+TEST_F(FrameTest, TenWindowsCascadeAsTheyOpenScrollWhenTiledAndFitWhenCascaded)
+{
+    start();
+    frmMain &main = mainForm();
+    for (int i = 0; i < 9; ++i) {
+        main.mnuFileNew_Click();
+    }
+    // Each new window opens a step below and right of the one before it, on a place of its own.
+    const QPoint step = child(2)->pos() - child(1)->pos();
+    EXPECT_GT(step.x(), 0);
+    EXPECT_EQ(step.x(), step.y());
+    QList<QPoint> places;
+    for (int n = 1; n <= 10; ++n) {
+        EXPECT_FALSE(places.contains(child(n)->pos())) << n;
+        places.append(child(n)->pos());
+    }
+
+    // Tiled, each window is smaller than its controls, and scrolls to the lowest of them.
+    main.mnuWindowTileHorizontal_Click();
+    QApplication::processEvents();
+    for (int n = 1; n <= 10; ++n) {
+        frmVDoc *w = child(n);
+        auto *scroll = w->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << n;
+        scroll->ensureWidgetVisible(w->Text2());
+        const QRect shown(w->Text2()->mapTo(scroll->viewport(), QPoint(0, 0)), w->Text2()->size());
+        const QRect viewport = scroll->viewport()->rect();
+        EXPECT_TRUE(viewport.top() <= shown.top() && shown.bottom() <= viewport.bottom()) << n;
+        EXPECT_TRUE(viewport.intersects(shown)) << n;
+    }
+
+    // Cascaded after tiling, every window lies within the frame.
+    main.mnuWindowCascade_Click();
+    const QRect area = main.mdiArea()->viewport()->rect();
+    for (int n = 1; n <= 10; ++n) {
+        EXPECT_TRUE(area.contains(child(n)->geometry()))
+            << n << ": " << child(n)->x() << "," << child(n)->y() << " " << child(n)->width() << "x"
+            << child(n)->height() << " in " << area.width() << "x" << area.height();
+    }
+    // The window used last is in front.
+    EXPECT_EQ(main.mdiArea()->currentSubWindow(), child(10));
+    EXPECT_EQ(child(10)->pos(), area.topLeft() + 9 * step);
+}
+
 TEST_F(FrameTest, CalculatorIsTheFirstFoundOnThePath)
 {
     start();
@@ -599,12 +747,7 @@ TEST_F(FrameTest, HelpSearchOpensTheKeywordIndexOrSaysThereIsNone)
         Icon::Information, u"Varnol"_s);
     mainForm().tbToolBar_ButtonClick(u"Help"_s);
 
-    // The topics shipped with the program, beside it.
-    const QDir shipped(testsupport::shippedSource(u"help"_s));
-    QDir(programFolder()).mkdir(u"help"_s);
-    for (const QString &name : shipped.entryList(QDir::Files)) {
-        ASSERT_TRUE(QFile::copy(shipped.filePath(name), programPath(u"help/"_s + name)));
-    }
+    shipHelp();
     mainForm().menuItem(u"mnuHelpSearch"_s)->trigger();
     const QWidget *helpWindow = nullptr;
     for (const QWidget *w : QApplication::topLevelWidgets()) {

@@ -1,4 +1,5 @@
 #include "components/spread/Sheet.h"
+#include "tests/support/InventoryFixture.h"
 
 #include <QRandomGenerator>
 
@@ -214,6 +215,108 @@ TEST(Formula, RandomTextNeverBreaksTheEngine)
     for (int c = 0; c <= 6; ++c) {
         for (int r = 0; r <= 6; ++r) {
             (void)s.text(c, r);
+        }
+    }
+}
+
+// A write computes again the formulas that read the cell, directly or through other formulas, and
+// no others.
+TEST(Formula, AWriteComputesOnlyTheFormulasThatReadIt)
+{
+    Sheet s;
+    testsupport::fillInventory(s, 300, 4); // each retail price (column 18) reads its cost and margin
+    s.setMaxCols(24);
+    for (int r = 1; r <= 3; ++r) { // a quote's amounts and totals
+        s.setText(19, r, QString::number(r));
+        ASSERT_TRUE(s.setFormula(20, r, u"(RC[-1]*RC[-2])"_s));
+    }
+    ASSERT_TRUE(s.setFormula(20, 4, u"sum(R1C20:R3C20)"_s));
+    ASSERT_TRUE(s.setFormula(20, 5, u"(R[-1]C20 * 0.05)"_s));
+    ASSERT_TRUE(s.setFormula(20, 6, u"sum(R[-2]C20:R[-1]C20)"_s));
+    for (int r = 1; r <= 50; ++r) { // absolute columns, absolute rows
+        ASSERT_TRUE(s.setFormula(22, r, u"$U%1*2"_s.arg(r)));
+        ASSERT_TRUE(s.setFormula(23, r, u"U$1+1"_s));
+    }
+    (void)s.text(18, 1);
+
+    struct Case {
+        const char *what;
+        int col;
+        int row;
+        int computed;
+    };
+    const Case cases[] = {
+        {"InStock", 10, 150, 0},
+        {"a product line", 1, 5, 0},
+        {"a cost", 8, 150, 1},
+        {"a margin", 17, 299, 1},
+        {"a quantity", 19, 2, 4}, // its amount, the total, the tax, the grand total
+        {"a header", 20, 0, 0},
+        {"the cell every row of W reads", 21, 1, 51},
+        {"a cell one row of V reads", 21, 7, 1},
+        {"a cell nothing reads", 24, 30, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const quint64 before = s.formulaEvaluations();
+        s.setText(c.col, c.row, u"7"_s);
+        (void)s.text(18, 1);
+        EXPECT_EQ(s.formulaEvaluations() - before, quint64(c.computed));
+    }
+    EXPECT_DOUBLE_EQ(s.number(20, 2), 7 * s.number(18, 2));
+    EXPECT_EQ(s.number(23, 50), 8);
+    EXPECT_DOUBLE_EQ(s.number(18, 150), 7 / (1 - s.number(17, 150) * 0.01));
+}
+
+// However cells change, the values are those of a recalculation of the whole sheet.
+TEST(Formula, ChangesGiveWhatAWholeRecalculationGives)
+{
+    const char16_t *formulas[] = {
+        u"RC[-1]+1",        u"R[-1]C*2",
+        u"sum(R1C1:R40C3)", u"sum(R[-3]C:R[-1]C)",
+        u"$A$1+B2",         u"$A1-A$2",
+        u"sum(RC1:RC[-1])", u"1/RC[-1]",
+        u"R[1]C",           u"RC",
+        u"sum(R40C1:R1C1)", u"sum(R[-2]C[-2]:R[2]C[2])",
+        u"sum(A$1:$B3)*C1", u"R[-1]C[1]-R[1]C[-1]",
+        u"sum(R1C:R[-1]C)", u"R0C1+RC0",
+    };
+    const QString texts[] = {u"3"_s, u"-1.5"_s, u"x"_s, QString(), u"1,000"_s};
+    QRandomGenerator rng(20261215);
+    for (int round = 0; round < 8; ++round) {
+        Sheet s(5, 160);
+        for (int step = 0; step < 300; ++step) {
+            const int col = int(rng.bounded(0, 6));
+            const int row = int(rng.bounded(0, 161));
+            const quint32 what = rng.bounded(100);
+            if (what < 40) {
+                s.setFormula(col, row, QString::fromUtf16(formulas[rng.bounded(int(std::size(formulas)))]));
+            } else if (what < 85) {
+                s.setText(col, row, texts[rng.bounded(int(std::size(texts)))]);
+            } else if (what < 90) {
+                s.clear(CellRange{col, row, col + 1, row + int(rng.bounded(30))}, false);
+            } else if (what < 93) {
+                s.setText(CellRange{col, row, col, row + 3}, u"2"_s);
+            } else if (what < 95) {
+                s.insertRows(std::max(row, 1), 2);
+            } else if (what < 97) {
+                s.deleteRows(std::max(row, 1), 3);
+            } else if (what < 98) {
+                s.sortRows(CellRange{1, 1, 3, 160}, {spread::SortKey{col, what % 2 == 0}});
+            } else {
+                s.setAutoCalc(!s.autoCalc());
+            }
+            if (!s.autoCalc()) {
+                continue;
+            }
+            const auto whole = s.clone(); // the sheet brings its values up to date first
+            whole->recalcAll();
+            for (int c = 0; c <= 5; ++c) {
+                for (int r = 0; r <= 160; ++r) {
+                    ASSERT_EQ(s.text(c, r), whole->text(c, r))
+                        << "cell " << c << "," << r << " at step " << step;
+                }
+            }
         }
     }
 }

@@ -11,7 +11,18 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <bit>
+#include <functional>
+
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <sys/stat.h>
 
@@ -80,9 +91,156 @@ void fillQuote(Sheet &s)
     s.setText(3, 9, QString(3000, u'x') + QChar(0x263A));
 }
 
+// A sheet file written byte by byte, as docs/sheet-file-format.md lays it out: every cell in the
+// default format, cells added column by column, rows ascending.
+class CraftedSheet {
+public:
+    CraftedSheet(quint32 maxCols, quint32 maxRows) : m_maxCols(maxCols), m_maxRows(maxRows) {}
+
+    void addFormula(quint32 col, quint32 row, const QString &text)
+    {
+        m_formulaCount++;
+        varint(m_formulas, col);
+        varint(m_formulas, row);
+        varint(m_formulas, quint32(text.size()));
+        for (QChar c : text) {
+            fixed(m_formulas, quint16(c.unicode()));
+        }
+    }
+    void addNumber(int col, int row, double value)
+    {
+        cell(col, row, 1);
+        fixed(m_cells.back().bytes, std::bit_cast<quint64>(value));
+    }
+    void addFormulaCell(int col, int row, quint32 formula)
+    {
+        cell(col, row, 3);
+        varint(m_cells.back().bytes, formula);
+    }
+
+    QByteArray bytes() const
+    {
+        QByteArray body;
+        fixed(body, m_maxCols);
+        fixed(body, m_maxRows);
+        varint(body, 1); // column widths: the row headers' only
+        varint(body, 0);
+        fixed(body, std::bit_cast<quint64>(4.5));
+        body.append('\0');
+        varint(body, 1); // one format, the default
+        body.append(defaultFormat());
+        varint(body, m_formulaCount);
+        body.append(m_formulas);
+        varint(body, quint32(m_cells.size()));
+        for (const Column &c : m_cells) {
+            varint(body, quint32(c.col));
+            varint(body, c.count);
+            body.append(c.bytes);
+        }
+        QByteArray file("VNSHEET\x1A", 8);
+        fixed(file, spread::detail::kSheetFileVersion);
+        fixed(file, quint32(0));
+        fixed(file, quint64(body.size()));
+        file.append(body);
+        fixed(file, spread::detail::sheetFileChecksum(body.constData(), body.size()));
+        return file;
+    }
+
+private:
+    struct Column {
+        int col;
+        quint32 count = 0;
+        int lastRow = -1;
+        QByteArray bytes;
+    };
+
+    template <typename T> static void fixed(QByteArray &out, T v)
+    {
+        const T le = qToLittleEndian(v);
+        out.append(reinterpret_cast<const char *>(&le), sizeof le);
+    }
+    static void varint(QByteArray &out, quint32 v)
+    {
+        do {
+            out.append(char((v & 0x7F) | (v > 0x7F ? 0x80 : 0)));
+            v >>= 7;
+        } while (v);
+    }
+    static QByteArray defaultFormat()
+    {
+        QByteArray f;
+        f.append('\1').append('\0');
+        fixed(f, quint32(spread::kWhite));
+        fixed(f, qint32(0));
+        fixed(f, qint32(1));
+        f.append('\0').append('\0');
+        fixed(f, qint32(0));
+        fixed(f, qint32(2));
+        fixed(f, std::bit_cast<quint64>(-99999999999.0));
+        fixed(f, std::bit_cast<quint64>(99999999999.0));
+        f.append('\0');
+        fixed(f, quint16(u'$'));
+        fixed(f, quint16(u'.'));
+        fixed(f, quint16(u','));
+        f.append('\0');
+        fixed(f, qint64(-99999999));
+        fixed(f, qint64(99999999));
+        return f;
+    }
+    void cell(int col, int row, quint8 kind)
+    {
+        if (m_cells.empty() || m_cells.back().col != col) {
+            m_cells.push_back(Column{col, 0, -1, {}});
+        }
+        Column &c = m_cells.back();
+        varint(c.bytes, quint32(row - c.lastRow - 1));
+        c.bytes.append(char(kind)).append('\0');
+        c.lastRow = row;
+        ++c.count;
+    }
+
+    quint32 m_maxCols;
+    quint32 m_maxRows;
+    quint32 m_formulaCount = 0;
+    QByteArray m_formulas;
+    std::vector<Column> m_cells;
+};
+
+// Bytes the process holds on its heap.
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#endif
+}
+
+// Runs `work` in a child process that may use `cpuSeconds` of processor time; true when it
+// finished and returned true. A hang ends at the limit instead of holding up the test run.
+bool finishesWithin(int cpuSeconds, const std::function<bool()> &work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
+        setrlimit(RLIMIT_CPU, &limit);
+        _exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class SheetFileTest : public testing::Test {
 protected:
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Writes `bytes` as the file `name` of the test's folder; its path.
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile out(path(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size());
+        return path(name);
+    }
     QTemporaryDir m_dir;
 };
 
@@ -156,7 +314,7 @@ TEST_F(SheetFileTest, RefusedFilesLeaveTheSheetAsItWas)
     const QByteArray bytes = f.readAll();
 
     QByteArray newer = bytes;
-    qToLittleEndian<quint32>(2, newer.data() + 8);
+    qToLittleEndian<quint32>(3, newer.data() + 8);
     const std::pair<const char *, QByteArray> cases[] = {
         {"empty", QByteArray()},
         {"foreign", QByteArray("{\\rtf1\\ansi Dear customer,\\par}")},
@@ -168,10 +326,7 @@ TEST_F(SheetFileTest, RefusedFilesLeaveTheSheetAsItWas)
     };
     for (const auto &[name, content] : cases) {
         SCOPED_TRACE(name);
-        QFile out(path(u"bad.VSF"_s));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(content);
-        out.close();
+        write(u"bad.VSF"_s, content);
         Sheet s;
         fillQuote(s);
         Sheet before;
@@ -185,12 +340,9 @@ TEST_F(SheetFileTest, RefusedFilesLeaveTheSheetAsItWas)
     Sheet s(2, 2);
     EXPECT_FALSE(s.loadFromFile(path(u"missing.VSF"_s), &error));
     EXPECT_TRUE(error.contains(u"missing.VSF"_s));
-    QFile out(path(u"bad.VSF"_s));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(newer);
-    out.close();
+    write(u"bad.VSF"_s, newer);
     EXPECT_FALSE(s.loadFromFile(path(u"bad.VSF"_s), &error));
-    EXPECT_TRUE(error.contains(u"version 2"_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(u"version 3"_s)) << error.toStdString();
 }
 
 TEST_F(SheetFileTest, SaveFailsCleanlyAndReplacesFilesWhole)
@@ -268,6 +420,158 @@ TEST_F(SheetFileTest, OnlyRegularFilesAreRead)
         EXPECT_FALSE(s.loadFromFile(path(name), &error));
         EXPECT_TRUE(error.contains(name) && error.contains(c.reason)) << error.toStdString();
     }
+}
+
+// A valid file holding a few cells far apart takes memory for those cells, not for the rows and
+// columns between them.
+TEST_F(SheetFileTest, LoadingTakesMemoryInProportionToTheFile)
+{
+    struct Case {
+        const char *name;
+        quint32 maxCols;
+        std::vector<std::pair<int, int>> cells;
+    };
+    Case cases[] = {{"a cell in every 1024th row", 4, {}}, {"a cell at the foot of every column", 1024, {}}};
+    for (int c = 1; c <= 4; ++c) {
+        for (int r = 0; r < 2000; ++r) {
+            cases[0].cells.emplace_back(c, r * 1024);
+        }
+    }
+    for (int c = 1; c <= 1024; ++c) {
+        cases[1].cells.emplace_back(c, spread::detail::kMaxSheetRows);
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CraftedSheet crafted(c.maxCols, spread::detail::kMaxSheetRows);
+        for (const auto &[col, row] : c.cells) {
+            crafted.addNumber(col, row, row + col);
+        }
+        const QByteArray bytes = crafted.bytes();
+        write(u"sparse.VSF"_s, bytes);
+
+        Sheet s(1, 1);
+        const qint64 before = heapInUse();
+        QString error;
+        ASSERT_TRUE(s.loadFromFile(path(u"sparse.VSF"_s), &error)) << error.toStdString();
+        EXPECT_LT(heapInUse() - before, 32 * bytes.size() + (1 << 20))
+            << "file of " << bytes.size() << " bytes";
+        const auto [col, row] = c.cells.back();
+        EXPECT_EQ(s.number(col, row), row + col);
+        EXPECT_EQ(s.lastDataRow(), c.cells.back().second);
+    }
+}
+
+// Sums over every cell of the largest sheet, in a small file: loading it, and each later edit,
+// visit the cells the sheet holds, not the 164 thousand million it could, and an edit that
+// reaches every sum finds them once, not once for every sum it reaches.
+TEST_F(SheetFileTest, ASumOverAVastSheetCostsWhatTheSheetHolds)
+{
+    using spread::detail::kMaxSheetCols;
+    using spread::detail::kMaxSheetRows;
+    CraftedSheet crafted(kMaxSheetCols, kMaxSheetRows);
+    crafted.addFormula(1, 6, u"sum(R1C1:R10000000C16384)"_s);
+    crafted.addFormula(1, 0, u"sum(R1C1:R5C16384) + sum(R9C1:R10000000C16384)"_s);
+    for (int c = 1; c <= kMaxSheetCols; ++c) {
+        if (c <= 48) {
+            crafted.addFormulaCell(c, 0, 1); // in the header row, summing all but rows 6 to 8
+        }
+        if (c == 1) {
+            crafted.addNumber(1, 1, 1);
+        }
+        for (int r = 6; r <= 8; ++r) {
+            crafted.addFormulaCell(c, r, 0); // each reads itself
+        }
+    }
+    crafted.addNumber(kMaxSheetCols, kMaxSheetRows, 2);
+    write(u"vast.VTS"_s, crafted.bytes());
+
+    const bool finished = finishesWithin(20, [this] {
+        Sheet s(1, 1);
+        if (!s.loadFromFile(path(u"vast.VTS"_s)) || s.text(48, 0) != u"3"_s ||
+            s.text(2, 7) != spread::kFormulaError) {
+            return false;
+        }
+        for (int i = 1; i <= 3; ++i) {
+            s.setText(9000, 5000000, QString::number(i * 10));
+            if (s.text(1, 0) != QString::number(3 + i * 10) || s.text(3, 8) != spread::kFormulaError) {
+                return false;
+            }
+        }
+        return true;
+    });
+    EXPECT_TRUE(finished);
+}
+
+// Running totals down a long column: each costs what it adds to the total above it, at the load
+// and after an edit, not all it holds.
+TEST_F(SheetFileTest, RunningTotalsCostWhatEachAdds)
+{
+    const int rows = 100000;
+    CraftedSheet crafted(3, rows);
+    crafted.addFormula(2, 1, u"sum(R1C1:RC1)"_s);     // 1, 2, 3, ...
+    crafted.addFormula(3, 1, u"sum(R1C2:R[-1]C2)"_s); // the totals above: 0, 1, 3, 6, ...
+    for (int c = 1; c <= 3; ++c) {
+        for (int r = 1; r <= rows; ++r) {
+            if (c == 1) {
+                crafted.addNumber(c, r, 1);
+            } else {
+                crafted.addFormulaCell(c, r, quint32(c - 2));
+            }
+        }
+    }
+    write(u"totals.VTS"_s, crafted.bytes());
+
+    const bool finished = finishesWithin(20, [this] {
+        Sheet s(1, 1);
+        const double n = rows;
+        if (!s.loadFromFile(path(u"totals.VTS"_s)) || s.number(2, rows) != n ||
+            s.number(3, rows) != n * (n - 1) / 2) {
+            return false;
+        }
+        s.setText(1, 1, u"5"_s);
+        return s.number(2, rows) == n + 4 && s.number(3, rows) == n * (n - 1) / 2 + 4 * (n - 1);
+    });
+    EXPECT_TRUE(finished);
+}
+
+// A formula means after a load what it meant before the save, however its cell moved.
+TEST_F(SheetFileTest, FormulasMeanTheSameAfterALoad)
+{
+    // "RB3" moved one column right names column RC, whose A1 name "RC3" reads as R1C1.
+    Sheet quote(500, 10);
+    quote.setText(470, 3, u"42"_s);
+    ASSERT_TRUE(quote.setFormula(2, 1, u"RB3*2"_s));
+    quote.insertColumns(2);
+    EXPECT_EQ(quote.text(3, 1), u"84"_s);
+
+    // A long formula whose references grow once it has moved where A1 cannot name them.
+    Sheet chain(4, 4);
+    chain.setText(0, 1, u"2"_s);
+    QString sum = u"A1"_s;
+    while (sum.size() + 3 <= spread::detail::kMaxFormulaLength) {
+        sum += u"+A1"_s;
+    }
+    ASSERT_TRUE(chain.setFormula(3, 1, sum));
+    chain.deleteColumns(1); // the formula moves to B1; its references to the row headers
+    EXPECT_EQ(chain.number(2, 1), (sum.size() + 1) / 3 * 2);
+    EXPECT_GT(chain.formula(2, 1).size(), spread::detail::kMaxFormulaLength);
+
+    for (Sheet *s : {&quote, &chain}) {
+        ASSERT_TRUE(s->saveToFile(path(u"moved.VTS"_s)));
+        Sheet loaded;
+        QString error;
+        ASSERT_TRUE(loaded.loadFromFile(path(u"moved.VTS"_s), &error)) << error.toStdString();
+        expectSameSheet(*s, loaded);
+        // Only a file holding a formula longer than can be typed takes the version that allows it.
+        QFile saved(path(u"moved.VTS"_s));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(qFromLittleEndian<quint32>(saved.read(12).constData() + 8), s == &chain ? 2u : 1u);
+    }
+    // What a moved formula shows reads back as the same formula when typed in again.
+    const QString shown = quote.formula(3, 1);
+    quote.setText(3, 1, QString());
+    ASSERT_TRUE(quote.setFormula(3, 1, shown));
+    EXPECT_EQ(quote.text(3, 1), u"84"_s) << shown.toStdString();
 }
 
 // Damaged files are refused without a crash: every prefix, single-byte changes, and (with the

@@ -3,6 +3,7 @@
 #include "components/help/HelpWindow.h"
 #include "tests/support/TestProgram.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -104,6 +105,58 @@ TEST_F(HelpTest, KeywordSearchOpensOnThePartialKeywordAndShowsItsTopic)
     EXPECT_TRUE(w->txtTopic()->source().toLocalFile().endsWith(u"/index.html"_s));
 }
 
+TEST_F(HelpTest, AnEmptyKeywordShowsTheContentsTopic)
+{
+    topic(u"a.html"_s, u"Alpha"_s, u"alpha"_s, u"first keyword's topic"_s);
+    topic(u"Index.html"_s, u"Help Contents"_s, u"contents"_s, u"the contents"_s);
+    ASSERT_TRUE(help::showKeywordSearch(dir.path(), QString()));
+    help::HelpWindow *w = help::openHelpWindow();
+    EXPECT_EQ(w->lstIndex()->currentItem(), nullptr);
+    EXPECT_EQ(w->lstTopics()->count(), 0);
+    EXPECT_EQ(w->txtTopic()->toPlainText(), u"the contents"_s);
+    // A keyword shows its own topic.
+    ASSERT_TRUE(help::showKeywordSearch(dir.path(), u"al"_s));
+    EXPECT_EQ(w->txtTopic()->toPlainText(), u"first keyword's topic"_s);
+
+    // Without a contents topic nothing is shown for an empty keyword.
+    help::closeHelp();
+    QFile::remove(dir.filePath(u"Index.html"_s));
+    ASSERT_TRUE(help::showKeywordSearch(dir.path(), u" "_s));
+    EXPECT_EQ(help::openHelpWindow()->txtTopic()->toPlainText(), QString());
+}
+
+TEST_F(HelpTest, EscapeClosesTheWindowWhereverTheKeyboardIs)
+{
+    topic(u"a.html"_s, u"Alpha"_s, u"alpha"_s);
+    for (const bool inTopic : {false, true}) {
+        ASSERT_TRUE(help::showKeywordSearch(dir.path(), u"al"_s));
+        help::HelpWindow *w = help::openHelpWindow();
+        QWidget *focus = inTopic ? static_cast<QWidget *>(w->txtTopic()) : w->txtKeyword();
+        focus->setFocus();
+        QTRY_VERIFY(QApplication::activeWindow() == w);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(help::openHelpWindow(), nullptr) << (inTopic ? "topic" : "keyword");
+    }
+}
+
+TEST_F(HelpTest, WindowOpensAtTheRightOfTheScreenClearOfTheMenus)
+{
+    const struct {
+        QRect screen;
+        QSize size;
+        QRect place;
+    } cases[] = {
+        {QRect(0, 0, 1600, 1000), QSize(760, 520), QRect(824, 240, 760, 520)},
+        {QRect(0, 0, 1366, 768), QSize(760, 520), QRect(590, 124, 760, 520)},
+        // A screen smaller than the window: the window is made to fit.
+        {QRect(0, 24, 640, 480), QSize(760, 520), QRect(16, 40, 608, 448)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(help::HelpWindow::place(c.screen, c.size), c.place) << c.screen.width();
+    }
+}
+
 // A pipe or a device among the topics, or named by a link, is passed over at once: the index
 // and the window show the real topics only, and nothing waits or reads without end.
 TEST_F(HelpTest, OnlyRegularFilesAreReadAsTopics)
@@ -129,6 +182,7 @@ TEST_F(HelpTest, ShippedTopicsCoverTheProgram)
 {
     help::HelpIndex index;
     index.load(shippedHelp());
+    EXPECT_GE(index.contentsTopic(), 0);
     for (const QString &keyword :
          {u"getting started"_s, u"quote window"_s, u"preferences"_s, u"user information"_s,
           u"print options"_s, u"taxes"_s, u"contacts"_s, u"invoice"_s, u"cover letter"_s, u"Pelkin"_s}) {

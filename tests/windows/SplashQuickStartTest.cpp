@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -149,6 +152,25 @@ TEST_F(SplashQuickStartTest, UnreadableTutorialFileIsReportedAndTheWindowStaysEm
         flushDeletes();
     }
     EXPECT_EQ(dialogs.beeps, 2);
+}
+
+TEST_F(SplashQuickStartTest, ALongTutorialOpensWithoutLayingOutTheWholeText)
+{
+    // A tutorial file of 60,000 paragraphs: the window shows its first screen, the rest of the
+    // text is laid out later, in steps, while the window answers.
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 60000; ++i) {
+        rtf += "Step " + QByteArray::number(i) + " of the tutorial\\par\n";
+    }
+    rtf += "}";
+    QFile file(programPath(u"QuickStart.rtf"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(rtf);
+    file.close();
+    frmQuickStart &q = frmQuickStart::Show();
+    ASSERT_EQ(q.ATX321()->LoadFileAction(), richtext::RichTextControl::FileOk);
+    EXPECT_TRUE(q.ATX321()->Text().endsWith(u"Step 59999 of the tutorial"_s));
+    EXPECT_EQ(q.ATX321()->document()->lastBlock().layout()->lineCount(), 0);
 }
 
 TEST_F(SplashQuickStartTest, TutorialPlacesItselfRightOrLeftAndFollowsTheWidth)

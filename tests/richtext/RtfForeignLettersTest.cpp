@@ -1,0 +1,388 @@
+#include "components/richtext/PagePrinting.h"
+#include "components/richtext/RichTextControl.h"
+#include "components/richtext/RtfReader.h"
+#include "components/richtext/RtfWriter.h"
+#include "tests/richtext/RtfTestSupport.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextImageFormat>
+#include <QTextLayout>
+#include <QTextTable>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace rtftest;
+using richtext::RichTextControl;
+
+namespace {
+
+QString ownFixture(const QString &name)
+{
+    return testsupport::sourceFolder() + u"/tests/fixtures/rtf/"_s + name;
+}
+
+// ---- text as other word processors and other code pages write it ----------------------------------
+
+TEST(RtfReader, DecodesEachRunByItsFontsCharacterSet)
+{
+    const struct {
+        const char *name;
+        QByteArray rtf;
+        QString text;
+    } cases[] = {
+        {"Western font in a Japanese document",
+         R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset0 Arial;}}\f0 Se\'f1or caf\'e9 \'93q\'94})",
+         u"Señor café “q”"_s},
+        {"Western font in a Cyrillic document",
+         R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset0 Arial;}}\f0 Se\'f1or caf\'e9})", u"Señor café"_s},
+        {"Cyrillic font in a Western document",
+         R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset0 Arial;}{\f1\fcharset204 Arial Cyr;}}\f1 \'cf\'f0\'e8})",
+         u"При"_s},
+        {"font without a character set takes the document's",
+         R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0 Arial;}}\f0 \'cf\'f0\'e8})", u"При"_s},
+        {"Mac document", R"({\rtf1\mac{\fonttbl{\f0 Geneva;}}\f0 caf\'8e})", u"café"_s},
+        {"Mac Japanese font", R"({\rtf1\ansi\ansicpg10001{\fonttbl{\f0\fcharset78 Osaka;}}\f0 \'82\'a0})",
+         u"あ"_s},
+        {"Mac Japanese document", R"({\rtf1\ansi\ansicpg10001{\fonttbl{\f0 Osaka;}}\f0 \'82\'a0x})",
+         u"あx"_s},
+        {"Symbol bullet as a byte",
+         R"({\rtf1{\fonttbl{\f0 Times;}{\f1\fcharset2 Symbol;}}\f1\'b7\f0  x \f1 p})", u"• x π"_s},
+        {"Symbol bullet as a Unicode code",
+         R"({\rtf1{\fonttbl{\f0 Times;}{\f1\fcharset0 Symbol;}}\f1\u183\'b7\f0  x})", u"• x"_s},
+        {"Symbol bullet in the private range",
+         R"({\rtf1{\fonttbl{\f0 Times;}{\f1\fcharset2 Symbol;}}\f1\u61623?\f0  x})", u"• x"_s},
+        {"Wingdings bullet in the private range",
+         R"({\rtf1{\fonttbl{\f0 Times;}{\f2\fcharset2 Wingdings;}}\f2\u-3929?\f0  x})", u"▪ x"_s},
+        {"old-style bullets without their label",
+         R"({\rtf1{\fonttbl{\f0 Times;}{\f1\fcharset2 Symbol;}}\pard{\*\pn\pnlvlblt\pnf1{\pntxtb\'b7}}One\par Two\par})",
+         u"•\tOne|•\tTwo"_s},
+        {"old-style numbers without their label",
+         R"({\rtf1\pard{\*\pn\pnlvlbody\pnlcrm\pnstart3{\pntxta )}}A\par B\par\pard C\par})",
+         u"iii)\tA|iv)\tB|C"_s},
+        {"old-style bullets with their label",
+         R"({\rtf1\pard{\pntext *\tab}{\*\pn\pnlvlblt{\pntxtb *}}One\par})", u"*\tOne"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded loaded = load(c.rtf);
+        ASSERT_TRUE(loaded.result.ok());
+        EXPECT_EQ(paragraphs(*loaded.document).join(u'|'), c.text);
+    }
+}
+
+TEST(RtfWriter, NonLatinFontNamesAndSymbolFontsSurviveASave)
+{
+    const Loaded loaded = load(R"({\rtf1{\fonttbl{\f0\fcharset128 \'82\'6c\'82\'72 \'96\'be\'92\'a9;})"
+                               R"({\f1\fcharset204 \'c0\'f0\'e8\'e0\'eb;}{\f2\fcharset2 Symbol;}})"
+                               R"(\f0 \'82\'a0\f1  Abc \f2\'b7})");
+    ASSERT_TRUE(loaded.result.ok());
+    EXPECT_EQ(family(formatOf(*loaded.document, u"あ"_s)), u"ＭＳ 明朝"_s);
+    const QByteArray rtf = richtext::writeRtf(*loaded.document, loaded.result.pageSetup);
+    // Word processors without \u in font names read the name in its own code page.
+    EXPECT_TRUE(rtf.contains(R"(\fcharset128 \'82\'6c\'82\'72 \'96\'be\'92\'a9;)")) << rtf.constData();
+    // The bullet of a symbol font is a bullet of the text's font: "•" in code page 1252.
+    EXPECT_NE(family(formatOf(*loaded.document, u"•"_s)), u"Symbol"_s);
+    EXPECT_TRUE(rtf.contains(R"(\'95)"));
+    const Loaded again = load(rtf);
+    ASSERT_TRUE(again.result.ok());
+    EXPECT_EQ(paragraphs(*again.document), paragraphs(*loaded.document));
+    EXPECT_EQ(family(formatOf(*again.document, u"あ"_s)), u"ＭＳ 明朝"_s);
+    EXPECT_EQ(family(formatOf(*again.document, u" Abc"_s)), u"Ариал"_s);
+}
+
+// ---- tab stops --------------------------------------------------------------------------------------
+
+TEST(RtfReader, TabStopsAreMeasuredFromTheMargin)
+{
+    Loaded loaded = load(R"({\rtf1\deftab720 \pard\li1440\tx2880 \tab X\par)"
+                         R"(\pard\li720\fi-360 \'95\tab Y\par)"
+                         R"(\pard\li360 Z\tab W\par})");
+    ASSERT_TRUE(loaded.result.ok());
+    QTextDocument &doc = *loaded.document;
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(1000);
+    // Where a character lands, in twips from the text's left edge.
+    auto xOf = [&](const QString &text) {
+        const QTextCursor found = doc.find(text);
+        const QTextBlock block = found.block();
+        doc.documentLayout()->blockBoundingRect(block);
+        const int at = found.selectionStart() - block.position();
+        const QTextLine line = block.layout()->lineForTextPosition(at);
+        return twips(line.cursorToX(at));
+    };
+    EXPECT_NEAR(xOf(u"X"_s), 2880, 15);
+    EXPECT_NEAR(xOf(u"Y"_s), 720, 15); // a hanging indent's stop at the left indent
+    EXPECT_NEAR(xOf(u"W"_s), 720, 15); // the default stops count from the margin too
+    // Saved as they came.
+    const QByteArray rtf = richtext::writeRtf(doc, loaded.result.pageSetup);
+    EXPECT_TRUE(rtf.contains("\\li1440\\tx2880 ")) << rtf.constData();
+
+    // The control reads and adds stops from the margin, whatever the indent.
+    RichTextControl control;
+    ASSERT_TRUE(control.setRtf(rtf));
+    control.setSelectionStart(1);
+    ASSERT_EQ(control.TabCount(), 1);
+    EXPECT_EQ(control.TabLocations(0), 2880);
+    control.TabAdd(4320);
+    EXPECT_EQ(control.TabLocations(1), 4320);
+    EXPECT_TRUE(control.rtf().contains("\\li1440\\tx2880\\tx4320 "));
+}
+
+// ---- parts of a letter kept through a read and a write ---------------------------------------------
+
+// What a letter with every kind of part must show after a read.
+void checkKeptParts(const QTextDocument &doc, const char *which)
+{
+    SCOPED_TRACE(which);
+    const QStringList text = paragraphs(doc);
+    EXPECT_TRUE(text.contains(u"After the table."_s));
+
+    // The table: three rows of three columns, the last row's first cell two columns wide.
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+        table = table ? table : qobject_cast<QTextTable *>(frame);
+    }
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 3);
+    auto cellText = [&](int r, int c) {
+        QTextCursor cursor = table->cellAt(r, c).firstCursorPosition();
+        cursor.setPosition(table->cellAt(r, c).lastPosition(), QTextCursor::KeepAnchor);
+        return cursor.selectedText();
+    };
+    EXPECT_EQ(cellText(0, 0), u"Item"_s);
+    EXPECT_EQ(cellText(1, 2), u"4.50"_s);
+    EXPECT_EQ(cellText(2, 0), u"Total (two columns)"_s);
+    EXPECT_EQ(table->cellAt(2, 0).columnSpan(), 2);
+    EXPECT_EQ(cellText(2, 2), u"54.00"_s);
+    EXPECT_TRUE(formatOf(doc, u"Qty"_s).fontWeight() >= QFont::Bold);
+    EXPECT_EQ(table->cellAt(0, 0).format().background().color(), QColor(221, 221, 221));
+
+    // Lists keep their labels, a page break its place.
+    EXPECT_TRUE(text.contains(u"•\tDelivery within ten days"_s));
+    EXPECT_TRUE(text.contains(u"2.\tSecond step"_s) || text.contains(u" 2.\tSecond step"_s));
+    EXPECT_TRUE(blockOf(doc, u"Second page"_s).pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_FALSE(blockOf(doc, u"After the table"_s).pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+
+    // Character formats and the link.
+    EXPECT_TRUE(formatOf(doc, u"12.50"_s).fontStrikeOut());
+    EXPECT_FALSE(formatOf(doc, u"11.90"_s).fontStrikeOut());
+    QTextCursor sub = doc.find(u"2O"_s);
+    ASSERT_FALSE(sub.isNull());
+    QTextCursor at(const_cast<QTextDocument *>(&doc));
+    at.setPosition(sub.selectionStart() + 1);
+    EXPECT_EQ(at.charFormat().verticalAlignment(), QTextCharFormat::AlignSubScript);
+    EXPECT_EQ(formatOf(doc, u"highlighted"_s).background().color(), QColor(255, 255, 0));
+    EXPECT_EQ(formatOf(doc, u"our terms"_s).anchorHref(), u"https://example.com/terms"_s);
+    EXPECT_TRUE(formatOf(doc, u"our terms"_s).fontUnderline());
+
+    // Pictures: the logo, the metafile we cannot draw, the floating one shown inline.
+    int pictures = 0;
+    int raw = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                ++pictures;
+                raw += f.hasProperty(richtext::RawPictureProperty);
+                EXPECT_FALSE(
+                    doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())).isNull());
+            }
+        }
+    }
+    EXPECT_EQ(pictures, 3);
+    EXPECT_EQ(raw, 1);
+}
+
+// The header, the footer and the footnote, each a document of its own; the footnote's mark in
+// the text carries its number.
+void checkHeaderFooterAndFootnote(const Loaded &loaded, const char *which)
+{
+    SCOPED_TRACE(which);
+    QString header;
+    QString footer;
+    QString footnote;
+    for (const richtext::RtfPart &part : loaded.result.parts) {
+        ASSERT_TRUE(part.content);
+        const QString text = richtext::plainText(*part.content);
+        if (part.footnote > 0) {
+            EXPECT_EQ(part.footnote, 1);
+            footnote += text;
+        } else if (part.destination.startsWith("header")) {
+            header += text;
+        } else {
+            EXPECT_TRUE(part.destination.startsWith("footer"));
+            footer += text;
+        }
+    }
+    EXPECT_EQ(header, u"Northwind Supply - Quotation"_s);
+    EXPECT_EQ(footer, u"Page footer text"_s);
+    EXPECT_TRUE(footnote.contains(u"Received by telephone."_s)) << footnote.toStdString();
+    EXPECT_TRUE(paragraphs(*loaded.document).join(u'|').contains(u"enquiry1."_s));
+    EXPECT_EQ(formatOf(*loaded.document, u"1."_s).intProperty(richtext::FootnoteMarkProperty), 1);
+}
+
+TEST(RtfLetterParts, TablesListsPageBreaksFormatsLinksAndPicturesSurviveAReadAndAWrite)
+{
+    // Our own fixture, and the same letter as LibreOffice saves it.
+    for (const QString &name : {u"kept-parts.rtf"_s, u"kept-parts-lo.rtf"_s}) {
+        const QByteArray rtf = readFile(ownFixture(name));
+        ASSERT_FALSE(rtf.isEmpty()) << name.toStdString();
+        const Loaded first = load(rtf);
+        ASSERT_TRUE(first.result.ok());
+        checkKeptParts(*first.document, "read");
+        EXPECT_TRUE(first.result.partsNotKept.isEmpty())
+            << first.result.partsNotKept.join(u',').toStdString();
+        checkHeaderFooterAndFootnote(first, "read");
+
+        const QByteArray written =
+            richtext::writeRtf(*first.document, first.result.pageSetup, first.result.parts);
+        const Loaded second = load(written);
+        ASSERT_TRUE(second.result.ok());
+        checkKeptParts(*second.document, "written and read again");
+        checkHeaderFooterAndFootnote(second, "written and read again");
+        EXPECT_EQ(paragraphs(*second.document), paragraphs(*first.document));
+        // Stable from the first write on.
+        EXPECT_EQ(richtext::writeRtf(*second.document, second.result.pageSetup, second.result.parts),
+                  written);
+    }
+    // The metafile goes back byte for byte, with its own keywords.
+    const QByteArray source = readFile(ownFixture(u"kept-parts.rtf"_s));
+    const QByteArray written = richtext::writeRtf(*load(source).document, {});
+    const qsizetype at = source.indexOf("\\wmetafile8");
+    ASSERT_GE(at, 0);
+    const QByteArray keywords = source.mid(at, source.indexOf(' ', at) - at);
+    EXPECT_TRUE(written.contains(keywords)) << keywords.constData();
+    const QByteArray hex = source.mid(source.indexOf(' ', at) + 1, 40);
+    EXPECT_TRUE(written.contains(hex));
+}
+
+TEST(RichTextControlParts, ALoadTellsWhichPartsWillNotBeKept)
+{
+    RichTextControl control;
+    QSignalSpy spy(&control, &RichTextControl::PartsNotKept);
+    control.setDocFileName(ownFixture(u"kept-parts.rtf"_s));
+    control.setLoadFileAction(1);
+    ASSERT_EQ(control.LoadFileAction(), RichTextControl::FileOk);
+    // A whole letter keeps its header, footer and footnote, and a save writes them back.
+    EXPECT_TRUE(control.partsNotKept().isEmpty());
+    EXPECT_EQ(spy.size(), 0);
+    EXPECT_EQ(control.letterParts().size(), 3u);
+    const QByteArray saved = control.rtf();
+    EXPECT_TRUE(saved.contains("{\\header ") && saved.contains("{\\footer ") &&
+                saved.contains("\\chftn {\\footnote "))
+        << saved.constData();
+
+    // Read into part of another letter, they have no place: that is said.
+    control.setText(u"before after"_s);
+    control.setSelectionStart(7);
+    control.setLoadFileAction(1);
+    ASSERT_EQ(control.LoadFileAction(), RichTextControl::FileOk);
+    const QStringList expected{u"headers"_s, u"footers"_s, u"footnotes"_s};
+    EXPECT_EQ(control.partsNotKept(), expected);
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.front().front().toStringList(), expected);
+
+    const struct {
+        const char *rtf;
+        QStringList parts;
+    } cases[] = {
+        {R"({\rtf1 a{\*\annotation note}{\shp{\*\shpinst{\sp{\sn shapeType}{\sv 202}}{\shptxt box}}}})",
+         {u"comments"_s, u"text boxes"_s}},
+        {R"({\rtf1 {\object\objemb{\*\objdata 0102}{\result x}}})",
+         {u"embedded objects (their pictures are kept)"_s}},
+        {R"({\rtf1 plain letter})", {}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(control.setRtf(c.rtf));
+        EXPECT_EQ(control.partsNotKept(), c.parts) << c.rtf;
+    }
+    control.ClearDocument();
+    EXPECT_TRUE(control.partsNotKept().isEmpty());
+}
+
+// ---- long letters --------------------------------------------------------------------------------
+
+TEST(RichTextControlParts, TextSelectingAllAndSavingNeedNoLayoutOfALongLetter)
+{
+    RichTextControl control;
+    control.resize(400, 300);
+    control.show();
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < 30000; ++i) {
+        rtf += "Line " + QByteArray::number(i) + "\\par ";
+    }
+    rtf += "}";
+    ASSERT_TRUE(control.setRtf(rtf));
+    const QTextBlock last = control.document()->lastBlock();
+    EXPECT_TRUE(control.Text().endsWith(u"Line 29999"_s));
+    control.setSelectionStart(0);
+    control.setSelectionLength(RichTextControl::ToEnd);
+    EXPECT_EQ(control.SelectionLength(), control.document()->characterCount() - 1);
+    EXPECT_TRUE(control.SelectedText().endsWith(u"Line 29999"_s));
+    QTemporaryDir dir;
+    control.setDocFileName(dir.filePath(u"long.rtf"_s));
+    control.setSaveFileAction(1);
+    EXPECT_EQ(control.SaveFileAction(), RichTextControl::FileOk);
+    // Nothing above asked for the end of the letter to be laid out.
+    EXPECT_EQ(last.layout()->lineCount(), 0);
+    // A selection made by the user drops the held one.
+    control.setSelectionStart(3);
+    EXPECT_EQ(control.SelectionLength(), 0);
+}
+
+TEST(RtfRobustness, LimitsOfParagraphsAndColoursAreKept)
+{
+    QByteArray many = "{\\rtf1 ";
+    many.reserve(4 * richtext::MaxRtfParagraphs + 32);
+    for (int i = 0; i <= richtext::MaxRtfParagraphs; ++i) {
+        many += "\\par";
+    }
+    many += " x}";
+    EXPECT_EQ(load(many).result.status, richtext::RtfStatus::TooLong);
+
+    // A paragraph too long for the layout to take whole is split, every character kept, and the
+    // split is reported.
+    QByteArray runs = "{\\rtf1 ";
+    for (int i = 0; i < 2500; ++i) {
+        runs += i % 2 ? "\\b0 x" : "\\b y";
+    }
+    runs += "\\b0 " + QByteArray(250000, 'z') + "}";
+    const Loaded split = load(runs);
+    ASSERT_TRUE(split.result.ok());
+    const QStringList parts = paragraphs(*split.document);
+    EXPECT_EQ(parts.size(), 5); // 1,000 runs, 1,000 runs, 500 runs and 99,500 z, 100,000 z, 50,500 z
+    EXPECT_EQ(parts.join(QString()).size(), 2500 + 250000);
+    EXPECT_EQ(split.result.partsNotKept.size(), 1);
+
+    // Colours past the table's limit read as automatic.
+    const QByteArray colours = "{\\rtf1{\\colortbl;" + QByteArray(richtext::MaxRtfColors + 10, ';') +
+                               "\\red255;}\\cf" + QByteArray::number(richtext::MaxRtfColors + 5) + " x}";
+    const Loaded loaded = load(colours);
+    ASSERT_TRUE(loaded.result.ok());
+    EXPECT_FALSE(formatOf(*loaded.document, u"x"_s).hasProperty(QTextFormat::ForegroundBrush));
+}
+
+TEST(PagePrinting, AreaSmallerThanALineIsRefused)
+{
+    RichTextControl control;
+    control.setText(u"one line of a letter"_s);
+    const int line = richtext::minimumTextArea(control);
+    EXPECT_GT(line, 200);
+    EXPECT_EQ(richtext::pageCount(control, 1, 1), 0);
+    EXPECT_EQ(richtext::pageCount(control, 9000, line - 1), 0);
+    EXPECT_EQ(richtext::pageCount(control, 9000, line * 2), 1);
+    QImage image(200, 200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    ASSERT_EQ(richtext::ATX_PRINT_START(nullptr, &painter, 1, 1), 0);
+    richtext::PrintBlock block;
+    EXPECT_NE(richtext::ATX_PRINT(control, block, 0, 20, 0, 20, 0, -1, 0), 0);
+    richtext::ATX_PRINT_FINISH();
+}
+
+} // namespace
