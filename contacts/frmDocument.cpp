@@ -41,7 +41,8 @@ using namespace Qt::StringLiterals;
 using basic::kCr;
 using basic::kCrLf;
 
-const QString frmDocument::kHomePage = u"https://www.kvt-software.com/varnol/"_s;
+// The maker's real address is for the owner to fill in; a reserved name stands for it until then.
+const QString frmDocument::kHomePage = u"https://www.varnol.example/"_s;
 
 namespace {
 
