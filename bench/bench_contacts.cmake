@@ -10,5 +10,5 @@ set_target_properties(make_contacts_db PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMA
 
 varnol_bench(bench_contacts
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_contacts.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt_bench_main.cpp
-  LIBS varnol_contacts_generator varnol_contacts Qt6::Widgets)
+  LIBS varnol_contacts_generator varnol_contacts varnol_bench_program Qt6::Widgets)
 target_compile_definitions(bench_contacts PRIVATE VARNOL_BENCH_DATA="${CMAKE_BINARY_DIR}/bench-data")

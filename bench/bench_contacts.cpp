@@ -9,15 +9,13 @@
 // The first argument is the scale: 1 is 100,000 contacts and 1,000,000 correspondence rows, 10 is
 // ten times that (run when VARNOL_BENCH_X10=1; the database is generated once into bench-data/).
 
+#include "bench/BenchProgram.h"
 #include "bench/ContactsGenerator.h"
 #include "components/data/Database.h"
 #include "components/data/widget/DataControl.h"
-#include "components/ui/Dialogs.h"
 #include "contacts/frmDocument.h"
-#include "shell/common/AppContext.h"
-#include "shell/common/Registry.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -29,39 +27,10 @@
 #include <map>
 
 using namespace Qt::StringLiterals;
+using benchsupport::BenchDialogs;
+using benchsupport::startContext;
 
 namespace {
-
-// Answers every box: OK or Yes, the input boxes from a queue, the Open dialog with one path.
-class BenchDialogs final : public ui::Dialogs {
-public:
-    ui::Answer messageBox(const ui::MessageBoxRequest &r) override
-    {
-        return r.buttons == ui::Buttons::YesNo || r.buttons == ui::Buttons::YesNoCancel ? ui::Answer::Yes
-                                                                                        : ui::Answer::OK;
-    }
-    QString inputBox(const ui::InputBoxRequest &) override
-    {
-        if (inputs.empty()) {
-            return {};
-        }
-        QString a = inputs.front();
-        inputs.pop_front();
-        return a;
-    }
-    std::optional<QString> openFile(const ui::FileDialogRequest &) override { return openPath; }
-    std::optional<QString> saveFile(const ui::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<ui::FontResult> chooseFont(const ui::FontRequest &) override { return std::nullopt; }
-    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
-    ui::PrintDialogResult printDialog(const ui::PrintDialogRequest &) override { return {}; }
-    bool printerSetup(QPrinter &) override { return false; }
-    void beep() override {}
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-    bool openUrl(const QUrl &) override { return false; }
-
-    std::deque<QString> inputs;
-    QString openPath;
-};
 
 BenchDialogs &dialogs()
 {
@@ -108,10 +77,7 @@ frmDocument &window()
     if (!started) {
         started = true;
         ui::setDialogs(&dialogs());
-        AppContext &ctx = AppContext::instance();
-        ctx.setSettingsFolder(workDir().filePath(u"settings"_s));
-        QDir(workDir().path()).mkpath(u"program"_s);
-        ctx.start(u"Varnol"_s, workDir().filePath(u"program"_s));
+        startContext(u"Varnol"_s, workDir().path());
     }
     frmDocument &w = frmDocument::instance();
     w.show();

@@ -7,6 +7,8 @@
 // Before the benchmarks run, the first start of the process (Qt's own set-up included) is timed
 // once and printed as "cold start".
 
+#include "bench/BenchProgram.h"
+#include "bench/BenchSupport.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/frame/VarnolStart.h"
@@ -14,35 +16,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
+using namespace benchsupport;
 
 namespace {
 
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 void prepareContext()
 {
-    AppContext &ctx = AppContext::instance();
-    ctx.reset();
-    ctx.setSettingsFolder(workDir().filePath(u"settings"_s));
-    ctx.start(u"Varnol"_s, workDir().filePath(u"program"_s));
-}
-
-// Runs pending events, deferred deletes and paints included.
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AppContext::instance().reset();
+    startContext(u"Varnol"_s);
 }
 
 void startProgram()

@@ -3,5 +3,5 @@
 if(TARGET pelkin_app AND TARGET varnol_inventory_fixture)
   varnol_bench(bench_pelkin
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_pelkin.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt_bench_main.cpp
-    LIBS pelkin_app varnol_inventory_fixture)
+    LIBS pelkin_app varnol_inventory_fixture varnol_bench_program)
 endif()

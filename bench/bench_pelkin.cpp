@@ -11,8 +11,9 @@
 //   BM_ResidentSize    the program's resident size with the main window showing the list (run it
 //                      alone, --benchmark_filter=BM_ResidentSize/100000, for a figure of its own).
 
+#include "bench/BenchProgram.h"
+#include "bench/BenchSupport.h"
 #include "components/spread/widget/vaSpread.h"
-#include "components/ui/Dialogs.h"
 #include "inventory/PelkinController.h"
 #include "inventory/PelkinProgram.h"
 #include "inventory/frmHighlightedItems.h"
@@ -22,45 +23,26 @@
 #include "shell/common/SectionSettings.h"
 #include "tests/support/InventoryFixture.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 #include <map>
 
 using namespace Qt::StringLiterals;
+using namespace benchsupport;
 
 namespace {
 
 // Answers Yes to every question and gives `path` to every file dialog.
-class BenchDialogs final : public ui::Dialogs {
-public:
-    QString path;
-    ui::Answer messageBox(const ui::MessageBoxRequest &) override { return ui::Answer::Yes; }
-    QString inputBox(const ui::InputBoxRequest &) override { return {}; }
-    std::optional<QString> openFile(const ui::FileDialogRequest &) override { return path; }
-    std::optional<QString> saveFile(const ui::FileDialogRequest &) override { return path; }
-    std::optional<ui::FontResult> chooseFont(const ui::FontRequest &) override { return std::nullopt; }
-    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
-    ui::PrintDialogResult printDialog(const ui::PrintDialogRequest &) override { return {}; }
-    bool printerSetup(QPrinter &) override { return false; }
-    void beep() override {}
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-    bool openUrl(const QUrl &) override { return false; }
-};
-
 BenchDialogs &benchDialogs()
 {
     static BenchDialogs d;
     return d;
 }
 
-QTemporaryDir &workDir()
+void answerFileDialogs(const QString &path)
 {
-    static QTemporaryDir dir;
-    return dir;
+    benchDialogs().openPath = path;
+    benchDialogs().savePath = path;
 }
 
 void prepareContext()
@@ -70,9 +52,8 @@ void prepareContext()
         return;
     }
     done = true;
-    AppContext &ctx = AppContext::instance();
-    ctx.setSettingsFolder(workDir().filePath(u"settings"_s));
-    ctx.start(u"Pelkin"_s, workDir().filePath(u"program"_s));
+    startContext(u"Pelkin"_s);
+    benchDialogs().answer = ui::Answer::Yes;
     SectionSettings(u"RegMyCatagories"_s, u"MyCatagories"_s).write(u"SS2Item:  1"_s, u"Bath"_s);
     ui::setDialogs(&benchDialogs());
 }
@@ -93,19 +74,13 @@ QString listFile(int records)
     return path;
 }
 
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // The program with its main window showing the list of `records` records.
 PelkinController &startWith(int records)
 {
     prepareContext();
     PelkinProgram::Main();
     PelkinController &c = PelkinProgram::MainForm()->controller();
-    benchDialogs().path = listFile(records);
+    answerFileDialogs(listFile(records));
     c.mnuFileOpen_Click();
     settle();
     return c;
@@ -130,7 +105,7 @@ BENCHMARK(BM_Open)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 void BM_Save(benchmark::State &state)
 {
     PelkinController &c = startWith(int(state.range(0)));
-    benchDialogs().path = AppContext::instance().programPath(u"Saved.VSF"_s);
+    answerFileDialogs(AppContext::instance().programPath(u"Saved.VSF"_s));
     c.mnuFileSaveAs_Click();
     for (auto _ : state) {
         c.GridChanged = true;
@@ -204,31 +179,16 @@ void BM_ItemsToReorder(benchmark::State &state)
 }
 BENCHMARK(BM_ItemsToReorder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// The resident set size of the process, in megabytes.
-double residentMegabytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
-
 void BM_ResidentSize(benchmark::State &state)
 {
     const QString path = listFile(int(state.range(0)));
     double megabytes = 0;
     for (auto _ : state) {
         PelkinController &c = startWith(int(state.range(0)));
-        benchDialogs().path = path;
+        answerFileDialogs(path);
         PelkinProgram::MainForm()->repaint();
         settle();
-        megabytes = residentMegabytes();
+        megabytes = residentMB();
         benchmark::DoNotOptimize(c.GridChanged);
         endProgram();
     }

@@ -2,6 +2,6 @@
 # Find, a pattern search, Paste Selection, the write-back into ten quote windows and their memory.
 if(TARGET varnol_frame AND TARGET varnol_inventory_fixture)
   varnol_bench(bench_quote
-    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_quote.cpp
-    LIBS varnol_frame varnol_quote varnol_inventory_fixture shell_common Qt6::Widgets)
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_quote.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qt_bench_main.cpp
+    LIBS varnol_frame varnol_quote varnol_inventory_fixture varnol_bench_program Qt6::Widgets)
 endif()

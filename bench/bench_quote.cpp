@@ -12,8 +12,9 @@
 //                         only (run it alone: earlier benchmarks leave their memory to the process).
 // The answers of the dialogs come from a small script, as in the tests.
 
+#include "bench/BenchProgram.h"
+#include "bench/BenchSupport.h"
 #include "components/spread/widget/vaSpread.h"
-#include "components/ui/Dialogs.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
@@ -22,58 +23,23 @@
 #include "shell/frame/frmMain.h"
 #include "tests/support/InventoryFixture.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <deque>
 #include <map>
 
 using namespace Qt::StringLiterals;
+using namespace benchsupport;
 
 namespace {
-
-// Answers every box: queued answers for input boxes and file dialogs, OK (or Yes) for messages.
-class BenchDialogs final : public ui::Dialogs {
-public:
-    std::deque<QString> inputs;
-    QString file;
-    ui::Answer messageBox(const ui::MessageBoxRequest &) override { return ui::Answer::OK; }
-    QString inputBox(const ui::InputBoxRequest &) override
-    {
-        if (inputs.empty()) {
-            return {};
-        }
-        QString a = inputs.front();
-        inputs.pop_front();
-        return a;
-    }
-    std::optional<QString> openFile(const ui::FileDialogRequest &) override { return file; }
-    std::optional<QString> saveFile(const ui::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<ui::FontResult> chooseFont(const ui::FontRequest &) override { return std::nullopt; }
-    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
-    ui::PrintDialogResult printDialog(const ui::PrintDialogRequest &) override { return {}; }
-    bool printerSetup(QPrinter &) override { return false; }
-    void beep() override {}
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-    bool openUrl(const QUrl &) override { return false; }
-};
 
 BenchDialogs &script()
 {
     static BenchDialogs d;
     return d;
-}
-
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
 }
 
 // The price list of `records` records, written once per size.
@@ -92,18 +58,11 @@ QString priceList(int records)
     return it->second;
 }
 
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 void startProgram()
 {
-    AppContext &ctx = AppContext::instance();
-    ctx.reset();
-    ctx.setSettingsFolder(workDir().filePath(u"settings"_s));
-    ctx.start(u"Varnol"_s, workDir().filePath(u"program"_s));
+    AppContext::instance().reset();
+    startContext(u"Varnol"_s);
+    script().answer = ui::Answer::OK;
     ui::setDialogs(&script());
     Module1::Main();
     settle();
@@ -124,7 +83,7 @@ frmVDoc *window(int n)
 void startWithList(int records)
 {
     startProgram();
-    script().file = priceList(records);
+    script().openPath = priceList(records);
     window(1)->cmdFileOpen_Click();
     settle();
 }
@@ -133,7 +92,7 @@ void BM_FileOpen(benchmark::State &state)
 {
     const QString path = priceList(int(state.range(0)));
     startProgram();
-    script().file = path;
+    script().openPath = path;
     for (auto _ : state) {
         state.PauseTiming();
         // A window that holds nothing: the one before is closed, so the list is read anew.
@@ -232,16 +191,6 @@ void BM_UpdateTenWindows(benchmark::State &state)
 }
 BENCHMARK(BM_UpdateTenWindows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-double residentMB()
-{
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
-
 void BM_TenWindowsResident(benchmark::State &state)
 {
     double resident = 0;
@@ -265,15 +214,3 @@ void BM_TenWindowsResident(benchmark::State &state)
 BENCHMARK(BM_TenWindowsResident)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -11,6 +11,7 @@
 //   BM_LargeLetterFirstPage/N  a letter of N pages (about 3.5 KB each) loaded into a shown
 //                         control and its first screen painted, with `Text` and a save after.
 
+#include "bench/BenchSupport.h"
 #include "components/richtext/PagePrinting.h"
 #include "components/richtext/RichTextControl.h"
 
@@ -19,25 +20,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
-
 using namespace Qt::StringLiterals;
+using benchsupport::peakResidentMB;
+using benchsupport::workDir;
 using richtext::RichTextControl;
 
 namespace {
-
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
 
 QByteArray picturePng()
 {
@@ -97,13 +91,6 @@ QString letterFile(int pages)
         file.write(letter(pages));
     }
     return path;
-}
-
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
 }
 
 QString writeFile(const QString &name, const QByteArray &bytes)
@@ -192,7 +179,7 @@ void BM_FormatChanges(benchmark::State &state)
         }
     }
     state.counters["bytes"] = double(rtf.size());
-    state.counters["peak_rss_MB"] = peakRssMb();
+    state.counters["peak_rss_MB"] = peakResidentMB();
 }
 BENCHMARK(BM_FormatChanges)->Arg(200000)->Arg(2000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -224,7 +211,7 @@ void BM_EmptyParagraphsText(benchmark::State &state)
     state.counters["loaded"] = status == 0 ? 1 : 0;
     state.counters["text_chars"] = double(length);
     state.counters["bytes"] = double(rtf.size());
-    state.counters["peak_rss_MB"] = peakRssMb();
+    state.counters["peak_rss_MB"] = peakResidentMB();
 }
 BENCHMARK(BM_EmptyParagraphsText)->Arg(2000000)->Arg(20000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -257,7 +244,7 @@ void BM_LargeLetterFirstPage(benchmark::State &state)
     state.counters["ok"] = status == 0 ? 1 : 0;
     state.counters["text_chars"] = double(length);
     state.counters["bytes"] = double(QFileInfo(path).size());
-    state.counters["peak_rss_MB"] = peakRssMb();
+    state.counters["peak_rss_MB"] = peakResidentMB();
 }
 BENCHMARK(BM_LargeLetterFirstPage)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

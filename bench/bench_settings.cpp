@@ -3,12 +3,12 @@
 //                      written to the disk, flushed and put in place;
 //   BM_LoadSettings/N  a window's load: N values read back.
 
+#include "bench/BenchProgram.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/Registry.h"
 #include "shell/common/SettingsCommand.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -16,18 +16,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 Registry &prepare()
 {
-    AppContext &ctx = AppContext::instance();
-    ctx.reset();
-    ctx.setSettingsFolder(workDir().filePath(u"settings"_s));
-    ctx.start(u"Varnol"_s, workDir().filePath(u"program"_s));
+    AppContext::instance().reset();
+    benchsupport::startContext(u"Varnol"_s);
     static Registry reg;
     reg.Appname = u"Varnol"_s;
     for (int s = 0; s < 6; ++s) {

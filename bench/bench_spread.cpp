@@ -2,42 +2,24 @@
 // Counters: rss_MB is the process's resident size with the loaded sheet, sheet_MB what loading it
 // added, clone_MB what a second window's copy of it adds.
 
+#include "bench/BenchSupport.h"
 #include "components/spread/Sheet.h"
 #include "tests/support/InventoryFixture.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using benchsupport::residentMB;
+using benchsupport::workDir;
 
 namespace {
-
-double residentMB()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
 
 // The inventory file of `records` rows, written once.
 QString inventoryFile(int records)

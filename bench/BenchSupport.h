@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+// What every benchmark program shares: a scratch folder, the event loop run dry, and the process's
+// memory as the counters report it.
+namespace benchsupport {
+
+// A temporary folder for the process's files, removed at its end.
+QTemporaryDir &workDir();
+
+// Runs pending events, deferred deletes and paints included.
+void settle();
+
+// The process's resident size now, in MiB.
+double residentMB();
+// The largest resident size the process has had so far, in MiB.
+double peakResidentMB();
+
+} // namespace benchsupport
