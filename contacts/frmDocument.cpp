@@ -213,29 +213,6 @@ frmDocument::~frmDocument()
     m_dbFind.reset();
 }
 
-QMenu *frmDocument::addMenu(QMenu *parent, const QString &name, const QString &caption)
-{
-    QMenu *m = parent != nullptr ? parent->addMenu(caption) : menuBar()->addMenu(caption);
-    m->setObjectName(name);
-    m->menuAction()->setObjectName(name);
-    m_menus.insert(name, m);
-    return m;
-}
-
-QAction *frmDocument::addItem(QMenu *menu, const QString &name, const QString &caption,
-                              void (frmDocument::*handler)())
-{
-    QAction *a = menu->addAction(caption);
-    a->setObjectName(name);
-    if (handler != nullptr) {
-        connect(a, &QAction::triggered, this, handler);
-    } else {
-        a->setEnabled(false);
-    }
-    m_items.insert(name, a);
-    return a;
-}
-
 void frmDocument::buildMenus()
 {
     QMenu *file = addMenu(nullptr, u"mnuFile"_s, u"File"_s);

@@ -6,8 +6,8 @@
 #include "contacts/ContactRules.h"
 #include "shell/api/Correspondence.h"
 #include "shell/common/LoadedWindow.h"
+#include "shell/common/NamedMenus.h"
 
-#include <QHash>
 #include <QMainWindow>
 
 #include <memory>
@@ -73,8 +73,8 @@ public:
     QPushButton *cmdDelete() const { return m_cmdDelete; }
     QPushButton *cmdFind() const { return m_cmdFind; }
     QPushButton *cmdEMailSent() const { return m_cmdEMailSent; }
-    QAction *menuItem(const QString &name) const { return m_items.value(name); }
-    QMenu *menu(const QString &name) const { return m_menus.value(name); }
+    QAction *menuItem(const QString &name) const { return m_menus.item(name); }
+    QMenu *menu(const QString &name) const { return m_menus.menu(name); }
 
     // The window's state.
     bool Adding() const { return m_adding; }
@@ -117,9 +117,14 @@ protected:
 private:
     void buildControls();
     void buildMenus();
-    QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
-                     void (frmDocument::*handler)());
-    QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption, void (frmDocument::*handler)())
+    {
+        return m_menus.addItem(menu, name, caption, this, handler);
+    }
+    QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption)
+    {
+        return m_menus.addMenu(parent, name, caption);
+    }
 
     void Form_Load();
     void Form_Unload();
@@ -155,8 +160,7 @@ private:
     // The file dialog shared by Open Database, DBCompact and DBRepair: each keeps what the last set.
     ui::FileDialogRequest m_cmnDlg2;
 
-    QHash<QString, QAction *> m_items;
-    QHash<QString, QMenu *> m_menus;
+    NamedMenus m_menus{this};
     QLabel *m_label15;
     QLabel *m_label14;
     data::DataControl *m_data1;

@@ -131,33 +131,6 @@ frmMain::~frmMain()
     programState().withdrawPort<QuoteWorkspace>(this);
 }
 
-QMenu *frmMain::addMenu(QMenu *parent, const QString &name, const QString &caption)
-{
-    QMenu *m = parent != nullptr ? parent->addMenu(caption) : menuBar()->addMenu(caption);
-    m->setObjectName(name);
-    m->menuAction()->setObjectName(name);
-    m_menus.insert(name, m);
-    return m;
-}
-
-QAction *frmMain::addItem(QMenu *menu, const QString &name, const QString &caption,
-                          void (frmMain::*handler)(), const QKeySequence &shortcut)
-{
-    QAction *a = menu->addAction(caption);
-    a->setObjectName(name);
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
-    }
-    if (handler != nullptr) {
-        connect(a, &QAction::triggered, this, handler);
-    } else {
-        // The command comes with the part of the program that does it.
-        a->setEnabled(false);
-    }
-    m_items.insert(name, a);
-    return a;
-}
-
 void frmMain::buildMenus()
 {
     QMenu *file = addMenu(nullptr, u"mnuFile"_s, u"&File"_s);
@@ -723,7 +696,7 @@ void frmMain::mnuWindowArrangeIcons_Click()
 
 void frmMain::rebuildWindowList()
 {
-    QMenu *window = m_menus.value(u"mnuWindow"_s);
+    QMenu *window = m_menus.menu(u"mnuWindow"_s);
     for (QAction *a : std::as_const(m_windowListActions)) {
         window->removeAction(a);
         a->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "components/ui/Dialogs.h"
 #include "shell/api/QuoteWorkspace.h"
+#include "shell/common/NamedMenus.h"
 
 #include <QHash>
 #include <QIcon>
@@ -53,8 +54,8 @@ public:
     bool Unload() override;
 
     // The menus and their entries, by their names.
-    QAction *menuItem(const QString &name) const { return m_items.value(name); }
-    QMenu *menu(const QString &name) const { return m_menus.value(name); }
+    QAction *menuItem(const QString &name) const { return m_menus.item(name); }
+    QMenu *menu(const QString &name) const { return m_menus.menu(name); }
     QToolBar *tbToolBar() const { return m_toolBar; }
     QStatusBar *sbStatusBar() const { return m_statusBar; }
     // The toolbar's pictures by key.
@@ -108,8 +109,14 @@ private:
     // The distance between two cascaded quote windows.
     int cascadeStep() const;
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
-                     void (frmMain::*handler)() = nullptr, const QKeySequence &shortcut = {});
-    QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
+                     void (frmMain::*handler)() = nullptr, const QKeySequence &shortcut = {})
+    {
+        return m_menus.addItem(menu, name, caption, this, handler, shortcut);
+    }
+    QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption)
+    {
+        return m_menus.addMenu(parent, name, caption);
+    }
     // The file dialog of the quote-file commands, opening in "Data".
     ui::FileDialogRequest quoteFileRequest(const QString &title, const QString &filter) const;
 
@@ -124,8 +131,7 @@ private:
     QLabel *m_statusDate = nullptr;
     QLabel *m_statusTime = nullptr;
     QTimer *m_clock = nullptr;
-    QHash<QString, QAction *> m_items;
-    QHash<QString, QMenu *> m_menus;
+    NamedMenus m_menus{this};
     QHash<QString, QIcon> m_icons;
     QList<QAction *> m_windowListActions;
     // The size a quote window lays itself out at: new and cascaded windows take it where it fits.
