@@ -16,14 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace pelkin {
 
-QString legalWarning()
-{
-    return u"Warning: This program is protected by copyright law and international treaties. Unauthorized "
-           "reproduction or distribution of this program, or any portion of it, may result in severe civil "
-           "and "
-           "criminal penalties."_s;
-}
-
 frmAbout::frmAbout()
     : m_lblTitle(new QLabel(this)), m_lblVersion(new QLabel(this)), m_lblDescription(new QLabel(this)),
       m_lblDisclaimer(new QLabel(this))
@@ -82,7 +74,7 @@ frmAbout::frmAbout()
         u"Varnol INVENTORY is a component of Varnol.\r\nWith Varnol INVENTORY the user can use "
         "a predefined Template in creating an inventory database used strictly with the main "
         "Varnol program."_s);
-    m_lblDisclaimer->setText(legalWarning());
+    m_lblDisclaimer->setText(programversion::legalWarning());
 
     adjustSize();
     setFixedSize(size());

@@ -31,7 +31,4 @@ private:
     QLabel *m_lblDisclaimer;
 };
 
-// The legal warning of the About and splash windows.
-QString legalWarning();
-
 } // namespace pelkin

@@ -3,8 +3,6 @@
 #include "shell/common/LoadedWindow.h"
 #include "shell/common/SplashBase.h"
 
-class QLabel;
-
 namespace pelkin {
 
 // The inventory program's splash: name, platform, version and notices, over the main window for
@@ -19,15 +17,8 @@ public:
     // Shows the splash and paints it at once; its timer runs from the window's activation.
     static void showAtStart();
 
-    QLabel *lblProductName() const { return m_lblProductName; }
-    QLabel *lblVersion() const { return m_lblVersion; }
-
 protected:
     void afterSplash() override;
-
-private:
-    QLabel *m_lblProductName;
-    QLabel *m_lblVersion;
 };
 
 } // namespace pelkin

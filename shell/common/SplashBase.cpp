@@ -1,10 +1,12 @@
 #include "shell/common/SplashBase.h"
 
 #include "shell/common/AppContext.h"
+#include "shell/common/ProgramVersion.h"
 
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -98,4 +100,24 @@ QLabel *SplashBase::caption(const QString &name, const QString &text, const QStr
     font.setBold(bold);
     l->setFont(font);
     return l;
+}
+
+void SplashBase::addTitles(QFrame *frame, QGridLayout *grid, const QString &productName, double productPoints,
+                           const QString &platform, const QString &version)
+{
+    auto *companyProduct =
+        caption(u"lblCompanyProduct"_s, programversion::companyName(), u"Arial"_s, 18, true, frame);
+    m_lblProductName =
+        caption(u"lblProductName"_s, productName, u"Times New Roman"_s, productPoints, true, frame);
+    QPalette blue = m_lblProductName->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    m_lblProductName->setPalette(blue);
+    auto *platformCaption = caption(u"lblPlatform"_s, platform, u"Arial"_s, 15.75, true, frame);
+    platformCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lblVersion = caption(u"lblVersion"_s, version, u"Arial"_s, 12, true, frame);
+    m_lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(companyProduct, 0, 1);
+    grid->addWidget(m_lblProductName, 1, 1);
+    grid->addWidget(platformCaption, 2, 1);
+    grid->addWidget(m_lblVersion, 3, 1);
 }

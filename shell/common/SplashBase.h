@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QTimer;
 
@@ -25,6 +26,9 @@ public:
     // Seconds after midnight of the first tick; 0 before it.
     double startMark() const { return m_startMark; }
 
+    QLabel *lblProductName() const { return m_lblProductName; }
+    QLabel *lblVersion() const { return m_lblVersion; }
+
 protected:
     // Runs after the first tick has closed the window (it is deleted later by the event loop).
     virtual void afterSplash() {}
@@ -35,6 +39,10 @@ protected:
     // A caption of the splash.
     static QLabel *caption(const QString &name, const QString &text, const QString &family, double points,
                            bool bold, QWidget *parent);
+    // The titles in column 1 of `grid`, rows 0 to 3: the maker's name, the product's name in blue
+    // (Times New Roman of `productPoints`), then the platform and `version` to the right.
+    void addTitles(QFrame *frame, QGridLayout *grid, const QString &productName, double productPoints,
+                   const QString &platform, const QString &version);
 
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -45,6 +53,8 @@ protected:
 
 private:
     QTimer *m_timer;
+    QLabel *m_lblProductName = nullptr;
+    QLabel *m_lblVersion = nullptr;
     double m_startMark = 0;
     bool m_fired = false;
 };

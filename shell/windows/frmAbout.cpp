@@ -54,11 +54,7 @@ frmAbout::frmAbout(QWidget *owner)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
-    auto *disclaimer =
-        new QLabel(u"Warning: This program is protected by copyright law and international treaties. "
-                   "Unauthorized reproduction or distribution of this program, or any portion of it, may "
-                   "result in severe civil and criminal penalties."_s,
-                   this);
+    auto *disclaimer = new QLabel(programversion::legalWarning(), this);
     disclaimer->setObjectName(u"lblDisclaimer"_s);
     disclaimer->setWordWrap(true);
 

@@ -21,26 +21,18 @@ frmSplash::frmSplash() : SplashBase(SplashInterval)
     QFrame *frame = buildFrame(u"fraMainFrame"_s);
     ownedwindows::belongToMainWindow(this);
 
-    const QString company = u"Brantlow Software"_s;
+    const QString company = programversion::companyName();
     auto *logo = new QLabel(frame);
     logo->setObjectName(u"picLogo"_s);
     logo->setPixmap(programPicture(120, u"V"_s, QColor(0, 0, 160)));
     logo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-    auto *companyProduct = caption(u"lblCompanyProduct"_s, company, u"Arial"_s, 18, true, frame);
-    m_lblProductName = caption(u"lblProductName"_s, productName(), u"Times New Roman"_s, 36, true, frame);
-    QPalette blue = m_lblProductName->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
-    m_lblProductName->setPalette(blue);
-    auto *platform = caption(u"lblPlatform"_s, u"Windows 95\\98 and NT"_s, u"Arial"_s, 15.75, true, frame);
-    platform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_lblVersion = caption(u"lblVersion"_s, programversion::versionText(), u"Arial"_s, 12, true, frame);
-    m_lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *warning = caption(u"lblWarning"_s,
-                            u"Warning: This program is protected by copyright law and international "
-                            "treaties. Unauthorized reproduction or distribution of this program, or "
-                            "any portion of it, may result in severe civil and criminal penalties."_s,
-                            u"Arial"_s, 8.25, false, frame);
+    auto *grid = new QGridLayout(frame);
+    grid->setContentsMargins(16, 16, 16, 12);
+    grid->setHorizontalSpacing(20);
+    grid->addWidget(logo, 0, 0, 3, 1);
+    addTitles(frame, grid, productName(), 36, u"Windows 95\\98 and NT"_s, programversion::versionText());
+    auto *warning = caption(u"lblWarning"_s, programversion::legalWarning(), u"Arial"_s, 8.25, false, frame);
     warning->setWordWrap(true);
 
     auto *copyright = caption(u"lblCopyright"_s, u"Copyright"_s, u"Arial"_s, 8.25, false, frame);
@@ -51,14 +43,6 @@ frmSplash::frmSplash() : SplashBase(SplashInterval)
     auto *companyNotice = caption(u"lblCompany"_s, company, u"Arial"_s, 8.25, false, frame);
     companyNotice->setAlignment(Qt::AlignRight);
 
-    auto *grid = new QGridLayout(frame);
-    grid->setContentsMargins(16, 16, 16, 12);
-    grid->setHorizontalSpacing(20);
-    grid->addWidget(logo, 0, 0, 3, 1);
-    grid->addWidget(companyProduct, 0, 1);
-    grid->addWidget(m_lblProductName, 1, 1);
-    grid->addWidget(platform, 2, 1);
-    grid->addWidget(m_lblVersion, 3, 1);
     grid->setRowMinimumHeight(4, 16);
     auto *notice = new QVBoxLayout;
     auto *noticeTop = new QHBoxLayout;

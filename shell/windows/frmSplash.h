@@ -3,8 +3,6 @@
 #include "shell/common/LoadedWindow.h"
 #include "shell/common/SplashBase.h"
 
-class QLabel;
-
 // The quoting program's splash: name, version and notices for six seconds; then, when no user
 // name is stored, the user-information and tutorial windows.
 class frmSplash : public SplashBase, public LoadedWindow<frmSplash> {
@@ -21,14 +19,7 @@ public:
     // window's activation.
     static void showAtStart();
 
-    QLabel *lblProductName() const { return m_lblProductName; }
-    QLabel *lblVersion() const { return m_lblVersion; }
-
 protected:
     // Opens UserInfo and the tutorial when both user names are empty.
     void afterSplash() override;
-
-private:
-    QLabel *m_lblProductName;
-    QLabel *m_lblVersion;
 };
