@@ -120,6 +120,17 @@ void Database::open(const QString &path, bool readOnly)
 {
     close();
     checkOpenable(path);
+    connectTo(path, readOnly, true);
+}
+
+void Database::openEmpty(const QString &path)
+{
+    close();
+    connectTo(path, false, false);
+}
+
+void Database::connectTo(const QString &path, bool readOnly, bool probe)
+{
     m_db = QSqlDatabase::addDatabase(Sqlite::driverName(), m_connectionName);
     Sqlite::configure(m_db, path, readOnly);
     if (!m_db.open()) {
@@ -128,33 +139,17 @@ void Database::open(const QString &path, bool readOnly)
         throw e;
     }
     m_path = path;
-    {
+    if (probe) {
         // The engine reads the file's first page only when asked: a file that is not a database, or
         // one damaged there, shows here.
-        QSqlQuery probe(m_db);
-        if (!probe.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
-            const basic::BasicError e = Sqlite::error(probe.lastError(), path);
-            probe = QSqlQuery();
+        QSqlQuery query(m_db);
+        if (!query.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
+            const basic::BasicError e = Sqlite::error(query.lastError(), path);
+            query = QSqlQuery();
             close();
             throw e;
         }
     }
-    Sqlite::startSession(m_db);
-    m_heldKey = heldKey(path);
-    ++heldFiles()[m_heldKey];
-}
-
-void Database::openEmpty(const QString &path)
-{
-    close();
-    m_db = QSqlDatabase::addDatabase(Sqlite::driverName(), m_connectionName);
-    Sqlite::configure(m_db, path, false);
-    if (!m_db.open()) {
-        const basic::BasicError e = Sqlite::error(m_db.lastError(), path);
-        close();
-        throw e;
-    }
-    m_path = path;
     Sqlite::startSession(m_db);
     m_heldKey = heldKey(path);
     ++heldFiles()[m_heldKey];

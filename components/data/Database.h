@@ -59,6 +59,10 @@ public:
     void openEmpty(const QString &path);
 
 private:
+    // Connects to `path` and holds it; `probe` first reads the file's schema, so that a file that
+    // is not a database fails here.
+    void connectTo(const QString &path, bool readOnly, bool probe);
+
     QSqlDatabase m_db;
     QString m_connectionName;
     QString m_path;
