@@ -876,7 +876,7 @@ void frmDocument::txtLast_Change()
 void frmDocument::AddRecordToCorrespondence(int i, const QString &pf)
 {
     const QDate today = AppContext::instance().today();
-    if (m_txtLast->text() == u"Doe"_s || m_txtLast->text().isEmpty()) {
+    if (!CurrentContact().isClient()) {
         return;
     }
     const std::vector<int> locked{ColFirst, ColLast, ColKind, ColDate, ColPath, ColSale, ColPO};
@@ -948,7 +948,7 @@ void frmDocument::cmdEMailSent_Click()
 
 void frmDocument::TDBGrid1_ButtonClick(int colIndex)
 {
-    if (m_txtLast->text() == u"Doe"_s || m_txtLast->text().isEmpty() || colIndex == ColVia) {
+    if (!CurrentContact().isClient() || colIndex == ColVia) {
         return;
     }
     const QVariant kind = m_grid->Value(ColKind);
