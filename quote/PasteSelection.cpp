@@ -39,6 +39,16 @@ int targetRow(const spread::Sheet &sheet, const QString &partNumberHeader)
     return 0;
 }
 
+// Selects the whole of `row` as a block.
+void selectRow(vaSpread &grid, int row)
+{
+    grid.setRow(row);
+    grid.setRow2(row);
+    grid.setCol(1);
+    grid.setCol2(grid.MaxCols());
+    grid.setAction(vaSpread::ActionSelectBlock);
+}
+
 } // namespace
 
 bool hasQtyColumn(const vaSpread &quote)
@@ -52,23 +62,14 @@ Result pasteFirstSelectedRow(vaSpread &master, vaSpread &quote, const QString &p
     if (!master.IsBlockSelected()) {
         return Result::NoSelection;
     }
-    const int row = master.SelBlockRow();
-    master.setRow(row);
-    master.setRow2(row);
-    master.setCol(1);
-    master.setCol2(master.MaxCols());
-    master.setAction(vaSpread::ActionSelectBlock);
+    selectRow(master, master.SelBlockRow());
     master.setAction(vaSpread::ActionCopy);
 
     const int k = targetRow(*quote.sheet(), partNumberHeader);
     if (k == 0) {
         return Result::QuoteFull;
     }
-    quote.setRow(k);
-    quote.setRow2(k);
-    quote.setCol(1);
-    quote.setCol2(quote.MaxCols());
-    quote.setAction(vaSpread::ActionSelectBlock);
+    selectRow(quote, k);
     quote.setAction(vaSpread::ActionPaste);
     if (quotelayout::isInventoryFile(sourcePath)) {
         quote.sheet()->setText(inventory::VendorID1, k, QString());
