@@ -90,13 +90,6 @@ void reportLoadFailure(const QString &path, const QString &reason, const QString
                title);
 }
 
-// Whether a source path names an inventory source file, whose InStock cells are coloured and whose
-// vendor numbers stay out of quotes.
-bool isInventoryFile(const QString &path)
-{
-    return quotelayout::isInventoryFile(path);
-}
-
 } // namespace
 
 frmVDoc::frmVDoc()
@@ -471,7 +464,8 @@ void frmVDoc::Form_Unload()
 void frmVDoc::vaSpread1_CellChanged(int col, int row)
 {
     ProgramState &state = programState();
-    if (isInventoryFile(sourceFile()) && col == inventory::InStock) {
+    // An inventory source file's InStock cells are coloured.
+    if (quotelayout::isInventoryFile(sourceFile()) && col == inventory::InStock) {
         m_vaSpread1->setCol(col);
         m_vaSpread1->setRow(row);
         const quint32 colour = basic::leadingNumber(m_vaSpread1->Text()) <= 0 ? StockOutColor : StockInColor;
