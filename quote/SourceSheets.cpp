@@ -1,10 +1,14 @@
 #include "quote/SourceSheets.h"
 
+#include "components/basic/BasicError.h"
 #include "components/spread/Sheet.h"
+#include "components/ui/Dialogs.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+
+using namespace Qt::StringLiterals;
 
 namespace sourcesheets {
 
@@ -73,6 +77,12 @@ SourceSheet saved(const QString &path, const spread::Sheet &sheet)
     std::shared_ptr<const spread::Sheet> file = sheet.clone();
     remember(path, file);
     return copyOf(std::move(file));
+}
+
+void reportLoadFailure(const QString &path, const QString &reason, const QString &title)
+{
+    ui::msgBox(QString::number(basic::fileErrorNumber(path)) + u" Description: "_s + reason, ui::Buttons::OK,
+               ui::Icon::Critical, title);
 }
 
 } // namespace sourcesheets

@@ -29,4 +29,8 @@ SourceSheet load(const QString &path, QString *error);
 // `sheet` was just written to `path`: windows showing that file from now on share its cells.
 SourceSheet saved(const QString &path, const spread::Sheet &sheet);
 
+// The error box of a source file that does not load, titled `title`: the number, " Description: "
+// and the loader's reason.
+void reportLoadFailure(const QString &path, const QString &reason, const QString &title);
+
 } // namespace sourcesheets

@@ -17,7 +17,6 @@
 #include "shell/rules/QuoteLayout.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,9 +128,7 @@ void frmMasterZoom::Form_Load()
     }
     if (!loaded.sheet) {
         // A source that no longer loads leaves the window empty, with nothing to write back.
-        const int number = QFileInfo::exists(path) ? basic::ErrPathFileAccess : basic::ErrFileNotFound;
-        ui::msgBox(QString::number(number) + u" Description: "_s + error, ui::Buttons::OK, ui::Icon::Critical,
-                   u"frmMasterZoom, Form_Load"_s);
+        sourcesheets::reportLoadFailure(path, error, u"frmMasterZoom, Form_Load"_s);
         return;
     }
     showSource(loaded);

@@ -20,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,15 +78,6 @@ size_t at(int n)
 bool validNumber(int n)
 {
     return n >= 1 && n <= ProgramState::MaxChildForms;
-}
-
-// The error box of a source file that does not load: the number, " Description: " and the
-// loader's reason.
-void reportLoadFailure(const QString &path, const QString &reason, const QString &title)
-{
-    const int number = QFileInfo::exists(path) ? basic::ErrPathFileAccess : basic::ErrFileNotFound;
-    ui::msgBox(QString::number(number) + u" Description: "_s + reason, ui::Buttons::OK, ui::Icon::Critical,
-               title);
 }
 
 } // namespace
@@ -318,7 +308,7 @@ void frmVDoc::Form_Load()
     }
     if (!loaded.sheet) {
         // A source that no longer loads is not taken: the window starts as one without a source.
-        reportLoadFailure(source, error, u"frmVDoc, Form_Load"_s);
+        sourcesheets::reportLoadFailure(source, error, u"frmVDoc, Form_Load"_s);
         m_cmdFileOpen->setEnabled(true);
         return;
     }
@@ -604,7 +594,7 @@ void frmVDoc::cmdFileOpen_Click()
     const sourcesheets::SourceSheet loaded = sourcesheets::load(path, &error);
     if (!loaded.sheet) {
         wait.reset();
-        reportLoadFailure(path, error, u"frmVDoc.cmdFileOpen"_s);
+        sourcesheets::reportLoadFailure(path, error, u"frmVDoc.cmdFileOpen"_s);
         return;
     }
     state.ChildSourceFile[at(n)] = path;

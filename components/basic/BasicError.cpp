@@ -1,5 +1,7 @@
 #include "components/basic/BasicError.h"
 
+#include <QFileInfo>
+
 #include <array>
 #include <utility>
 
@@ -82,6 +84,11 @@ QString errorDescription(int number)
         }
     }
     return u"Application-defined or object-defined error"_s;
+}
+
+int fileErrorNumber(const QString &path)
+{
+    return QFileInfo::exists(path) ? ErrPathFileAccess : ErrFileNotFound;
 }
 
 BasicError::BasicError(int number, QString description, QString source)

@@ -44,6 +44,10 @@ enum ErrorNumber : int {
 // object-defined error" for a number it did not know.
 QString errorDescription(int number);
 
+// The number of a file that could not be read: ErrFileNotFound when nothing stands at `path`,
+// else ErrPathFileAccess.
+int fileErrorNumber(const QString &path);
+
 // A trapped run-time error: number, description and the source that raised it.
 class BasicError : public std::exception {
 public:

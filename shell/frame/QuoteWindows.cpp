@@ -10,8 +10,6 @@
 #include "shell/frame/VarnolStart.h"
 #include "shell/frame/frmMain.h"
 
-#include <QFileInfo>
-
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -79,8 +77,8 @@ int OpenQuoteFile(const QString &path)
     if (!window.vaSpread2()->LoadSheetFile(path)) {
         // The window was made only to show this file: it goes again, and the path is recorded
         // nowhere, so nothing can later be saved over a file that did not load.
-        const int number = QFileInfo::exists(path) ? basic::ErrPathFileAccess : basic::ErrFileNotFound;
-        const basic::BasicError error(number, window.vaSpread2()->fileError(), ui::programTitle());
+        const basic::BasicError error(basic::fileErrorNumber(path), window.vaSpread2()->fileError(),
+                                      ui::programTitle());
         window.unloadAsked();
         wait.reset(); // the report is read with the normal pointer
         ui::msgBox(basic::errorSourceText(error), ui::Buttons::OK, ui::Icon::Critical);

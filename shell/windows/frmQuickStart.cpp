@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -31,8 +30,7 @@ QString loadErrorDescription(int status, const QString &path)
 {
     switch (status) {
     case richtext::RichTextControl::FileCannotOpen:
-        return basic::errorDescription(QFileInfo::exists(path) ? basic::ErrPathFileAccess
-                                                               : basic::ErrFileNotFound);
+        return basic::errorDescription(basic::fileErrorNumber(path));
     case richtext::RichTextControl::FileDamaged: return u"Invalid file format"_s;
     default: return {};
     }
