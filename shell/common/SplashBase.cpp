@@ -73,7 +73,9 @@ void SplashBase::closeEvent(QCloseEvent *event)
 
 QFrame *SplashBase::buildFrame(const QString &frameName)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // A splash stays in front for its few seconds, over the windows the program opens meanwhile
+    // (the contacts window opens just before it and would otherwise take the top).
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAutoFillBackground(true);
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
