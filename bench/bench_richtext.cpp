@@ -213,7 +213,12 @@ void BM_EmptyParagraphsText(benchmark::State &state)
     state.counters["bytes"] = double(rtf.size());
     state.counters["peak_rss_MB"] = peakResidentMB();
 }
-BENCHMARK(BM_EmptyParagraphsText)->Arg(2000000)->Arg(20000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EmptyParagraphsText)
+    ->Arg(1000000)
+    ->Arg(2000000)
+    ->Arg(20000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_LargeLetterFirstPage(benchmark::State &state)
 {
