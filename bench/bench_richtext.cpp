@@ -183,6 +183,20 @@ void BM_FormatChanges(benchmark::State &state)
 }
 BENCHMARK(BM_FormatChanges)->Arg(200000)->Arg(2000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A control of its own for each run, made and shown while the clock stands and closed only after
+// the benchmark, so neither its making nor its closing is timed.
+RichTextControl &freshShownControl(benchmark::State &state,
+                                   std::vector<std::unique_ptr<RichTextControl>> &controls)
+{
+    state.PauseTiming();
+    controls.push_back(std::make_unique<RichTextControl>());
+    RichTextControl &control = *controls.back();
+    control.resize(800, 600);
+    control.show();
+    state.ResumeTiming();
+    return control;
+}
+
 void BM_EmptyParagraphsText(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -195,15 +209,9 @@ void BM_EmptyParagraphsText(benchmark::State &state)
     const QString path = writeFile(u"paragraphs-%1.rtf"_s.arg(n), rtf);
     qsizetype length = 0;
     int status = 0;
-    // A control of its own each time, made and shown before the clock runs and closed after it.
     std::vector<std::unique_ptr<RichTextControl>> controls;
     for (auto _ : state) {
-        state.PauseTiming();
-        controls.push_back(std::make_unique<RichTextControl>());
-        RichTextControl &control = *controls.back();
-        control.resize(800, 600);
-        control.show();
-        state.ResumeTiming();
+        RichTextControl &control = freshShownControl(state, controls);
         loadWhole(control, path);
         status = control.LoadFileAction();
         length = control.Text().size();
@@ -228,12 +236,7 @@ void BM_LargeLetterFirstPage(benchmark::State &state)
     int status = 0;
     std::vector<std::unique_ptr<RichTextControl>> controls;
     for (auto _ : state) {
-        state.PauseTiming();
-        controls.push_back(std::make_unique<RichTextControl>());
-        RichTextControl &control = *controls.back();
-        control.resize(800, 600);
-        control.show();
-        state.ResumeTiming();
+        RichTextControl &control = freshShownControl(state, controls);
         loadWhole(control, path);
         status = control.LoadFileAction();
         control.viewport()->repaint();
