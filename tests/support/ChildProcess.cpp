@@ -14,7 +14,11 @@
 
 namespace testsupport {
 
-void runWithFileSizeLimit(qint64 maxFileSize, const std::function<void()> &body)
+namespace {
+
+// Forks; the child runs `prepare` (false: it ends with status 3) and `body`, and ends with 0 when
+// no expectation failed in it. The parent waits for it (two minutes at most).
+void runForked(const char *what, const std::function<bool()> &prepare, const std::function<void()> &body)
 {
     std::fflush(nullptr);
     std::cout.flush();
@@ -22,9 +26,7 @@ void runWithFileSizeLimit(qint64 maxFileSize, const std::function<void()> &body)
     ASSERT_GE(pid, 0) << "fork failed";
     if (pid == 0) {
         int status = 0;
-        const rlimit limit{rlim_t(maxFileSize), rlim_t(maxFileSize)};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
-            std::cerr << "the file-size limit could not be set\n";
+        if (!prepare()) {
             status = 3;
         } else {
             try {
@@ -53,13 +55,34 @@ void runWithFileSizeLimit(qint64 maxFileSize, const std::function<void()> &body)
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            FAIL() << "the child with the file-size limit did not end";
+            FAIL() << "the child " << what << " did not end";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(WIFEXITED(status)) << "the child with the file-size limit ended by signal "
+    ASSERT_TRUE(WIFEXITED(status)) << "the child " << what << " ended by signal "
                                    << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child with the file-size limit failed (see its output above)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child " << what << " failed (see its output above)";
+}
+
+} // namespace
+
+void runWithFileSizeLimit(qint64 maxFileSize, const std::function<void()> &body)
+{
+    const auto limit = [maxFileSize] {
+        const rlimit l{rlim_t(maxFileSize), rlim_t(maxFileSize)};
+        if (::setrlimit(RLIMIT_FSIZE, &l) != 0 || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+            std::cerr << "the file-size limit could not be set\n";
+            return false;
+        }
+        return true;
+    };
+    runForked("with the file-size limit", limit, body);
+}
+
+void runInOtherProcess(const std::function<void()> &body)
+{
+    runForked(
+        "process", [] { return true; }, body);
 }
 
 bool writesIgnorePermissions()

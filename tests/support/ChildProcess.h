@@ -13,6 +13,10 @@ namespace testsupport {
 // memory do not. Returns once the copy has ended (it is stopped after two minutes).
 void runWithFileSizeLimit(qint64 maxFileSize, const std::function<void()> &body);
 
+// Runs `body` in a forked copy of the test: another process, as another program is, working on
+// the same files. Expectations that fail in the copy fail the test. Returns once it has ended.
+void runInOtherProcess(const std::function<void()> &body);
+
 // Whether the tests run with the rights to write where permissions forbid it (as root): a folder
 // made read-only with chmod does not stop such a writer.
 bool writesIgnorePermissions();
