@@ -26,6 +26,9 @@ struct MessageBoxRequest {
     Icon icon = Icon::None;
     QString title;         // already resolved: never empty when it reaches a Dialogs
     int defaultButton = 1; // 1, 2 or 3
+    // The buttons' own words, in the order of the set ("Save Over It", "Reload", "Cancel" for
+    // YesNoCancel); empty for the standard words. The answers stay those of the set.
+    QStringList buttonTexts;
 };
 
 struct InputBoxRequest {
@@ -110,6 +113,9 @@ QString programTitle();
 
 // Shorthands through the seam. An empty title shows the program's title.
 Answer msgBox(const QString &text, Buttons buttons = Buttons::OK, Icon icon = Icon::None,
+              const QString &title = {}, int defaultButton = 1);
+// A message box whose buttons say in their own words what each does.
+Answer msgBox(const QString &text, Buttons buttons, const QStringList &buttonTexts, Icon icon,
               const QString &title = {}, int defaultButton = 1);
 QString inputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {});
 void beep();

@@ -17,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
 
@@ -156,8 +157,11 @@ Answer QtDialogs::messageBox(const MessageBoxRequest &request)
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
     }
     const QList<Answer> answers = answersOf(request.buttons);
-    for (Answer a : answers) {
-        box.addButton(standardButton(a));
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        QPushButton *button = box.addButton(standardButton(answers[i]));
+        if (i < request.buttonTexts.size() && button != nullptr) {
+            button->setText(request.buttonTexts[i]);
+        }
     }
     const int def = qBound(1, request.defaultButton, static_cast<int>(answers.size())) - 1;
     box.setDefaultButton(standardButton(answers.at(def)));

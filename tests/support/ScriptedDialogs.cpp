@@ -167,6 +167,7 @@ ScriptedDialogs &ScriptedDialogs::expectPrinterSetup(bool accept)
 ui::Answer ScriptedDialogs::messageBox(const ui::MessageBoxRequest &request)
 {
     shownMessages.append(request.text);
+    shownButtonTexts.append(request.buttonTexts);
     const QString shown = visible(request.text) + u" titled "_s + visible(request.title);
     const std::optional<Message> m = next<Message>("message box", shown);
     if (!m) {

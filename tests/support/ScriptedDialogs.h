@@ -48,8 +48,9 @@ public:
     bool programsStart = true;
     // Answer for openUrl (false: no program handles the address).
     bool urlsOpen = true;
-    // Every message box text shown, in order.
+    // Every message box text shown, in order, and the own words of its buttons (empty: standard).
     QStringList shownMessages;
+    QList<QStringList> shownButtonTexts;
 
     ui::Answer messageBox(const ui::MessageBoxRequest &request) override;
     QString inputBox(const ui::InputBoxRequest &request) override;
