@@ -991,7 +991,7 @@ void frmDocument::openLoggedQuote(const QString &path)
         return;
     }
     workspace->Show();
-    if (programState().tableFull()) {
+    if (workspace->tableFull()) {
         ui::msgBox(kChildLimit, ui::Buttons::OK, ui::Icon::Information);
         return;
     }
@@ -999,7 +999,7 @@ void frmDocument::openLoggedQuote(const QString &path)
         return;
     }
     workspace->OpenQuoteFile(path);
-    programState().CurrentFormNum = workspace->WhatIsActiveFormNum();
+    workspace->setCurrentFormNum(workspace->WhatIsActiveFormNum());
 }
 
 void frmDocument::openLoggedLetter(const QString &path)
@@ -1008,12 +1008,7 @@ void frmDocument::openLoggedLetter(const QString &path)
     if (letter == nullptr || !loggedFileExists(path)) {
         return;
     }
-    letter->Show();
-    letter->RemoteOpen(path);
-    // The letter's file becomes the save target only once it loaded.
-    if (letter->PFileName() == path) {
-        letter->LetPathFileName(path);
-    }
+    letter->openLogged(path);
 }
 
 // --- Find ---
@@ -1316,8 +1311,7 @@ void frmDocument::mnuActionWriteAQuote_Click()
         return;
     }
     workspace->Show();
-    const ProgramState &state = programState();
-    if (state.entryCount() == 1 && state.ChildSourceFile[1].isEmpty()) {
+    if (workspace->awaitsFirstSource()) {
         ui::msgBox(u"If you wish to create a quote you must first"_s + kCr +
                        u"open a database of inventory. To do this, click on the"_s + kCrLf +
                        u"'FileOpen>>' button above the Master Grid."_s,
@@ -1331,16 +1325,7 @@ void frmDocument::mnuActionWriteACoverLetter_Click()
     if (letter == nullptr) {
         return;
     }
-    if (letter->Caption() != u"Varnol Untitled"_s) {
-        if (letter->GetModified()) {
-            letter->setSaveExistingFile(true);
-        }
-        letter->FileNew();
-        letter->setCaption(u"Varnol Untitled"_s);
-        letter->setSaveExistingFile(false);
-        letter->setPFileName(QString());
-        letter->SetModified(false);
-    }
+    letter->newLetter();
     letter->Show();
     disableEMailSent();
 }

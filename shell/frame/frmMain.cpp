@@ -6,6 +6,8 @@
 #include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
 #include "invoice/frmPrintOptions.h"
+#include "quote/QuoteFile.h"
+#include "quote/QuoteWindowTable.h"
 #include "quote/frmMasterZoom.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/Correspondence.h"
@@ -272,24 +274,22 @@ bool frmMain::Form_Load()
 
         frmPrintOptions::instance().putStartupDefaults();
 
-        ProgramState &state = programState();
-        state.setUpTable();
+        QuoteWindowTable &table = QuoteWindowTable::instance();
+        table.setUpTable();
         NewChildForm();
-        state.ChildStates[1].Changed = false;
 
         Registry &inventory = RegInventoryDB();
         inventory.Appname = AppContext::instance().programTitle();
         inventory.Section = u"InventoryDB"_s;
-        inventory.Key = u"SourceFile"_s;
-        inventory.RegGet();
-        state.InventorySourceFile = inventory.Setting;
-        inventory.Key = u"PartNumber"_s;
-        inventory.RegGet();
-        state.InventoryPartNumberField = inventory.Setting;
-        inventory.Key = u"RetailPrice"_s;
-        inventory.RegGet();
-        state.InventoryRetailPriceField = inventory.Setting;
+        QStringList remembered;
+        for (const QString &key : {u"SourceFile"_s, u"PartNumber"_s, u"RetailPrice"_s}) {
+            inventory.Key = key;
+            inventory.RegGet();
+            remembered.append(inventory.Setting);
+        }
+        table.setCurrentInventory(remembered[0], remembered[1], remembered[2]);
 
+        ProgramState &state = programState();
         Registry &invoice = RegInvoiceNumber();
         invoice.Appname = AppContext::instance().programTitle();
         invoice.Section = u"InvoiceNumber"_s;
@@ -348,6 +348,27 @@ int frmMain::WhatIsActiveFormNum()
     return NewChildForm();
 }
 
+bool frmMain::tableFull() const
+{
+    return QuoteWindowTable::instance().tableFull();
+}
+
+bool frmMain::awaitsFirstSource() const
+{
+    const QuoteWindowTable &table = QuoteWindowTable::instance();
+    return table.entryCount() == 1 && table.ChildSourceFile(1).isEmpty();
+}
+
+int frmMain::CurrentFormNum() const
+{
+    return QuoteWindowTable::instance().CurrentFormNum();
+}
+
+void frmMain::setCurrentFormNum(int n)
+{
+    QuoteWindowTable::instance().setCurrentFormNum(n);
+}
+
 ui::FileDialogRequest frmMain::quoteFileRequest(const QString &title, const QString &filter) const
 {
     ui::FileDialogRequest request;
@@ -399,10 +420,9 @@ bool contactDatabaseOpen()
 }
 
 // Reports a quote that could not be written; nothing about the window changes.
-void reportSaveFailure(const vaSpread &grid)
+void reportSaveFailure(const FileResult &result)
 {
-    const basic::BasicError error(basic::ErrPathFileAccess, grid.fileError(),
-                                  AppContext::instance().programTitle());
+    const basic::BasicError error(result.number, result.reason, AppContext::instance().programTitle());
     ui::msgBox(basic::errorSourceText(error), ui::Buttons::OK, ui::Icon::Critical);
 }
 
@@ -439,35 +459,26 @@ bool frmMain::FileSaveAs()
     m_lastDialogFile = *chosen;
     // A quote that could not be written is reported; it keeps its file, its caption and its
     // changed flag, and nothing is logged as saved.
-    if (!window->vaSpread2()->SaveToFile(*chosen, false)) {
-        reportSaveFailure(*window->vaSpread2());
+    if (const FileResult saved = window->quote().saveAs(*chosen); !saved.ok()) {
+        reportSaveFailure(saved);
         return false;
     }
-    ProgramState &state = programState();
-    state.ChildQuoteFile[static_cast<size_t>(n)] = *chosen;
     if (contacts != nullptr) {
         contacts->AddRecordToCorrespondence(Correspondence::Quote, *chosen);
     }
-    window->setWindowTitle(chosen->toUpper());
-    state.ChildStates[static_cast<size_t>(n)].Changed = false;
     return true;
 }
 
 void frmMain::mnuFileSave_Click()
 {
-    const int n = WhatIsActiveFormNum();
-    frmVDoc *window = ChildForm(n);
-    ProgramState &state = programState();
-    const QString file = state.ChildQuoteFile[static_cast<size_t>(n)];
-    if (!file.isEmpty()) {
-        if (!window->vaSpread2()->SaveToFile(file, false)) {
-            reportSaveFailure(*window->vaSpread2());
-            return;
+    QuoteFile &quote = ChildForm(WhatIsActiveFormNum())->quote();
+    if (!quote.isUntitled()) {
+        if (const FileResult saved = quote.save(); !saved.ok()) {
+            reportSaveFailure(saved);
         }
-        state.ChildStates[static_cast<size_t>(n)].Changed = false;
         return;
     }
-    if (!state.ChildStates[static_cast<size_t>(n)].Changed) {
+    if (!quote.isChanged()) {
         return;
     }
     if (contactDatabaseOpen()) {
@@ -497,7 +508,7 @@ void frmMain::mnuViewMendrel_Click()
 
 void frmMain::mnuFileNew_Click()
 {
-    if (programState().tableFull()) {
+    if (tableFull()) {
         ui::msgBox(u"You can only have a maximum of 10 Childforms."_s);
         return;
     }
@@ -507,9 +518,8 @@ void frmMain::mnuFileNew_Click()
 void frmMain::mnuFileOpen_Click()
 {
     const int n = WhatIsActiveFormNum();
-    const ProgramState &state = programState();
-    if (state.entryCount() == 1 && !state.ChildStates[static_cast<size_t>(n)].Changed &&
-        !state.InventoryOpened) {
+    const QuoteWindowTable &table = QuoteWindowTable::instance();
+    if (table.entryCount() == 1 && !table.Changed(n) && !table.InventoryOpened()) {
         const QString question =
             u"If you wish to create a quote you must first\r"
             "open a database of inventory first. To do this, click on the FileOpen button\r"
@@ -520,7 +530,7 @@ void frmMain::mnuFileOpen_Click()
             return;
         }
     }
-    if (state.tableFull()) {
+    if (table.tableFull()) {
         ui::msgBox(u"You can only have a maximum of 10 Childforms."_s, ui::Buttons::OK,
                    ui::Icon::Information);
         return;
@@ -620,7 +630,7 @@ void frmMain::mnuViewPreferences_Click()
 
 void frmMain::mnuViewPrintOptions_Click()
 {
-    programState().CurrentFormNum = WhatIsActiveFormNum();
+    setCurrentFormNum(WhatIsActiveFormNum());
     frmPrintOptions::Show();
 }
 
@@ -783,19 +793,15 @@ void frmMain::closeEvent(QCloseEvent *event)
     }
     QueryUnload();
     // Every open quote window is asked in turn; a Cancel keeps it, this window and the program.
-    const ProgramState &state = programState();
-    for (int n = 1; n <= state.entryCount(); ++n) {
-        frmVDoc *window = ChildForm(n);
-        if (window != nullptr && !state.ChildStates[static_cast<size_t>(n)].Closed &&
-            !window->QueryUnload()) {
+    const QList<frmVDoc *> windows = QuoteWindowTable::instance().openWindows();
+    for (frmVDoc *window : windows) {
+        if (!window->QueryUnload()) {
             event->ignore();
             return;
         }
     }
-    for (int n = 1; n <= state.entryCount(); ++n) {
-        if (frmVDoc *window = ChildForm(n)) {
-            window->unloadAsked();
-        }
+    for (frmVDoc *window : QuoteWindowTable::instance().openWindows()) {
+        window->unloadAsked();
     }
     m_closing = true;
     Form_Unload();
@@ -804,25 +810,24 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::Form_Unload()
 {
-    ProgramState &state = programState();
+    const QuoteWindowTable &table = QuoteWindowTable::instance();
     Registry &inventory = RegInventoryDB();
     // A load that stopped before it named the section leaves nothing to write back.
     if (!inventory.Section.isEmpty()) {
         SettingsCommand command;
         inventory.Key = u"SourceFile"_s;
-        inventory.Setting = state.InventorySourceFile;
+        inventory.Setting = table.InventorySourceFile();
         inventory.RegSave();
         inventory.Key = u"PartNumber"_s;
-        inventory.Setting = state.InventoryPartNumberField;
+        inventory.Setting = table.InventoryPartNumberField();
         inventory.RegSave();
         inventory.Key = u"RetailPrice"_s;
-        inventory.Setting = state.InventoryRetailPriceField;
+        inventory.Setting = table.InventoryRetailPriceField();
         inventory.RegSave();
         // One write for the three; a failure is told, and the program still ends.
         command.commit();
     }
-    state.clearStrings();
-    if (!state.AnyChildOpen()) {
+    if (!table.AnyChildOpen()) {
         Module1::End();
     }
 }

@@ -40,6 +40,10 @@ public:
 
     // The number of the active quote window; when none is open, creates one first.
     int WhatIsActiveFormNum() override;
+    bool tableFull() const override;
+    bool awaitsFirstSource() const override;
+    int CurrentFormNum() const override;
+    void setCurrentFormNum(int n) override;
 
     // Save As of the active quote window: asks whether the quote belongs to the client the contacts
     // window shows, asks for the file in "Data", saves the quote grid to it and logs it in that

@@ -87,8 +87,8 @@ TEST_F(QuoteSaveTest, SaveAsAsksForTheClientSavesAndLogs)
                           Answer::No);
     mainForm().mnuFileSaveAs_Click();
     EXPECT_TRUE(contactsWindow().isVisible());
-    EXPECT_TRUE(state().ChildStates[1].Changed);
-    EXPECT_EQ(state().ChildQuoteFile[1], QString());
+    EXPECT_TRUE(table().Changed(1));
+    EXPECT_EQ(table().ChildQuoteFile(1), QString());
 
     for (int round = 0; round < 2; ++round) {
         dialogs.expectMessage(clientQuestion(u"Ann Lee"_s), Buttons::YesNoCancel, Icon::None, u"Varnol"_s,
@@ -101,9 +101,9 @@ TEST_F(QuoteSaveTest, SaveAsAsksForTheClientSavesAndLogs)
         mainForm().mnuFileSaveAs_Click();
     }
     EXPECT_EQ(firstCell(path), u"Quote for Ann"_s);
-    EXPECT_EQ(state().ChildQuoteFile[1], path);
+    EXPECT_EQ(table().ChildQuoteFile(1), path);
     EXPECT_EQ(child(1)->windowTitle(), path.toUpper());
-    EXPECT_FALSE(state().ChildStates[1].Changed);
+    EXPECT_FALSE(table().Changed(1));
     // Every Save As logs a row, also for a file logged before.
     EXPECT_EQ(loggedQuotes(),
               (QStringList{u"Ann Lee|"_s + path + u"|NOSALE"_s, u"Ann Lee|"_s + path + u"|NOSALE"_s}));
@@ -147,17 +147,17 @@ TEST_F(QuoteSaveTest, AFailedSaveIsReportedAndLogsNothing)
     dialogs.expectMessage(u"75 Description: "_s + writer.fileError() + u"Source: Varnol"_s, Buttons::OK,
                           Icon::Critical, u"Varnol"_s);
     mainForm().mnuFileSaveAs_Click();
-    EXPECT_EQ(state().ChildQuoteFile[1], QString());
+    EXPECT_EQ(table().ChildQuoteFile(1), QString());
     EXPECT_EQ(child(1)->windowTitle(), u"VDoc1"_s);
-    EXPECT_TRUE(state().ChildStates[1].Changed);
+    EXPECT_TRUE(table().Changed(1));
     EXPECT_TRUE(loggedQuotes().isEmpty());
 
     // A titled quote whose file cannot be written keeps its changed flag too.
-    state().ChildQuoteFile[1] = bad;
+    titleWithLostFile(1, bad);
     dialogs.expectMessage(u"75 Description: "_s + writer.fileError() + u"Source: Varnol"_s, Buttons::OK,
                           Icon::Critical, u"Varnol"_s);
     mainForm().mnuFileSave_Click();
-    EXPECT_TRUE(state().ChildStates[1].Changed);
+    EXPECT_TRUE(table().Changed(1));
 }
 
 TEST_F(QuoteSaveTest, SaveCommandsWithoutADatabase)
@@ -177,7 +177,7 @@ TEST_F(QuoteSaveTest, SaveCommandsWithoutADatabase)
                               tail,
                           Buttons::OK, Icon::Information, u"Varnol"_s);
     mainForm().mnuFileSaveAs_Click();
-    EXPECT_TRUE(state().ChildStates[1].Changed);
+    EXPECT_TRUE(table().Changed(1));
 }
 
 TEST_F(QuoteSaveTest, ALoggedQuoteReopensInANewWindow)
@@ -198,10 +198,10 @@ TEST_F(QuoteSaveTest, ALoggedQuoteReopensInANewWindow)
     EXPECT_EQ(openNumbers(), (QList<int>{1, 2, 3}));
     for (int n : {2, 3}) {
         EXPECT_EQ(child(n)->windowTitle(), path.toUpper());
-        EXPECT_EQ(state().ChildQuoteFile[static_cast<size_t>(n)], path);
+        EXPECT_EQ(table().ChildQuoteFile(n), path);
         EXPECT_EQ(firstCell(path), u"Logged quote"_s);
     }
-    EXPECT_EQ(state().CurrentFormNum, 3);
+    EXPECT_EQ(table().CurrentFormNum(), 3);
 }
 
 TEST_F(QuoteSaveTest, ClosingTheContactsWindowClosesTheProgramThroughTheQuoteWindows)
