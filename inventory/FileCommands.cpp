@@ -4,6 +4,7 @@
 
 #include "components/basic/BasicError.h"
 #include "components/help/Help.h"
+#include "components/spread/SheetFileStamp.h"
 #include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
 #include "components/ui/WaitCursor.h"
@@ -104,32 +105,99 @@ void PelkinController::mnuFileOpen_Click()
         return;
     }
     m_lastFileName = *chosen;
+    if (!loadFile(*chosen, u"frmPelkin.mnuFileOpen"_s)) {
+        if (cleared) {
+            setGridMenus(false);
+        }
+        return;
+    }
+    setGridMenus(true);
+}
+
+bool PelkinController::loadFile(const QString &path, const QString &title)
+{
+    const ui::WaitCursor wait;
+    // A pipe or a device is never read: it could block or never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        fileError(basic::ErrPathFileAccess, QDir::toNativeSeparators(path) + u" is not a price list file."_s,
+                  title);
+        return false;
+    }
+    QString error;
+    spread::SheetFileStamp stamp;
+    if (!spread::loadSheetWithStamp(sheet(), path, &stamp, &error)) {
+        fileError(loadErrorNumber(path), error, title);
+        return false;
+    }
+    m_fileStamp = stamp;
+    CurrentFileName = path;
+    GridChanged = false;
+    setText2(path.toUpper());
+    ReorderHighlighted = false;
+    return true;
+}
+
+bool PelkinController::writeFile(const QString &path, const QString &title)
+{
+    // Over the file shown, only while it is still what was read here; another file the user chose
+    // to replace in the dialog, whatever it holds.
+    const bool overShown = path == CurrentFileName && m_fileStamp.file.exists;
+    QString error;
+    spread::SheetFileStamp written;
+    spread::GuardedSave saved = spread::GuardedSave::Failed;
     {
         const ui::WaitCursor wait;
-        // A pipe or a device is never read: it could block or never end.
-        const QFileInfo info(*chosen);
-        if (info.exists() && !info.isFile()) {
-            fileError(basic::ErrPathFileAccess,
-                      QDir::toNativeSeparators(*chosen) + u" is not a price list file."_s,
-                      u"frmPelkin.mnuFileOpen"_s);
-            if (cleared) {
-                setGridMenus(false);
-            }
-            return;
+        saved = spread::saveSheetUnlessChanged(sheet(), path, overShown ? &m_fileStamp : nullptr, &written,
+                                               &error);
+    }
+    if (saved == spread::GuardedSave::ChangedOnDisk) {
+        const QString question =
+            u"The price list\r\n"_s + QDir::toNativeSeparators(path) +
+            u"\r\nwas changed by another program after it was opened here.\r\n\r\n"
+            u"Save Over It: the list as shown here replaces the other program's changes.\r\n"
+            u"Reload: the list as the other program saved it is shown, and the changes made here are "
+            u"dropped.\r\n"
+            u"Cancel: nothing is saved now."_s;
+        switch (ui::msgBox(question, ui::Buttons::YesNoCancel, {u"Save Over It"_s, u"Reload"_s, u"Cancel"_s},
+                           ui::Icon::Exclamation, {}, 3)) {
+        case ui::Answer::Yes: {
+            const ui::WaitCursor wait;
+            saved = spread::saveSheetUnlessChanged(sheet(), path, nullptr, &written, &error);
+            break;
         }
-        if (!m_grid.LoadSheetFile(*chosen)) {
-            fileError(loadErrorNumber(*chosen), m_grid.fileError(), u"frmPelkin.mnuFileOpen"_s);
-            if (cleared) {
-                setGridMenus(false);
-            }
-            return;
+        case ui::Answer::No: return loadFile(path, title);
+        default: return false;
         }
     }
-    CurrentFileName = *chosen;
-    GridChanged = false;
-    setText2(chosen->toUpper());
-    setGridMenus(true);
-    ReorderHighlighted = false;
+    if (saved != spread::GuardedSave::Saved) {
+        fileError(basic::ErrPathFileAccess, error, title);
+        return false;
+    }
+    m_fileStamp = written;
+    return true;
+}
+
+void PelkinController::offerChangedFile()
+{
+    if (CurrentFileName.isEmpty() || m_fileStamp.stillDescribes(CurrentFileName)) {
+        return;
+    }
+    // One question per change on disk, however often the window is activated.
+    const spread::SheetFileStamp now = spread::SheetFileStamp::of(CurrentFileName);
+    if (now == m_offeredStamp) {
+        return;
+    }
+    m_offeredStamp = now;
+    QString question =
+        u"The price list\r\n"_s + QDir::toNativeSeparators(CurrentFileName) +
+        u"\r\nwas changed by another program after it was opened here. Do you want to reload it?"_s;
+    if (GridChanged) {
+        question += u"\r\nThe changes made here that were not saved are then lost."_s;
+    }
+    if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::Question) == ui::Answer::Yes) {
+        loadFile(CurrentFileName, u"frmPelkin.Reload"_s);
+    }
 }
 
 bool PelkinController::mnuFileClose_Click()
@@ -156,9 +224,7 @@ bool PelkinController::mnuFileClose_Click()
 bool PelkinController::mnufileSave_Click()
 {
     if (GridChanged && !CurrentFileName.isEmpty()) {
-        const ui::WaitCursor wait;
-        if (!m_grid.SaveToFile(CurrentFileName, false)) {
-            fileError(basic::ErrPathFileAccess, m_grid.fileError(), u"frmPelkin.mnuFileSave"_s);
+        if (!writeFile(CurrentFileName, u"frmPelkin.mnuFileSave"_s)) {
             return false;
         }
         GridChanged = false;
@@ -184,12 +250,8 @@ bool PelkinController::mnuFileSaveAs_Click()
         path += u".VSF"_s;
     }
     m_lastFileName = path;
-    {
-        const ui::WaitCursor wait;
-        if (!m_grid.SaveToFile(path, false)) {
-            fileError(basic::ErrPathFileAccess, m_grid.fileError(), u"frmPelkin.mnuFileSaveAs"_s);
-            return false;
-        }
+    if (!writeFile(path, u"frmPelkin.mnuFileSaveAs"_s)) {
+        return false;
     }
     CurrentFileName = path;
     NewGrid = false;

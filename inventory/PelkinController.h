@@ -4,6 +4,8 @@
 // rules, its file, grid and selection commands, and the main window's closing steps. It drives the
 // grid control it is given and asks through the dialog seam, so tests run it without a window.
 
+#include "components/spread/SheetFileStamp.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -79,6 +81,10 @@ public:
     bool mnufileSave_Click();
     // True when the grid was written under the chosen name.
     bool mnuFileSaveAs_Click();
+    // When the price list shown was changed on disk by another program (or another Pelkin window)
+    // since it was opened or saved here, asks once per change whether to reload it (the window is
+    // being activated). A grid with unsaved changes says they are then lost.
+    void offerChangedFile();
     void mnuFilePrint_Click();
     // Asks about unsaved changes, then asks the main window to close (closeRequested). False when
     // the command stopped.
@@ -134,10 +140,21 @@ private:
     void setText2(const QString &text);
     void setGridMenus(bool enabled);
     void openChooser(bool reorder);
+    // Loads the price list `path` into the grid as the file shown; false after reporting why not
+    // in an error box titled `title`.
+    bool loadFile(const QString &path, const QString &title);
+    // Writes the grid to `path`. Writing over the file shown, it first checks that nobody changed
+    // the file since it was read here; if somebody did, the user chooses: save over it, reload it,
+    // or cancel. True when the grid is on disk as shown (written, or reloaded from the file).
+    bool writeFile(const QString &path, const QString &title);
 
     vaSpread &m_grid;
     QString m_text1;
     QString m_text2;
     bool m_gridMenus = false;
     QString m_lastFileName; // the file dialogs' name, kept from one command to the next
+    // What the file shown looked like when it was read or written here.
+    spread::SheetFileStamp m_fileStamp;
+    // The file as it was on disk when the user was last offered to reload it.
+    spread::SheetFileStamp m_offeredStamp;
 };
