@@ -887,19 +887,21 @@ void frmDocument::showLogOfContact()
         // A contact being added has no log yet.
         source.filter = u"0"_s;
     } else {
-        if (rs == nullptr || !rs->hasCurrent()) {
-            return;
-        }
+        QVariant f;
+        QVariant l;
         try {
-            const QVariant f = rs->field(u"First"_s);
-            const QVariant l = rs->field(u"Last"_s);
-            if (f.isNull() || l.isNull()) {
-                return;
+            if (rs != nullptr && rs->hasCurrent()) {
+                f = rs->field(u"First"_s);
+                l = rs->field(u"Last"_s);
             }
+        } catch (const basic::BasicError &) {
+            f = QVariant();
+        }
+        // No contact shown (none left, or one without a name): no log.
+        source.filter = u"0"_s;
+        if (!f.isNull() && !l.isNull()) {
             source.filter = u"\"First\" = ? AND \"Last\" = ?"_s;
             source.params = {f.toString(), l.toString()};
-        } catch (const basic::BasicError &) {
-            return;
         }
     }
     if (m_data2->recordset() != nullptr && m_data2->recordSource().filter == source.filter &&

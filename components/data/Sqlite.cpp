@@ -43,26 +43,27 @@ constexpr int kNotADb = 26;
 // How long a connection waits for another connection's lock before it gives up.
 constexpr int kBusyTimeoutMs = 3000;
 
-// The watch of running statements: the engine calls it every few thousand steps of a statement,
-// on the thread that runs it. A statement that has run longer than its limit is stopped.
+// The watch of running statements, on the thread that runs them: the engine tells when a statement
+// starts to run (a trigger's work counts as part of the statement that fired it), and looks at the
+// watch every few thousand steps; a statement that has run longer than its limit is stopped.
 using Clock = std::chrono::steady_clock;
 constexpr int kStepsBetweenLooks = 10000;
 std::atomic<qint64> g_statementLimitMs{20000};
 thread_local Clock::time_point t_started;
-thread_local Clock::time_point t_lastLook;
 thread_local std::chrono::milliseconds t_limit{20000};
 
-int watchStatement(void * /*unused*/)
+int statementRuns(unsigned type, void * /*context*/, void * /*statement*/, void *text)
 {
-    const Clock::time_point now = Clock::now();
-    // No look for a second means a new statement began that was not marked (or one waited on the
-    // disk): its time counts from here.
-    if (now - t_lastLook > std::chrono::seconds(1)) {
-        t_started = now;
-        t_limit = Sqlite::statementLimit();
+    const auto *sql = static_cast<const char *>(text);
+    if (type == SQLITE_TRACE_STMT && (sql == nullptr || sql[0] != '-' || sql[1] != '-')) {
+        t_started = Clock::now();
     }
-    t_lastLook = now;
-    return now - t_started > t_limit ? 1 : 0;
+    return 0;
+}
+
+int watchStatement(void * /*context*/)
+{
+    return Clock::now() - t_started > t_limit ? 1 : 0;
 }
 
 sqlite3 *handleOf(const QSqlDatabase &db)
@@ -122,6 +123,7 @@ void Sqlite::configure(QSqlDatabase &db, const QString &path, bool readOnly)
 void Sqlite::startSession(QSqlDatabase &db)
 {
     if (sqlite3 *handle = handleOf(db)) {
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, statementRuns, nullptr);
         sqlite3_progress_handler(handle, kStepsBetweenLooks, watchStatement, nullptr);
     }
     QSqlQuery q(db);
@@ -133,7 +135,6 @@ void Sqlite::startSession(QSqlDatabase &db)
 void Sqlite::statementStarts(std::chrono::milliseconds limit)
 {
     t_started = Clock::now();
-    t_lastLook = t_started;
     t_limit = limit;
 }
 

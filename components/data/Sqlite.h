@@ -30,7 +30,8 @@ public:
     // and the watch that stops a statement once it has run longer than its limit (a statement that
     // never ends, such as a trigger that calls itself, becomes an error instead of a hang).
     static void startSession(QSqlDatabase &db);
-    // Marks that a statement starts on this thread; the watch stops it after `limit`.
+    // Sets the limit of the statements this thread runs from now on (until the next call): each is
+    // stopped once it has run for longer.
     static void statementStarts(std::chrono::milliseconds limit);
     static void statementStarts() { statementStarts(statementLimit()); }
     // How long one ordinary statement may run; maintenance (compaction, repair) gets longer.
