@@ -1,5 +1,6 @@
 #include "components/files/FileWriting.h"
 
+#include "components/basic/Checkpoints.h"
 #include "components/files/SystemError.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cstdio>
 #include <mutex>
 
 #include <dirent.h>
@@ -224,6 +226,7 @@ bool finish(int fd, const QString &created, const QString &target, QString *reas
     if (::close(fd) != 0 && error == 0 && errno != EINTR) {
         error = errno;
     }
+    basic::checkpoint("file.written");
     if (error == 0 && ::rename(native(created).constData(), native(target).constData()) != 0) {
         error = errno;
     }
@@ -231,6 +234,7 @@ bool finish(int fd, const QString &created, const QString &target, QString *reas
         ::unlink(native(created).constData());
         return failWith(reason, error);
     }
+    basic::checkpoint("file.replaced");
     syncFolderOf(target);
     return true;
 }
@@ -261,6 +265,60 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *rea
         return failWith(reason, error);
     }
     return finish(fd, created, target, reason);
+}
+
+bool writeNewFileAtomically(const QString &path, QByteArrayView bytes, QString *reason, bool *taken)
+{
+    if (taken) {
+        *taken = false;
+    }
+    const auto takenName = [&] {
+        if (taken) {
+            *taken = true;
+        }
+        return failWith(reason, EEXIST);
+    };
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        return takenName();
+    }
+    QString created;
+    int error = 0;
+    const int fd = createBeside(path, &created, &error);
+    if (fd < 0) {
+        return failWith(reason, error);
+    }
+    error = writeAll(fd, bytes.data(), bytes.size());
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) {
+        error = errno;
+    }
+    basic::checkpoint("file.written");
+    if (error == 0) {
+        // The name is taken only if nothing stands there: never in place of another file.
+        if (::renameat2(AT_FDCWD, native(created).constData(), AT_FDCWD, native(path).constData(),
+                        RENAME_NOREPLACE) != 0) {
+            error = errno;
+            if (error == EINVAL || error == ENOSYS) {
+                // A file system without the no-replace rename: a second link is just as exclusive.
+                error = ::link(native(created).constData(), native(path).constData()) == 0 ? 0 : errno;
+                if (error == 0) {
+                    ::unlink(native(created).constData());
+                }
+            }
+        }
+    }
+    if (error != 0) {
+        ::unlink(native(created).constData());
+        if (error == EEXIST) {
+            return takenName();
+        }
+        return failWith(reason, error);
+    }
+    basic::checkpoint("file.replaced");
+    syncFolderOf(path);
+    return true;
 }
 
 QString newFileBeside(const QString &target, QString *reason)
