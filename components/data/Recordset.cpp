@@ -538,7 +538,7 @@ void Recordset::writeField(const Row &asRead, const QString &name, const QVarian
     if (index < 0) {
         throw dataError(ErrEngine, u"Item not found in this collection."_s);
     }
-    const Bookmark &mark = asRead.bookmark;
+    const Bookmark mark = asRead.bookmark;
     QStringList conditions;
     QVariantList values{value};
     matching(asRead, &conditions, &values);
