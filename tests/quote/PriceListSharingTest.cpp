@@ -294,7 +294,7 @@ TEST_F(PriceListSharingTest, AWriteBackJoinsWhatAnotherProcessSaved)
     fileOpen(1, path);
     editMaster(1, kStock, u"P-5"_s, u"47"_s);
     // A real second process reads the list, changes a cost and a stock, and saves.
-    testsupport::runInOtherProcess([&] {
+    const int other = testsupport::runInChild([&] {
         spread::Sheet s;
         spread::SheetFileStamp read;
         ASSERT_TRUE(spread::loadSheetWithStamp(s, path, &read));
@@ -303,6 +303,7 @@ TEST_F(PriceListSharingTest, AWriteBackJoinsWhatAnotherProcessSaved)
         spread::SheetFileStamp written;
         EXPECT_EQ(spread::saveSheetUnlessChanged(s, path, &read, &written), spread::GuardedSave::Saved);
     });
+    ASSERT_EQ(other, 0);
     child(1)->cmdUpdate()->click();
     EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"57"_s);
     EXPECT_EQ(onDisk(path, kCost, u"P-7"_s), u"70.00"_s);
