@@ -1,5 +1,7 @@
 #include "components/files/BinaryRecord.h"
 
+#include "components/files/FileReading.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -7,6 +9,61 @@
 using namespace Qt::StringLiterals;
 
 namespace files {
+
+namespace {
+
+constexpr char Trailer[] = "END.";
+
+} // namespace
+
+void ByteWriter::header(QByteArrayView magic, quint16 version)
+{
+    raw(magic);
+    u16(version);
+    u16(0);
+}
+
+void ByteWriter::trailer()
+{
+    raw(QByteArrayView(Trailer, 4));
+}
+
+bool ByteReader::header(QByteArrayView magic, quint16 newestVersion, const QString &kind, QString *reason)
+{
+    const auto refuse = [reason](const QString &why) {
+        if (reason) {
+            *reason = why;
+        }
+        return false;
+    };
+    if (m_bytes.size() < magic.size() + 4 || m_bytes.first(magic.size()) != magic) {
+        return refuse(u"It is not a Varnol "_s + kind + u" file"_s);
+    }
+    m_pos = magic.size();
+    const quint16 version = u16();
+    const quint16 flags = u16();
+    if (version > newestVersion) {
+        return refuse(u"It was written by a newer version of Varnol"_s);
+    }
+    if (version == 0 || flags != 0) {
+        return refuse(u"It is damaged: its version is not known"_s);
+    }
+    return true;
+}
+
+bool ByteReader::trailer(QString *reason)
+{
+    if (ok() && raw(4) != QByteArrayView(Trailer, 4)) {
+        fail(u"it ends too early"_s);
+    }
+    if (ok() && !atEnd()) {
+        fail(u"something follows its end"_s);
+    }
+    if (!ok() && reason) {
+        *reason = u"It is damaged: "_s + error();
+    }
+    return ok();
+}
 
 void ByteWriter::u16(quint16 v)
 {
@@ -144,6 +201,20 @@ qint32 ByteReader::i32In(qint32 low, qint32 high, const char *what)
         return low;
     }
     return ok() ? v : low;
+}
+
+std::optional<QByteArray> readRecordFile(const QString &path, qint64 maxSize, const QString &kind,
+                                         QString *reason)
+{
+    ReadResult read = readRegularFile(path, maxSize);
+    if (!read.ok()) {
+        if (reason) {
+            *reason = read.status == ReadStatus::TooLarge ? u"It is too large for a "_s + kind + u" file"_s
+                                                          : read.reason;
+        }
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
 }
 
 } // namespace files

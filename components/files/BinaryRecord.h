@@ -5,11 +5,17 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace files {
 
 // Our own binary files are written as plain little-endian numbers and length-prefixed UTF-8 texts.
 class ByteWriter {
 public:
+    // A file of our own starts with its magic word (8 bytes), its version and no flags, and ends
+    // with a trailer after which nothing follows.
+    void header(QByteArrayView magic, quint16 version);
+    void trailer();
     void u8(quint8 v) { m_bytes.append(char(v)); }
     void u16(quint16 v);
     void u32(quint32 v);
@@ -52,6 +58,14 @@ public:
     QString error() const { return m_error; }
     void fail(const QString &why);
 
+    // Reads the header a ByteWriter wrote for a file of `kind` ("page", "report"): false with the
+    // reason ("It is not a Varnol page file", "It was written by a newer version of Varnol") when
+    // it is not one this version reads.
+    bool header(QByteArrayView magic, quint16 newestVersion, const QString &kind, QString *reason);
+    // Checks that the trailer ends the data; gives the reason of any failure so far, in a user's
+    // words ("It is damaged: it ends too early").
+    bool trailer(QString *reason);
+
 private:
     bool take(qsizetype size);
 
@@ -60,5 +74,10 @@ private:
     qsizetype m_maxText;
     QString m_error;
 };
+
+// The bytes of a file of our own of `kind` ("page", "report") when it is a regular file of at most
+// `maxSize` bytes; nothing, with the reason, otherwise.
+std::optional<QByteArray> readRecordFile(const QString &path, qint64 maxSize, const QString &kind,
+                                         QString *reason);
 
 } // namespace files

@@ -121,6 +121,7 @@ void PageBuilder::layTable(std::vector<QStringList> rows)
     table.border = m_tableStyle.border;
     table.headerRows = m_tableStyle.headerRows;
     table.aligns = m_tableStyle.aligns;
+    table.boldRows = m_tableStyle.boldRows;
     m_tableHeight = table.height();
     current().tables.push_back(std::move(table));
 }

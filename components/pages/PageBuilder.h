@@ -17,6 +17,7 @@ struct TableStyle {
     bool border = true;
     int headerRows = 0;
     std::vector<Align> aligns;
+    std::vector<int> boldRows;
 };
 
 // Lays a document out page by page, as a form is written: a position, a type size and weight, and

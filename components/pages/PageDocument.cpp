@@ -70,14 +70,27 @@ void drawTable(QPainter &painter, const TableItem &table)
     const TextStyle headerStyle{table.style.pointSize, true};
     const QFont bodyFont = font(table.style);
     const QFont boldFont = font(headerStyle);
+    std::vector<int> lefts{table.x};
+    for (int c = 0; c < columns; ++c) {
+        lefts.push_back(lefts.back() + table.widths[size_t(c)]);
+    }
+    for (const CellFill &fill : table.fills) {
+        if (fill.row >= 0 && fill.row < int(table.rows.size()) && fill.column >= 0 && fill.column < columns) {
+            painter.fillRect(QRect(lefts[size_t(fill.column)], table.y + fill.row * table.rowHeight,
+                                   table.widths[size_t(fill.column)], table.rowHeight),
+                             QColor::fromRgb(fill.colour));
+        }
+    }
     for (size_t r = 0; r < table.rows.size(); ++r) {
         const int top = table.y + int(r) * table.rowHeight;
         const bool header = int(r) < table.headerRows;
         if (header) {
             painter.fillRect(QRect(table.x, top, width, table.rowHeight), HeaderShade);
         }
-        const TextStyle &style = header ? headerStyle : table.style;
-        painter.setFont(header ? boldFont : bodyFont);
+        const bool bold =
+            header || std::find(table.boldRows.begin(), table.boldRows.end(), int(r)) != table.boldRows.end();
+        const TextStyle &style = bold ? headerStyle : table.style;
+        painter.setFont(bold ? boldFont : bodyFont);
         const QFontMetricsF &fm = metrics(style);
         const QStringList &cells = table.rows[r];
         int left = table.x;
@@ -85,9 +98,18 @@ void drawTable(QPainter &painter, const TableItem &table)
             const int cellWidth = table.widths[size_t(c)];
             const QString &cell = cells[c];
             if (!cell.isEmpty() && cellWidth > 2 * CellInset) {
-                const QRectF box(left + CellInset, top, cellWidth - 2 * CellInset, table.rowHeight);
+                // Left-set text too long for its cell runs on over the empty cells after it, as a
+                // heading or a total's label does.
+                int room = cellWidth;
+                const Qt::Alignment align = cellAlignment(table, size_t(c), cell);
+                if (align == Qt::AlignLeft && fm.horizontalAdvance(cell) > cellWidth - 2 * CellInset) {
+                    for (int k = c + 1; k < columns && (k >= cells.size() || cells[k].isEmpty()); ++k) {
+                        room += table.widths[size_t(k)];
+                    }
+                }
+                const QRectF box(left + CellInset, top, room - 2 * CellInset, table.rowHeight);
                 const QString shown = fm.elidedText(cell, Qt::ElideRight, box.width());
-                painter.drawText(box, int(cellAlignment(table, size_t(c), cell) | Qt::AlignVCenter), shown);
+                painter.drawText(box, int(align | Qt::AlignVCenter), shown);
             }
             left += cellWidth;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -49,6 +50,14 @@ struct TextItem {
     friend bool operator==(const TextItem &, const TextItem &) = default;
 };
 
+// A cell drawn on a colour of its own.
+struct CellFill {
+    int row = 0;
+    int column = 0;
+    QRgb colour = 0;
+    friend bool operator==(const CellFill &, const CellFill &) = default;
+};
+
 // A table with its top-left corner at (x, y): rows of cells in columns of fixed widths. A cell is
 // text as it stands, whatever characters it holds. Cells past the last column are not drawn; a
 // row with fewer cells leaves the rest empty.
@@ -59,9 +68,11 @@ struct TableItem {
     std::vector<QStringList> rows;
     TextStyle style;
     int rowHeight = 400;
-    bool gridLines = true; // lines between the cells
-    bool border = true;    // a frame around the table
-    int headerRows = 0;    // the first rows are drawn bold on a light shade
+    bool gridLines = true;     // lines between the cells
+    bool border = true;        // a frame around the table
+    int headerRows = 0;        // the first rows are drawn bold on a light shade
+    std::vector<int> boldRows; // further rows drawn bold (totals, group headings), by index
+    std::vector<CellFill> fills;
     // Per column; a missing entry is Auto: numbers to the right, other text to the left.
     std::vector<Align> aligns;
 

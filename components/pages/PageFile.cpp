@@ -1,7 +1,6 @@
 #include "components/pages/PageFile.h"
 
 #include "components/files/BinaryRecord.h"
-#include "components/files/FileReading.h"
 #include "components/files/FileWriting.h"
 
 using namespace Qt::StringLiterals;
@@ -13,7 +12,6 @@ namespace {
 constexpr char Magic[] = "VARNOLPG";
 constexpr qsizetype MagicSize = 8;
 constexpr quint16 Version = 1;
-constexpr char Trailer[] = "END.";
 
 constexpr qint32 MaxCoordinate = 10'000'000;
 constexpr quint32 MaxPages = 100'000;
@@ -64,6 +62,16 @@ void writeTable(files::ByteWriter &w, const TableItem &t)
     w.i32(t.rowHeight);
     w.u8(quint8((t.gridLines ? 1 : 0) | (t.border ? 2 : 0)));
     w.u32(quint32(t.headerRows));
+    w.u32(quint32(t.boldRows.size()));
+    for (const int row : t.boldRows) {
+        w.i32(row);
+    }
+    w.u32(quint32(t.fills.size()));
+    for (const CellFill &fill : t.fills) {
+        w.i32(fill.row);
+        w.i32(fill.column);
+        w.u32(fill.colour);
+    }
     w.u32(quint32(t.widths.size()));
     for (const int width : t.widths) {
         w.i32(width);
@@ -95,6 +103,18 @@ TableItem readTable(files::ByteReader &r)
     t.gridLines = (flags & 1) != 0;
     t.border = (flags & 2) != 0;
     t.headerRows = r.i32In(0, qint32(MaxItems), "count of heading rows");
+    const quint32 bold = r.count(MaxItems, 4, "bold rows");
+    for (quint32 i = 0; i < bold && r.ok(); ++i) {
+        t.boldRows.push_back(r.i32In(0, qint32(MaxItems), "bold row"));
+    }
+    const quint32 fills = r.count(MaxItems, 12, "coloured cells");
+    for (quint32 i = 0; i < fills && r.ok(); ++i) {
+        CellFill fill;
+        fill.row = r.i32In(0, qint32(MaxItems), "coloured cell");
+        fill.column = r.i32In(0, qint32(MaxColumns), "coloured cell");
+        fill.colour = r.u32();
+        t.fills.push_back(fill);
+    }
     const quint32 columns = r.count(MaxColumns, 4, "columns");
     for (quint32 c = 0; c < columns && r.ok(); ++c) {
         t.widths.push_back(r.i32In(0, MaxCoordinate, "column width"));
@@ -126,9 +146,7 @@ TableItem readTable(files::ByteReader &r)
 QByteArray encodePages(const PageDocument &document)
 {
     files::ByteWriter w;
-    w.raw(QByteArrayView(Magic, MagicSize));
-    w.u16(Version);
-    w.u16(0);
+    w.header(QByteArrayView(Magic, MagicSize), Version);
     const PageSetup s = document.setup();
     for (const int v :
          {s.paperWidth, s.paperHeight, s.marginLeft, s.marginTop, s.marginRight, s.marginBottom}) {
@@ -150,29 +168,15 @@ QByteArray encodePages(const PageDocument &document)
             writeTable(w, table);
         }
     }
-    w.raw(QByteArrayView(Trailer, 4));
+    w.trailer();
     return w.bytes();
 }
 
 std::optional<PageDocument> decodePages(QByteArrayView bytes, QString *reason)
 {
-    const auto refuse = [reason](const QString &why) -> std::optional<PageDocument> {
-        if (reason) {
-            *reason = why;
-        }
+    files::ByteReader r(bytes, 64 * 1024);
+    if (!r.header(QByteArrayView(Magic, MagicSize), Version, u"page"_s, reason)) {
         return std::nullopt;
-    };
-    if (bytes.size() < MagicSize + 4 || bytes.first(MagicSize) != QByteArrayView(Magic, MagicSize)) {
-        return refuse(u"It is not a Varnol page file"_s);
-    }
-    files::ByteReader r(bytes.sliced(MagicSize), 64 * 1024);
-    const quint16 version = r.u16();
-    const quint16 flags = r.u16();
-    if (version > Version) {
-        return refuse(u"It was written by a newer version of Varnol"_s);
-    }
-    if (version == 0 || flags != 0) {
-        return refuse(u"It is damaged: its version is not known"_s);
     }
     PageSetup s;
     s.paperWidth = r.i32In(720, 144000, "paper width");
@@ -202,14 +206,8 @@ std::optional<PageDocument> decodePages(QByteArrayView bytes, QString *reason)
             page.tables.push_back(readTable(r));
         }
     }
-    if (r.ok() && r.raw(4) != QByteArrayView(Trailer, 4)) {
-        r.fail(u"it ends too early"_s);
-    }
-    if (r.ok() && !r.atEnd()) {
-        r.fail(u"something follows its end"_s);
-    }
-    if (!r.ok()) {
-        return refuse(u"It is damaged: "_s + r.error());
+    if (!r.trailer(reason)) {
+        return std::nullopt;
     }
     return document;
 }
@@ -221,15 +219,11 @@ bool savePageFile(const PageDocument &document, const QString &path, QString *re
 
 std::optional<PageDocument> loadPageFile(const QString &path, QString *reason)
 {
-    const files::ReadResult read = files::readRegularFile(path, MaxPageFileSize);
-    if (!read.ok()) {
-        if (reason) {
-            *reason = read.status == files::ReadStatus::TooLarge ? u"It is too large for a page file"_s
-                                                                 : read.reason;
-        }
+    const auto bytes = files::readRecordFile(path, MaxPageFileSize, u"page"_s, reason);
+    if (!bytes) {
         return std::nullopt;
     }
-    return decodePages(read.bytes, reason);
+    return decodePages(*bytes, reason);
 }
 
 } // namespace pages

@@ -91,6 +91,16 @@ PrintResult runJob(QPrinter &printer, const PageSource &source, int first, int l
 
 } // namespace
 
+PrintResult paintPages(QPrinter &printer, const PageSource &source, int first, int last,
+                       const PrintProgress &progress)
+{
+    if (!clampRange(source, first, last)) {
+        return {PrintResult::Status::Failed, u"There are no pages to print"_s};
+    }
+    preparePrinter(printer, source.setup());
+    return paintRange(printer, source, first, last, progress);
+}
+
 PrintResult printPages(const PageSource &source, const QString &jobName, int first, int last,
                        const PrintProgress &progress)
 {

@@ -34,4 +34,9 @@ PrintResult writePdf(const PageSource &source, const QString &path, const QStrin
 // Sets `printer` to the paper of `setup`, drawn from the paper's corner.
 void preparePrinter(QPrinter &printer, const PageSetup &setup);
 
+// Paints pages `first` to `last` on a printer whose job the caller has started with the printing
+// service and ends itself (jobFinished, or discardJob unless Printed).
+PrintResult paintPages(QPrinter &printer, const PageSource &source, int first = 1, int last = -1,
+                       const PrintProgress &progress = {});
+
 } // namespace pages

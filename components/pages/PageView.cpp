@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -67,7 +68,9 @@ int PageView::fitWidthZoom() const
 {
     const PageSetup setup = m_source ? m_source->setup() : PageSetup{};
     const double pageInches = setup.paperWidth / double(TwipsPerInch);
-    const int room = viewport()->width() - 2 * Desk;
+    // Room for the scroll bar a page that fills the width will need.
+    const int bar = verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int room = viewport()->width() - 2 * Desk - bar;
     return std::clamp(int(room / (pageInches * ScreenDpi) * 100), MinZoom, MaxZoom);
 }
 
@@ -172,6 +175,13 @@ void PageView::keyPressEvent(QKeyEvent *event)
         if (bar->value() == bar->minimum() && m_page > 1) {
             setCurrentPage(m_page - 1);
             bar->setValue(bar->maximum());
+            return;
+        }
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (event->modifiers() & Qt::AltModifier) {
+            setCurrentPage(m_page + (event->key() == Qt::Key_Left ? -1 : 1));
             return;
         }
         break;

@@ -11,7 +11,8 @@ namespace pages {
 
 // Shows one page of a document on a grey desk, at a zoom in percent of its real size (100 shows a
 // page as large as on paper). Ctrl with the wheel, Ctrl+Plus and Ctrl+Minus zoom; Page Up and
-// Page Down past the ends of a page turn to the page before or after it.
+// Page Down past the ends of a page, and Alt+Left and Alt+Right, turn to the page before or after
+// it; Ctrl+Home and Ctrl+End to the first and the last.
 class PageView : public QAbstractScrollArea {
     Q_OBJECT
 public:

@@ -27,7 +27,7 @@ pages::PageDocument sampleDocument()
     b.setCurrentX(250);
     b.setCurrentY(3000);
     b.setColumnWidths(u"1700|5130|1700|1700|"_s);
-    b.setTableStyle({0, false, true, 1, {pages::Align::Left, pages::Align::Right}});
+    b.setTableStyle({0, false, true, 1, {pages::Align::Left, pages::Align::Right}, {1}});
     b.setTableRows({{u"QTY"_s, u"DESCRIPTION"_s}, {u"2"_s, u"a|b;c"_s, u""_s}});
     b.setPageFooter(u"||Page 1 of 2"_s);
     b.NewPage();

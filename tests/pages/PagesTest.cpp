@@ -1,3 +1,4 @@
+#include "components/pages/GridPages.h"
 #include "components/pages/PageBuilder.h"
 #include "components/pages/PageView.h"
 #include "components/pages/ViewPro.h"
@@ -171,6 +172,56 @@ TEST(ViewPro, ShowsTurnsAndZoomsThePagesItLaidOut)
     EXPECT_TRUE(control->setOutputAction(0).printed());
     EXPECT_EQ(view->pageCount(), 0);
     EXPECT_FALSE(control->setOutputAction(1).printed());
+}
+
+} // namespace
+
+namespace {
+
+// A grid of `rows` rows and `columns` columns of 2000 twips, cells named by row and column.
+class NumberedGrid final : public pages::GridSource {
+public:
+    NumberedGrid(int rows, int columns) : m_rows(rows), m_columns(columns) {}
+    int rowCount() const override { return m_rows; }
+    int columnCount() const override { return m_columns; }
+    QString heading(int column) const override { return u"Head%1"_s.arg(column); }
+    QString cell(int row, int column) const override { return u"r%1c%2"_s.arg(row).arg(column); }
+    int columnWidth(int) const override { return 2000; }
+
+private:
+    int m_rows;
+    int m_columns;
+};
+
+// A grid wider than the page goes on in bands of columns, the pages of the same rows one after the
+// other, each with the headings of its columns and the titles; fitting turns the paper instead.
+TEST(GridPages, WideGridsSplitIntoReadableBandsWithTheirHeadings)
+{
+    pages::GridOptions options;
+    options.header = u"/c Master Grid /r Dec/14/2026"_s;
+    options.footer = u"/r Page # /p"_s;
+    const pages::GridPages grid(std::make_shared<NumberedGrid>(100, 7), options);
+    // 10800 twips of room: five columns, then two.
+    ASSERT_EQ(grid.columnBands(), 2);
+    const int rowBands = (100 + grid.rowsPerPage() - 1) / grid.rowsPerPage();
+    ASSERT_EQ(grid.pageCount(), 2 * rowBands);
+    const QStringList first = pages::pageText(grid.page(0)).split(u'\n');
+    const QStringList second = pages::pageText(grid.page(1)).split(u'\n');
+    EXPECT_EQ(first.at(0), u"Master Grid\tDec/14/2026"_s);
+    EXPECT_EQ(first.at(1), u"Head0\tHead1\tHead2\tHead3\tHead4"_s);
+    EXPECT_EQ(first.at(2), u"r0c0\tr0c1\tr0c2\tr0c3\tr0c4"_s);
+    EXPECT_EQ(second.at(1), u"Head5\tHead6"_s);
+    EXPECT_EQ(second.at(2), u"r0c5\tr0c6"_s) << "the same rows, the next columns";
+    EXPECT_EQ(second.last(), u"Page # 2"_s);
+    const QStringList third = pages::pageText(grid.page(2)).split(u'\n');
+    EXPECT_EQ(third.at(1), u"Head0\tHead1\tHead2\tHead3\tHead4"_s);
+    EXPECT_EQ(third.at(2), u"r%1c0\tr%1c1\tr%1c2\tr%1c3\tr%1c4"_s.arg(grid.rowsPerPage()));
+
+    options.fit = true;
+    const pages::GridPages fitted(std::make_shared<NumberedGrid>(10, 7), options);
+    EXPECT_TRUE(fitted.setup().landscape());
+    EXPECT_EQ(fitted.columnBands(), 1);
+    EXPECT_EQ(fitted.pageCount(), 1);
 }
 
 } // namespace
