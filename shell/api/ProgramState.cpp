@@ -130,5 +130,7 @@ void ProgramState::reset()
 {
     clearTable();
     LastInvoiceNumber.clear();
+    ReportByDateRequested = false;
+    ReportByRangeRequested = false;
     m_ports = {};
 }

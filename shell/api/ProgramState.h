@@ -75,6 +75,13 @@ public:
     // enough records to be indexed; it names the source it describes and serves no other.
     ::PartNumberIndex PartNumberIndex;
 
+    // --- The sales reports ---
+
+    // The next load of the sales report window builds the one-day report, or the date-range
+    // report; set when a date window opens, cleared by the load that has shown the report.
+    bool ReportByDateRequested = false;
+    bool ReportByRangeRequested = false;
+
     // --- The slot manager ---
 
     // The number of entries of the table (0 before it is set up).
