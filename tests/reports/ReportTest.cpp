@@ -139,6 +139,78 @@ TEST_F(ReportTest, CsvHoldsTheRowsAsSpreadsheetsReadThem)
                               "1999-03-07,\"Line\nbreak\",10,-5.00\r\n"));
 }
 
+// Cells of a CSV text: fields separated by commas, quoted fields with doubled quotes inside,
+// records ended by a line break outside quotes.
+std::vector<QStringList> csvCells(QString text)
+{
+    if (text.startsWith(QChar(0xfeff))) {
+        text.remove(0, 1);
+    }
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field.append(u'"');
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field.append(c);
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(field);
+            field.clear();
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
+            row.append(field);
+            field.clear();
+            rows.push_back(row);
+            row.clear();
+        } else {
+            field.append(c);
+        }
+    }
+    return rows;
+}
+
+// What a spreadsheet program reads from our CSV: LibreOffice opened an export of these rows and
+// wrote back what it read (tests/fixtures/csv); every cell is the same text, or the same number.
+TEST_F(ReportTest, LibreOfficeReadsTheSameCellsFromOurCsv)
+{
+    auto rows = std::make_shared<reports::ReportRows>(4);
+    rows->append({u"Mar/07/1999"_s, u"Smith, Jones & \"Co\""_s, u"2"_s, u"1,234.50"_s});
+    rows->append({u"Mar/07/1999"_s, u"Line\nbreak"_s, u"10"_s, u"-5.00"_s});
+    rows->append({u"Dec/14/2026"_s, u"\u00dcn\u00efcode Caf\u00e9"_s, u"1"_s, u"0.25"_s});
+    const reports::Report report(salesDefinition(), rows, u"Dec/14/2026"_s);
+    const auto ours = csvCells(QString::fromUtf8(reports::csvText(report)));
+    QFile fixture(testsupport::sourceFolder() + u"/tests/fixtures/csv/sales-report-libreoffice.csv"_s);
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const auto theirs = csvCells(QString::fromUtf8(fixture.readAll()));
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (size_t r = 0; r < ours.size(); ++r) {
+        ASSERT_EQ(ours[r].size(), theirs[r].size()) << r;
+        for (qsizetype c = 0; c < ours[r].size(); ++c) {
+            bool a = false;
+            bool b = false;
+            const double x = ours[r][c].toDouble(&a);
+            const double y = theirs[r][c].toDouble(&b);
+            if (a && b) {
+                EXPECT_DOUBLE_EQ(x, y) << r << "," << c;
+            } else {
+                EXPECT_EQ(ours[r][c], theirs[r][c]) << r << "," << c;
+            }
+        }
+    }
+}
+
 // A PDF export holds the report's pages with their text.
 TEST_F(ReportTest, PdfExportHoldsEveryPage)
 {
