@@ -60,7 +60,7 @@ QString salesDatabase(qint64 rows)
             const qint64 price = 10000 * qint64(1 + random() % 500);
             const int qty = 1 + int(random() % 20);
             insert.addBindValue(firsts[client % firsts.size()]);
-            insert.addBindValue(lasts[(client / 6) % lasts.size()] + QString::number(client));
+            insert.addBindValue(QString(lasts[(client / 6) % lasts.size()] + QString::number(client)));
             insert.addBindValue(u"Company %1"_s.arg(client));
             insert.addBindValue(FirstDay.addDays(i * Days / rows).toString(u"yyyy-MM-dd"_s));
             insert.addBindValue(u"P-%1"_s.arg(random() % 100000, 6, 10, QChar(u'0')));

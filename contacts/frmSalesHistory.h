@@ -42,6 +42,9 @@ public:
     void mnuReportsSalesReportByDate_Click();
     void mnuReportsSalesReportByDateRange_Click();
 
+    // The window's own size, whatever its contents would ask for.
+    QSize sizeHint() const override { return {780, 535}; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -47,6 +47,9 @@ public:
     void mnuFileExport_Click();
     void mnuFileExit_Click();
 
+    // The window's own size, whatever its contents would ask for.
+    QSize sizeHint() const override { return {900, 640}; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
