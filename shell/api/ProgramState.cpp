@@ -130,6 +130,10 @@ void ProgramState::reset()
 {
     clearTable();
     LastInvoiceNumber.clear();
+    BackOrderTable.clear();
+    HeldForms.clear();
+    HeldFormsCount = 0;
+    PrintFormsLater = false;
     ReportByDateRequested = false;
     ReportByRangeRequested = false;
     m_ports = {};
