@@ -50,10 +50,12 @@ QString salesDatabase(qint64 rows)
         db.open(building);
         db.transaction();
         QSqlQuery insert(db.connection());
-        insert.prepare(u"INSERT INTO Sales (First, Last, Company, Dates, PartSold, Qty, Cost, RetailPrice, SubTotal) "
-                       u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        insert.prepare(
+            u"INSERT INTO Sales (First, Last, Company, Dates, PartSold, Qty, Cost, RetailPrice, SubTotal) "
+            u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
         static const QStringList firsts{u"Pat"_s, u"Lee"_s, u"Sam"_s, u"Alex"_s, u"Kim"_s, u"Robin"_s};
-        static const QStringList lasts{u"Brandt"_s, u"Okafor"_s, u"Nguyen"_s, u"Silva"_s, u"Moreau"_s, u"Khan"_s};
+        static const QStringList lasts{u"Brandt"_s, u"Okafor"_s, u"Nguyen"_s,
+                                       u"Silva"_s,  u"Moreau"_s, u"Khan"_s};
         std::mt19937 random(1);
         for (qint64 i = 0; i < rows; ++i) {
             const int client = int(random() % 5000);
@@ -105,7 +107,8 @@ void BM_HistoryScroll(benchmark::State &state)
     view.setModel(&model);
     std::mt19937 random(2);
     for (auto _ : state) {
-        view.scrollTo(model.index(int(random() % quint32(model.rowCount())), 0), QAbstractItemView::PositionAtTop);
+        view.scrollTo(model.index(int(random() % quint32(model.rowCount())), 0),
+                      QAbstractItemView::PositionAtTop);
         benchmark::DoNotOptimize(view.grab());
     }
 }
@@ -131,8 +134,8 @@ void BM_ReportForAYear(benchmark::State &state)
     data::Database db;
     db.open(salesDatabase(rowsAsked()), true);
     for (auto _ : state) {
-        const reports::Report report =
-            contacts::salesReport(db, QDate(2024, 1, 1), QDate(2024, 12, 31), u"Brandt Supply"_s, QDate(2026, 12, 14));
+        const reports::Report report = contacts::salesReport(db, QDate(2024, 1, 1), QDate(2024, 12, 31),
+                                                             u"Brandt Supply"_s, QDate(2026, 12, 14));
         benchmark::DoNotOptimize(report.page(0));
         state.counters["rows"] = double(report.rows().size());
         state.counters["pages"] = report.pageCount();
@@ -147,8 +150,8 @@ void BM_ExportCsv(benchmark::State &state)
     db.open(salesDatabase(rowsAsked()), true);
     const qint64 wanted = state.range(0);
     const int days = int(std::max<qint64>(1, wanted * Days / rowsAsked()));
-    const reports::Report report =
-        contacts::salesReport(db, FirstDay, FirstDay.addDays(days - 1), u"Brandt Supply"_s, QDate(2026, 12, 14));
+    const reports::Report report = contacts::salesReport(db, FirstDay, FirstDay.addDays(days - 1),
+                                                         u"Brandt Supply"_s, QDate(2026, 12, 14));
     const QString path = benchsupport::workDir().filePath(u"sales.csv"_s);
     for (auto _ : state) {
         if (!reports::exportCsv(report, path)) {
@@ -164,8 +167,8 @@ void BM_PrintMasterGrid(benchmark::State &state)
 {
     const int items = int(state.range(0));
     spread::Sheet sheet(8, items + 10);
-    const QStringList headers{u"PartNumber"_s, u"Description"_s, u"Category"_s, u"Cost"_s,
-                              u"RetailPrice"_s, u"InStock"_s, u"ReorderLevel"_s, u"Supplier"_s};
+    const QStringList headers{u"PartNumber"_s,  u"Description"_s, u"Category"_s,     u"Cost"_s,
+                              u"RetailPrice"_s, u"InStock"_s,     u"ReorderLevel"_s, u"Supplier"_s};
     for (int c = 1; c <= 8; ++c) {
         sheet.setText(c, 0, headers[c - 1]);
     }

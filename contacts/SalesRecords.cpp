@@ -14,10 +14,41 @@ namespace {
 
 enum Field { First, Last, Company, Dates, PartSold, Qty, Cost, RetailPrice, SubTotal };
 
-QDate storedDate(const QVariant &stored)
+// "1,234.50" from ten-thousandths, the half cent away from zero: what "###,##0.00" shows, without
+// going through a floating-point number (reports format hundreds of thousands of them).
+QString amountText(qint64 raw)
 {
+    const bool negative = raw < 0;
+    const quint64 cents = (quint64(negative ? -raw : raw) + 50) / 100;
+    QString whole = QString::number(cents / 100);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) {
+        whole.insert(i, u',');
+    }
+    const quint64 rest = cents % 100;
+    QString out;
+    out.reserve(whole.size() + 4);
+    if (negative && cents != 0) {
+        out.append(u'-');
+    }
+    out.append(whole);
+    out.append(u'.');
+    out.append(QChar(u'0' + int(rest / 10)));
+    out.append(QChar(u'0' + int(rest % 10)));
+    return out;
+}
+
+// The text of a stored date; the rows of a day follow each other, so the last one is kept.
+QString dateText(const QVariant &stored)
+{
+    thread_local QString lastStored;
+    thread_local QString lastText;
     const QString text = stored.toString();
-    return QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
+    if (text != lastStored) {
+        const QDate date = QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
+        lastText = date.isValid() ? basic::formatMmmDdYyyy(date) : text;
+        lastStored = text;
+    }
+    return lastText;
 }
 
 } // namespace
@@ -40,14 +71,11 @@ QString salesCellText(int field, const QVariant &stored)
         return {};
     }
     switch (field) {
-    case Dates: {
-        const QDate date = storedDate(stored);
-        return date.isValid() ? basic::formatMmmDdYyyy(date) : stored.toString();
-    }
+    case Dates: return dateText(stored);
     case Qty: return QString::number(stored.toLongLong());
     case Cost:
     case RetailPrice:
-    case SubTotal: return basic::formatAmount(basic::Currency::fromRaw(stored.toLongLong()).toDouble());
+    case SubTotal: return amountText(stored.toLongLong());
     default: return stored.toString();
     }
 }

@@ -102,7 +102,6 @@ frmSalesHistory::frmSalesHistory()
     m_grid->setAlternatingRowColors(true);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_grid, 1);
 
     m_frame1->setObjectName(u"Frame1"_s);
@@ -167,8 +166,11 @@ void frmSalesHistory::Form_Load()
     }
     m_grid->setModel(m_model.get());
     if (m_model) {
+        // Columns as wide as the first rows need: the whole table is never measured.
+        m_grid->horizontalHeader()->setResizeContentsPrecision(100);
+        m_grid->resizeColumnsToContents();
         for (int c = 0; c < m_model->columnCount(); ++c) {
-            m_grid->setColumnWidth(c, contacts::salesFieldIsNumber(c) ? 80 : 100);
+            m_grid->setColumnWidth(c, m_grid->columnWidth(c) + 18);
         }
         if (m_model->rowCount() > 0) {
             m_grid->setCurrentIndex(m_model->index(0, 0));

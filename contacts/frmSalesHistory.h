@@ -43,7 +43,7 @@ public:
     void mnuReportsSalesReportByDateRange_Click();
 
     // The window's own size, whatever its contents would ask for.
-    QSize sizeHint() const override { return {780, 535}; }
+    QSize sizeHint() const override { return {900, 560}; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

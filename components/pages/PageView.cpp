@@ -74,6 +74,24 @@ int PageView::fitWidthZoom() const
     return std::clamp(int(room / (pageInches * ScreenDpi) * 100), MinZoom, MaxZoom);
 }
 
+int PageView::fitPageZoom() const
+{
+    const PageSetup setup = m_source ? m_source->setup() : PageSetup{};
+    const double pageInches = setup.paperHeight / double(TwipsPerInch);
+    const int room = viewport()->height() - 2 * Desk;
+    return std::clamp(std::min(fitWidthZoom(), int(room / (pageInches * ScreenDpi) * 100)), MinZoom, MaxZoom);
+}
+
+void PageView::setFit(Fit fit)
+{
+    m_fit = fit;
+    if (m_fit == Fit::Width) {
+        setZoomPercent(fitWidthZoom());
+    } else if (m_fit == Fit::Page) {
+        setZoomPercent(fitPageZoom());
+    }
+}
+
 QSize PageView::pagePixels() const
 {
     const PageSetup setup = m_source ? m_source->setup() : PageSetup{};
@@ -138,6 +156,9 @@ void PageView::paintEvent(QPaintEvent *)
 void PageView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    if (m_fit != Fit::None) {
+        setFit(m_fit);
+    }
     updateScrollBars();
 }
 
@@ -151,6 +172,7 @@ void PageView::wheelEvent(QWheelEvent *event)
     if (event->modifiers() & Qt::ControlModifier) {
         const int steps = event->angleDelta().y() / 120;
         if (steps != 0) {
+            m_fit = Fit::None;
             setZoomPercent(m_zoom + steps * 10);
         }
         event->accept();

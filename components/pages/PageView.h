@@ -35,6 +35,12 @@ public:
     int zoomPercent() const { return m_zoom; }
     // The zoom at which a whole page's width fits the view.
     int fitWidthZoom() const;
+    // The zoom at which a whole page fits the view.
+    int fitPageZoom() const;
+    // Keeps the zoom at the page's width or the whole page as the view changes size (None: the
+    // zoom stays as set).
+    enum class Fit { None, Width, Page };
+    void setFit(Fit fit);
 
     // The page shown as drawn on the screen, for tests and for looking at it.
     QImage renderedPage() const;
@@ -58,6 +64,7 @@ private:
     std::shared_ptr<const PageSource> m_source;
     int m_page = 1;
     int m_zoom = 100;
+    Fit m_fit = Fit::None;
     mutable QImage m_cache;
 };
 

@@ -37,8 +37,15 @@ QString exported(QStringView cell, ColumnKind kind)
         return plain;
     }
     case ColumnKind::Date: {
-        const QDate date = basic::parseMmmDdYyyy(cell.toString());
-        return date.isValid() ? date.toString(u"yyyy-MM-dd"_s) : cell.toString();
+        // Rows of one day follow each other: the last date read is kept.
+        thread_local QString lastCell;
+        thread_local QString lastText;
+        if (cell != lastCell) {
+            lastCell = cell.toString();
+            const QDate date = basic::parseMmmDdYyyy(lastCell);
+            lastText = date.isValid() ? date.toString(u"yyyy-MM-dd"_s) : lastCell;
+        }
+        return lastText;
     }
     default: return cell.toString();
     }

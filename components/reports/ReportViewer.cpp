@@ -106,22 +106,15 @@ void ReportViewer::applyZoom()
 {
     const QString choice = m_zoom->currentText();
     if (choice == PageWidth) {
-        m_view->setZoomPercent(m_view->fitWidthZoom());
+        m_view->setFit(pages::PageView::Fit::Width);
     } else if (choice == WholePage) {
-        const pages::PageSetup setup = m_view->source() ? m_view->source()->setup() : pages::PageSetup{};
-        const double byHeight = (m_view->viewport()->height() - 32) / (setup.paperHeight / 1440.0 * 96) * 100;
-        m_view->setZoomPercent(std::min(m_view->fitWidthZoom(), int(byHeight)));
+        m_view->setFit(pages::PageView::Fit::Page);
     } else {
         QString percent = choice;
         percent.chop(1);
+        m_view->setFit(pages::PageView::Fit::None);
         m_view->setZoomPercent(percent.toInt());
     }
-}
-
-void ReportViewer::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    applyZoom();
 }
 
 } // namespace reports

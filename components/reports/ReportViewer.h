@@ -36,9 +36,6 @@ public:
     QLabel *pageLabel() const { return m_pageLabel; }
     QComboBox *zoomBox() const { return m_zoom; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void updateBar();
     void applyZoom();

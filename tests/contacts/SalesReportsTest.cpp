@@ -2,6 +2,7 @@
 #include "components/reports/Report.h"
 #include "components/reports/ReportViewer.h"
 #include "contacts/SalesHistoryModel.h"
+#include "contacts/SalesRecords.h"
 #include "contacts/frmReportByDate.h"
 #include "contacts/frmReportByDateRange.h"
 #include "contacts/frmSalesHistory.h"
@@ -38,6 +39,30 @@ Values sale(const QString &last, const QString &date, const QString &part, int q
             {u"Cost"_s, QVariant(raw / 2)},
             {u"RetailPrice"_s, QVariant(raw)},
             {u"SubTotal"_s, QVariant(raw * qty)}};
+}
+
+// Amounts as the history and the reports show them: two decimals, the half cent away from zero,
+// thousands separated; dates in English whatever the stored time.
+TEST(SalesCells, AmountsAndDatesAreShownAsOnAnInvoice)
+{
+    const struct {
+        int field;
+        QVariant stored;
+        QString shown;
+    } cases[] = {
+        {8, qint64(12345), u"1.23"_s},
+        {8, qint64(12350), u"1.24"_s},
+        {8, qint64(-12350), u"-1.24"_s},
+        {8, qint64(-49), u"0.00"_s},
+        {6, qint64(1234567890000), u"123,456,789.00"_s},
+        {3, u"1999-03-07"_s, u"Mar/07/1999"_s},
+        {3, u"2026-12-14T10:30:00"_s, u"Dec/14/2026"_s},
+        {5, qint64(12), u"12"_s},
+        {0, QVariant(), QString()},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(contacts::salesCellText(c.field, c.stored), c.shown) << c.shown.toStdString();
+    }
 }
 
 class FakeUser final : public UserRecord {
