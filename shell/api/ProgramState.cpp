@@ -29,5 +29,7 @@ void ProgramState::reset()
     HeldFormsCount = 0;
     PrintFormsLater = false;
     m_figures = {};
+    ReportByDateRequested = false;
+    ReportByRangeRequested = false;
     m_ports = {};
 }

@@ -52,6 +52,13 @@ public:
     // The user chose to hold invoices: the invoice dialog holds further ones without asking.
     bool PrintFormsLater = false;
 
+    // --- The sales reports ---
+
+    // The next load of the sales report window builds the one-day report, or the date-range
+    // report; set when a date window opens, cleared by the load that has shown the report.
+    bool ReportByDateRequested = false;
+    bool ReportByRangeRequested = false;
+
     // --- The quote windows' figures ---
 
     // The quote window numbered n as the figures it offers; null while no window has that number.
