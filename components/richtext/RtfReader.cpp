@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
 
@@ -105,7 +107,12 @@ enum class Dest {
 
 // The longest paragraph the layout takes whole.
 constexpr qsizetype MaxParagraphChars = 100000;
-constexpr int MaxParagraphRuns = 1000;
+// The layout breaks a word longer than a line where it meets the margin, but finds that place by
+// measuring the rest of the word again for every line it fills: a word longer than this gets an
+// invisible break opportunity (U+200B) after every so many characters, so that its cost stays in
+// proportion to its length.
+constexpr qsizetype MaxWordChars = 500;
+constexpr char16_t ZeroWidthSpace = 0x200B;
 
 // Lengths beyond 22 inches are damage, not layout.
 constexpr int MaxLength = 31680;
@@ -1617,8 +1624,8 @@ void Reader::flushText()
         const int format = charFormatIndex(top().ch);
         QStringView rest(m_text);
         while (!rest.isEmpty() && !m_tooLong) {
-            // The layout takes a paragraph whole, at a cost that grows faster than its length and
-            // its runs: a paragraph stops at MaxParagraphChars characters or MaxParagraphRuns runs.
+            // The layout takes a paragraph whole, at a cost that grows faster than its length: a
+            // paragraph stops at MaxParagraphChars characters.
             qsizetype room = MaxParagraphChars - m_paragraphChars;
             if (room <= 0) {
                 splitParagraph();
@@ -1635,10 +1642,6 @@ void Reader::flushText()
             if (!runs.empty() && runs.back().picture < 0 && runs.back().format == format) {
                 runs.back().text += rest.first(take);
             } else {
-                if (runs.size() >= size_t(MaxParagraphRuns)) {
-                    splitParagraph();
-                    continue;
-                }
                 if (++m_runCount > size_t(MaxRtfRuns)) {
                     m_tooLong = true;
                 }
@@ -2018,15 +2021,73 @@ QImage Reader::placeholder(int width, int height) const
     return image;
 }
 
+// Where a paragraph's words longer than MaxWordChars get a break opportunity: positions in its
+// text (a picture counts one character), in order.
+std::vector<qsizetype> overlongWordBreaks(const Paragraph &para)
+{
+    qsizetype length = 0;
+    for (const Run &run : para.runs) {
+        length += run.picture < 0 ? run.text.size() : 1;
+    }
+    if (length <= MaxWordChars) {
+        return {};
+    }
+    QString text;
+    text.reserve(length);
+    for (const Run &run : para.runs) {
+        text += run.picture < 0 ? run.text : QString(QChar(QChar::ObjectReplacementCharacter));
+    }
+    std::vector<qsizetype> breaks;
+    // The same break opportunities the layout finds.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    qsizetype wordStart = 0;
+    while (wordStart < length) {
+        qsizetype wordEnd = finder.toNextBoundary();
+        if (wordEnd < 0) {
+            wordEnd = length;
+        }
+        for (qsizetype at = wordStart + MaxWordChars; at < wordEnd; at += MaxWordChars) {
+            // Never inside a character made of two code units, nor before a combining mark.
+            while (at < wordEnd && (text[at].isLowSurrogate() || text[at].isMark())) {
+                ++at;
+            }
+            if (at < wordEnd) {
+                breaks.push_back(at);
+            }
+        }
+        wordStart = wordEnd;
+    }
+    return breaks;
+}
+
 void Reader::insertRuns(QTextCursor &cursor, const Paragraph &para)
 {
     QTextDocument *document = cursor.document();
+    const std::vector<qsizetype> breaks = overlongWordBreaks(para);
+    auto nextBreak = breaks.begin();
+    qsizetype position = 0; // in the paragraph's text as read
     for (const Run &run : para.runs) {
         const QTextCharFormat &format = m_charFormats[size_t(run.format)];
         if (run.picture < 0) {
-            cursor.insertText(run.text, format);
+            const qsizetype end = position + run.text.size();
+            if (nextBreak == breaks.end() || *nextBreak >= end) {
+                cursor.insertText(run.text, format);
+            } else {
+                QString text;
+                text.reserve(run.text.size() + (run.text.size() / MaxWordChars) + 1);
+                qsizetype from = position;
+                for (; nextBreak != breaks.end() && *nextBreak < end; ++nextBreak) {
+                    text += QStringView(run.text).sliced(from - position, *nextBreak - from);
+                    text += QChar(ZeroWidthSpace);
+                    from = *nextBreak;
+                }
+                text += QStringView(run.text).sliced(from - position);
+                cursor.insertText(text, format);
+            }
+            position = end;
             continue;
         }
+        ++position;
         const Picture &picture = m_pictures[size_t(run.picture)];
         QTextImageFormat image;
         image.merge(format);
@@ -2098,6 +2159,11 @@ void Reader::insertParagraph(QTextCursor &cursor, const Paragraph &para, bool fr
         }
     }
     insertRuns(cursor, para);
+    // A long paragraph keeps its text shaped once it is laid out: the layout shapes it whole, and
+    // placing the caret or drawing a line would otherwise shape it whole again.
+    if (cursor.block().length() > MaxWordChars * 4) {
+        cursor.block().layout()->setCacheEnabled(true);
+    }
 }
 
 // Builds the table whose first paragraph is `first`; returns the index of the paragraph after it.

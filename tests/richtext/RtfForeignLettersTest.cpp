@@ -341,8 +341,9 @@ TEST(RtfRobustness, LimitsOfParagraphsAndColoursAreKept)
     many += " x}";
     EXPECT_EQ(load(many).result.status, richtext::RtfStatus::TooLong);
 
-    // A paragraph too long for the layout to take whole is split, every character kept, and the
-    // split is reported.
+    // A paragraph keeps all its runs. One too long for the layout to take whole is split, every
+    // character kept, and the split is reported. A word longer than a line can break where the
+    // layout finds it cheaply.
     QByteArray runs = "{\\rtf1 ";
     for (int i = 0; i < 2500; ++i) {
         runs += i % 2 ? "\\b0 x" : "\\b y";
@@ -351,8 +352,12 @@ TEST(RtfRobustness, LimitsOfParagraphsAndColoursAreKept)
     const Loaded split = load(runs);
     ASSERT_TRUE(split.result.ok());
     const QStringList parts = paragraphs(*split.document);
-    EXPECT_EQ(parts.size(), 5); // 1,000 runs, 1,000 runs, 500 runs and 99,500 z, 100,000 z, 50,500 z
-    EXPECT_EQ(parts.join(QString()).size(), 2500 + 250000);
+    EXPECT_EQ(parts.size(), 3); // 2,500 runs and 97,500 z, 100,000 z, 52,500 z
+    EXPECT_EQ(split.document->firstBlock().textFormats().size(), 2500); // the last x runs on into the z
+    const QString all = parts.join(QString());
+    // After every 500 characters of a word, none at its end.
+    EXPECT_EQ(all.count(QChar(0x200B)), 2 * (99999 / 500) + 52499 / 500);
+    EXPECT_EQ(QString(all).remove(QChar(0x200B)).size(), 2500 + 250000);
     EXPECT_EQ(split.result.partsNotKept.size(), 1);
 
     // Colours past the table's limit read as automatic.
