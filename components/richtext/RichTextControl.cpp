@@ -950,7 +950,7 @@ bool RichTextControl::loadInto(const QByteArray &data)
     if (ours) {
         delete old;
     }
-    m_parts = result.parts;
+    m_extras = LetterExtras{result.parts, result.info};
     setEditMode(m_editMode);
     m_wholeSelected = false;
     // The editor's caret starts at the new letter's start; putting it there again would have the
@@ -1013,7 +1013,7 @@ void RichTextControl::setSaveFileAction(int action)
 
 QByteArray RichTextControl::rtf() const
 {
-    return writeRtf(*document(), m_pageSetup, m_parts);
+    return writeRtf(*document(), m_pageSetup, m_extras.parts, m_extras.info);
 }
 
 bool RichTextControl::setRtf(const QByteArray &rtf)
@@ -1035,7 +1035,7 @@ void RichTextControl::ClearDocument()
         setPageSetup(PageSetup{});
     }
     m_partsNotKept.clear();
-    m_parts.clear();
+    m_extras = {};
     m_wholeSelected = false;
     m_fieldNumber = 0;
     m_lastBlock = 0;
