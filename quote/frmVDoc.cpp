@@ -591,6 +591,11 @@ basic::Currency frmVDoc::LaborCost()
     }
 }
 
+QString frmVDoc::quoteFile() const
+{
+    return m_quote->path();
+}
+
 void frmVDoc::disarmSale()
 {
     m_cmdSale->setEnabled(false);

@@ -101,6 +101,8 @@ public:
     bool ChangePrompt() const override { return m_changePrompt; }
     void setChangePrompt(bool on) override { m_changePrompt = on; }
     float LaborHours() const override { return m_laborHours; }
+    QString caption() const override { return windowTitle(); }
+    QString quoteFile() const override;
     void disarmSale() override;
 
     // Writes the master grid back to its source file and shows the saved data in the master grid

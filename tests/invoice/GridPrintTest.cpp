@@ -30,6 +30,8 @@ public:
     spread::Sheet grid;
 
     int number() const override { return 1; }
+    QString caption() const override { return u"VDoc1"_s; }
+    QString quoteFile() const override { return {}; }
     const spread::Sheet &sheet(QuoteGrid) const override { return grid; }
     void printGrid(QuoteGrid which, const spread::PrintOptions &options) override
     {

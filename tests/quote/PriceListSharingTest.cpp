@@ -1,7 +1,7 @@
 // One price list shared by quote windows, Pelkin windows and other processes: Find always searches
 // what its window shows, and nobody's changes are lost when two of them save.
 
-#include "tests/shell/FrameFixture.h"
+#include "tests/frame/FrameFixture.h"
 
 #include "components/spread/SheetFileStamp.h"
 #include "components/spread/widget/vaSpread.h"
