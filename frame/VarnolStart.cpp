@@ -3,6 +3,7 @@
 #include "contacts/frmDocument.h"
 #include "frame/frmMain.h"
 #include "invoice/frmPrintOptions.h"
+#include "letter/frmCover.h"
 #include "shell/api/Correspondence.h"
 #include "shell/api/GridPrinting.h"
 #include "shell/api/ProgramState.h"
@@ -44,6 +45,9 @@ void offerPorts()
     }
     if (state.port<GridPrinting>() == nullptr) {
         state.setPort(&frmPrintOptions::port());
+    }
+    if (state.port<LetterWindow>() == nullptr) {
+        state.setPort(&frmCover::port());
     }
 }
 
