@@ -114,13 +114,14 @@ QString letterRtf(int pages)
 {
     QString rtf = uR"({\rtf1\ansi\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\fswiss Arial;}})"
                   uR"({\colortbl;\red0\green0\blue0;\red192\green0\blue0;})"_s;
-    const QString prose = u"We are plesed to quote the items below; prices are valid for thirty days and include "
-                          u"delivery within the city. Should you have any questoins, do not hesitate to call. "_s;
+    const QString prose =
+        u"We are plesed to quote the items below; prices are valid for thirty days and include "
+        u"delivery within the city. Should you have any questoins, do not hesitate to call. "_s;
     for (int page = 0; page < pages; ++page) {
         rtf += uR"(\pard\ql\f0\fs22 Dear Ann:\par )"_s;
         for (int p = 0; p < 10; ++p) {
-            rtf += uR"(\pard\qj\li360\fi360\f0\fs22 )"_s + prose + uR"({\b bold words} and {\i\cf2 red italic} )"_s +
-                   prose + uR"(\par )"_s;
+            rtf += uR"(\pard\qj\li360\fi360\f0\fs22 )"_s + prose +
+                   uR"({\b bold words} and {\i\cf2 red italic} )"_s + prose + uR"(\par )"_s;
         }
         for (int row = 0; row < 5; ++row) {
             rtf += uR"(\pard\ql\tx2880\tx5760\f1\fs20 Widget )"_s + QString::number(page * 5 + row) +
@@ -184,8 +185,8 @@ void BM_F7Suggestions(benchmark::State &state)
         state.SkipWithError("no en_US dictionary");
         return;
     }
-    const QStringList words{u"recieve"_s, u"adress"_s, u"seperate"_s, u"ocurred"_s, u"untill"_s,
-                            u"begining"_s, u"wich"_s,  u"acommodate"_s};
+    const QStringList words{u"recieve"_s, u"adress"_s,   u"seperate"_s, u"ocurred"_s,
+                            u"untill"_s,  u"begining"_s, u"wich"_s,     u"acommodate"_s};
     int n = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(checker->suggest(words[n++ % words.size()]));

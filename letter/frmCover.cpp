@@ -684,7 +684,12 @@ void frmCover::insertFormLetter(letter::FormLetter which)
     if (Correspondence *contacts = programState().port<Correspondence>()) {
         contact = contacts->CurrentContact();
     }
-    m_atx->InsertRtf(letter::formLetterFragment(which, letter::hasCompany(contact)));
+    // The form letter's paragraphs are plain left-aligned ones, whatever the paragraph it goes in
+    // front of (a centred letterhead, for instance) looks like; that paragraph, which the form
+    // letter's last line runs into, keeps its own alignment.
+    const int kept = m_atx->ParagraphAlignment();
+    m_atx->InsertRtf(u"\\pard "_s + letter::formLetterFragment(which, letter::hasCompany(contact)));
+    m_atx->setParagraphAlignment(kept);
 }
 
 void frmCover::Template()

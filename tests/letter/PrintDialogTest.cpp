@@ -4,6 +4,7 @@
 #include "tests/support/PdfReader.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,7 +149,15 @@ TEST_F(PrintDialog, ViewChecksThePageRangeAndPagesThroughThePreview)
 
 TEST_F(PrintDialog, PreviewPagesAreThePrintersPages)
 {
-    makeLetter(2);
+    // A two-page letter with a letterhead on every page, opened as the user opens a letter.
+    const QString path = dataPath(u"headed.rtf"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}{\\header\\pard Acme Letterhead\\par}"
+               "\\pard Page 1 of the letter.\\par Second line.\\par\\page Page 2 of the letter.\\par}");
+    file.close();
+    window().RemoteOpen(path);
+    ASSERT_EQ(window().PFileName, path);
     QImage preview;
     inPrintDialog([&](newPrint &d) {
         QTest::mouseClick(d.btnView(), Qt::LeftButton);
@@ -163,6 +172,8 @@ TEST_F(PrintDialog, PreviewPagesAreThePrintersPages)
     EXPECT_EQ(testsupport::pdfPageCount(pdf), 3);
     EXPECT_TRUE(testsupport::pdfText(pdf, 1).contains(u"Page 1 of the letter."_s));
     EXPECT_TRUE(testsupport::pdfText(pdf, 2).contains(u"Page 2 of the letter."_s));
+    EXPECT_TRUE(testsupport::pdfText(pdf, 1).contains(u"Acme Letterhead"_s));
+    EXPECT_TRUE(testsupport::pdfText(pdf, 2).contains(u"Acme Letterhead"_s));
     // The preview drew the page's text where the printer put it: something dark in the text area.
     ASSERT_FALSE(preview.isNull());
     bool ink = false;
