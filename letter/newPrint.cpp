@@ -166,10 +166,17 @@ newPrint::newPrint(QWidget *parent) : QDialog(parent)
     // 4.-6. The range and the margins as the print block and the letter last left them.
     m_from->setText(u"1"_s);
     m_to->setText(u"-1"_s);
-    const richtext::PrintBlock &block = printBlock();
+    richtext::PrintBlock &block = printBlock();
     richtext::RichTextControl *control = PrintedControl();
     const int docWidth = control != nullptr ? control->DocWidth() : 0;
     const int pageHeight = control != nullptr ? control->PageHeight() : 0;
+    if (control != nullptr && block.TextWidth == 0) {
+        // Nothing printed yet in this run: the text stands where the letter's own margins put it,
+        // not in the corner of the printable area.
+        const richtext::PageSetup setup = control->pageSetup();
+        block.TextLeft = std::max(0, setup.marginLeft - m_paper.OffsetLeft);
+        block.TextTop = std::max(0, setup.marginTop - m_paper.OffsetTop);
+    }
     m_left->setText(cm(double(m_paper.OffsetLeft + block.TextLeft) / TwipsPerCm));
     m_top->setText(cm(double(m_paper.OffsetTop + block.TextTop) / TwipsPerCm));
     m_right->setText(

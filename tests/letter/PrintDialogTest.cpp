@@ -70,10 +70,12 @@ TEST_F(PrintDialog, OpensWithThePrintersMarginsAndTheLettersTextArea)
         EXPECT_EQ(d.Text1()->text(), u"1"_s);
         EXPECT_EQ(d.Text2()->text(), u"-1"_s);
         EXPECT_FALSE(d.Text1()->isEnabled());
-        EXPECT_EQ(d.Text3()->text(), cm(paper.OffsetLeft));
-        EXPECT_EQ(d.Text4()->text(), cm(paper.OffsetTop));
-        EXPECT_EQ(d.Text5()->text(), cm(paper.PaperWidth - paper.OffsetLeft - letterText().DocWidth()));
-        EXPECT_EQ(d.Text6()->text(), cm(paper.PaperHeight - paper.OffsetTop - letterText().PageHeight()));
+        // Before the first print the text stands where the letter's own margins put it.
+        const richtext::PageSetup setup = letterText().pageSetup();
+        EXPECT_EQ(d.Text3()->text(), cm(setup.marginLeft));
+        EXPECT_EQ(d.Text4()->text(), cm(setup.marginTop));
+        EXPECT_EQ(d.Text5()->text(), cm(paper.PaperWidth - setup.marginLeft - letterText().DocWidth()));
+        EXPECT_EQ(d.Text6()->text(), cm(paper.PaperHeight - setup.marginTop - letterText().PageHeight()));
         EXPECT_FALSE(d.Command5()->isVisible());
         d.OptionPages()->click();
         EXPECT_TRUE(d.Text1()->isEnabled());
