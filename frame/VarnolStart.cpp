@@ -2,6 +2,8 @@
 
 #include "contacts/frmDocument.h"
 #include "frame/frmMain.h"
+#include "invoice/HeldForms.h"
+#include "invoice/frmFormsDialog.h"
 #include "invoice/frmPrintOptions.h"
 #include "letter/frmCover.h"
 #include "shell/api/Correspondence.h"
@@ -49,6 +51,9 @@ void offerPorts()
     if (state.port<LetterWindow>() == nullptr) {
         state.setPort(&frmCover::port());
     }
+    if (state.port<FormFields>() == nullptr) {
+        state.setPort(&frmFormsDialog::port());
+    }
 }
 
 } // namespace
@@ -72,8 +77,9 @@ void Main()
 
     // 2. The contacts window, whose load reopens the contact database.
     programState().port<Correspondence>()->Show();
-    // 3. From here on a step that fails is passed over.
-    // 4.-5. Here invoice forms held over from the last session are offered for printing.
+    // 3.-5. Invoices held over from the last session (and any a stopped run left in the contact
+    // database) are offered for printing.
+    heldforms::startupStep(programState().port<Correspondence>()->Data1Caption());
 
     // 6. The splash; its timer opens the first-run windows.
     frmSplash::showAtStart();
