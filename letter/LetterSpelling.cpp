@@ -4,6 +4,7 @@
 #include "components/richtext/RichTextDocument.h"
 #include "components/spell/SpellChecker.h"
 #include "components/ui/Dialogs.h"
+#include "shell/common/AppContext.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -208,6 +209,8 @@ QString frmCorrections::ShowSuggestions(const QStringList &suggestions)
 LetterSpelling::LetterSpelling(QWidget *window, RichTextControl *control)
     : QObject(window), m_window(window), m_control(control)
 {
+    // The words the user adds are kept beside the program's settings for later runs.
+    spell::setUserWordsFile(AppContext::instance().settingsFolder() + u"/userwords.txt"_s);
 }
 
 bool LetterSpelling::available() const
