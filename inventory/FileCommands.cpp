@@ -9,6 +9,7 @@
 #include "components/ui/WaitCursor.h"
 #include "inventory/PelkinHelp.h"
 #include "inventory/PelkinPrinting.h"
+#include "inventory/ReorderRules.h"
 #include "shell/common/AppContext.h"
 
 #include <QDir>
@@ -153,12 +154,33 @@ bool PelkinController::mnuFileClose_Click()
     return true;
 }
 
+bool PelkinController::writeList(const QString &path, QString *error)
+{
+    // The reorder highlighting shows a selection in the grid; it is no part of the price list. The
+    // file gets the list without it (the zero-stock marks stay), so quote windows built from the
+    // list never show it, and the grid goes on showing it.
+    const spread::Sheet &sheet = *m_grid.sheet();
+    bool highlighted = ReorderHighlighted;
+    for (int row = 1, last = sheet.lastDataRow(); row <= last && !highlighted; ++row) {
+        highlighted = pelkin::isHighlighted(sheet, row);
+    }
+    if (!highlighted) {
+        const bool written = m_grid.SaveToFile(path, false);
+        *error = m_grid.fileError();
+        return written;
+    }
+    const std::unique_ptr<spread::Sheet> plain = sheet.clone();
+    pelkin::SelectNone(*plain);
+    return plain->saveToFile(path, error);
+}
+
 bool PelkinController::mnufileSave_Click()
 {
     if (GridChanged && !CurrentFileName.isEmpty()) {
         const ui::WaitCursor wait;
-        if (!m_grid.SaveToFile(CurrentFileName, false)) {
-            fileError(basic::ErrPathFileAccess, m_grid.fileError(), u"frmPelkin.mnuFileSave"_s);
+        QString error;
+        if (!writeList(CurrentFileName, &error)) {
+            fileError(basic::ErrPathFileAccess, error, u"frmPelkin.mnuFileSave"_s);
             return false;
         }
         GridChanged = false;
@@ -186,8 +208,9 @@ bool PelkinController::mnuFileSaveAs_Click()
     m_lastFileName = path;
     {
         const ui::WaitCursor wait;
-        if (!m_grid.SaveToFile(path, false)) {
-            fileError(basic::ErrPathFileAccess, m_grid.fileError(), u"frmPelkin.mnuFileSaveAs"_s);
+        QString error;
+        if (!writeList(path, &error)) {
+            fileError(basic::ErrPathFileAccess, error, u"frmPelkin.mnuFileSaveAs"_s);
             return false;
         }
     }

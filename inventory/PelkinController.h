@@ -134,6 +134,8 @@ private:
     void setText2(const QString &text);
     void setGridMenus(bool enabled);
     void openChooser(bool reorder);
+    // Writes the price list to `path`; false with `error` set when it could not be written.
+    bool writeList(const QString &path, QString *error);
 
     vaSpread &m_grid;
     QString m_text1;
