@@ -179,6 +179,7 @@ public:
     {
         frmDocument::instance().AddRecordToCorrespondence(i, pf);
     }
+    void RefreshLog() override { frmDocument::instance().TDBGrid1()->reload(); }
 };
 
 Correspondence &frmDocument::port()

@@ -1,11 +1,13 @@
 #include "components/files/FileWriting.h"
 
+#include "components/basic/Checkpoints.h"
 #include "components/files/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +136,7 @@ bool finish(int fd, const QString &created, const QString &target, QString *reas
     if (::close(fd) != 0 && error == 0 && errno != EINTR) {
         error = errno;
     }
+    basic::checkpoint("file.written");
     if (error == 0 && ::rename(native(created).constData(), native(target).constData()) != 0) {
         error = errno;
     }
@@ -141,6 +144,7 @@ bool finish(int fd, const QString &created, const QString &target, QString *reas
         ::unlink(native(created).constData());
         return failWith(reason, error);
     }
+    basic::checkpoint("file.replaced");
     syncFolderOf(target);
     return true;
 }
@@ -171,6 +175,60 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *rea
         return failWith(reason, error);
     }
     return finish(fd, created, target, reason);
+}
+
+bool writeNewFileAtomically(const QString &path, QByteArrayView bytes, QString *reason, bool *taken)
+{
+    if (taken) {
+        *taken = false;
+    }
+    const auto takenName = [&] {
+        if (taken) {
+            *taken = true;
+        }
+        return failWith(reason, EEXIST);
+    };
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        return takenName();
+    }
+    QString created;
+    int error = 0;
+    const int fd = createBeside(path, &created, &error);
+    if (fd < 0) {
+        return failWith(reason, error);
+    }
+    error = writeAll(fd, bytes.data(), bytes.size());
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) {
+        error = errno;
+    }
+    basic::checkpoint("file.written");
+    if (error == 0) {
+        // The name is taken only if nothing stands there: never in place of another file.
+        if (::renameat2(AT_FDCWD, native(created).constData(), AT_FDCWD, native(path).constData(),
+                        RENAME_NOREPLACE) != 0) {
+            error = errno;
+            if (error == EINVAL || error == ENOSYS) {
+                // A file system without the no-replace rename: a second link is just as exclusive.
+                error = ::link(native(created).constData(), native(path).constData()) == 0 ? 0 : errno;
+                if (error == 0) {
+                    ::unlink(native(created).constData());
+                }
+            }
+        }
+    }
+    if (error != 0) {
+        ::unlink(native(created).constData());
+        if (error == EEXIST) {
+            return takenName();
+        }
+        return failWith(reason, error);
+    }
+    basic::checkpoint("file.replaced");
+    syncFolderOf(path);
+    return true;
 }
 
 QString newFileBeside(const QString &target, QString *reason)

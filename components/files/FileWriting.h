@@ -13,6 +13,12 @@ namespace files {
 // a folder, pipe or device under the name is refused, as is a file the user may not write.
 bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *reason = nullptr);
 
+// Writes `bytes` as a new file `path` in the same way, but never in place of a file: when a file of
+// that name exists already (or appears while writing), nothing is written, false is returned and
+// `taken` is set, so the caller can try another name.
+bool writeNewFileAtomically(const QString &path, QByteArrayView bytes, QString *reason = nullptr,
+                            bool *taken = nullptr);
+
 // For writers that cannot hand over their bytes (a library that writes its own file): a new,
 // empty file beside `target` to write into, named so that it is hidden and never mistaken for the
 // target. Empty, with the reason, when none can be made there.

@@ -144,3 +144,30 @@ TEST_F(FileWritingTest, FailedWritesKeepTheOldFileAndSayWhy)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileWritingTest, NewFilesNeverTakeTheNameOfAnother)
+{
+    QString reason;
+    bool taken = true;
+    ASSERT_TRUE(files::writeNewFileAtomically(path(u"In1.vpr"_s), "first", &reason, &taken))
+        << reason.toStdString();
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(content(u"In1.vpr"_s), "first");
+
+    EXPECT_FALSE(files::writeNewFileAtomically(path(u"In1.vpr"_s), "second", &reason, &taken));
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(content(u"In1.vpr"_s), "first");
+
+    // A full disk leaves no file and no half-written one.
+    testsupport::runWithFileSizeLimit(10, [&] {
+        bool full = true;
+        EXPECT_FALSE(files::writeNewFileAtomically(path(u"In2.vpr"_s), QByteArray(100, 'x'), &reason, &full));
+        EXPECT_FALSE(full);
+        EXPECT_EQ(reason, u"File too large"_s);
+    });
+    EXPECT_EQ(entries(), QStringList{u"In1.vpr"_s});
+}
+
+} // namespace

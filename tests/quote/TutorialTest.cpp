@@ -4,12 +4,12 @@
 // + SubT Column in the next empty column, a click on the number of the row under the items and
 // + T & T. The quote ends totalled.
 
-#include "tests/shell/FrameFixture.h"
+#include "tests/frame/FrameFixture.h"
 
 #include "components/spread/widget/vaSpread.h"
-#include "shell/windows/frmPreferences.h"
 #include "tests/quote/FindTexts.h"
 #include "tests/support/UserInput.h"
+#include "windows/frmPreferences.h"
 
 #include <QComboBox>
 #include <QFile>
