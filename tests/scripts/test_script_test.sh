@@ -43,7 +43,8 @@ for c in "${cases[@]}"; do
   IFS='|' read -r fail want_rc want_calls want_lines <<<"$c"
   : >"$log"
   rc=0
-  out=$(cd "$tree" && FAIL="$fail" VARNOL_JOBS=2 PATH="$work/bin:$PATH" ./scripts/test.sh 2>&1) || rc=$?
+  # Run from a desktop whose locale is not set: the script itself sets it for its second pass.
+  out=$(cd "$tree" && env -u LC_ALL FAIL="$fail" VARNOL_JOBS=2 PATH="$work/bin:$PATH" ./scripts/test.sh 2>&1) || rc=$?
   calls=$(sed 's/ $//; s/ /_/' "$log" | tr '\n' ' ' | sed 's/ $//')
   if [ "$rc" != "$want_rc" ]; then
     echo "FAIL [$fail]: exit status $rc, expected $want_rc"; status=1
