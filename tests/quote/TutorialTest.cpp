@@ -7,9 +7,11 @@
 #include "tests/frame/FrameFixture.h"
 
 #include "components/spread/widget/vaSpread.h"
+#include "shell/common/Registry.h"
 #include "tests/quote/FindTexts.h"
 #include "tests/support/UserInput.h"
 #include "windows/frmPreferences.h"
+#include "windows/frmSplash.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -53,7 +55,17 @@ protected:
 
 TEST_F(TutorialTest, TheTutorialsStepsBuildATotalledQuote)
 {
+    // A known user, and the splash ended at once: no first-run window opens while the test types
+    // (under load the splash's timer would fire mid-test and take the keyboard).
+    Registry known;
+    known.Appname = u"Varnol"_s;
+    known.Section = u"UserInfo"_s;
+    known.Key = u"LastName"_s;
+    known.Setting = u"Brandt"_s;
+    known.RegSave();
     start();
+    frmSplash::instance().Timer2_Timer();
+    flush();
     const QString demo = programPath(u"VDemo.VSF"_s);
     ASSERT_TRUE(QFile::copy(testsupport::shippedSource(u"VDemo.VSF"_s), demo));
     // Step 2 of the tutorial: the taxes are set in the preferences.
