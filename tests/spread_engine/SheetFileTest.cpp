@@ -3,6 +3,8 @@
 #include "components/spread/SheetData.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/InventoryFixture.h"
+#include "tests/support/SheetSamples.h"
+#include "tests/support/TestProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,37 +59,8 @@ void expectSameSheet(const Sheet &a, const Sheet &b)
 // A quote-like sheet with a bit of everything a sheet file must keep.
 void fillQuote(Sheet &s)
 {
-    testsupport::fillInventory(s, 6, 11);
-    s.setMaxCols(21);
-    s.setText(19, 0, u"Qty"_s);
-    s.setText(20, 0, u"SubTotal"_s);
-    s.setText(21, 0, u"Hidden"_s);
-    s.setText(21, 1, u"/home/sales/Data/VDemo.VSF"_s);
-    s.setColumnHidden(21, true);
+    testsupport::fillQuote(s);
     s.setColumnWidth(3, 31.25);
-    s.setColumnWidth(0, 0);
-    spread::FloatSettings amount;
-    amount.decimals = 2;
-    amount.minimum = 0;
-    amount.maximum = 9999999.99;
-    amount.showCurrency = true;
-    amount.currencyChar = u'$';
-    for (int r = 1; r <= 6; ++r) {
-        s.setText(19, r, QString::number(r));
-        ASSERT_TRUE(s.setFormula(20, r, u"(RC[-1]*RC[-2])"_s));
-    }
-    s.setCellType(CellRange{20, 1, 20, 9}, CellType::Float);
-    s.setFloatSettings(CellRange{20, 7, 20, 9}, amount);
-    s.setHAlign(CellRange{20, 1, 20, 9}, spread::HAlign::Center);
-    s.setText(1, 7, u"TOTAL"_s);
-    ASSERT_TRUE(s.setFormula(20, 7, u"sum(R1C20:R6C20)"_s));
-    ASSERT_TRUE(s.setFormula(20, 8, u"sum(r1c20:R0C20) + $T$7*0.07"_s));
-    ASSERT_TRUE(s.setFormula(20, 9, u"1/0"_s));
-    spread::TextSettings edit;
-    edit.maxLength = 60;
-    edit.multiLine = true;
-    s.setTextSettings(CellRange{1, 1, 7, 9}, edit);
-    s.setText(0, 4, u"row header"_s);
     s.setText(3, 9, QString(3000, u'x') + QChar(0x263A));
 }
 
@@ -243,6 +216,31 @@ protected:
     }
     QTemporaryDir m_dir;
 };
+
+// A sheet made with the same calls is written with the same bytes as always, and a file loaded and
+// saved again, nothing changed, comes back byte for byte.
+TEST_F(SheetFileTest, FilesKeepTheirBytes)
+{
+    const auto bytesOf = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const testsupport::SheetSample &sample : testsupport::sheetSamples()) {
+        SCOPED_TRACE(sample.fileName.toStdString());
+        const QString fixture = testsupport::sourceFolder() + u"/tests/fixtures/sheet/"_s + sample.fileName;
+        const QByteArray expected = bytesOf(fixture);
+        ASSERT_FALSE(expected.isEmpty());
+        Sheet built(4, 4);
+        sample.build(built);
+        ASSERT_TRUE(built.saveToFile(path(u"built"_s)));
+        EXPECT_TRUE(bytesOf(path(u"built"_s)) == expected);
+        Sheet loaded;
+        QString error;
+        ASSERT_TRUE(loaded.loadFromFile(fixture, &error)) << error.toStdString();
+        ASSERT_TRUE(loaded.saveToFile(path(u"again"_s)));
+        EXPECT_TRUE(bytesOf(path(u"again"_s)) == expected);
+    }
+}
 
 TEST_F(SheetFileTest, RoundTripKeepsTheWholeSheet)
 {
