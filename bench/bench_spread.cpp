@@ -1,6 +1,7 @@
-// Spreadsheet engine on an inventory of 100,000 records with the retail-price formula in every row.
-// Counters: rss_MB is the process's resident size with the loaded sheet, sheet_MB what loading it
-// added, clone_MB what a second window's copy of it adds.
+// Spreadsheet engine on an inventory of 100,000 records with the retail-price formula in every row
+// (and 1,000,000, ten times that). Counters: rss_MB is the process's resident size with the loaded
+// sheet, sheet_MB what loading it added, clone_MB what a second window's copy of it adds,
+// peak_over_sheet_MB how far above the sheet's own memory a sort went.
 
 #include "bench/BenchSupport.h"
 #include "components/spread/Sheet.h"
@@ -16,6 +17,8 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using benchsupport::peakResidentSinceResetMB;
+using benchsupport::resetPeakResident;
 using benchsupport::residentMB;
 using benchsupport::workDir;
 
@@ -89,18 +92,48 @@ void BM_Recalc(benchmark::State &state)
     state.counters["formulas"] = double(sheet->lastDataRow());
 }
 
+// The list sorted by part number, then back the other way: every row moves each time. The sheet
+// itself is sorted (no copy shares its cells), as the price-list editor sorts its grid.
 void BM_Sort(benchmark::State &state)
 {
     const auto sheet = loadInventory(int(state.range(0)));
     const spread::CellRange block{1, 1, 17, sheet->lastDataRow()};
+    (void)sheet->text(18, 1);
+    malloc_trim(0);
+    const double before = residentMB();
+    const bool peakKnown = resetPeakResident();
+    bool ascending = false;
+    for (auto _ : state) {
+        ascending = !ascending;
+        sheet->sortRows(block, {spread::SortKey{2, ascending}}); // by part number
+    }
+    if (peakKnown) {
+        state.counters["peak_over_sheet_MB"] = peakResidentSinceResetMB() - before;
+    }
+}
+
+// A record added at the end of a list sorted by product line, then sorted in: the sort looks at
+// the new row and moves it, not the whole list.
+void BM_SortAfterAppend(benchmark::State &state)
+{
+    const auto sheet = loadInventory(int(state.range(0)));
+    const spread::CellRange block{1, 1, 17, sheet->maxRows()};
+    const std::vector<spread::SortKey> byLine{spread::SortKey{1, true}};
+    sheet->sortRows(block, byLine);
+    const char16_t *lines[] = {u"Bath", u"Appliances", u"Plumbing", u"Lighting"};
+    int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto window = sheet->clone();
+        const int row = sheet->lastDataRow() + 1;
+        if (row > sheet->maxRows()) {
+            sheet->setMaxRows(row + 50);
+        }
         state.ResumeTiming();
-        window->sortRows(block, {spread::SortKey{2, true}}); // by part number
-        state.PauseTiming();
-        window.reset();
-        state.ResumeTiming();
+        sheet->setText(1, row, QString::fromUtf16(lines[n % 4]));
+        sheet->setText(2, row, u"NEW-"_s + QString::number(++n));
+        sheet->setText(8, row, u"12.50"_s);
+        sheet->sortRows(block, byLine);
+        benchmark::DoNotOptimize(sheet->text(18, 1));
     }
 }
 
@@ -147,10 +180,11 @@ void BM_CloneInventory(benchmark::State &state)
 
 BENCHMARK(BM_LoadInventory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveInventory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Recalc)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Recalc)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAfterAppend)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteInStockReadPrice)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCostReadPrice)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloneInventory)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneInventory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

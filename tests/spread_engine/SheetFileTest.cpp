@@ -395,6 +395,75 @@ TEST_F(SheetFileTest, SaveOntoAFullDiskKeepsTheOldFileAndSaysWhy)
     }
 }
 
+// Large files are written and read on several threads, the reading in windows: every cell comes
+// back, long texts run across the windows, and damage anywhere, a cut-off file and a full disk are
+// caught as in a small file.
+TEST_F(SheetFileTest, LargeFilesComeBackWholeAndDamageIsCaught)
+{
+    const auto bytesOf = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    Sheet big;
+    testsupport::fillInventory(big, 7000, 4);
+    big.setMaxCols(19);
+    for (int i = 1; i <= 4; ++i) {
+        big.setText(19, i * 1500, QString(900000 + i, QChar(u'a' + i)));
+    }
+    big.setText(19, 6999, QString(300, QChar(0x263A)));
+    QString error;
+    Sheet::FileStamp saved;
+    ASSERT_TRUE(big.saveToFile(path(u"big.VSF"_s), &error, {}, &saved)) << error.toStdString();
+    const QByteArray bytes = bytesOf(path(u"big.VSF"_s));
+    ASSERT_GT(bytes.size(), 8 << 20);
+    EXPECT_EQ(saved.size, bytes.size());
+
+    Sheet loaded;
+    Sheet::FileStamp read;
+    qint64 reached = 0;
+    ASSERT_TRUE(loaded.loadFromFile(
+        path(u"big.VSF"_s), &error,
+        [&](qint64 done, qint64 total) {
+            EXPECT_GE(done, reached);
+            EXPECT_LE(done, total);
+            reached = done;
+        },
+        &read))
+        << error.toStdString();
+    EXPECT_EQ(read, saved);
+    EXPECT_GT(reached, 0);
+    for (const int row : {1500, 3000, 4500, 6000, 6999}) {
+        EXPECT_EQ(loaded.text(19, row), big.text(19, row));
+    }
+    EXPECT_EQ(loaded.text(18, 3500), big.text(18, 3500));
+    ASSERT_TRUE(loaded.saveToFile(path(u"again.VSF"_s)));
+    EXPECT_TRUE(bytesOf(path(u"again.VSF"_s)) == bytes);
+
+    QByteArray damaged = bytes;
+    damaged[bytes.size() / 3] = char(damaged[bytes.size() / 3] ^ 0x10);
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"a byte changed", damaged},
+        {"cut off", bytes.left(bytes.size() / 2)},
+    };
+    for (const auto &[name, content] : cases) {
+        SCOPED_TRACE(name);
+        write(u"bad.VSF"_s, content);
+        Sheet s(3, 3);
+        s.setText(1, 1, u"kept"_s);
+        EXPECT_FALSE(s.loadFromFile(path(u"bad.VSF"_s), &error));
+        EXPECT_TRUE(error.contains(u"damaged"_s)) << error.toStdString();
+        EXPECT_EQ(s.text(1, 1), u"kept"_s);
+        EXPECT_EQ(s.maxRows(), 3);
+    }
+
+    testsupport::runWithFileSizeLimit(1 << 20, [&] {
+        QString reason;
+        EXPECT_FALSE(big.saveToFile(path(u"big.VSF"_s), &reason));
+        EXPECT_TRUE(reason.contains(u"File too large"_s)) << reason.toStdString();
+    });
+    EXPECT_TRUE(bytesOf(path(u"big.VSF"_s)) == bytes);
+}
+
 // Anything but a regular file under a sheet file's name is refused at once: no wait on a pipe,
 // no read from a device.
 TEST_F(SheetFileTest, OnlyRegularFilesAreRead)
