@@ -9,10 +9,10 @@
 
 #include "bench/BenchProgram.h"
 #include "bench/BenchSupport.h"
+#include "frame/VarnolStart.h"
+#include "frame/frmMain.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
-#include "shell/frame/VarnolStart.h"
-#include "shell/frame/frmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -15,12 +15,12 @@
 #include "bench/BenchProgram.h"
 #include "bench/BenchSupport.h"
 #include "components/spread/widget/vaSpread.h"
+#include "frame/QuoteWindows.h"
+#include "frame/VarnolStart.h"
+#include "frame/frmMain.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
-#include "shell/frame/QuoteWindows.h"
-#include "shell/frame/VarnolStart.h"
-#include "shell/frame/frmMain.h"
 #include "tests/support/InventoryFixture.h"
 
 #include <QDir>

@@ -154,11 +154,6 @@ void writeGrandTotal(Sheet &sheet, int row, int s, int above)
 
 } // namespace
 
-QString laborText(float hours, const QString &rateText)
-{
-    return basic::singleText(hours) + u" Hrs. Labor @ $"_s + rateText + u"\\ HOUR"_s;
-}
-
 Result addQtyColumn(Sheet &sheet, int activeCol)
 {
     if (sheet.text(1, 0).size() < 2) {

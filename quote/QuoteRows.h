@@ -86,7 +86,4 @@ Result addTaxesAndTotals(spread::Sheet &sheet, const Taxes &taxes, std::optional
 Result addLaborTaxesAndTotals(spread::Sheet &sheet, const Taxes &taxes, const Labor &labor,
                               std::optional<int> selectedRow);
 
-// The labour row's description: "2.5 Hrs. Labor @ $45\ HOUR".
-QString laborText(float hours, const QString &rateText);
-
 } // namespace quoterows

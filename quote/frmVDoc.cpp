@@ -254,10 +254,12 @@ void frmVDoc::buildControls()
         {m_cmdAddTR, &frmVDoc::cmdAddTR_Click},
         {m_cmdAddTandT, &frmVDoc::cmdAddTandT_Click},
         {m_cmdAddLAndTAndT, &frmVDoc::cmdAddLAndTAndT_Click},
+        {m_cmdSale, &frmVDoc::cmdSale_Click},
     };
     for (const auto &[b, handler] : commands) {
         connect(b, &QPushButton::clicked, this, handler);
     }
+    connect(m_check1, &QCheckBox::toggled, this, &frmVDoc::Check1_Click);
     connect(m_vaSpread1, &vaSpread::CellChanged, this, &frmVDoc::vaSpread1_CellChanged);
     connect(m_vaSpread1, &vaSpread::CellClicked, this, &frmVDoc::vaSpread1_CellClicked);
     connect(m_vaSpread1, &vaSpread::CellDoubleClicked, this, &frmVDoc::vaSpread1_CellDoubleClicked);

@@ -116,6 +116,9 @@ public:
     void cmdAddTR_Click();
     void cmdAddTandT_Click();
     void cmdAddLAndTAndT_Click();
+    // "Record Sale >>" arms Sale; Sale sells the quote to the client shown (QuoteSale.cpp).
+    void Check1_Click();
+    void cmdSale_Click();
 
     // The closing questions: about the changed quote (Yes, No, Cancel), then, whatever the
     // answer, about a changed master grid (Yes, No). Returns false when the window must stay open:

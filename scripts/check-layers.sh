@@ -3,9 +3,9 @@
 #   - a component (components/) includes only components;
 #   - the shared layers of the shell (shell/api, shell/common, shell/rules, shell/widgets) include
 #     only components and each other;
-#   - a subsystem (shell/windows, quote, contacts, invoice, inventory, letter, trovel, and any other
+#   - a subsystem (windows, quote, contacts, invoice, inventory, letter, trovel, and any other
 #     folder of the system's own) includes only itself, the shared layers and components; only the
-#     frame (shell/frame) and the programs (apps/) put subsystems together;
+#     frame (frame/) and the programs (apps/) put subsystems together;
 #   - no library of the programs builds a test source (a CMakeLists.txt outside tests/ and bench/
 #     naming tests/);
 #   - no dialog class is used outside the dialog seam (components/ui and its tests);
@@ -44,7 +44,7 @@ include_problems=$(git grep -n -I -E '^[[:space:]]*#[[:space:]]*include[[:space:
       if (top == "components") return "components"
       if (second == "shell/api" || second == "shell/common" || second == "shell/rules" ||
           second == "shell/widgets") return "shared"
-      if (second == "shell/frame") return "frame"
+      if (top == "frame") return "frame"
       if (top == "apps" || top == "tests" || top == "bench" || top == "fuzz") return "free"
       if (top == "shell") return second
       return top

@@ -1,4 +1,4 @@
-#include "shell/frame/VarnolStart.h"
+#include "frame/VarnolStart.h"
 
 int main(int argc, char **argv)
 {

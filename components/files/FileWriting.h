@@ -5,6 +5,10 @@
 
 namespace files {
 
+// The new files beside a target are hidden: "." + the target's name + "." + a random word + ".tmp".
+// Such files left behind by a write that was stopped half way (a kill, a power cut) are removed
+// when the folder is next written: once they are an hour old and no process holds them open.
+
 // Writes `bytes` as the whole content of the file `path`, atomically: the data goes to a new file
 // beside it, every write, the flush to the disk and the close are checked, and only then does the
 // new file take the old one's place. On any failure the old file is left exactly as it was, the
@@ -12,6 +16,12 @@ namespace files {
 // on device"). An existing file keeps its permissions; a link is followed to the file it names;
 // a folder, pipe or device under the name is refused, as is a file the user may not write.
 bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *reason = nullptr);
+
+// Writes `bytes` as a new file `path` in the same way, but never in place of a file: when a file of
+// that name exists already (or appears while writing), nothing is written, false is returned and
+// `taken` is set, so the caller can try another name.
+bool writeNewFileAtomically(const QString &path, QByteArrayView bytes, QString *reason = nullptr,
+                            bool *taken = nullptr);
 
 // The same for a writer that hands over its bytes piece by piece: open(), write() each piece in
 // order, then commit(). A writer destroyed before a successful commit removes its new file and

@@ -43,4 +43,8 @@ public:
     // shown and confirms it in a message; does nothing when no client is shown. Reports its own
     // errors; the caller goes on either way.
     virtual void AddRecordToCorrespondence(int i, const QString &pf) = 0;
+
+    // Shows the log of the contact shown again as the database holds it, after another window
+    // wrote to it (an invoice marks its quote "SOLD").
+    virtual void RefreshLog() = 0;
 };

@@ -12,6 +12,8 @@ struct FieldValues {
     int CostColumn = 0;
     // Some row's part-number cell reads "LABOR".
     bool LaborRowPresent = false;
+    // The quote window that made the sale: the invoice is made from its quote.
+    int QuoteWindow = 0;
 };
 
 // What the invoice dialog offers the quote window's sale.

@@ -130,5 +130,9 @@ void ProgramState::reset()
 {
     clearTable();
     LastInvoiceNumber.clear();
+    BackOrderTable.clear();
+    HeldForms.clear();
+    HeldFormsCount = 0;
+    PrintFormsLater = false;
     m_ports = {};
 }

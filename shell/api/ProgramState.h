@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/rules/BackOrders.h"
+#include "shell/rules/Invoice.h"
 #include "shell/rules/PartNumberIndex.h"
 
 #include <QMdiSubWindow>
@@ -7,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <tuple>
 #include <vector>
 
@@ -26,8 +29,17 @@ struct ChildState {
     bool Changed = false; // the quote grid was edited since it was created, opened or saved
 };
 
+// An invoice waiting in the queue of held invoices, with the contact database that recorded it and
+// its record there (noted as printed or held when it leaves the queue).
+struct HeldForm {
+    Invoice invoice;
+    QString database;
+    qint64 record = 0;
+};
+
 // What the quoting program keeps for the whole run, outside any one window: the quote-window
-// table, the current inventory source, the last invoice number, and the windows that offer their
+// table, the current inventory source, the back orders, the held invoices, the last invoice
+// number, and the windows that offer their
 // services to the others (the ports). AppContext hands it out; tests reset it and may put a fake
 // in place of any one port.
 //
@@ -74,6 +86,15 @@ public:
     // The sorted part numbers of the inventory source loaded last with File Open >>, when it had
     // enough records to be indexed; it names the source it describes and serves no other.
     ::PartNumberIndex PartNumberIndex;
+    // The items sales could not deliver in full, until an invoice lists them.
+    ::BackOrderTable BackOrderTable;
+    // The invoices made and not yet printed or saved, oldest first.
+    std::deque<HeldForm> HeldForms;
+    // Raised for every invoice made, lowered for every invoice that leaves the queue; names the
+    // next invoice ("Form 3").
+    int HeldFormsCount = 0;
+    // The user chose to hold invoices: the invoice dialog holds further ones without asking.
+    bool PrintFormsLater = false;
 
     // --- The slot manager ---
 

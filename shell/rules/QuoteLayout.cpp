@@ -1,5 +1,6 @@
 #include "shell/rules/QuoteLayout.h"
 
+#include "components/basic/Numbers.h"
 #include "components/spread/Sheet.h"
 
 #include <algorithm>
@@ -94,6 +95,11 @@ FieldValues fieldValues(const spread::Sheet &sheet, const QString &partNumberHea
         f.LaborRowPresent = findRow(sheet, f.PartNumberColumn, kLabor) != 0;
     }
     return f;
+}
+
+QString laborText(float hours, const QString &rateText)
+{
+    return basic::singleText(hours) + u" Hrs. Labor @ $"_s + rateText + u"\\ HOUR"_s;
 }
 
 QString quoteSource(const spread::Sheet &sheet)

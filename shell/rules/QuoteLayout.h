@@ -69,6 +69,10 @@ SummaryRows summaryRows(int totalCost, bool secondTax, bool untaxedLabor);
 FieldValues fieldValues(const spread::Sheet &sheet, const QString &partNumberHeader,
                         const QString &retailPriceHeader);
 
+// The labour row's description: "2.5 Hrs. Labor @ $45\ HOUR" (the quote's LABOR row, and the
+// invoice's labour line when the hours are asked again).
+QString laborText(float hours, const QString &rateText);
+
 // The inventory source a quote was priced from: row 1 of its "Hidden" column (among columns 1 to
 // 26); "" when it has none.
 QString quoteSource(const spread::Sheet &sheet);

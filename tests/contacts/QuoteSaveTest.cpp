@@ -1,4 +1,4 @@
-#include "tests/shell/FrameFixture.h"
+#include "tests/frame/FrameFixture.h"
 
 #include "components/data/widget/BoundGrid.h"
 #include "components/data/widget/DataControl.h"

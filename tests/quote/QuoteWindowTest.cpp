@@ -1,4 +1,4 @@
-#include "tests/shell/FrameFixture.h"
+#include "tests/frame/FrameFixture.h"
 
 #include "components/spread/widget/vaSpread.h"
 #include "tests/support/ChildProcess.h"

@@ -2,15 +2,15 @@
 // Selection, the write-back, the zoomed master grid, the Edit menu's clipboard commands, the grid
 // editing buttons and the totals buttons, with their messages.
 
-#include "tests/shell/FrameFixture.h"
+#include "tests/frame/FrameFixture.h"
 
 #include "components/spread/widget/vaSpread.h"
 #include "quote/frmMasterZoom.h"
 #include "shell/common/Registry.h"
 #include "shell/rules/QuoteLayout.h"
 #include "shell/widgets/MaskEdBox.h"
-#include "shell/windows/frmPreferences.h"
 #include "tests/support/InventoryFixture.h"
+#include "windows/frmPreferences.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -16,50 +16,59 @@ namespace testsupport {
 
 void runWithFileSizeLimit(qint64 maxFileSize, const std::function<void()> &body)
 {
-    std::fflush(nullptr);
-    std::cout.flush();
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0) << "fork failed";
-    if (pid == 0) {
-        int status = 0;
+    const int status = runInChild([&] {
         const rlimit limit{rlim_t(maxFileSize), rlim_t(maxFileSize)};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
             std::cerr << "the file-size limit could not be set\n";
-            status = 3;
-        } else {
-            try {
-                body();
-                status = ::testing::Test::HasFailure() ? 1 : 0;
-            } catch (const std::exception &e) {
-                std::cerr << "exception in the child: " << e.what() << '\n';
-                status = 2;
-            } catch (...) {
-                status = 2;
-            }
+            std::cerr.flush();
+            ::_exit(3);
+        }
+        body();
+    });
+    ASSERT_GE(status, 0) << "the child with the file-size limit ended by signal " << -status;
+    EXPECT_EQ(status, 0) << "the child with the file-size limit failed (see its output above)";
+}
+
+int runInChild(const std::function<void()> &body)
+{
+    std::fflush(nullptr);
+    std::cout.flush();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return 255;
+    }
+    if (pid == 0) {
+        int status = 0;
+        try {
+            body();
+            status = ::testing::Test::HasFailure() ? 1 : 0;
+        } catch (const std::exception &e) {
+            std::cerr << "exception in the child: " << e.what() << '\n';
+            status = 2;
+        } catch (...) {
+            status = 2;
         }
         std::cout.flush();
         std::cerr.flush();
         std::fflush(nullptr);
-        // No exit handlers and no destructors: they belong to the parent's copy of everything.
         ::_exit(status);
     }
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
             break;
         }
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            FAIL() << "the child with the file-size limit did not end";
+            ADD_FAILURE() << "the child did not end";
+            return 255;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_TRUE(WIFEXITED(status)) << "the child with the file-size limit ended by signal "
-                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child with the file-size limit failed (see its output above)";
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 bool writesIgnorePermissions()

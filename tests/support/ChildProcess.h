@@ -13,6 +13,11 @@ namespace testsupport {
 // memory do not. Returns once the copy has ended (it is stopped after two minutes).
 void runWithFileSizeLimit(qint64 maxFileSize, const std::function<void()> &body);
 
+// Runs `body` in a forked copy of the test and waits for it (two minutes at most). Returns its exit
+// status (0 when `body` returned with no failed expectation), or minus the number of the signal
+// that ended it (-9 for a kill).
+int runInChild(const std::function<void()> &body);
+
 // Whether the tests run with the rights to write where permissions forbid it (as root): a folder
 // made read-only with chmod does not stop such a writer.
 bool writesIgnorePermissions();

@@ -1,7 +1,7 @@
 #include "shell/common/AboutBase.h"
 #include "shell/common/ProgramVersion.h"
-#include "shell/windows/frmAbout.h"
 #include "tests/support/TestProgram.h"
+#include "windows/frmAbout.h"
 
 #include <QDir>
 #include <QFile>

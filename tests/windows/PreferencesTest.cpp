@@ -1,7 +1,7 @@
 #include "shell/common/AppContext.h"
 #include "shell/widgets/MaskEdBox.h"
-#include "shell/windows/frmPreferences.h"
 #include "tests/support/TestProgram.h"
+#include "windows/frmPreferences.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "components/richtext/RichTextControl.h"
 #include "shell/common/AppContext.h"
-#include "shell/windows/UserInfo.h"
-#include "shell/windows/frmQuickStart.h"
-#include "shell/windows/frmSplash.h"
 #include "tests/support/TestProgram.h"
+#include "windows/UserInfo.h"
+#include "windows/frmQuickStart.h"
+#include "windows/frmSplash.h"
 
 #include <QAction>
 #include <QCoreApplication>

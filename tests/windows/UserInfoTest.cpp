@@ -1,4 +1,4 @@
-#include "shell/windows/UserInfo.h"
+#include "windows/UserInfo.h"
 #include "shell/common/AppContext.h"
 #include "tests/support/TestProgram.h"
 

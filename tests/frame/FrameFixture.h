@@ -1,12 +1,12 @@
 #pragma once
 
 #include "contacts/ContactDatabase.h"
+#include "frame/QuoteWindows.h"
+#include "frame/VarnolStart.h"
+#include "frame/frmMain.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
-#include "shell/frame/QuoteWindows.h"
-#include "shell/frame/VarnolStart.h"
-#include "shell/frame/frmMain.h"
 #include "tests/support/TestProgram.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "tests/shell/FrameFixture.h"
+#include "tests/frame/FrameFixture.h"
 
 #include "components/help/HelpWindow.h"
 #include "components/spread/widget/vaSpread.h"
@@ -11,12 +11,12 @@
 #include "shell/common/AppContext.h"
 #include "shell/common/Registry.h"
 #include "shell/widgets/MaskEdBox.h"
-#include "shell/windows/UserInfo.h"
-#include "shell/windows/frmAbout.h"
-#include "shell/windows/frmPreferences.h"
-#include "shell/windows/frmQuickStart.h"
-#include "shell/windows/frmSplash.h"
 #include "tests/support/TabChain.h"
+#include "windows/UserInfo.h"
+#include "windows/frmAbout.h"
+#include "windows/frmPreferences.h"
+#include "windows/frmQuickStart.h"
+#include "windows/frmSplash.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,13 @@
-#include "shell/frame/frmMain.h"
+#include "frame/frmMain.h"
 
 #include "components/basic/BasicError.h"
 #include "components/basic/Dates.h"
 #include "components/help/Help.h"
 #include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
+#include "frame/QuoteWindows.h"
+#include "frame/VarnolStart.h"
+#include "frame/WindowArrangement.h"
 #include "invoice/frmPrintOptions.h"
 #include "quote/frmMasterZoom.h"
 #include "quote/frmVDoc.h"
@@ -16,12 +19,9 @@
 #include "shell/common/ProgramPicture.h"
 #include "shell/common/SettingsCommand.h"
 #include "shell/common/SharedRegistries.h"
-#include "shell/frame/QuoteWindows.h"
-#include "shell/frame/VarnolStart.h"
-#include "shell/frame/WindowArrangement.h"
-#include "shell/windows/frmAbout.h"
-#include "shell/windows/frmPreferences.h"
-#include "shell/windows/frmQuickStart.h"
+#include "windows/frmAbout.h"
+#include "windows/frmPreferences.h"
+#include "windows/frmQuickStart.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -709,7 +709,7 @@ void frmMain::rebuildWindowList()
     m_windowListActions.append(window->addSeparator());
     int index = 1;
     for (QMdiSubWindow *w : all) {
-        const QString caption = w->windowTitle().replace(u'&', u"&&"_s);
+        const QString caption = ui::literalCaption(w->windowTitle());
         QAction *a = window->addAction(index < 10 ? u"&%1 %2"_s.arg(index).arg(caption) : caption);
         a->setCheckable(true);
         a->setChecked(w == m_mdiArea->currentSubWindow());

@@ -1,4 +1,4 @@
-#include "shell/windows/UserInfo.h"
+#include "windows/UserInfo.h"
 
 #include "shell/common/OwnedWindow.h"
 #include "shell/common/SectionSettings.h"

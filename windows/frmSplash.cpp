@@ -1,11 +1,11 @@
-#include "shell/windows/frmSplash.h"
+#include "windows/frmSplash.h"
 
 #include "shell/common/OwnedWindow.h"
 #include "shell/common/ProgramPicture.h"
 #include "shell/common/ProgramVersion.h"
 #include "shell/common/WindowPlace.h"
-#include "shell/windows/UserInfo.h"
-#include "shell/windows/frmQuickStart.h"
+#include "windows/UserInfo.h"
+#include "windows/frmQuickStart.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
-#include "shell/windows/frmAbout.h"
+#include "windows/frmAbout.h"
 
 #include "components/ui/WindowStacking.h"
 #include "shell/common/ProgramPicture.h"
 #include "shell/common/ProgramVersion.h"
-#include "shell/windows/frmSplash.h"
+#include "windows/frmSplash.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "shell/frame/WindowArrangement.h"
+#include "frame/WindowArrangement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/windows/frmQuickStart.h"
+#include "windows/frmQuickStart.h"
 
 #include "components/basic/BasicError.h"
 #include "components/richtext/RichTextControl.h"

@@ -1,16 +1,16 @@
-#include "shell/frame/VarnolStart.h"
+#include "frame/VarnolStart.h"
 
 #include "contacts/frmDocument.h"
+#include "frame/frmMain.h"
 #include "shell/api/Correspondence.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/LoadedWindow.h"
 #include "shell/common/SettingsCommand.h"
-#include "shell/frame/frmMain.h"
-#include "shell/windows/UserInfo.h"
-#include "shell/windows/frmPreferences.h"
-#include "shell/windows/frmQuickStart.h"
-#include "shell/windows/frmSplash.h"
+#include "windows/UserInfo.h"
+#include "windows/frmPreferences.h"
+#include "windows/frmQuickStart.h"
+#include "windows/frmSplash.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "shell/windows/frmPreferences.h"
+#include "windows/frmPreferences.h"
 
 #include "shell/common/OwnedWindow.h"
 #include "shell/common/SectionSettings.h"

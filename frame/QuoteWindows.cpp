@@ -1,14 +1,14 @@
-#include "shell/frame/QuoteWindows.h"
+#include "frame/QuoteWindows.h"
 
 #include "components/basic/BasicError.h"
 #include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
 #include "components/ui/WaitCursor.h"
+#include "frame/VarnolStart.h"
+#include "frame/frmMain.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
-#include "shell/frame/VarnolStart.h"
-#include "shell/frame/frmMain.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
+#include "frame/VarnolStart.h"
+#include "frame/frmMain.h"
 #include "inventory/PelkinProgram.h"
 #include "inventory/frmPelkin.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
-#include "shell/frame/VarnolStart.h"
-#include "shell/frame/frmMain.h"
 #include "tests/support/TestProgram.h"
 
 #include <QDir>

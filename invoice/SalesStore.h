@@ -1,0 +1,117 @@
+#pragma once
+
+#include "components/basic/Numbers.h"
+#include "shell/api/Correspondence.h"
+#include "shell/rules/Invoice.h"
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace data {
+class Database;
+} // namespace data
+
+// What an invoice writes into the contact database, with no window involved: one Sales row for
+// each line sold, the "SOLD" mark with the purchase-order number on the correspondence row that
+// logged the quote, and the invoice's own record (its number, its content and whether it has been
+// printed or held), all in one transaction. The record is what makes invoice numbers unique and
+// lets an invoice made just before the program was stopped still be printed.
+namespace salesstore {
+
+// The width of the correspondence log's purchase-order field.
+inline constexpr int kPurchaseOrderWidth = 10;
+
+// One row of the table "Sales".
+struct SaleRow {
+    QString First;
+    QString Last;
+    QString Company;
+    QDate Dates;
+    QString PartSold;
+    qint64 Qty = 0;
+    basic::Currency Cost;
+    basic::Currency RetailPrice;
+    basic::Currency SubTotal;
+
+    friend bool operator==(const SaleRow &, const SaleRow &) = default;
+};
+
+// The Sales rows of an invoice's lines sold to `client` on `date`: every line with a quantity, a
+// unit price and an amount (items in stock and partly available ones; not back-ordered items, not
+// the labour line), in line order; the quantity rounded to a whole number (halves to even).
+// Throws basic::BasicError 13 (Type mismatch), naming the line, when a quantity, unit cost, unit
+// price or amount of such a line is not a number.
+std::vector<SaleRow> salesRows(const std::vector<InvoiceLine> &lines, const ContactShown &client,
+                               const QDate &date);
+
+// Where an invoice stands: waiting in the queue of the program that made it, printed, or written
+// to a held-invoice file.
+enum class State { Queued, Printed, Held };
+
+// What one invoice records.
+struct NewInvoice {
+    // The invoice, without its number yet: record() gives it one.
+    Invoice invoice;
+    std::vector<SaleRow> rows;
+    // The sold quote's file and the contact it was logged for, for the "SOLD" mark.
+    QString quoteFile;
+    QString first;
+    QString last;
+    // The purchase-order number written with the mark (at most kPurchaseOrderWidth characters).
+    QString purchaseOrder;
+    // The program run that queues the invoice (HeldInvoiceFiles::session()).
+    QString session;
+    QDate issued;
+};
+
+struct Recorded {
+    // The invoice's number and its record in the database.
+    QString number;
+    qint64 record = 0;
+    // A correspondence row was marked "SOLD".
+    bool marked = false;
+};
+
+// An invoice recorded as queued, with the run that queued it.
+struct Unfinished {
+    qint64 record = 0;
+    QString session;
+    Invoice invoice;
+};
+
+class SalesStore {
+public:
+    // Opens a connection of its own to the contact database `path`. Throws basic::BasicError
+    // (components/data's numbers) when it cannot.
+    explicit SalesStore(const QString &path);
+    ~SalesStore();
+    SalesStore(const SalesStore &) = delete;
+    SalesStore &operator=(const SalesStore &) = delete;
+
+    // The number of the invoice the database recorded last; "" when it holds none.
+    QString lastInvoiceNumber();
+
+    // Records `invoice` in one transaction, all or nothing: its number (the one after the higher
+    // of `settingsLast` and the last one recorded, never one the database holds already), its
+    // record, its Sales rows and the mark on the first correspondence row of invoice.first and
+    // invoice.last (exactly, letter case included) that logged invoice.quoteFile. Throws
+    // basic::BasicError when anything is refused; the database is then as it was.
+    Recorded record(const NewInvoice &invoice, const QString &settingsLast);
+
+    // Notes that the invoice of `record` was printed or held.
+    void setState(qint64 record, State state);
+
+    // The invoices recorded as queued, oldest first. A record whose content cannot be read is
+    // left out.
+    std::vector<Unfinished> unfinished();
+
+private:
+    void ensureRecordTable();
+
+    std::unique_ptr<data::Database> m_db;
+};
+
+} // namespace salesstore

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "components/ui/Dialogs.h"
+#include "shell/api/Correspondence.h"
+#include "shell/api/FormFields.h"
+#include "shell/rules/BackOrders.h"
+
+#include <QString>
+
+#include <vector>
+
+class PartNumberIndex;
+
+namespace spread {
+class Sheet;
+} // namespace spread
+
+// The sale of a quote, planned before anything changes: the checks that the quote may be sold to
+// the client shown, then every item row checked (its part number found in the window's own price
+// list, a whole quantity, a whole stock) before the plan lowers any stock. The window shows the
+// plan's messages in order and applies it; a plan that stops changes nothing.
+namespace saleplan {
+
+enum class Outcome {
+    Sold,   // lower the stock, add the back orders, write the price list back, show the invoice dialog
+    Disarm, // a check failed (or the user said No): Sale is disabled and "Record Sale >>" cleared
+    Stop,   // nothing is sold and nothing changed; Sale stays armed
+};
+
+struct Message {
+    QString text;
+    ui::Icon icon = ui::Icon::None;
+    // A Yes/No question: No disarms the sale and ends it without a further message.
+    bool question = false;
+    // "" for the program's title.
+    QString title;
+};
+
+// One InStock cell of the price list: its master row, its text and colour before and after.
+struct StockChange {
+    int row = 0;
+    QString oldText;
+    QString newText;
+    quint32 oldColor = 0;
+    quint32 newColor = 0;
+};
+
+// What the sale looks at.
+struct Inputs {
+    // The contact database's path ("" when none is open) and the contact shown.
+    QString database;
+    ContactShown client;
+    // The window: its number, whether its quote is untitled (never saved), and the price list its
+    // master grid shows ("" for none).
+    int window = 0;
+    bool untitled = false;
+    QString sourceFile;
+    // The current inventory source and the headers of its part-number and retail-price columns.
+    QString inventorySourceFile;
+    QString partNumberField;
+    QString retailPriceField;
+    const spread::Sheet *quote = nullptr;
+    const spread::Sheet *master = nullptr;
+    // The part-number index of this window's master grid; when it is not built (a price list of
+    // fewer than three records) the master grid's part-number column is searched row by row.
+    const PartNumberIndex *index = nullptr;
+};
+
+struct Plan {
+    Outcome outcome = Outcome::Stop;
+    std::vector<Message> messages;
+    // In the order the items stand; one master row may change more than once.
+    std::vector<StockChange> stock;
+    // The rows to add at the end of the back-order table.
+    BackOrderTable backOrders;
+    // What the invoice dialog gets (Sold only).
+    FieldValues fields;
+};
+
+Plan plan(const Inputs &in);
+
+} // namespace saleplan

@@ -1,0 +1,231 @@
+// The lines and totals of an invoice, built from quotes the quote window's own commands made.
+
+#include "invoice/InvoiceLines.h"
+#include "components/basic/BasicError.h"
+#include "shell/rules/QuoteLayout.h"
+#include "tests/support/QuoteFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using testsupport::QuoteItem;
+using testsupport::QuoteTotals;
+
+namespace {
+
+struct Made {
+    std::unique_ptr<spread::Sheet> quote;
+    invoicelines::Inputs in;
+};
+
+Made made(const QList<QuoteItem> &items, QuoteTotals totals, const QString &shipping = u"12.50"_s)
+{
+    Made m;
+    m.quote = testsupport::makeQuote(items, totals);
+    if (totals != QuoteTotals::Total) {
+        const int row = quotelayout::findRow(*m.quote, 1, quotelayout::kShipping);
+        m.quote->setText(testsupport::kQuoteSubTotalColumn, row, shipping);
+    }
+    m.in.quote = m.quote.get();
+    m.in.fields = quotelayout::fieldValues(*m.quote, u"PartNumber"_s, u"RetailPrice"_s);
+    TaxAndLabourValues &p = m.in.preferences;
+    p.Text1 = u"GST"_s;
+    p.Combo1 = u"7"_s;
+    const bool second = totals == QuoteTotals::TwoTaxes || totals == QuoteTotals::TaxOnTax ||
+                        totals == QuoteTotals::LaborUntaxedTwoTaxes;
+    p.Text2 = second ? u"PST"_s : QString();
+    p.Combo2 = second ? u"8"_s : u"0"_s;
+    p.Check1 = totals == QuoteTotals::TaxOnTax;
+    p.Check2 = totals == QuoteTotals::LaborTaxed;
+    // The rate now differs from the one the quote was priced with.
+    p.mskRate = u"44"_s;
+    m.in.rate1 = testsupport::kTax1Rate;
+    m.in.rate2 = second ? testsupport::kTax2Rate : 0;
+    return m;
+}
+
+const QList<QuoteItem> kTwoItems{{u"A-1"_s, u"2"_s, u"10.00"_s}, {u"B-2"_s, u"1"_s, u"5.50"_s}};
+
+TEST(InvoiceLinesTest, SevenTotalsShapes)
+{
+    const struct {
+        const char *name;
+        QuoteTotals totals;
+        QStringList expected;
+        int laborCosts;
+        int lines;
+    } cases[] = {
+        {"one tax", QuoteTotals::OneTax, {u"25.50"_s, u"1.79"_s, u"12.50"_s, u"$39.79"_s}, 0, 2},
+        {"two taxes",
+         QuoteTotals::TwoTaxes,
+         {u"25.50"_s, u"1.79"_s, u"2.04"_s, u"12.50"_s, u"$41.83"_s},
+         0,
+         2},
+        {"tax on tax",
+         QuoteTotals::TaxOnTax,
+         {u"25.50"_s, u"1.79"_s, u"2.18"_s, u"12.50"_s, u"$41.97"_s},
+         0,
+         2},
+        // Taxed labour is a line: the quote's 2.5 hours at 40, taxed with the items.
+        {"labour taxed", QuoteTotals::LaborTaxed, {u"125.50"_s, u"8.79"_s, u"12.50"_s, u"$146.79"_s}, 0, 3},
+        // Untaxed labour: the hours of the quote at the rate the preferences hold now.
+        {"labour untaxed",
+         QuoteTotals::LaborUntaxed,
+         {u"25.50"_s, u"1.79"_s, u"12.50"_s, u"110.00"_s, u"$149.79"_s},
+         -1,
+         2},
+        {"labour untaxed, two taxes",
+         QuoteTotals::LaborUntaxedTwoTaxes,
+         {u"25.50"_s, u"1.79"_s, u"2.04"_s, u"12.50"_s, u"110.00"_s, u"$151.83"_s},
+         -1,
+         2},
+        {"one total row", QuoteTotals::Total, {u"25.50"_s}, 0, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Made m = made(kTwoItems, c.totals);
+        int asked = 0;
+        const auto result = invoicelines::build(m.in, {}, [&] {
+            ++asked;
+            return invoicelines::LaborPrice{};
+        });
+        EXPECT_EQ(result.totals, c.expected);
+        EXPECT_EQ(result.LaborCosts, c.laborCosts);
+        ASSERT_EQ(int(result.lines.size()), c.lines);
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(result.lines[0],
+                  (InvoiceLine{u"2"_s, u"Item A-1"_s, u"10.00"_s, u"20.00"_s, u"A-1"_s, u"6.00"_s}));
+        if (c.totals == QuoteTotals::LaborTaxed) {
+            EXPECT_EQ(result.lines[2],
+                      (InvoiceLine{{}, u"2.5 Hrs. Labor @ $40\\ HOUR"_s, {}, u"100.00"_s, u"LABOR"_s, {}}));
+        }
+    }
+}
+
+TEST(InvoiceLinesTest, BackOrderedItemsAreListedAndTheirRowsUsedUp)
+{
+    Made m = made({{u"A-1"_s, u"2"_s, u"10.00"_s, u"6.00"_s, u"Pump | 2\" ; brass"_s},
+                   {u"B-2"_s, u"1"_s, u"5.50"_s},
+                   {u"C-3"_s, u"5"_s, u"10.00"_s, u"7.00"_s},
+                   {u"B-2"_s, u"4"_s, u"5.50"_s}},
+                  QuoteTotals::OneTax);
+    const BackOrderTable table{{u"B-2"_s, u"1"_s, u" 0"_s, u"5.50"_s, {}},
+                               {u"C-3"_s, u"3"_s, u"2"_s, u"10.00"_s, u"Variance"_s},
+                               {u"Z-9"_s, u"1"_s, u" 0"_s, u"1.00"_s, {}},
+                               {u"B-2"_s, u"4"_s, u" 0"_s, u"5.50"_s, {}}};
+    const auto result = invoicelines::build(m.in, table, {});
+    const std::vector<InvoiceLine> expected{
+        {u"2"_s, u"Pump | 2\" ; brass"_s, u"10.00"_s, u"20.00"_s, u"A-1"_s, u"6.00"_s},
+        {u"1"_s, u"PartNumber: B-2 is on BackOrder."_s, u"5.50"_s, {}, {}, {}},
+        {u"2"_s, u"QTY of: 3 PartNumber: C-3 is on BackOrder."_s, u"10.00"_s, u"20.00"_s, u"C-3"_s,
+         u"7.00"_s},
+        {u"4"_s, u"PartNumber: B-2 is on BackOrder."_s, u"5.50"_s, {}, {}, {}},
+    };
+    EXPECT_EQ(result.lines, expected);
+    EXPECT_EQ(result.totals, (QStringList{u"40.00"_s, u"2.80"_s, u"12.50"_s, u"$55.30"_s}));
+    EXPECT_EQ(result.backOrders, (BackOrderTable{{u"Z-9"_s, u"1"_s, u" 0"_s, u"1.00"_s, {}}}));
+
+    // A second invoice of the same quote finds the rows gone: the items are in stock now.
+    const auto again = invoicelines::build(m.in, result.backOrders, {});
+    EXPECT_EQ(again.lines[1].Amount, u"5.50"_s);
+}
+
+TEST(InvoiceLinesTest, LabourIsPricedAgainAfterABackOrderedItem)
+{
+    const BackOrderTable table{{u"B-2"_s, u"1"_s, u" 0"_s, u"5.50"_s, {}}};
+    for (const QuoteTotals totals : {QuoteTotals::LaborTaxed, QuoteTotals::LaborUntaxed}) {
+        SCOPED_TRACE(totals == QuoteTotals::LaborTaxed ? "taxed" : "untaxed");
+        const Made m = made(kTwoItems, totals);
+        int asked = 0;
+        const auto result = invoicelines::build(m.in, table, [&] {
+            ++asked;
+            return invoicelines::LaborPrice{basic::Currency::fromDouble(132.0), 3.0F};
+        });
+        EXPECT_EQ(asked, 1);
+        if (totals == QuoteTotals::LaborTaxed) {
+            EXPECT_EQ(result.lines[2].Amount, u"132.00"_s);
+            EXPECT_EQ(result.lines[2].Description, u"3 Hrs. Labor @ $44\\ HOUR"_s);
+            EXPECT_EQ(result.totals, (QStringList{u"152.00"_s, u"10.64"_s, u"12.50"_s, u"$175.14"_s}));
+        } else {
+            EXPECT_EQ(result.totals,
+                      (QStringList{u"20.00"_s, u"1.40"_s, u"12.50"_s, u"132.00"_s, u"$165.90"_s}));
+        }
+    }
+}
+
+TEST(InvoiceLinesTest, TextsThatMustBeAmountsAreRefusedNamingThem)
+{
+    const struct {
+        const char *name;
+        QuoteTotals totals;
+        std::function<void(Made &)> change;
+        BackOrderTable table;
+        QString says;
+    } cases[] = {
+        {"shipping",
+         QuoteTotals::OneTax,
+         [](Made &m) { Q_UNUSED(m); },
+         {},
+         u"shipping and handling amount"_s},
+        {"labour hours",
+         QuoteTotals::LaborUntaxed,
+         [](Made &m) {
+             const int row = quotelayout::findRow(*m.quote, 1, quotelayout::kLabor);
+             m.quote->setText(testsupport::kQuoteSubTotalColumn + 1, row, u"two"_s);
+         },
+         {},
+         u"the labour hours \"two\""_s},
+        {"labour rate",
+         QuoteTotals::LaborUntaxed,
+         [](Made &m) { m.in.preferences.mskRate = u"$40/h"_s; },
+         {},
+         u"the labour rate"_s},
+        {"unit price of a partly available item",
+         QuoteTotals::OneTax,
+         [](Made &m) { Q_UNUSED(m); },
+         {{u"A-1"_s, u"1"_s, u"1"_s, u"ten"_s, u"Variance"_s}},
+         u"the unit price of A-1 \"ten\""_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Made m = made(kTwoItems, c.totals, std::string_view(c.name) == "shipping" ? u"free"_s : u"12.50"_s);
+        c.change(m);
+        try {
+            invoicelines::build(m.in, c.table, {});
+            ADD_FAILURE() << "no error";
+        } catch (const basic::BasicError &e) {
+            EXPECT_EQ(e.number(), basic::ErrTypeMismatch);
+            EXPECT_TRUE(e.description().contains(c.says)) << e.description().toStdString();
+        }
+    }
+}
+
+TEST(InvoiceLinesTest, AmountsReadAndWrite)
+{
+    const struct {
+        QString text;
+        std::optional<qint64> raw;
+    } reads[] = {{u"12.50"_s, 125000},    {u"$1,234.5"_s, 12345000},
+                 {u" 7 "_s, 70000},       {u"-$3.25"_s, -32500},
+                 {u"0.00005"_s, 0},       {u""_s, std::nullopt},
+                 {u"$"_s, std::nullopt},  {u"12,50 EUR"_s, std::nullopt},
+                 {u"$-3"_s, std::nullopt}};
+    for (const auto &r : reads) {
+        const auto value = invoicelines::amountOf(r.text);
+        ASSERT_EQ(value.has_value(), r.raw.has_value()) << r.text.toStdString();
+        if (value) {
+            EXPECT_EQ(value->raw(), *r.raw) << r.text.toStdString();
+        }
+    }
+    const struct {
+        qint64 raw;
+        QString text;
+    } writes[] = {{0, u"0.00"_s},     {125000, u"12.50"_s},    {12345678900, u"1,234,567.89"_s},
+                  {17850, u"1.79"_s}, {17849, u"1.78"_s},      {-17850, u"-1.79"_s},
+                  {-40, u"0.00"_s},   {9999999, u"1,000.00"_s}};
+    for (const auto &w : writes) {
+        EXPECT_EQ(invoicelines::amountText(basic::Currency::fromRaw(w.raw)), w.text) << w.raw;
+    }
+}
+
+} // namespace

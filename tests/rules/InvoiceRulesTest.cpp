@@ -1,0 +1,109 @@
+// Invoice numbering and the text form of an invoice record.
+
+#include "components/basic/BasicError.h"
+#include "shell/rules/Invoice.h"
+#include "shell/rules/InvoiceNumbering.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(InvoiceNumberingTest, NumbersCountUpAndWrapAfter9999)
+{
+    const struct {
+        QString last;
+        QString next;
+    } cases[] = {{u""_s, u"1000"_s},     {u"9999"_s, u"1000"_s},   {u"1000"_s, u"1001"_s},
+                 {u"9998"_s, u"9999"_s}, {u"12000"_s, u"12001"_s}, {u" 1005 "_s, u"1006"_s},
+                 {u"1"_s, u"2"_s},       {u"09999"_s, u"10000"_s}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(invoicenumbers::after(c.last), c.next) << c.last.toStdString();
+    }
+    for (const QString &bad : {u"abc"_s, u"12a"_s, u"9223372036854775807"_s}) {
+        EXPECT_THROW(invoicenumbers::after(bad), basic::BasicError) << bad.toStdString();
+    }
+}
+
+// The settings and the database may disagree; the next number follows the higher, and a number
+// the database holds is never given again.
+TEST(InvoiceNumberingTest, NextNumberIsAboveBothRecordsAndNeverUsedTwice)
+{
+    const std::set<QString> none;
+    const std::set<QString> recorded{u"1000"_s, u"1001"_s, u"1002"_s, u"1003"_s};
+    const struct {
+        const char *name;
+        QString settings;
+        QString database;
+        const std::set<QString> *used;
+        QString next;
+    } cases[] = {
+        {"first ever", {}, {}, &none, u"1000"_s},
+        {"settings ahead of the database", u"1003"_s, u"1001"_s, &recorded, u"1004"_s},
+        {"database ahead: settings written before a crash", u"1001"_s, u"1003"_s, &recorded, u"1004"_s},
+        {"settings lost", {}, u"1003"_s, &recorded, u"1004"_s},
+        {"wrap to a round already recorded", u"9999"_s, u"9999"_s, &recorded, u"1004"_s},
+        {"settings restored from an old copy", u"1000"_s, {}, &recorded, u"1004"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto used = [&](const QString &n) { return c.used->count(n) != 0; };
+        EXPECT_EQ(invoicenumbers::next(c.settings, c.database, used), c.next);
+    }
+    // A round with every number taken has no number left.
+    const auto all = [](const QString &n) { return n.toInt() >= 1000 && n.toInt() <= 9999; };
+    EXPECT_THROW(invoicenumbers::next(u"9999"_s, {}, all), basic::BasicError);
+}
+
+Invoice sampleInvoice()
+{
+    Invoice invoice;
+    invoice.FormName = u"Form 2"_s;
+    invoice.YourCompanyName = u"Baker | Sons; Ltd."_s;
+    invoice.ClientStreet = u"12 Main St.;\r\nSuite 4"_s;
+    invoice.InvoiceNumber = u"1004"_s;
+    invoice.Terms = u"30 Days"_s;
+    invoice.LaborCosts = -1;
+    invoice.JustPrint = true;
+    invoice.HoldA = {{u"2"_s, u"Coffee | Maker"_s, u"19.99"_s, u"39.98"_s, u"APL-1"_s, u"12.00"_s},
+                     {u"1"_s, u"PartNumber: X;1 is on BackOrder."_s, u"5.00"_s, {}, {}, {}}};
+    invoice.HoldB = {u"39.98"_s, u"2.80"_s, u"0.00"_s, u"100.00"_s, u"$142.78"_s};
+    return invoice;
+}
+
+TEST(InvoiceRecordTest, AnInvoiceComesBackFromItsTextWhole)
+{
+    const Invoice invoice = sampleInvoice();
+    const auto back = invoicerecord::fromText(invoicerecord::toText(invoice));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, invoice);
+    EXPECT_EQ(back->RowNumber(), 2);
+}
+
+TEST(InvoiceRecordTest, TextsThatAreNoInvoiceAreRefused)
+{
+    QByteArray good = invoicerecord::toText(sampleInvoice());
+    QByteArray otherVersion = good;
+    otherVersion.replace("\"version\":1", "\"version\":2");
+    QByteArray numberForText = good;
+    numberForText.replace("\"Terms\":\"30 Days\"", "\"Terms\":30");
+    QByteArray lineNotObject = good;
+    lineNotObject.replace("\"HoldA\":[{", "\"HoldA\":[7,{");
+    const QByteArray cases[] = {"",
+                                "not json",
+                                "[]",
+                                "{\"format\":\"Varnol invoice\"}",
+                                good.left(good.size() / 2),
+                                otherVersion,
+                                numberForText,
+                                lineNotObject,
+                                QByteArray(17 * 1024 * 1024, ' ')};
+    for (const QByteArray &text : cases) {
+        EXPECT_FALSE(invoicerecord::fromText(text).has_value()) << text.left(80).toStdString();
+    }
+}
+
+} // namespace
