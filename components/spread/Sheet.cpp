@@ -579,14 +579,14 @@ bool Sheet::saveToFile(const QString &path, QString *error) const
 }
 
 bool Sheet::saveToFile(const QString &path, QString *error, const FileProgress &progress,
-                       FileStamp *stamp) const
+                       FileDigest *digest) const
 {
-    detail::SheetFileStamp written;
+    detail::SheetFileDigest written;
     if (!detail::saveSheetFile(*d, path, error, progress, &written)) {
         return false;
     }
-    if (stamp) {
-        *stamp = {written.size, written.checksum};
+    if (digest) {
+        *digest = {written.size, written.checksum};
     }
     return true;
 }
@@ -596,15 +596,16 @@ bool Sheet::loadFromFile(const QString &path, QString *error)
     return loadFromFile(path, error, {});
 }
 
-bool Sheet::loadFromFile(const QString &path, QString *error, const FileProgress &progress, FileStamp *stamp)
+bool Sheet::loadFromFile(const QString &path, QString *error, const FileProgress &progress,
+                         FileDigest *digest)
 {
     detail::SheetData loaded;
-    detail::SheetFileStamp read;
+    detail::SheetFileDigest read;
     if (!detail::loadSheetFile(path, &loaded, error, progress, &read)) {
         return false;
     }
-    if (stamp) {
-        *stamp = {read.size, read.checksum};
+    if (digest) {
+        *digest = {read.size, read.checksum};
     }
     loaded.autoCalc = d->autoCalc;
     loaded.invalidateAll();

@@ -1666,7 +1666,7 @@ bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *ou
 }
 
 bool saveSheetFile(const SheetData &d, const QString &path, QString *error, const FileProgress &progress,
-                   SheetFileStamp *stamp)
+                   SheetFileDigest *digest)
 {
     const auto failed = [&](const QString &reason) {
         if (error) {
@@ -1685,14 +1685,14 @@ bool saveSheetFile(const SheetData &d, const QString &path, QString *error, cons
     if (!file.commit(&reason)) {
         return failed(reason);
     }
-    if (stamp) {
-        *stamp = {encoder.fileSize(), checksum};
+    if (digest) {
+        *digest = {encoder.fileSize(), checksum};
     }
     return true;
 }
 
 bool loadSheetFile(const QString &path, SheetData *out, QString *error, const FileProgress &progress,
-                   SheetFileStamp *stamp)
+                   SheetFileDigest *digest)
 {
     QFile file;
     QString reason;
@@ -1733,8 +1733,8 @@ bool loadSheetFile(const QString &path, SheetData *out, QString *error, const Fi
     if (!readStream(s, expected, path, out, error, progress)) {
         return false;
     }
-    if (stamp) {
-        *stamp = {size, expected};
+    if (digest) {
+        *digest = {size, expected};
     }
     return true;
 }

@@ -39,15 +39,15 @@ QByteArray sheetFileBytes(const SheetData &d);
 bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *out, QString *error);
 
 // What a loaded file was: its size and the checksum it ends with, a digest of its whole content.
-struct SheetFileStamp {
+struct SheetFileDigest {
     qint64 size = -1;
     quint64 checksum = 0;
-    friend bool operator==(const SheetFileStamp &, const SheetFileStamp &) = default;
+    friend bool operator==(const SheetFileDigest &, const SheetFileDigest &) = default;
 };
 
 bool saveSheetFile(const SheetData &d, const QString &path, QString *error, const FileProgress &progress = {},
-                   SheetFileStamp *stamp = nullptr);
+                   SheetFileDigest *digest = nullptr);
 bool loadSheetFile(const QString &path, SheetData *out, QString *error, const FileProgress &progress = {},
-                   SheetFileStamp *stamp = nullptr);
+                   SheetFileDigest *digest = nullptr);
 
 } // namespace spread::detail

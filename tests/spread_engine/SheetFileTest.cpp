@@ -412,14 +412,14 @@ TEST_F(SheetFileTest, LargeFilesComeBackWholeAndDamageIsCaught)
     }
     big.setText(19, 6999, QString(300, QChar(0x263A)));
     QString error;
-    Sheet::FileStamp saved;
+    Sheet::FileDigest saved;
     ASSERT_TRUE(big.saveToFile(path(u"big.VSF"_s), &error, {}, &saved)) << error.toStdString();
     const QByteArray bytes = bytesOf(path(u"big.VSF"_s));
     ASSERT_GT(bytes.size(), 8 << 20);
     EXPECT_EQ(saved.size, bytes.size());
 
     Sheet loaded;
-    Sheet::FileStamp read;
+    Sheet::FileDigest read;
     qint64 reached = 0;
     ASSERT_TRUE(loaded.loadFromFile(
         path(u"big.VSF"_s), &error,
