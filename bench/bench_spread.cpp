@@ -1,7 +1,8 @@
 // Spreadsheet engine on an inventory of 100,000 records with the retail-price formula in every row
-// (and 1,000,000, ten times that). Counters: rss_MB is the process's resident size with the loaded
-// sheet, sheet_MB what loading it added, clone_MB what a second window's copy of it adds,
-// peak_over_sheet_MB how far above the sheet's own memory a sort went.
+// (and 1,000,000, ten times that; 10,000,000 with VARNOL_BENCH_TEN_TIMES set). BM_PlainRead and
+// BM_PlainWriteWithFsync are the disk's own limit for the bytes of the saved list. Counters: rss_MB is the
+// process's resident size with the loaded sheet, sheet_MB what loading it added, clone_MB what a second
+// window's copy of it adds, peak_over_sheet_MB how far above the sheet's own memory a sort went.
 
 #include "bench/BenchSupport.h"
 #include "components/spread/Sheet.h"
@@ -10,7 +11,9 @@
 #include <QFile>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -176,15 +179,76 @@ void BM_CloneInventory(benchmark::State &state)
     state.counters["clone_MB"] = residentMB() - before;
 }
 
+// The plain limit of the disk for the same bytes: the saved file of the list read whole, and
+// written whole and flushed to the disk, with no sheet in between.
+QByteArray savedBytes(int records)
+{
+    const auto sheet = loadInventory(records);
+    const QString path = workDir().filePath(u"Plain.VSF"_s);
+    sheet->saveToFile(path);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void BM_PlainRead(benchmark::State &state)
+{
+    const qint64 size = savedBytes(int(state.range(0))).size();
+    const QString path = workDir().filePath(u"Plain.VSF"_s);
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot read");
+            break;
+        }
+        benchmark::DoNotOptimize(file.readAll().size());
+    }
+    state.counters["file_MB"] = double(size) / (1024.0 * 1024.0);
+}
+
+void BM_PlainWriteWithFsync(benchmark::State &state)
+{
+    const QByteArray bytes = savedBytes(int(state.range(0)));
+    const QString path = workDir().filePath(u"PlainWritten.VSF"_s);
+    for (auto _ : state) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        qint64 done = 0;
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0) {
+                break;
+            }
+            done += n;
+        }
+        if (fd < 0 || done != bytes.size() || ::fsync(fd) != 0) {
+            state.SkipWithError("cannot write");
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+// 100,000 and 1,000,000 rows; with VARNOL_BENCH_TEN_TIMES set, 10,000,000 too (some 3.5 GB of file
+// and several GB of memory: run it alone).
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(100000)->Arg(1000000);
+    if (qEnvironmentVariableIsSet("VARNOL_BENCH_TEN_TIMES")) {
+        b->Arg(10000000);
+    }
+}
+
 } // namespace
 
-BENCHMARK(BM_LoadInventory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveInventory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Recalc)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortAfterAppend)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteInStockReadPrice)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteCostReadPrice)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloneInventory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteWithFsync)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadInventory)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveInventory)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Recalc)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAfterAppend)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteInStockReadPrice)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCostReadPrice)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneInventory)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
