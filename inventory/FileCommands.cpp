@@ -4,9 +4,11 @@
 
 #include "components/basic/BasicError.h"
 #include "components/help/Help.h"
+#include "components/spread/Sheet.h"
 #include "components/spread/widget/vaSpread.h"
+#include "components/ui/BackgroundTask.h"
 #include "components/ui/Dialogs.h"
-#include "components/ui/WaitCursor.h"
+#include "components/ui/StatusProgress.h"
 #include "inventory/PelkinHelp.h"
 #include "inventory/PelkinPrinting.h"
 #include "inventory/ReorderRules.h"
@@ -14,6 +16,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -63,10 +67,102 @@ ui::FileDialogRequest fileRequest(const QString &title, const QString &filter, c
     return r;
 }
 
+// How a write on the worker thread ended.
+struct WriteResult {
+    bool ok = false;
+    QString error;
+};
+
 } // namespace
+
+bool PelkinController::loadGrid(const QString &path, QString *error)
+{
+    ui::StatusProgress progress(&m_grid, u"Opening "_s + QFileInfo(path).fileName());
+    return sheet().loadFromFile(path, error, progress.callback());
+}
+
+bool PelkinController::writeGrid(const QString &path, QString *error)
+{
+    finishSaving();
+    ui::StatusProgress progress(&m_grid, u"Saving "_s + QFileInfo(path).fileName());
+    // The copy shares the sheet's cells: it costs next to nothing, and the window can repaint
+    // from the sheet while the copy is written.
+    std::unique_ptr<spread::Sheet> plain = sheet().clone();
+    // The reorder highlighting shows a selection in the grid; it is no part of the price list. The
+    // file gets the list without it (the zero-stock marks stay), so quote windows built from the
+    // list never show it, and the grid goes on showing it.
+    bool highlighted = ReorderHighlighted;
+    for (int row = 1, last = plain->lastDataRow(); row <= last && !highlighted; ++row) {
+        highlighted = pelkin::isHighlighted(*plain, row);
+    }
+    if (highlighted) {
+        pelkin::SelectNone(*plain);
+    }
+    std::shared_ptr<const spread::Sheet> copy = std::move(plain);
+    auto result = std::make_shared<WriteResult>();
+    m_saving->start([copy, path, result] { result->ok = copy->saveToFile(path, &result->error); }, {});
+    m_saving->wait(&progress);
+    if (!result->ok && error) {
+        *error = result->error;
+    }
+    return result->ok;
+}
+
+bool PelkinController::savingInBackground() const
+{
+    return m_saving->running();
+}
+
+void PelkinController::finishSaving()
+{
+    if (m_saving->running()) {
+        ui::StatusProgress progress(&m_grid, u"Saving"_s);
+        m_saving->wait(&progress);
+    }
+}
+
+void PelkinController::saveInBackground()
+{
+    if (!GridChanged || CurrentFileName.isEmpty()) {
+        mnufileSave_Click();
+        return;
+    }
+    finishSaving();
+    if (!GridChanged) {
+        return; // the write that just ended saved every change
+    }
+    const QString path = CurrentFileName;
+    const quint64 changes = m_sheetChanges;
+    std::unique_ptr<spread::Sheet> plain = sheet().clone();
+    // The reorder highlighting shows a selection in the grid; it is no part of the price list. The
+    // file gets the list without it (the zero-stock marks stay), so quote windows built from the
+    // list never show it, and the grid goes on showing it.
+    bool highlighted = ReorderHighlighted;
+    for (int row = 1, last = plain->lastDataRow(); row <= last && !highlighted; ++row) {
+        highlighted = pelkin::isHighlighted(*plain, row);
+    }
+    if (highlighted) {
+        pelkin::SelectNone(*plain);
+    }
+    std::shared_ptr<const spread::Sheet> copy = std::move(plain);
+    auto result = std::make_shared<WriteResult>();
+    m_saving->start([copy, path, result] { result->ok = copy->saveToFile(path, &result->error); },
+                    [this, path, changes, result] {
+                        if (!result->ok) {
+                            // The list stays changed: the next Save, or the closing question,
+                            // writes it again.
+                            fileError(basic::ErrPathFileAccess, result->error, u"frmPelkin.mnuFileSave"_s);
+                            return;
+                        }
+                        if (path == CurrentFileName && changes == m_sheetChanges) {
+                            GridChanged = false;
+                        }
+                    });
+}
 
 void PelkinController::mnuFileNew_Click()
 {
+    finishSaving();
     if (!m_text2.isEmpty() || GridChanged) {
         if (!mnuFileClose_Click()) {
             return;
@@ -84,6 +180,7 @@ void PelkinController::mnuFileNew_Click()
 
 void PelkinController::mnuFileOpen_Click()
 {
+    finishSaving();
     bool cleared = false;
     if (GridChanged && askUnsaved() == ui::Answer::Yes) {
         if (!mnufileSave_Click()) {
@@ -106,7 +203,6 @@ void PelkinController::mnuFileOpen_Click()
     }
     m_lastFileName = *chosen;
     {
-        const ui::WaitCursor wait;
         // A pipe or a device is never read: it could block or never end.
         const QFileInfo info(*chosen);
         if (info.exists() && !info.isFile()) {
@@ -118,8 +214,9 @@ void PelkinController::mnuFileOpen_Click()
             }
             return;
         }
-        if (!m_grid.LoadSheetFile(*chosen)) {
-            fileError(loadErrorNumber(*chosen), m_grid.fileError(), u"frmPelkin.mnuFileOpen"_s);
+        QString error;
+        if (!loadGrid(*chosen, &error)) {
+            fileError(loadErrorNumber(*chosen), error, u"frmPelkin.mnuFileOpen"_s);
             if (cleared) {
                 setGridMenus(false);
             }
@@ -135,6 +232,7 @@ void PelkinController::mnuFileOpen_Click()
 
 bool PelkinController::mnuFileClose_Click()
 {
+    finishSaving();
     if (GridChanged) {
         if (askUnsaved() == ui::Answer::Yes && !mnufileSave_Click()) {
             return false;
@@ -154,32 +252,12 @@ bool PelkinController::mnuFileClose_Click()
     return true;
 }
 
-bool PelkinController::writeList(const QString &path, QString *error)
-{
-    // The reorder highlighting shows a selection in the grid; it is no part of the price list. The
-    // file gets the list without it (the zero-stock marks stay), so quote windows built from the
-    // list never show it, and the grid goes on showing it.
-    const spread::Sheet &sheet = *m_grid.sheet();
-    bool highlighted = ReorderHighlighted;
-    for (int row = 1, last = sheet.lastDataRow(); row <= last && !highlighted; ++row) {
-        highlighted = pelkin::isHighlighted(sheet, row);
-    }
-    if (!highlighted) {
-        const bool written = m_grid.SaveToFile(path, false);
-        *error = m_grid.fileError();
-        return written;
-    }
-    const std::unique_ptr<spread::Sheet> plain = sheet.clone();
-    pelkin::SelectNone(*plain);
-    return plain->saveToFile(path, error);
-}
-
 bool PelkinController::mnufileSave_Click()
 {
+    finishSaving();
     if (GridChanged && !CurrentFileName.isEmpty()) {
-        const ui::WaitCursor wait;
         QString error;
-        if (!writeList(CurrentFileName, &error)) {
+        if (!writeGrid(CurrentFileName, &error)) {
             fileError(basic::ErrPathFileAccess, error, u"frmPelkin.mnuFileSave"_s);
             return false;
         }
@@ -207,9 +285,8 @@ bool PelkinController::mnuFileSaveAs_Click()
     }
     m_lastFileName = path;
     {
-        const ui::WaitCursor wait;
         QString error;
-        if (!writeList(path, &error)) {
+        if (!writeGrid(path, &error)) {
             fileError(basic::ErrPathFileAccess, error, u"frmPelkin.mnuFileSaveAs"_s);
             return false;
         }
@@ -235,6 +312,7 @@ void PelkinController::mnuFilePrint_Click()
 
 bool PelkinController::mnuFileExit_Click()
 {
+    finishSaving();
     if (GridChanged && askUnsaved() == ui::Answer::Yes && !mnufileSave_Click()) {
         return false;
     }
@@ -255,6 +333,8 @@ void PelkinController::mnuHelpSearch_Click()
 
 bool PelkinController::QueryUnload()
 {
+    // Quitting waits for a write in progress, and hears how it ended before the questions.
+    finishSaving();
     // A No to either question means the user does not want the grid written: the highlighting
     // step below then removes the colours without saving.
     bool declined = false;
