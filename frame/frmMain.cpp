@@ -118,6 +118,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(
     setWindowTitle(AppContext::instance().programTitle());
     setWindowIcon(QIcon(programPicture(64, u"V"_s, QColor(0, 0, 160))));
     m_mdiArea->setObjectName(u"MDIClient"_s);
+    m_mdiArea->viewport()->installEventFilter(this);
     // Closing the active quote window brings forward the one used before it.
     m_mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -318,12 +319,51 @@ void frmMain::addQuoteWindow(frmVDoc *window)
         }
     }
     m_mdiArea->addSubWindow(window);
-    // Before the frame is first shown its window area has no size yet: the window keeps its own.
-    window->setGeometry(isVisible() ? arrangement::newWindowPlace(taken, m_mdiArea->viewport()->rect(),
-                                                                  m_quoteWindowSize, cascadeStep())
-                                    : QRect(QPoint(0, 0), m_quoteWindowSize));
+    placeQuoteWindow(window, taken);
     window->show();
     m_mdiArea->setActiveSubWindow(window);
+}
+
+void frmMain::placeQuoteWindow(QMdiSubWindow *window, const QList<QPoint> &taken)
+{
+    const QRect area = m_mdiArea->viewport()->rect();
+    if (!isVisible() || area.isEmpty()) {
+        // Before the frame is first shown its window area has no size yet: the window keeps its
+        // own until the area has one.
+        window->setGeometry(QRect(QPoint(0, 0), m_quoteWindowSize));
+        m_placedEarly.append({window, window->geometry()});
+        return;
+    }
+    // A quote window opens as large as the window area allows, so both its grids show many rows
+    // and columns, leaving room to cascade the others: four steps across and three down, so that
+    // ten windows each have a place of their own. Where the area cannot hold the window's design
+    // size (a small screen), it opens maximised.
+    if (area.width() < frmVDoc::DesignWidth || area.height() < frmVDoc::DesignHeight) {
+        window->showMaximized();
+        return;
+    }
+    const int step = cascadeStep();
+    const QSize preferred = area.size() - QSize(4 * step, 3 * step);
+    window->setGeometry(arrangement::newWindowPlace(taken, area, preferred, step));
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mdiArea->viewport() && event->type() == QEvent::Resize && !m_placedEarly.isEmpty() &&
+        isVisible() && !m_mdiArea->viewport()->rect().isEmpty()) {
+        // Those the user has placed (or closed) meanwhile are left alone from now on.
+        m_placedEarly.removeIf([](const auto &placed) {
+            const QMdiSubWindow *w = placed.first;
+            return w == nullptr || w->geometry() != placed.second || w->isMaximized() || w->isMinimized();
+        });
+        QList<QPoint> taken;
+        for (auto &[window, place] : m_placedEarly) {
+            placeQuoteWindow(window, taken);
+            taken.append(window->pos());
+            place = window->geometry();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 int frmMain::cascadeStep() const
@@ -386,11 +426,24 @@ ui::FileDialogRequest frmMain::quoteFileRequest(const QString &title, const QStr
 
 int frmMain::OpenQuoteFile(const QString &path)
 {
-    return Module2::OpenQuoteFile(path);
+    const int n = Module2::OpenQuoteFile(path);
+    // Asked for by another window (the contacts window's log): the quote comes to the front with
+    // the focus, so the user sees at once that it opened.
+    if (frmVDoc *window = Module2::ChildForm(n)) {
+        Show();
+        m_mdiArea->setActiveSubWindow(window);
+        window->vaSpread2()->setFocus(Qt::OtherFocusReason);
+    }
+    return n;
 }
 
 void frmMain::Show()
 {
+    // Minimised, it comes back as it was (maximised or not): what another window asks it to show,
+    // a quote reopened from the log, must be seen.
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     show();
     raise();
     activateWindow();
@@ -667,7 +720,7 @@ void frmMain::Arrange(int kind)
             }
         }
         const QList<QRect> places =
-            arrangement::cascade(static_cast<int>(cascaded.size()), area, m_quoteWindowSize, cascadeStep());
+            arrangement::cascade(static_cast<int>(cascaded.size()), area, area.size(), cascadeStep());
         for (qsizetype i = 0; i < cascaded.size(); ++i) {
             cascaded[i]->setGeometry(places[i]);
             cascaded[i]->raise();

@@ -4,16 +4,22 @@
 
 #include "components/basic/BasicError.h"
 #include "components/help/Help.h"
+#include "components/spread/Sheet.h"
 #include "components/spread/SheetFileStamp.h"
 #include "components/spread/widget/vaSpread.h"
+#include "components/ui/BackgroundTask.h"
 #include "components/ui/Dialogs.h"
-#include "components/ui/WaitCursor.h"
+#include "components/ui/StatusProgress.h"
 #include "inventory/PelkinHelp.h"
 #include "inventory/PelkinPrinting.h"
+#include "inventory/ReorderRules.h"
 #include "shell/common/AppContext.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -63,10 +69,125 @@ ui::FileDialogRequest fileRequest(const QString &title, const QString &filter, c
     return r;
 }
 
+// How a write on the worker thread ended.
+struct WriteResult {
+    spread::GuardedSave saved = spread::GuardedSave::Failed;
+    spread::SheetFileStamp written;
+    QString error;
+};
+
 } // namespace
+
+bool PelkinController::loadGrid(const QString &path, QString *error)
+{
+    ui::StatusProgress progress(&m_grid, u"Opening "_s + QFileInfo(path).fileName());
+    return sheet().loadFromFile(path, error, progress.callback());
+}
+
+std::shared_ptr<const spread::Sheet> PelkinController::listToWrite()
+{
+    // The copy shares the sheet's cells: it costs next to nothing, and the window can repaint
+    // from the sheet while the copy is written.
+    std::unique_ptr<spread::Sheet> plain = sheet().clone();
+    // The reorder highlighting shows a selection in the grid; it is no part of the price list. The
+    // file gets the list without it (the zero-stock marks stay), so quote windows built from the
+    // list never show it, and the grid goes on showing it.
+    bool highlighted = ReorderHighlighted;
+    for (int row = 1, last = plain->lastDataRow(); row <= last && !highlighted; ++row) {
+        highlighted = pelkin::isHighlighted(*plain, row);
+    }
+    if (highlighted) {
+        pelkin::SelectNone(*plain);
+    }
+    return std::shared_ptr<const spread::Sheet>(std::move(plain));
+}
+
+spread::GuardedSave PelkinController::writeGrid(const QString &path, const spread::SheetFileStamp *read,
+                                                spread::SheetFileStamp *written, QString *error)
+{
+    finishSaving();
+    ui::StatusProgress progress(&m_grid, u"Saving "_s + QFileInfo(path).fileName());
+    const std::shared_ptr<const spread::Sheet> copy = listToWrite();
+    const std::optional<spread::SheetFileStamp> readCopy =
+        read ? std::optional<spread::SheetFileStamp>(*read) : std::nullopt;
+    auto result = std::make_shared<WriteResult>();
+    m_saving->start(
+        [copy, path, readCopy, result] {
+            result->saved = spread::saveSheetUnlessChanged(*copy, path, readCopy ? &*readCopy : nullptr,
+                                                           &result->written, &result->error);
+        },
+        {});
+    m_saving->wait(&progress);
+    if (error) {
+        *error = result->error;
+    }
+    if (written) {
+        *written = result->written;
+    }
+    return result->saved;
+}
+
+bool PelkinController::savingInBackground() const
+{
+    return m_saving->running();
+}
+
+void PelkinController::finishSaving()
+{
+    if (m_saving->running()) {
+        ui::StatusProgress progress(&m_grid, u"Saving"_s);
+        m_saving->wait(&progress);
+    }
+}
+
+void PelkinController::saveInBackground()
+{
+    if (!GridChanged || CurrentFileName.isEmpty()) {
+        mnufileSave_Click();
+        return;
+    }
+    finishSaving();
+    if (!GridChanged) {
+        return; // the write that just ended saved every change
+    }
+    const QString path = CurrentFileName;
+    const quint64 changes = m_sheetChanges;
+    // Over the file shown only while it still holds what was read here; the check is part of the
+    // write on the worker, and a changed file is asked about here once the write has ended.
+    const std::optional<spread::SheetFileStamp> read =
+        m_fileStamp.file.exists ? std::optional<spread::SheetFileStamp>(m_fileStamp) : std::nullopt;
+    const std::shared_ptr<const spread::Sheet> copy = listToWrite();
+    auto result = std::make_shared<WriteResult>();
+    m_saving->start(
+        [copy, path, read, result] {
+            result->saved = spread::saveSheetUnlessChanged(*copy, path, read ? &*read : nullptr,
+                                                           &result->written, &result->error);
+        },
+        [this, path, changes, result] {
+            if (result->saved == spread::GuardedSave::ChangedOnDisk) {
+                // Another program saved the list meanwhile: the user chooses, as with File Save.
+                QMetaObject::invokeMethod(
+                    this, [this] { mnufileSave_Click(); }, Qt::QueuedConnection);
+                return;
+            }
+            if (result->saved != spread::GuardedSave::Saved) {
+                // The list stays changed: the next Save, or the closing question, writes it again.
+                fileError(basic::ErrPathFileAccess, result->error, u"frmPelkin.mnuFileSave"_s);
+                return;
+            }
+            if (path == CurrentFileName) {
+                m_fileStamp = result->written;
+                if (changes == m_sheetChanges) {
+                    GridChanged = false;
+                }
+            }
+        });
+}
+}
 
 void PelkinController::mnuFileNew_Click()
 {
+    finishSaving();
     if (!m_text2.isEmpty() || GridChanged) {
         if (!mnuFileClose_Click()) {
             return;
@@ -84,6 +205,7 @@ void PelkinController::mnuFileNew_Click()
 
 void PelkinController::mnuFileOpen_Click()
 {
+    finishSaving();
     bool cleared = false;
     if (GridChanged && askUnsaved() == ui::Answer::Yes) {
         if (!mnufileSave_Click()) {
@@ -116,7 +238,6 @@ void PelkinController::mnuFileOpen_Click()
 
 bool PelkinController::loadFile(const QString &path, const QString &title)
 {
-    const ui::WaitCursor wait;
     // A pipe or a device is never read: it could block or never end.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
@@ -125,8 +246,8 @@ bool PelkinController::loadFile(const QString &path, const QString &title)
         return false;
     }
     QString error;
-    spread::SheetFileStamp stamp;
-    if (!spread::loadSheetWithStamp(sheet(), path, &stamp, &error)) {
+    const spread::SheetFileStamp stamp = spread::SheetFileStamp::of(path);
+    if (!loadGrid(path, &error)) {
         fileError(loadErrorNumber(path), error, title);
         return false;
     }
@@ -145,12 +266,7 @@ bool PelkinController::writeFile(const QString &path, const QString &title)
     const bool overShown = path == CurrentFileName && m_fileStamp.file.exists;
     QString error;
     spread::SheetFileStamp written;
-    spread::GuardedSave saved = spread::GuardedSave::Failed;
-    {
-        const ui::WaitCursor wait;
-        saved = spread::saveSheetUnlessChanged(sheet(), path, overShown ? &m_fileStamp : nullptr, &written,
-                                               &error);
-    }
+    spread::GuardedSave saved = writeGrid(path, overShown ? &m_fileStamp : nullptr, &written, &error);
     if (saved == spread::GuardedSave::ChangedOnDisk) {
         const QString question =
             u"The price list\r\n"_s + QDir::toNativeSeparators(path) +
@@ -161,11 +277,7 @@ bool PelkinController::writeFile(const QString &path, const QString &title)
             u"Cancel: nothing is saved now."_s;
         switch (ui::msgBox(question, ui::Buttons::YesNoCancel, {u"Save Over It"_s, u"Reload"_s, u"Cancel"_s},
                            ui::Icon::Exclamation, {}, 3)) {
-        case ui::Answer::Yes: {
-            const ui::WaitCursor wait;
-            saved = spread::saveSheetUnlessChanged(sheet(), path, nullptr, &written, &error);
-            break;
-        }
+        case ui::Answer::Yes: saved = writeGrid(path, nullptr, &written, &error); break;
         case ui::Answer::No: return loadFile(path, title);
         default: return false;
         }
@@ -202,6 +314,7 @@ void PelkinController::offerChangedFile()
 
 bool PelkinController::mnuFileClose_Click()
 {
+    finishSaving();
     if (GridChanged) {
         if (askUnsaved() == ui::Answer::Yes && !mnufileSave_Click()) {
             return false;
@@ -223,6 +336,7 @@ bool PelkinController::mnuFileClose_Click()
 
 bool PelkinController::mnufileSave_Click()
 {
+    finishSaving();
     if (GridChanged && !CurrentFileName.isEmpty()) {
         if (!writeFile(CurrentFileName, u"frmPelkin.mnuFileSave"_s)) {
             return false;
@@ -274,6 +388,7 @@ void PelkinController::mnuFilePrint_Click()
 
 bool PelkinController::mnuFileExit_Click()
 {
+    finishSaving();
     if (GridChanged && askUnsaved() == ui::Answer::Yes && !mnufileSave_Click()) {
         return false;
     }
@@ -294,6 +409,8 @@ void PelkinController::mnuHelpSearch_Click()
 
 bool PelkinController::QueryUnload()
 {
+    // Quitting waits for a write in progress, and hears how it ended before the questions.
+    finishSaving();
     // A No to either question means the user does not want the grid written: the highlighting
     // step below then removes the colours without saving.
     bool declined = false;

@@ -12,11 +12,16 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class vaSpread;
 
 namespace spread {
 class Sheet;
+}
+
+namespace ui {
+class BackgroundTask;
 }
 
 class PelkinController : public QObject {
@@ -85,6 +90,15 @@ public:
     // since it was opened or saved here, asks once per change whether to reload it (the window is
     // being activated). A grid with unsaved changes says they are then lost.
     void offerChangedFile();
+    // File Save from the menu: a list with a name is written from a copy of the grid on a thread of
+    // its own while the window answers; how the write ended is told when it has (a failed write
+    // says why, and the list stays changed). Without a name, as mnufileSave_Click.
+    void saveInBackground();
+    // Whether a background save is writing now.
+    bool savingInBackground() const;
+    // Waits for a background save still writing (the window repaints meanwhile) and tells how it
+    // ended; every command that reads the file or asks about unsaved changes waits first.
+    void finishSaving();
     void mnuFilePrint_Click();
     // Asks about unsaved changes, then asks the main window to close (closeRequested). False when
     // the command stopped.
@@ -147,6 +161,14 @@ private:
     // the file since it was read here; if somebody did, the user chooses: save over it, reload it,
     // or cancel. True when the grid is on disk as shown (written, or reloaded from the file).
     bool writeFile(const QString &path, const QString &title);
+    // The list as it is written: a copy of the grid's sheet without the reorder highlighting.
+    std::shared_ptr<const spread::Sheet> listToWrite();
+    // Writes the grid to `path` from a copy on a worker thread, the window repainting and showing
+    // the progress meanwhile, unless the file no longer holds what `read` describes (null: write
+    // whatever it holds); `written` gets the new file's stamp, `error` the system's reason.
+    spread::GuardedSave writeGrid(const QString &path, const spread::SheetFileStamp *read,
+                                  spread::SheetFileStamp *written, QString *error);
+    bool loadGrid(const QString &path, QString *error);
 
     vaSpread &m_grid;
     QString m_text1;
@@ -157,4 +179,6 @@ private:
     spread::SheetFileStamp m_fileStamp;
     // The file as it was on disk when the user was last offered to reload it.
     spread::SheetFileStamp m_offeredStamp;
+    ui::BackgroundTask *m_saving;
+    quint64 m_sheetChanges = 0; // changes made to the grid's sheet so far
 };

@@ -917,7 +917,6 @@ void frmVDoc::cmdAddTandT_Click()
             u"Setup\\frmPreferences."_s);
         return;
     }
-    quoterows::dropLeadingColumn(*m_vaSpread2->sheet());
     m_vaSpread2->setFocus();
     const quoterows::Result result =
         quoterows::addTaxesAndTotals(*m_vaSpread2->sheet(), taxes, selectedRow());
@@ -941,7 +940,6 @@ void frmVDoc::cmdAddLAndTAndT_Click()
             u"you must define your tax settings and Labor Cost settings in Setup\\frmPreferences."_s);
         return;
     }
-    quoterows::dropLeadingColumn(*m_vaSpread2->sheet());
     quoterows::Labor labor;
     labor.amount = LaborCost();
     labor.hours = m_laborHours;

@@ -67,6 +67,10 @@ struct PrintDialogRequest {
     int toPage = 0;
     bool allowPageRange = true;
     int copies = 1;
+    // The printer the job will print on. When given, the dialog shows and sets up this very
+    // printer (its destination, a PDF file's path, the copies), so the job goes where the dialog
+    // said; the dialog's choices are then on the printer, not only in the result.
+    QPrinter *printer = nullptr;
 };
 
 struct PrintDialogResult {
@@ -75,6 +79,8 @@ struct PrintDialogResult {
     int fromPage = 0;
     int toPage = 0;
     int copies = 1;
+    // The PDF file the job goes to when the user chose to print into one ("" for a printer).
+    QString outputFile;
 };
 
 // Every box, common dialog and desktop service the programs use goes through this interface.

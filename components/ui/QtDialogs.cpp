@@ -295,7 +295,8 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
 
 PrintDialogResult QtDialogs::printDialog(const PrintDialogRequest &request)
 {
-    QPrinter printer;
+    QPrinter own;
+    QPrinter &printer = request.printer != nullptr ? *request.printer : own;
     printer.setFromTo(request.fromPage, request.toPage);
     printer.setCopyCount(request.copies);
     QPrintDialog dialog(&printer, parentWindow());
@@ -312,6 +313,9 @@ PrintDialogResult QtDialogs::printDialog(const PrintDialogRequest &request)
     result.fromPage = printer.fromPage();
     result.toPage = printer.toPage();
     result.copies = printer.copyCount();
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        result.outputFile = printer.outputFileName();
+    }
     return result;
 }
 

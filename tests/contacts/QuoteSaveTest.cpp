@@ -5,9 +5,13 @@
 #include "components/spread/widget/vaSpread.h"
 #include "contacts/frmDocument.h"
 #include "tests/contacts/ContactsFixture.h"
+#include "tests/support/UserInput.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace contactstest;
@@ -191,10 +195,23 @@ TEST_F(QuoteSaveTest, ALoggedQuoteReopensInANewWindow)
     dialogs.expectMessage(kQuoteLogged, Buttons::OK, Icon::Information, u"Varnol"_s);
     mainForm().mnuFileSaveAs_Click();
 
+    // The user clicks the button of the logged quote in the contacts window, twice, the second time
+    // with the main window minimised: each opens a window that comes to the front with the focus.
     frmDocument &w = contactsWindow();
-    w.TDBGrid1()->setCurrentRowIndex(0);
-    w.TDBGrid1_ButtonClick(2);
-    w.TDBGrid1_ButtonClick(2);
+    data::BoundGrid *log = w.TDBGrid1();
+    for (int n : {2, 3}) {
+        if (n == 3) {
+            mainForm().showMinimized();
+        }
+        ASSERT_TRUE(testsupport::activateWindow(&w));
+        const QRect cell = log->visualRect(log->model()->index(0, 2));
+        testsupport::click(log->viewport(), QPoint(cell.right() - 6, cell.center().y()));
+        ASSERT_NE(child(n), nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&mainForm()));
+        EXPECT_FALSE(mainForm().isMinimized());
+        EXPECT_EQ(mainForm().mdiArea()->activeSubWindow(), child(n));
+        EXPECT_TRUE(child(n)->isAncestorOf(QApplication::focusWidget()));
+    }
     EXPECT_EQ(openNumbers(), (QList<int>{1, 2, 3}));
     for (int n : {2, 3}) {
         EXPECT_EQ(child(n)->windowTitle(), path.toUpper());

@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -657,6 +658,41 @@ TEST_F(FrameTest, ArrangementsTileTheWindows)
 
     main.mnuWindowCascade_Click();
     EXPECT_LT(child(1)->geometry().top(), child(3)->geometry().top());
+}
+
+TEST_F(FrameTest, QuoteWindowsOpenLargeEnoughForBothGridsOrMaximisedOnASmallScreen)
+{
+    start();
+    frmMain &main = mainForm();
+    main.showNormal();
+    main.resize(1366, 768 - 60); // a laptop screen less the desktop's panel and the title bar
+    QApplication::processEvents();
+    const QRect area = main.mdiArea()->viewport()->rect();
+    main.mnuFileNew_Click();
+    // Quote window 1, made before the frame had its size, and a new one alike: as large as the
+    // area allows, with room to cascade the next ones.
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        frmVDoc *w = child(n);
+        EXPECT_TRUE(area.contains(w->geometry()));
+        EXPECT_GT(w->width(), area.width() * 4 / 5);
+        EXPECT_GT(w->height(), area.height() * 3 / 4);
+        // Both grids show rows enough to work in: a found item among its neighbours, a quote of
+        // several items with its totals.
+        for (const auto &[grid, rows] : {std::pair{w->vaSpread1(), 5}, std::pair{w->vaSpread2(), 8}}) {
+            const QTableView *view = grid->view();
+            EXPECT_GE(view->rowAt(view->viewport()->height() - 1) + 1, rows)
+                << grid->objectName().toStdString();
+            EXPECT_GE(view->columnAt(view->viewport()->width() - 1) + 1, 10)
+                << grid->objectName().toStdString();
+        }
+    }
+
+    // An area that cannot hold the window's design size: the new window opens maximised.
+    main.resize(700, 480);
+    QApplication::processEvents();
+    main.mnuFileNew_Click();
+    EXPECT_TRUE(child(3)->isMaximized());
 }
 
 TEST_F(FrameTest, TenWindowsCascadeAsTheyOpenScrollWhenTiledAndFitWhenCascaded)

@@ -9,6 +9,7 @@
 #include "shell/common/Registry.h"
 #include "shell/rules/QuoteLayout.h"
 #include "shell/widgets/MaskEdBox.h"
+#include "tests/quote/FindTexts.h"
 #include "tests/support/InventoryFixture.h"
 #include "windows/frmPreferences.h"
 
@@ -24,16 +25,13 @@
 
 using namespace Qt::StringLiterals;
 using testsupport::FrameTest;
+using namespace quotetest;
 using ui::Answer;
 using ui::Buttons;
 using ui::Icon;
 
 namespace {
 
-const QString kChoosePrompt = u"You have two potential options to run your search for Part Numbers.\r"
-                              u"Choose one of the options by entering its numeric value.\r\r"
-                              u"1) Specific\r2) Pattern"_s;
-const QString kSpecificPrompt = u"Enter Record Name. Be aware of Case sensitivity."_s;
 const QString kPatternPrompt = u"Enter Record Name. In your search for a Part Number,\r"
                                u"you may enter up to the first four characters you know exist in the Part "
                                u"Number you seek.\rSee Help for more information on Pattern Searches."_s;
@@ -641,15 +639,15 @@ TEST_F(QuoteWorksheetTest, TotalsButtonsCheckThePreferencesFirst)
     dialogs.expectMessage(u"SubTotal Column doesn't exist."_s, Buttons::OK, Icon::None, u"Varnol"_s);
     w->cmdAddLAndTAndT()->click();
     EXPECT_EQ(w->LaborHours(), 3.0F);
-    EXPECT_EQ(text(quote, 1, 0), u"PartNumber"_s); // the leading column went
+    EXPECT_EQ(text(quote, 1, 0), u"ProductLine"_s); // refused: the quote is as it was
 
     // A second rate that is not a number: the type error, and no summary row.
-    activate(quote, 18, 1);
-    w->cmdAddQtyColumn()->click();
-    quote->sheet()->setText(18, 1, u"2"_s);
     activate(quote, 19, 1);
+    w->cmdAddQtyColumn()->click();
+    quote->sheet()->setText(19, 1, u"2"_s);
+    activate(quote, 20, 1);
     w->cmdAddSubTC()->click();
-    ASSERT_EQ(text(quote, 19, 0), u"SubTotal"_s);
+    ASSERT_EQ(text(quote, 20, 0), u"SubTotal"_s);
     setPreferences(u"7"_s, u"x"_s, u"45"_s);
     activate(quote, 1, 2);
     selectRows(quote, 2, 2);

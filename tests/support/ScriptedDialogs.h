@@ -33,6 +33,7 @@ public:
                                     std::function<void(const ui::FileDialogRequest &)> check = {});
     ScriptedDialogs &expectFont(std::optional<ui::FontResult> answer);
     ScriptedDialogs &expectColor(std::optional<QColor> answer);
+    // A print dialog; an answer with an outputFile is the user typing that PDF file's path.
     ScriptedDialogs &expectPrint(ui::PrintDialogResult answer);
     ScriptedDialogs &expectPrinterSetup(bool accept);
 
@@ -44,6 +45,8 @@ public:
     QList<QPair<QString, QStringList>> startedPrograms;
     QList<QUrl> openedUrls;
     int beeps = 0;
+    // The PDF file the last print dialog showed as its destination ("" for a printer).
+    QString shownPrintFile;
     // Answer for startProgram.
     bool programsStart = true;
     // Answer for openUrl (false: no program handles the address).
