@@ -183,7 +183,6 @@ void PelkinController::saveInBackground()
             }
         });
 }
-}
 
 void PelkinController::mnuFileNew_Click()
 {
