@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -76,6 +77,25 @@ struct WriteResult {
     QString error;
 };
 
+// Starts writing `copy` to `path` on `task`'s worker, unless the file no longer holds what `read`
+// describes (null: whatever it holds); `then` runs on the window's thread once the write ended.
+std::shared_ptr<WriteResult> startWrite(ui::BackgroundTask &task, std::shared_ptr<const spread::Sheet> copy,
+                                        const QString &path, const spread::SheetFileStamp *read,
+                                        std::function<void(const WriteResult &)> then)
+{
+    const std::optional<spread::SheetFileStamp> readCopy =
+        read ? std::optional<spread::SheetFileStamp>(*read) : std::nullopt;
+    auto result = std::make_shared<WriteResult>();
+    task.start(
+        [copy = std::move(copy), path, readCopy, result] {
+            result->saved = spread::saveSheetUnlessChanged(*copy, path, readCopy ? &*readCopy : nullptr,
+                                                           &result->written, &result->error);
+        },
+        then ? std::function<void()>([then = std::move(then), result] { then(*result); })
+             : std::function<void()>());
+    return result;
+}
+
 } // namespace
 
 bool PelkinController::loadGrid(const QString &path, QString *error)
@@ -107,16 +127,7 @@ spread::GuardedSave PelkinController::writeGrid(const QString &path, const sprea
 {
     finishSaving();
     ui::StatusProgress progress(&m_grid, u"Saving "_s + QFileInfo(path).fileName());
-    const std::shared_ptr<const spread::Sheet> copy = listToWrite();
-    const std::optional<spread::SheetFileStamp> readCopy =
-        read ? std::optional<spread::SheetFileStamp>(*read) : std::nullopt;
-    auto result = std::make_shared<WriteResult>();
-    m_saving->start(
-        [copy, path, readCopy, result] {
-            result->saved = spread::saveSheetUnlessChanged(*copy, path, readCopy ? &*readCopy : nullptr,
-                                                           &result->written, &result->error);
-        },
-        {});
+    const std::shared_ptr<WriteResult> result = startWrite(*m_saving, listToWrite(), path, read, {});
     m_saving->wait(&progress);
     if (error) {
         *error = result->error;
@@ -154,34 +165,26 @@ void PelkinController::saveInBackground()
     const quint64 changes = m_sheetChanges;
     // Over the file shown only while it still holds what was read here; the check is part of the
     // write on the worker, and a changed file is asked about here once the write has ended.
-    const std::optional<spread::SheetFileStamp> read =
-        m_fileStamp.file.exists ? std::optional<spread::SheetFileStamp>(m_fileStamp) : std::nullopt;
-    const std::shared_ptr<const spread::Sheet> copy = listToWrite();
-    auto result = std::make_shared<WriteResult>();
-    m_saving->start(
-        [copy, path, read, result] {
-            result->saved = spread::saveSheetUnlessChanged(*copy, path, read ? &*read : nullptr,
-                                                           &result->written, &result->error);
-        },
-        [this, path, changes, result] {
-            if (result->saved == spread::GuardedSave::ChangedOnDisk) {
-                // Another program saved the list meanwhile: the user chooses, as with File Save.
-                QMetaObject::invokeMethod(
-                    this, [this] { mnufileSave_Click(); }, Qt::QueuedConnection);
-                return;
+    const spread::SheetFileStamp *read = m_fileStamp.file.exists ? &m_fileStamp : nullptr;
+    startWrite(*m_saving, listToWrite(), path, read, [this, path, changes](const WriteResult &result) {
+        if (result.saved == spread::GuardedSave::ChangedOnDisk) {
+            // Another program saved the list meanwhile: the user chooses, as with File Save.
+            QMetaObject::invokeMethod(
+                this, [this] { mnufileSave_Click(); }, Qt::QueuedConnection);
+            return;
+        }
+        if (result.saved != spread::GuardedSave::Saved) {
+            // The list stays changed: the next Save, or the closing question, writes it again.
+            fileError(basic::ErrPathFileAccess, result.error, u"frmPelkin.mnuFileSave"_s);
+            return;
+        }
+        if (path == CurrentFileName) {
+            m_fileStamp = result.written;
+            if (changes == m_sheetChanges) {
+                GridChanged = false;
             }
-            if (result->saved != spread::GuardedSave::Saved) {
-                // The list stays changed: the next Save, or the closing question, writes it again.
-                fileError(basic::ErrPathFileAccess, result->error, u"frmPelkin.mnuFileSave"_s);
-                return;
-            }
-            if (path == CurrentFileName) {
-                m_fileStamp = result->written;
-                if (changes == m_sheetChanges) {
-                    GridChanged = false;
-                }
-            }
-        });
+        }
+    });
 }
 
 void PelkinController::mnuFileNew_Click()
