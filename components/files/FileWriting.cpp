@@ -219,10 +219,11 @@ void syncFolderOf(const QString &path)
 }
 
 // Flushes and closes `fd` (a new file named `created`) and renames it over `target`. Removes it
-// on failure.
-bool finish(int fd, const QString &created, const QString &target, QString *reason)
+// on failure. A file flushed already (`synced`) is not flushed again: even a flush with nothing
+// left to write makes the disk empty its cache.
+bool finish(int fd, const QString &created, const QString &target, QString *reason, bool synced = false)
 {
-    int error = ::fsync(fd) == 0 ? 0 : errno;
+    int error = synced || ::fsync(fd) == 0 ? 0 : errno;
     // The close reports what some file systems (NFS among them) learn only then.
     if (::close(fd) != 0 && error == 0 && errno != EINTR) {
         error = errno;
@@ -274,6 +275,16 @@ bool AtomicFileWriter::write(const char *data, qsizetype size)
 {
     if (m_fd >= 0 && m_error == 0) {
         m_error = writeAll(m_fd, data, size);
+        m_synced = false;
+    }
+    return m_fd >= 0 && m_error == 0;
+}
+
+bool AtomicFileWriter::sync()
+{
+    if (m_fd >= 0 && m_error == 0 && !m_synced) {
+        m_error = ::fsync(m_fd) == 0 ? 0 : errno;
+        m_synced = m_error == 0;
     }
     return m_fd >= 0 && m_error == 0;
 }
@@ -289,7 +300,7 @@ bool AtomicFileWriter::commit(QString *reason)
         ::unlink(native(m_created).constData());
         return failWith(reason, m_error);
     }
-    return finish(fd, m_created, m_target, reason);
+    return finish(fd, m_created, m_target, reason, m_synced);
 }
 
 bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *reason)
