@@ -6,9 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOL_SANITIZE=ON -DVARNOL_WERROR=ON
-# Layers, dialogs, formatting and cycles between the targets, before anything is built.
-./scripts/check-layers.sh --graph build/check
+# Layers, dialogs and formatting on the sources, before anything is built.
+./scripts/check-layers.sh
 cmake --build build/check -j "$(nproc)"
+# The layers again on what the compiler read (the build's depfiles) and on what links.
+./scripts/check-layers.sh --build build/check --build-only
 cd build/check
 ctest --output-on-failure -j "$(nproc)" "$@"
 # The whole suite again on a German desktop, where "," is the decimal point: nothing of ours may
