@@ -4,6 +4,8 @@
 // rules, its file, grid and selection commands, and the main window's closing steps. It drives the
 // grid control it is given and asks through the dialog seam, so tests run it without a window.
 
+#include "inventory/RecordGrid.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,7 +19,7 @@ namespace spread {
 class Sheet;
 }
 
-class PelkinController : public QObject {
+class PelkinController : public QObject, public RecordGrid {
     Q_OBJECT
 public:
     // The main window's caption, also the title of its Help box.
@@ -102,6 +104,11 @@ public:
     void SS1_CellLeaving(int col, int row, int newCol, int newRow, bool *cancel);
     void cmdAddRecord_Click();
     void cmdDeleteRecord_Click();
+
+    // --- What the record detail window asks of the grid ---
+    bool showsDemoList() const override;
+    void setAddingRecord(bool adding) override { AddingRecord = adding; }
+    Saved saveRecord(const QStringList &fields, const QString &appendedPartNumber) override;
 
     // --- Select menu ---
     void mnuSelectNone_Click();

@@ -1,9 +1,8 @@
 #include "inventory/frmInvDetail.h"
 
-#include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
-#include "inventory/PelkinController.h"
-#include "inventory/RecordRules.h"
+#include "inventory/RecordGrid.h"
+#include "inventory/frmCatagories.h"
 #include "shell/common/SectionSettings.h"
 #include "shell/common/WindowPlace.h"
 #include "shell/rules/InventoryLayout.h"
@@ -188,9 +187,9 @@ frmInvDetail::frmInvDetail()
 
 void frmInvDetail::Form_Load()
 {
-    const PelkinController *c = PelkinController::current();
-    if (!c || !inventory::isDemoFile(c->CurrentFileName)) {
-        Combo1()->addItems(PelkinController::selectedCatagories());
+    const RecordGrid *grid = RecordGrid::current();
+    if (!grid || !grid->showsDemoList()) {
+        Combo1()->addItems(frmCatagories::selectedItems());
     }
     for (PickList &list : m_lists) {
         SectionSettings settings(QString::fromUtf16(list.object), QString::fromUtf16(list.section));
@@ -255,49 +254,28 @@ void frmInvDetail::cmdSave_Click()
         required(u"You must provide a Margin value for every record you add to the Inventory."_s);
         return;
     }
-    PelkinController *c = PelkinController::current();
-    if (!c) {
+    RecordGrid *grid = RecordGrid::current();
+    if (!grid) {
         return;
     }
-    spread::Sheet &sheet = c->sheet();
-    const pelkin::RecordTarget target =
-        pelkin::recordTarget(sheet, strCurrentPartNumber, c->AddingRecord, c->CurrentRow);
-    if (target.row < 1) {
+    switch (grid->saveRecord(fields(), strCurrentPartNumber)) {
+    case RecordGrid::Saved::NoRecord:
         // Row 0 holds the column headers: a record is never written over them.
         ui::msgBox(
             u"There is no record to change. Click once on a record in the grid, or click Add New Record "
             "to add one."_s,
             ui::Buttons::OK, ui::Icon::Information);
-        return;
+        break;
+    case RecordGrid::Saved::Appended: strCurrentPartNumber = fieldText(field(inventory::PartNumber)); break;
+    case RecordGrid::Saved::Overwritten: break;
     }
-    vaSpread &grid = c->SS1();
-    grid.setRedraw(false);
-    if (pelkin::makeRoomForRecord(sheet, target.row)) {
-        pelkin::TemplateCellTypes(sheet);
-    }
-    pelkin::writeRecord(sheet, target.row, fields());
-    grid.setRedraw(true);
-    if (target.way == pelkin::WriteWay::Overwrite) {
-        if (!c->CurrentFileName.isEmpty() || c->NewGrid) {
-            pelkin::markZeroStock(sheet, target.row);
-        }
-    } else {
-        c->SS1Sort();
-        c->CheckFormulas();
-        c->CheckZeroValues();
-        c->AddingRecord = false;
-        strCurrentPartNumber = fieldText(field(inventory::PartNumber));
-        c->activate(1, 1);
-    }
-    // What this window writes is a change like any other: File Save writes it, closing asks.
-    c->GridChanged = true;
 }
 
 void frmInvDetail::cmdAdd_Click()
 {
     if (!Combo1()->currentText().isEmpty() || !fieldText(field(inventory::PartNumber)).isEmpty()) {
-        if (PelkinController *c = PelkinController::current()) {
-            c->AddingRecord = true;
+        if (RecordGrid *grid = RecordGrid::current()) {
+            grid->setAddingRecord(true);
         }
         ClearFields();
         Combo1()->setFocus();
@@ -351,8 +329,8 @@ void frmInvDetail::Form_Unload()
         }
     }
     strCurrentPartNumber.clear();
-    if (PelkinController *c = PelkinController::current()) {
-        c->AddingRecord = false;
+    if (RecordGrid *grid = RecordGrid::current()) {
+        grid->setAddingRecord(false);
     }
 }
 
