@@ -4,6 +4,7 @@
 #include "components/basic/Dates.h"
 #include "components/data/DataError.h"
 #include "components/data/Database.h"
+#include "components/data/Transaction.h"
 
 #include <QFileInfo>
 
@@ -94,7 +95,7 @@ void CreateNewDatabase(const QString &path, const QDate &today)
 {
     data::NewDatabaseFile file(path);
     data::Database &db = file.database();
-    db.transaction();
+    data::Transaction transaction(db);
     for (const data::TableDef *table : {&ContactsTable(), &CorrespondenceTable(), &SalesTable()}) {
         db.createTable(*table);
     }
@@ -110,7 +111,7 @@ void CreateNewDatabase(const QString &path, const QDate &today)
                                     {u"Quote/Letter"_s, 1},
                                     {u"Date"_s, basic::formatMmmDdYyyy(today)},
                                     {u"Path/FileName"_s, u"There is none."_s}});
-    db.commit();
+    transaction.commit();
     file.finish();
 }
 
@@ -131,19 +132,35 @@ bool IsContactDatabase(const QString &path)
         }
         throw;
     }
-    const QStringList tables = db.tableNames();
+    QStringList tables;
+    for (const data::Sqlite::SchemaEntry &entry : db.schema()) {
+        // A trigger would run with every change the program makes, and could keep it from ever
+        // ending; we never make one.
+        if (entry.type == u"trigger"_s) {
+            return false;
+        }
+        if (entry.type == u"table"_s && !entry.sql.startsWith(u"CREATE VIRTUAL"_s, Qt::CaseInsensitive)) {
+            tables.append(entry.name);
+        }
+    }
     return tables.contains(u"Contacts"_s) && tables.contains(u"Correspondence"_s) &&
            tables.contains(u"Sales"_s);
 }
 
-void ensureIndexes(data::Database &db)
+void prepareForUse(data::Database &db)
 {
     try {
         for (const data::IndexDef &index : ContactIndexes()) {
             db.createIndex(index);
         }
+        for (const data::TableDef *table : {&ContactsTable(), &CorrespondenceTable(), &SalesTable()}) {
+            if (!db.hasStableKeys(table->name)) {
+                db.giveStableKeys(table->name);
+            }
+        }
     } catch (const basic::BasicError &) {
-        // A read-only file or folder: the commands work without the indexes, only slower.
+        // A read-only file or folder, or another program writing: the commands work without the
+        // indexes (only slower), and the keys are given at the next open.
     }
 }
 

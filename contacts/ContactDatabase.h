@@ -39,12 +39,17 @@ void CreateNewDatabase(const QString &path, const QDate &today);
 
 // Whether the database file `path` holds the tables "Contacts", "Correspondence" and "Sales"
 // (names compared exactly, letter case included; other tables and other fields do not matter).
-// A file that is not a database (a text file, a pipe, a folder) is not one; nothing is written to
-// it. A missing, damaged or locked database file throws basic::BasicError.
+// A contact database is our own file: one whose schema holds something this program never makes
+// there and that would run when the program writes (a trigger; a view or a virtual table in place
+// of one of the three tables) is not one. A file that is not a database (a text file, a pipe, a
+// folder) is not one; nothing is written to it. A missing, damaged or locked database file throws
+// basic::BasicError.
 bool IsContactDatabase(const QString &path);
 
-// Gives an open contact database the indexes it lacks (databases made before them); a database
-// that cannot be written works on without them.
-void ensureIndexes(data::Database &db);
+// Makes an open contact database made by an earlier version ready for use: the indexes it lacks,
+// and the three tables' key column, whose keys are never reused (each table rebuilt in one
+// transaction, every row, field and index kept). A database that cannot be written works on
+// without them.
+void prepareForUse(data::Database &db);
 
 } // namespace contacts

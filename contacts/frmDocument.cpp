@@ -10,6 +10,7 @@
 #include "components/ui/WaitCursor.h"
 #include "contacts/ContactDatabase.h"
 #include "contacts/ContactSearch.h"
+#include "contacts/ContactStore.h"
 #include "contacts/CorrespondenceLog.h"
 #include "shell/api/LetterWindow.h"
 #include "shell/api/ProgramState.h"
@@ -452,6 +453,9 @@ void frmDocument::buildControls()
     connect(m_cmdFind, &QPushButton::clicked, this, &frmDocument::cmdFind_Click);
     connect(m_cmdEMailSent, &QPushButton::clicked, this, &frmDocument::cmdEMailSent_Click);
     connect(m_txtLast, &QLineEdit::textChanged, this, &frmDocument::txtLast_Change);
+    // The log shows the rows of the contact shown: it is read again at every move, also between
+    // two contacts of the same last name.
+    connect(m_data1, &data::DataControl::repositioned, this, &frmDocument::showLogOfContact);
     connect(m_grid, &data::BoundGrid::ButtonClick, this, &frmDocument::TDBGrid1_ButtonClick);
     for (QLineEdit *filtered : {m_txtFirst, m_txtLast, m_txtEMail, m_txtPCodeZip}) {
         filtered->installEventFilter(this);
@@ -528,7 +532,7 @@ void frmDocument::bindTo(const QString &path, bool captionFirst)
     {
         data::Database db;
         db.open(path);
-        contacts::ensureIndexes(db);
+        contacts::prepareForUse(db);
     }
     ui::WaitCursor wait;
     m_data1->Refresh();
@@ -712,8 +716,15 @@ bool frmDocument::saveContact()
         m_data1->setBookmark(m_data1->recordset()->LastModified());
         return true;
     } catch (const basic::BasicError &e) {
-        ui::msgBox(QString::number(e.number()) + e.description(), ui::Buttons::OK, ui::Icon::Critical,
-                   u"Vadoruzo Raradav, cmdUpdate"_s);
+        reportContactError(e, u"Vadoruzo Raradav, cmdUpdate"_s);
+        // A contact another program deleted is gone: the next one shows. One it changed already
+        // shows as it is stored now; after a contact Find showed was deleted, the record the control
+        // stands on shows.
+        if (e.number() == data::ErrRowDeleted) {
+            showNeighbour();
+        } else if (e.number() == data::ErrInvalidBookmark) {
+            m_data1->showCurrent();
+        }
         return false;
     }
 }
@@ -763,46 +774,64 @@ void frmDocument::cmdDelete_Click()
         if (m_searching && m_found.valid) {
             moveToFound(false);
         }
-        const QString first = m_txtFirst->text();
-        const QString last = m_txtLast->text();
-        const auto passOver = [](const std::function<void()> &step) {
-            try {
-                step();
-            } catch (const basic::BasicError &e) {
-                if (e.number() != data::ErrNoCurrentRecord) {
-                    throw;
-                }
-            }
-        };
-        if (data::Recordset *log = m_data2->recordset()) {
-            passOver([log] { log->MoveLast(); });
-            passOver([log] { log->MoveFirst(); });
-            while (!log->isEOF()) {
-                passOver([&] {
-                    if (log->field(0).toString() == first && log->field(1).toString() == last) {
-                        log->Delete();
-                    }
-                });
-                log->MoveNext();
-            }
+    } catch (const basic::BasicError &e) {
+        reportContactError(e, u"Mendrel, cmdDelete"_s);
+        return;
+    }
+    data::Recordset *rs = m_data1->recordset();
+    if (rs == nullptr || !rs->hasCurrent()) {
+        // No contact to delete: the command goes on to the next one.
+        showNeighbour();
+        return;
+    }
+    const data::Bookmark shown = rs->bookmark();
+    try {
+        contacts::deleteContact(*rs);
+    } catch (const basic::BasicError &e) {
+        reportContactError(e, u"Mendrel, cmdDelete"_s);
+        if (e.number() == data::ErrRowDeleted) {
+            showNeighbour();
+            return;
         }
-        data::Recordset *rs = m_data1->recordset();
-        passOver([rs] { rs->Delete(); });
-        passOver([rs] {
+        // Nothing was deleted: the contact shows again as it is stored.
+        try {
+            rs->setBookmark(shown);
+        } catch (const basic::BasicError &) {
+            showNeighbour();
+            return;
+        }
+        m_data1->showCurrent();
+        return;
+    }
+    showNeighbour();
+}
+
+void frmDocument::showNeighbour()
+{
+    // After a delete the form shows the next contact, or at the end of the list the one before.
+    if (data::Recordset *rs = m_data1->recordset()) {
+        try {
             if (!rs->isEOF()) {
                 rs->MoveNext();
-            } else {
+            }
+            if (rs->isEOF()) {
                 rs->MovePrevious();
             }
-        });
-        m_data1->showCurrent();
-        m_grid->reload();
-    } catch (const basic::BasicError &e) {
-        ui::msgBox(QString::number(e.number()) + e.description(), ui::Buttons::OK, ui::Icon::Critical,
-                   u"Mendrel, cmdDelete"_s);
-        m_data1->showCurrent();
-        m_grid->reload();
+        } catch (const basic::BasicError &) {
+            // No contact is left: the form is empty.
+        }
     }
+    m_data1->showCurrent();
+}
+
+void frmDocument::reportContactError(const basic::BasicError &e, const QString &title)
+{
+    if (data::isStaleRow(e)) {
+        // Another program (or window) changed or deleted the contact since it was shown here.
+        data::reportStoreFailure(e);
+        return;
+    }
+    ui::msgBox(QString::number(e.number()) + e.description(), ui::Buttons::OK, ui::Icon::Critical, title);
 }
 
 void frmDocument::Data1_Validate(int &action, int /*save*/)
@@ -838,35 +867,50 @@ void frmDocument::Data1_Validate(int &action, int /*save*/)
 
 void frmDocument::txtLast_Change()
 {
-    QString first;
-    QString last;
-    if (m_searching) {
-        first = m_txtFirst->text();
-        last = m_txtLast->text();
-    } else if (m_adding) {
+    // A move fills the boxes; the log follows the move itself, whatever the names.
+    if (m_data1->filling()) {
         return;
-    } else {
-        const data::Recordset *rs = m_data1->recordset();
-        if (rs == nullptr || !rs->hasCurrent()) {
-            return;
-        }
-        try {
-            const QVariant f = rs->field(u"First"_s);
-            const QVariant l = rs->field(u"Last"_s);
-            if (f.isNull() || l.isNull()) {
-                return;
-            }
-            first = f.toString();
-            last = l.toString();
-        } catch (const basic::BasicError &) {
-            return;
-        }
     }
+    showLogOfContact();
+}
+
+void frmDocument::showLogOfContact()
+{
     if (m_data2->DatabaseName().isEmpty()) {
         return;
     }
+    const data::Recordset *rs = m_data1->recordset();
+    data::RecordSource source{u"Correspondence"_s, {}, {}, {}};
+    if (m_searching) {
+        source.filter = u"\"First\" = ? AND \"Last\" = ?"_s;
+        source.params = {m_txtFirst->text(), m_txtLast->text()};
+    } else if (m_adding || (rs != nullptr && rs->editMode() == data::Recordset::EditMode::Add)) {
+        // A contact being added has no log yet.
+        source.filter = u"0"_s;
+    } else {
+        QVariant f;
+        QVariant l;
+        try {
+            if (rs != nullptr && rs->hasCurrent()) {
+                f = rs->field(u"First"_s);
+                l = rs->field(u"Last"_s);
+            }
+        } catch (const basic::BasicError &) {
+            f = QVariant();
+        }
+        // No contact shown (none left, or one without a name): no log.
+        source.filter = u"0"_s;
+        if (!f.isNull() && !l.isNull()) {
+            source.filter = u"\"First\" = ? AND \"Last\" = ?"_s;
+            source.params = {f.toString(), l.toString()};
+        }
+    }
+    if (m_data2->recordset() != nullptr && m_data2->recordSource().filter == source.filter &&
+        m_data2->recordSource().params == source.params && source.filter == u"0"_s) {
+        return;
+    }
     ui::WaitCursor wait;
-    m_data2->setRecordSource({u"Correspondence"_s, u"\"First\" = ? AND \"Last\" = ?"_s, {first, last}, {}});
+    m_data2->setRecordSource(source);
     try {
         m_data2->Refresh();
     } catch (const basic::BasicError &) {

@@ -130,6 +130,13 @@ private:
     void Form_Unload();
     void Data1_Validate(int &action, int save);
     void txtLast_Change();
+    // Reads the log of the contact shown (of the names Find shows, none for a contact being added).
+    void showLogOfContact();
+    // After a delete: the next contact, or the one before at the end of the list.
+    void showNeighbour();
+    // A failure of Update or Delete: a contact another program changed or deleted in plain words,
+    // any other with its number and description under `title`.
+    void reportContactError(const basic::BasicError &e, const QString &title);
     // Binds the three data controls to `path`; the caption is set before or after the refreshes.
     void bindTo(const QString &path, bool captionFirst);
     void unbind();

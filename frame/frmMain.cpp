@@ -709,7 +709,7 @@ void frmMain::rebuildWindowList()
     m_windowListActions.append(window->addSeparator());
     int index = 1;
     for (QMdiSubWindow *w : all) {
-        const QString caption = w->windowTitle().replace(u'&', u"&&"_s);
+        const QString caption = ui::literalCaption(w->windowTitle());
         QAction *a = window->addAction(index < 10 ? u"&%1 %2"_s.arg(index).arg(caption) : caption);
         a->setCheckable(true);
         a->setChecked(w == m_mdiArea->currentSubWindow());

@@ -6,6 +6,7 @@
 #include "components/data/Recordset.h"
 #include "components/data/Schema.h"
 #include "components/data/Sqlite.h"
+#include "components/data/Transaction.h"
 #include "invoice/InvoiceLines.h"
 #include "shell/rules/InvoiceNumbering.h"
 
@@ -59,27 +60,7 @@ basic::Currency money(const QString &what, const InvoiceLine &line, const QStrin
 }
 
 // The statements below run inside one transaction: all of them are stored, or none.
-class Work {
-public:
-    explicit Work(data::Database &db) : m_db(db) { m_db.transaction(); }
-    ~Work()
-    {
-        if (!m_done) {
-            m_db.rollback();
-        }
-    }
-    Work(const Work &) = delete;
-    Work &operator=(const Work &) = delete;
-    void commit()
-    {
-        m_db.commit();
-        m_done = true;
-    }
-
-private:
-    data::Database &m_db;
-    bool m_done = false;
-};
+using Work = data::Transaction;
 
 } // namespace
 
@@ -182,9 +163,10 @@ Recorded SalesStore::record(const NewInvoice &invoice, const QString &settingsLa
     for (; !log.isEOF(); log.MoveNext()) {
         if (log.field(u"Path/FileName"_s).toString() == invoice.quoteFile &&
             log.field(u"Last"_s).toString() == invoice.last) {
-            const data::Bookmark mark = log.bookmark();
-            log.writeField(mark, u"SaleIndicator"_s, u"SOLD"_s);
-            log.writeField(mark, u"ClientPONumber"_s, invoice.purchaseOrder);
+            // Each write finds the row as the one before left it; a row another program changed
+            // meanwhile is refused, and the whole invoice with it.
+            log.writeField(log.currentRow(), u"SaleIndicator"_s, u"SOLD"_s);
+            log.writeField(log.currentRow(), u"ClientPONumber"_s, invoice.purchaseOrder);
             recorded.marked = true;
             break;
         }

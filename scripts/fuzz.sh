@@ -18,7 +18,7 @@ cmake --build build/fuzz -j "$(nproc)" --target "${targets[@]}"
 
 # Extra seed folders per target: files other programs wrote and our own fixtures.
 declare -A extra=(
-  [fuzz_rtf]="../shared/fixtures/rtf tests/fixtures/rtf"
+  [fuzz_rtf]="tests/fixtures/rtf"
   [fuzz_sheet]="tests/fixtures/sheet"
 )
 

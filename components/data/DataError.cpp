@@ -27,7 +27,21 @@ basic::BasicError dataError(int number, const QString &subject)
         d = u"The database engine cannot find the input table or query '"_s + subject +
             u"'. Make sure it exists and that its name is spelled correctly."_s;
         break;
-    case ErrInvalidBookmark: d = u"Not a valid bookmark."_s; break;
+    case ErrInvalidBookmark:
+        d = u"This record is no longer in the database: another program or window deleted it."_s;
+        break;
+    case ErrRowDeleted:
+        d = u"Another program or window deleted this record after it was shown here"_s +
+            (subject.isEmpty() ? QString() : u", so "_s + subject) + u'.';
+        break;
+    case ErrRowChanged:
+        d = u"Another program or window changed this record after it was shown here, so "_s + subject +
+            u". It is shown again as it is stored now."_s;
+        break;
+    case ErrTooLong:
+        d = u"The database took longer than "_s + subject +
+            u" seconds over one step, so the step was stopped and nothing of it was stored."_s;
+        break;
     case ErrFieldTooSmall:
         d = u"The field is too small to accept the amount of data you attempted to add. "_s
             u"Try inserting or pasting less data."_s;

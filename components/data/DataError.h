@@ -22,15 +22,19 @@ enum DataErrorNumber : int {
     ErrTableNotFound = 3078,   // no table of the name asked for
     ErrInvalidBookmark = 3159, // a bookmark names a row that is gone
     ErrFieldTooSmall = 3163,   // a text longer than its field
+    ErrRowDeleted = 3167,      // the row was deleted by another writer since it was read
+    ErrRowChanged = 3197,      // the row was changed by another writer since it was read
     ErrDatabaseExists = 3204,  // a new database file's name is taken
     ErrLocked = 3260,          // another connection holds the file locked
+    ErrTooLong = 3234,         // a statement ran longer than its limit and was stopped
     ErrFieldType = 3421,       // a value of the wrong kind for its field
     ErrZeroLength = 3315,      // the zero-length text in a field that refuses it
     ErrNotADatabase = 3343,    // the file is not a database
 };
 
 // The error `number` with its description; `subject` names the file or field the description
-// speaks of.
+// speaks of (for ErrRowChanged and ErrRowDeleted: what was not done, "your changes were not
+// saved"; for ErrTooLong: the limit in seconds).
 basic::BasicError dataError(int number, const QString &subject = {});
 
 } // namespace data

@@ -2,6 +2,7 @@
 
 #include "components/data/DataError.h"
 #include "components/data/Sqlite.h"
+#include "components/data/Transaction.h"
 #include "components/files/FileWriting.h"
 
 #include <QDir>
@@ -101,6 +102,11 @@ QString temporaryBeside(const QString &path)
     return name;
 }
 
+QString savepointName(int depth)
+{
+    return u"varnol_"_s + QString::number(depth);
+}
+
 void removeFileAndJournal(const QString &path)
 {
     QFile::remove(path);
@@ -143,6 +149,7 @@ void Database::connectTo(const QString &path, bool readOnly, bool probe)
         // The engine reads the file's first page only when asked: a file that is not a database, or
         // one damaged there, shows here.
         QSqlQuery query(m_db);
+        Sqlite::statementStarts();
         if (!query.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
             const basic::BasicError e = Sqlite::error(query.lastError(), path);
             query = QSqlQuery();
@@ -170,6 +177,7 @@ void Database::close()
         QSqlDatabase::removeDatabase(m_connectionName);
     }
     m_path.clear();
+    m_depth = 0;
 }
 
 bool Database::isOpen() const
@@ -200,6 +208,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values)
     for (const QVariant &v : values) {
         q.addBindValue(v);
     }
+    Sqlite::statementStarts();
     if (!q.exec()) {
         throw Sqlite::error(q.lastError(), m_path);
     }
@@ -225,9 +234,34 @@ QStringList Database::fieldNames(const QString &table)
     const QSqlRecord r = q.record();
     QStringList names;
     for (int i = 0; i < r.count(); ++i) {
-        names.append(r.fieldName(i));
+        if (r.fieldName(i).compare(Sqlite::keyColumn(), Qt::CaseInsensitive) != 0) {
+            names.append(r.fieldName(i));
+        }
     }
     return names;
+}
+
+std::vector<Sqlite::SchemaEntry> Database::schema()
+{
+    if (!isOpen()) {
+        throw dataError(ErrEngine, u"The database is not open."_s);
+    }
+    return Sqlite::schema(m_db, m_path);
+}
+
+bool Database::hasStableKeys(const QString &table)
+{
+    return Sqlite::hasStableKeys(m_db, table, m_path);
+}
+
+bool Database::giveStableKeys(const QString &table)
+{
+    Transaction t(*this);
+    if (!Sqlite::giveStableKeys(m_db, table, m_path)) {
+        return false;
+    }
+    t.commit();
+    return true;
 }
 
 void Database::createTable(const TableDef &table)
@@ -236,6 +270,7 @@ void Database::createTable(const TableDef &table)
     for (const FieldDef &f : table.fields) {
         columns.append(Sqlite::columnDefinition(m_db, table.name, f));
     }
+    columns.append(Sqlite::keyColumnDefinition(m_db));
     run(u"CREATE TABLE "_s + quoted(table.name) + u" ("_s + columns.join(u", "_s) + u')');
 }
 
@@ -269,23 +304,54 @@ qint64 Database::insert(const QString &table, const std::vector<std::pair<QStrin
 
 void Database::transaction()
 {
-    if (!m_db.transaction()) {
-        throw Sqlite::error(m_db.lastError(), m_path);
+    if (m_depth == 0) {
+        run(Sqlite::beginWriteSql());
+    } else {
+        run(u"SAVEPOINT "_s + savepointName(m_depth));
     }
+    ++m_depth;
 }
 
 void Database::commit()
 {
-    if (!m_db.commit()) {
-        const basic::BasicError e = Sqlite::error(m_db.lastError(), m_path);
-        m_db.rollback();
-        throw e;
+    if (m_depth == 0) {
+        throw dataError(ErrEngine, u"There is no transaction to commit."_s);
+    }
+    --m_depth;
+    if (m_depth > 0) {
+        run(u"RELEASE SAVEPOINT "_s + savepointName(m_depth));
+        return;
+    }
+    // The engine ends a transaction by itself after some failures (a full disk, a stopped
+    // statement): then nothing of the work is stored, and the caller must hear of it.
+    if (!Sqlite::inTransaction(m_db)) {
+        throw dataError(ErrEngine, u"The change was undone by the database engine after an error."_s);
+    }
+    try {
+        run(u"COMMIT"_s);
+    } catch (...) {
+        QSqlQuery undo(m_db);
+        undo.exec(u"ROLLBACK"_s);
+        throw;
     }
 }
 
 void Database::rollback()
 {
-    m_db.rollback();
+    if (m_depth == 0 || !isOpen()) {
+        m_depth = 0;
+        return;
+    }
+    --m_depth;
+    // A transaction the engine already ended after an error has nothing left to undo, so a failure
+    // here says nothing.
+    QSqlQuery undo(m_db);
+    if (m_depth == 0) {
+        undo.exec(u"ROLLBACK"_s);
+    } else {
+        undo.exec(u"ROLLBACK TO SAVEPOINT "_s + savepointName(m_depth));
+        undo.exec(u"RELEASE SAVEPOINT "_s + savepointName(m_depth));
+    }
 }
 
 NewDatabaseFile::NewDatabaseFile(const QString &path) : m_path(path)

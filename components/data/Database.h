@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/data/Schema.h"
+#include "components/data/Sqlite.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -35,10 +36,17 @@ public:
 
     // The names of the tables, exactly as stored.
     QStringList tableNames();
-    // The fields of a table in their stored order.
+    // The fields of a table in their stored order (the row key is not one of them).
     QStringList fieldNames(const QString &table);
+    // Everything the file's schema holds but the engine's own entries.
+    std::vector<Sqlite::SchemaEntry> schema();
 
+    // Makes a table with its fields and the key column, whose keys are never reused.
     void createTable(const TableDef &table);
+    // Whether a table's keys are never reused; a table made before the key column is given it (in
+    // one transaction, every row, field and index kept). False when the table cannot take one.
+    bool hasStableKeys(const QString &table);
+    bool giveStableKeys(const QString &table);
     void createIndex(const IndexDef &index);
     // Appends one row; returns its key.
     qint64 insert(const QString &table, const std::vector<std::pair<QString, QVariant>> &values);
@@ -48,9 +56,14 @@ public:
     // A statement prepared with its values bound; throws when it does not run.
     QSqlQuery run(const QString &sql, const QVariantList &values = {});
 
+    // Transactions, best used through the scoped data::Transaction: the outermost takes the write
+    // lock and commit() stores its work; inner ones are save points within it. rollback() undoes the
+    // innermost and never throws.
     void transaction();
     void commit();
     void rollback();
+    // How many transactions are open on the connection.
+    int transactionDepth() const { return m_depth; }
 
     // Whether some connection of this program holds the file `path` open.
     static bool isHeldOpen(const QString &path);
@@ -67,6 +80,7 @@ private:
     QString m_connectionName;
     QString m_path;
     QString m_heldKey;
+    int m_depth = 0;
 };
 
 // A new database file, built under a temporary name beside its final one and put in place by

@@ -14,9 +14,12 @@ namespace data {
 
 Recordset::Recordset(Database &db, RecordSource source) : m_db(db), m_source(std::move(source))
 {
-    const QString key = Sqlite::rowKey();
-    m_select = u"SELECT "_s + key + u", * FROM "_s + m_db.quoted(m_source.table);
     m_fields = m_db.fieldNames(m_source.table);
+    QStringList columns{Sqlite::rowKey()};
+    for (const QString &f : std::as_const(m_fields)) {
+        columns.append(m_db.quoted(f));
+    }
+    m_select = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + m_db.quoted(m_source.table);
     if (!m_source.orderBy.isEmpty()) {
         m_orderIndex = fieldIndex(m_source.orderBy);
         if (m_orderIndex < 0) {
@@ -140,6 +143,7 @@ std::vector<Row> Recordset::fetch(const std::vector<Part> &parts, const Criteria
         for (int i = 0; i < values.size(); ++i) {
             q.bindValue(i, values.at(i));
         }
+        Sqlite::statementStarts();
         if (!q.exec()) {
             const basic::BasicError e = Sqlite::error(q.lastError(), m_db.path());
             q.finish();
@@ -431,10 +435,15 @@ void Recordset::Update()
                 sets.append(m_db.quoted(m_fields.at(index)) + u" = ?"_s);
                 values.append(value);
             }
-            values.append(m_row.bookmark.key);
-            m_db.run(u"UPDATE "_s + m_db.quoted(m_source.table) + u" SET "_s + sets.join(u", "_s) +
-                         u" WHERE "_s + Sqlite::rowKey() + u" = ?"_s,
-                     values);
+            QStringList conditions;
+            matching(m_row, &conditions, &values);
+            const QSqlQuery q = m_db.run(u"UPDATE "_s + m_db.quoted(m_source.table) + u" SET "_s +
+                                             sets.join(u", "_s) + u" WHERE "_s + conditions.join(u" AND "_s),
+                                         values);
+            if (q.numRowsAffected() == 0) {
+                refuseStale(m_row.bookmark, u"your changes were not saved"_s,
+                            u"your changes were not saved"_s);
+            }
             if (auto row = readRow(m_row.bookmark)) {
                 m_row = *row;
             } else {
@@ -460,9 +469,49 @@ void Recordset::Delete()
     if (m_place != Place::OnRow) {
         throw dataError(ErrNoCurrentRecord);
     }
-    m_db.run(u"DELETE FROM "_s + m_db.quoted(m_source.table) + u" WHERE "_s + Sqlite::rowKey() + u" = ?"_s,
-             {m_row.bookmark.key});
+    QStringList conditions;
+    QVariantList values;
+    matching(m_row, &conditions, &values);
+    const QSqlQuery q = m_db.run(
+        u"DELETE FROM "_s + m_db.quoted(m_source.table) + u" WHERE "_s + conditions.join(u" AND "_s), values);
+    if (q.numRowsAffected() == 0) {
+        refuseStale(m_row.bookmark, u"it was not deleted"_s, QString());
+    }
     m_place = Place::Deleted;
+}
+
+void Recordset::matching(const Row &row, QStringList *conditions, QVariantList *values) const
+{
+    conditions->append(Sqlite::rowKey() + u" = ?"_s);
+    values->append(row.bookmark.key);
+    // Letter case counts here, though the fields compare without it: a name another writer only
+    // capitalised is a change too.
+    for (qsizetype i = 0; i < m_fields.size() && i < row.values.size(); ++i) {
+        conditions->append(m_db.quoted(m_fields.at(i)) + u" IS ? COLLATE BINARY"_s);
+        values->append(row.values.at(i));
+    }
+}
+
+void Recordset::refuseStale(const Bookmark &mark, const QString &ifChanged, const QString &ifDeleted)
+{
+    m_buffer.clear();
+    m_mode = EditMode::None;
+    const std::optional<Row> stored = readRow(mark, true);
+    const bool current = m_place != Place::Empty && m_row.bookmark.valid && m_row.bookmark.key == mark.key;
+    if (!stored) {
+        if (current) {
+            m_place = Place::Deleted;
+        }
+        throw dataError(ErrRowDeleted, ifDeleted);
+    }
+    if (current) {
+        if (const std::optional<Row> inSet = m_source.filter.isEmpty() ? stored : readRow(mark)) {
+            setCurrent(*inSet);
+        } else {
+            m_place = Place::Deleted;
+        }
+    }
+    throw dataError(ErrRowChanged, ifChanged);
 }
 
 qint64 Recordset::RecordCount()
@@ -483,15 +532,23 @@ std::vector<Row> Recordset::rowsAfter(const Bookmark &after, int limit)
     return after.valid ? fetch(partsAfter(after), nullptr, limit) : fetch({fromStart()}, nullptr, limit);
 }
 
-void Recordset::writeField(const Bookmark &mark, const QString &name, const QVariant &value)
+void Recordset::writeField(const Row &asRead, const QString &name, const QVariant &value)
 {
     const int index = fieldIndex(name);
     if (index < 0) {
         throw dataError(ErrEngine, u"Item not found in this collection."_s);
     }
-    m_db.run(u"UPDATE "_s + m_db.quoted(m_source.table) + u" SET "_s + m_db.quoted(m_fields.at(index)) +
-                 u" = ? WHERE "_s + Sqlite::rowKey() + u" = ?"_s,
-             {value, mark.key});
+    const Bookmark mark = asRead.bookmark;
+    QStringList conditions;
+    QVariantList values{value};
+    matching(asRead, &conditions, &values);
+    const QSqlQuery q =
+        m_db.run(u"UPDATE "_s + m_db.quoted(m_source.table) + u" SET "_s + m_db.quoted(m_fields.at(index)) +
+                     u" = ? WHERE "_s + conditions.join(u" AND "_s),
+                 values);
+    if (q.numRowsAffected() == 0) {
+        refuseStale(mark, u"your change was not saved"_s, u"your change was not saved"_s);
+    }
     if (m_place == Place::OnRow && m_row.bookmark.key == mark.key) {
         if (auto row = readRow(mark)) {
             m_row = *row;

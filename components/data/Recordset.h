@@ -58,6 +58,11 @@ struct Row {
 // Text compares and sorts as the table's fields do (without regard to letter case); a field
 // without a value sorts before every other value.
 //
+// A row is stored or deleted only while it still holds what was read: when another writer (another
+// program, window or connection) changed or deleted it since, Update, Delete and writeField are
+// refused with ErrRowChanged or ErrRowDeleted, the record set's copy of the row is read again, and
+// nothing is written. Row keys are never reused, so a stale key never reaches another row.
+//
 // Failures throw basic::BasicError with the layer's numbers (DataError.h).
 class Recordset {
 public:
@@ -70,6 +75,7 @@ public:
     Recordset &operator=(const Recordset &) = delete;
 
     const RecordSource &source() const { return m_source; }
+    Database &database() const { return m_db; }
     const QStringList &fieldNames() const { return m_fields; }
     // The position of a field by name (letter case ignored), -1 when there is none.
     int fieldIndex(const QString &name) const;
@@ -130,8 +136,9 @@ public:
     // The row of `mark` as stored now; none when it is gone, or when it no longer meets the filter
     // unless `anyRow` is set.
     std::optional<Row> readRow(const Bookmark &mark, bool anyRow = false);
-    // Stores one field of the row of `mark`, without moving the current row.
-    void writeField(const Bookmark &mark, const QString &name, const QVariant &value);
+    // Stores one field of the row `asRead` (as readRow or rowsAfter gave it), without moving the
+    // current row; refused when the row changed since it was read.
+    void writeField(const Row &asRead, const QString &name, const QVariant &value);
 
 private:
     enum class Place { Empty, BeforeFirst, OnRow, AfterLast, Deleted };
@@ -151,6 +158,11 @@ private:
     void findIn(const std::vector<Part> &parts, const Criteria &criteria);
     QSqlQuery &prepared(const QString &sql);
     QString ascending() const;
+    // "rowid = ? AND" each field as `row` holds it, compared exactly, with the values to bind.
+    void matching(const Row &row, QStringList *conditions, QVariantList *values) const;
+    // After a write that found its row changed or gone: reads the row again and throws the error
+    // that says so, with what was not done in each case ("" when nothing needs saying).
+    [[noreturn]] void refuseStale(const Bookmark &mark, const QString &ifChanged, const QString &ifDeleted);
     QString descending() const;
 
     Database &m_db;

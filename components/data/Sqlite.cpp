@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -11,6 +12,10 @@
 #include <QSqlRecord>
 #include <QUrl>
 #include <QVariant>
+
+#include <sqlite3.h>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +29,7 @@ constexpr int kPerm = 3;
 constexpr int kBusy = 5;
 constexpr int kLocked = 6;
 constexpr int kReadOnly = 8;
+constexpr int kInterrupt = 9;
 constexpr int kIoErr = 10;
 constexpr int kIoErrWrite = kIoErr | (3 << 8);
 constexpr int kCorrupt = 11;
@@ -37,6 +43,41 @@ constexpr int kNotADb = 26;
 // How long a connection waits for another connection's lock before it gives up.
 constexpr int kBusyTimeoutMs = 3000;
 
+// The watch of running statements, on the thread that runs them: the engine tells when a statement
+// starts to run (a trigger's work counts as part of the statement that fired it), and looks at the
+// watch every few thousand steps; a statement that has run longer than its limit is stopped.
+using Clock = std::chrono::steady_clock;
+constexpr int kStepsBetweenLooks = 10000;
+std::atomic<qint64> g_statementLimitMs{20000};
+thread_local Clock::time_point t_started;
+thread_local std::chrono::milliseconds t_limit{20000};
+
+int statementRuns(unsigned type, void * /*context*/, void * /*statement*/, void *text)
+{
+    const auto *sql = static_cast<const char *>(text);
+    if (type == SQLITE_TRACE_STMT && (sql == nullptr || sql[0] != '-' || sql[1] != '-')) {
+        t_started = Clock::now();
+    }
+    return 0;
+}
+
+int watchStatement(void * /*context*/)
+{
+    return Clock::now() - t_started > t_limit ? 1 : 0;
+}
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    if (!db.isValid() || db.driver() == nullptr) {
+        return nullptr;
+    }
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) {
+        return nullptr;
+    }
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
 QString quoted(const QSqlDatabase &db, const QString &identifier)
 {
     return db.driver()->escapeIdentifier(identifier, QSqlDriver::FieldName);
@@ -47,9 +88,11 @@ QString checkName(const QString &table, const QString &field, const char *rule)
     return u"\""_s + table + u'.' + field + u':' + QLatin1String(rule) + u'"';
 }
 
-QSqlQuery run(QSqlDatabase &db, const QString &sql, const QString &path)
+QSqlQuery run(QSqlDatabase &db, const QString &sql, const QString &path,
+              std::chrono::milliseconds limit = Sqlite::kMaintenanceLimit)
 {
     QSqlQuery q(db);
+    Sqlite::statementStarts(limit);
     if (!q.exec(sql)) {
         throw Sqlite::error(q.lastError(), path);
     }
@@ -79,9 +122,53 @@ void Sqlite::configure(QSqlDatabase &db, const QString &path, bool readOnly)
 
 void Sqlite::startSession(QSqlDatabase &db)
 {
+    if (sqlite3 *handle = handleOf(db)) {
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, statementRuns, nullptr);
+        sqlite3_progress_handler(handle, kStepsBetweenLooks, watchStatement, nullptr);
+    }
     QSqlQuery q(db);
+    statementStarts();
     // The engine's own statements are not needed here; a refused setting changes nothing a user sees.
     q.exec(u"PRAGMA foreign_keys = OFF"_s);
+}
+
+void Sqlite::statementStarts(std::chrono::milliseconds limit)
+{
+    t_started = Clock::now();
+    t_limit = limit;
+}
+
+std::chrono::milliseconds Sqlite::statementLimit()
+{
+    return std::chrono::milliseconds(g_statementLimitMs.load());
+}
+
+std::chrono::milliseconds Sqlite::setStatementLimit(std::chrono::milliseconds limit)
+{
+    return std::chrono::milliseconds(g_statementLimitMs.exchange(limit.count()));
+}
+
+bool Sqlite::inTransaction(const QSqlDatabase &db)
+{
+    sqlite3 *handle = handleOf(db);
+    return handle != nullptr && sqlite3_get_autocommit(handle) == 0;
+}
+
+std::vector<Sqlite::SchemaEntry> Sqlite::schema(QSqlDatabase &db, const QString &path)
+{
+    QSqlQuery q = run(db,
+                      u"SELECT type, name, tbl_name, sql FROM sqlite_master "
+                      "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"_s,
+                      path, statementLimit());
+    std::vector<SchemaEntry> entries;
+    while (q.next()) {
+        entries.push_back(
+            {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    }
+    if (q.lastError().isValid()) {
+        throw error(q.lastError(), path);
+    }
+    return entries;
 }
 
 bool Sqlite::looksLikeDatabase(const QString &path)
@@ -159,6 +246,7 @@ basic::BasicError Sqlite::error(const QSqlError &e, const QString &path)
     case kBusy:
     case kLocked: return dataError(ErrLocked);
     case kReadOnly: return dataError(ErrReadOnly);
+    case kInterrupt: return dataError(ErrTooLong, QString::number(t_limit.count() / 1000.0));
     case kIoErr:
         // A write the system refused: most often a full disk or a file that may not grow.
         return dataError(code == kIoErrWrite ? ErrDiskFull : ErrDiskIo);
@@ -197,6 +285,7 @@ void Sqlite::compactInto(QSqlDatabase &db, const QString &target)
     QSqlQuery q(db);
     q.prepare(u"VACUUM INTO ?"_s);
     q.addBindValue(target);
+    statementStarts(kMaintenanceLimit);
     if (!q.exec()) {
         throw error(q.lastError(), target);
     }
@@ -235,6 +324,7 @@ bool Sqlite::salvageInto(QSqlDatabase &source, QSqlDatabase &target)
         run(target, item.sql, target.databaseName());
         QSqlQuery read(source);
         read.setForwardOnly(true);
+        statementStarts(kMaintenanceLimit);
         if (!read.exec(u"SELECT "_s + key + u", * FROM "_s + quoted(source, item.name))) {
             complete = false;
             continue;
@@ -265,15 +355,186 @@ bool Sqlite::salvageInto(QSqlDatabase &source, QSqlDatabase &target)
     for (const Item &item : items) {
         if (item.type != u"table"_s) {
             QSqlQuery q(target);
+            statementStarts(kMaintenanceLimit);
             if (!q.exec(item.sql)) {
                 complete = false;
             }
         }
     }
+    statementStarts(kMaintenanceLimit);
     if (!target.commit()) {
         throw error(target.lastError(), target.databaseName());
     }
     return complete;
+}
+
+QString Sqlite::keyColumnDefinition(const QSqlDatabase &db)
+{
+    return quoted(db, keyColumn()) + u" INTEGER PRIMARY KEY AUTOINCREMENT"_s;
+}
+
+namespace {
+
+// A query about the table `table` of the schema, run.
+QSqlQuery aboutTable(QSqlDatabase &db, const QString &sql, const QString &table, const QString &path)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    q.addBindValue(table);
+    Sqlite::statementStarts();
+    if (!q.exec()) {
+        throw Sqlite::error(q.lastError(), path);
+    }
+    return q;
+}
+
+// The statement that made the table `table`; "" when there is no such table.
+QString tableStatement(QSqlDatabase &db, const QString &table, const QString &path)
+{
+    QSqlQuery q =
+        aboutTable(db, u"SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"_s, table, path);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+struct ColumnInfo {
+    QString name;
+    QString type;
+    int primaryKey = 0;
+};
+
+std::vector<ColumnInfo> columnsOf(QSqlDatabase &db, const QString &table, const QString &path)
+{
+    QSqlQuery q = aboutTable(db, u"SELECT name, type, pk FROM pragma_table_info(?)"_s, table, path);
+    std::vector<ColumnInfo> columns;
+    while (q.next()) {
+        columns.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()});
+    }
+    return columns;
+}
+
+// The parts of a CREATE TABLE statement: the text before its list of columns, the list's items (the
+// text between the outer parentheses, split at the commas outside quotes, comments and inner
+// parentheses), and the text after the list. False when the statement cannot be read so.
+bool splitTableStatement(const QString &sql, QString *head, QStringList *items, QString *tail)
+{
+    int depth = 0;
+    qsizetype open = -1;
+    qsizetype itemStart = -1;
+    items->clear();
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar end = c == u'[' ? QChar(u']') : c;
+            const qsizetype closing = sql.indexOf(end, i + 1);
+            if (closing < 0) {
+                return false;
+            }
+            i = closing;
+        } else if (c == u'-' && sql.mid(i, 2) == u"--"_s) {
+            const qsizetype eol = sql.indexOf(u'\n', i);
+            i = eol < 0 ? sql.size() : eol;
+        } else if (c == u'/' && sql.mid(i, 2) == u"/*"_s) {
+            const qsizetype closing = sql.indexOf(u"*/"_s, i + 2);
+            if (closing < 0) {
+                return false;
+            }
+            i = closing + 1;
+        } else if (c == u'(') {
+            if (depth == 0) {
+                open = i;
+                itemStart = i + 1;
+            }
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+            if (depth == 0) {
+                items->append(sql.mid(itemStart, i - itemStart));
+                *head = sql.left(open);
+                *tail = sql.mid(i + 1);
+                return open >= 0;
+            }
+        } else if (c == u',' && depth == 1) {
+            items->append(sql.mid(itemStart, i - itemStart));
+            itemStart = i + 1;
+        }
+    }
+    return false;
+}
+
+bool isTableConstraint(const QString &item)
+{
+    static const QStringList words{u"CONSTRAINT"_s, u"PRIMARY"_s, u"UNIQUE"_s, u"CHECK"_s, u"FOREIGN"_s};
+    const QString first = item.trimmed().section(QRegularExpression(u"[\\s(]"_s), 0, 0).toUpper();
+    return words.contains(first);
+}
+
+} // namespace
+
+bool Sqlite::hasStableKeys(QSqlDatabase &db, const QString &table, const QString &path)
+{
+    int keys = 0;
+    bool integerKey = false;
+    for (const ColumnInfo &c : columnsOf(db, table, path)) {
+        if (c.primaryKey > 0) {
+            ++keys;
+            integerKey = c.type.compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0;
+        }
+    }
+    return keys == 1 && integerKey &&
+           tableStatement(db, table, path).contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive);
+}
+
+bool Sqlite::giveStableKeys(QSqlDatabase &db, const QString &table, const QString &path)
+{
+    const QString statement = tableStatement(db, table, path);
+    const std::vector<ColumnInfo> columns = columnsOf(db, table, path);
+    QString head;
+    QStringList items;
+    QString tail;
+    if (statement.isEmpty() || !statement.startsWith(u"CREATE TABLE"_s, Qt::CaseInsensitive) ||
+        !splitTableStatement(statement, &head, &items, &tail)) {
+        return false;
+    }
+    for (const ColumnInfo &c : columns) {
+        if (c.primaryKey > 0 || c.name.compare(keyColumn(), Qt::CaseInsensitive) == 0) {
+            return false;
+        }
+    }
+    if (tail.contains(u"WITHOUT"_s, Qt::CaseInsensitive)) {
+        return false;
+    }
+    qsizetype at = 0;
+    while (at < items.size() && !isTableConstraint(items.at(at))) {
+        ++at;
+    }
+    items.insert(at, u' ' + keyColumnDefinition(db));
+    const QString rebuilt = quoted(db, table + u"~rebuilt"_s);
+    QStringList indexes;
+    QSqlQuery q = aboutTable(
+        db, u"SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"_s,
+        table, path);
+    while (q.next()) {
+        indexes.append(q.value(0).toString());
+    }
+    // A statement still reading the schema would keep the table from being dropped.
+    q.finish();
+    QStringList names;
+    for (const ColumnInfo &c : columns) {
+        names.append(quoted(db, c.name));
+    }
+    const QString list = names.join(u", "_s);
+    run(db, u"CREATE TABLE "_s + rebuilt + u" ("_s + items.join(u',') + u')' + tail, path);
+    // Each row keeps its key as it was.
+    run(db,
+        u"INSERT INTO "_s + rebuilt + u" ("_s + quoted(db, keyColumn()) + u", "_s + list + u") SELECT "_s +
+            rowKey() + u", "_s + list + u" FROM "_s + quoted(db, table),
+        path);
+    run(db, u"DROP TABLE "_s + quoted(db, table), path);
+    run(db, u"ALTER TABLE "_s + rebuilt + u" RENAME TO "_s + quoted(db, table), path);
+    for (const QString &index : indexes) {
+        run(db, index, path);
+    }
+    return true;
 }
 
 } // namespace data

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <vector>
+
 class QSqlDatabase;
 class QSqlError;
 
@@ -23,11 +26,52 @@ public:
     // Sets `db` up to open the existing file `path`: opening never creates a file; read-only when
     // asked. Other connections to the same file may be open at the same time.
     static void configure(QSqlDatabase &db, const QString &path, bool readOnly);
-    // Session settings after a connection opened: how long to wait for another connection's lock.
+    // Session settings after a connection opened: how long to wait for another connection's lock,
+    // and the watch that stops a statement once it has run longer than its limit (a statement that
+    // never ends, such as a trigger that calls itself, becomes an error instead of a hang).
     static void startSession(QSqlDatabase &db);
+    // Sets the limit of the statements this thread runs from now on (until the next call): each is
+    // stopped once it has run for longer.
+    static void statementStarts(std::chrono::milliseconds limit);
+    static void statementStarts() { statementStarts(statementLimit()); }
+    // How long one ordinary statement may run; maintenance (compaction, repair) gets longer.
+    static std::chrono::milliseconds statementLimit();
+    // Sets the limit (the longest a user should ever wait on one step); returns the one before.
+    static std::chrono::milliseconds setStatementLimit(std::chrono::milliseconds limit);
+    static constexpr std::chrono::milliseconds kMaintenanceLimit = std::chrono::minutes(30);
+
+    // The statement that begins a transaction holding the write lock from its start.
+    static QString beginWriteSql() { return QStringLiteral("BEGIN IMMEDIATE"); }
+    // Whether the connection is inside a transaction (the engine ends one by itself after some
+    // failures).
+    static bool inTransaction(const QSqlDatabase &db);
 
     // The column that identifies a row of any table.
     static QString rowKey() { return QStringLiteral("rowid"); }
+
+    // Every table we make ends with this column: the row's key, which the engine never gives to a
+    // second row, even after the first is deleted (a row key may otherwise be handed out again, and
+    // a stale write would land on a newcomer). Record sets do not show it as a field.
+    static QString keyColumn() { return QStringLiteral("RowKey"); }
+    static QString keyColumnDefinition(const QSqlDatabase &db);
+    // Whether the table `table` has a key that is never reused.
+    static bool hasStableKeys(QSqlDatabase &db, const QString &table, const QString &path);
+    // Rebuilds the table `table` of a file made before the key column with it, keeping every row
+    // (its key is the row's key as it was), every field and every index. Runs inside the caller's
+    // transaction. False, changing nothing, when the table's shape does not allow it (a key of its
+    // own, say).
+    static bool giveStableKeys(QSqlDatabase &db, const QString &table, const QString &path);
+
+    // One entry of a file's schema: its kind ("table", "index", "view", "trigger"), its name, the
+    // table it belongs to and the statement that made it.
+    struct SchemaEntry {
+        QString type;
+        QString name;
+        QString table;
+        QString sql;
+    };
+    // Everything the file's schema holds but the engine's own entries.
+    static std::vector<SchemaEntry> schema(QSqlDatabase &db, const QString &path);
 
     // Whether the file begins as a database file does; an empty file is an empty database.
     static bool looksLikeDatabase(const QString &path);

@@ -3,11 +3,19 @@
 #include "components/basic/Checkpoints.h"
 #include "components/files/SystemError.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cstdio>
+#include <mutex>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +27,11 @@ using namespace Qt::StringLiterals;
 namespace files {
 
 namespace {
+
+// A temporary file of ours untouched for this long was left by a write that never finished: a
+// write of the largest file keeps changing its temporary file until it is done.
+constexpr qint64 kStaleAfterSeconds = 3600;
+constexpr qint64 kStaleLookIntervalSeconds = 300;
 
 QByteArray native(const QString &path)
 {
@@ -73,10 +86,87 @@ bool mayReplace(const QString &target, mode_t *mode, bool *exists, QString *reas
     return true;
 }
 
+// Which of `paths` some process (this one included) holds open: its open files are listed under
+// /proc. Processes of other users cannot be looked into; their files are not ours to remove anyway.
+QSet<QByteArray> heldOpen(const QSet<QByteArray> &paths)
+{
+    QSet<QByteArray> held;
+    DIR *processes = ::opendir("/proc");
+    if (processes == nullptr) {
+        return held;
+    }
+    while (const dirent *process = ::readdir(processes)) {
+        if (process->d_name[0] < '1' || process->d_name[0] > '9') {
+            continue;
+        }
+        const QByteArray fdFolder = QByteArray("/proc/") + QByteArray(process->d_name) + "/fd/";
+        DIR *fds = ::opendir(fdFolder.constData());
+        if (fds == nullptr) {
+            continue;
+        }
+        while (const dirent *fd = ::readdir(fds)) {
+            char target[4096];
+            const QByteArray link = fdFolder + fd->d_name;
+            const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+            if (n > 0 && paths.contains(QByteArray(target, n))) {
+                held.insert(QByteArray(target, n));
+            }
+        }
+        ::closedir(fds);
+    }
+    ::closedir(processes);
+    return held;
+}
+
+// Removes what writes of ours left in `folder` when they were stopped half way (a kill, a power
+// cut): hidden files named as createBeside names them (and a database engine's journal of one),
+// owned by this user, untouched for longer than any write takes, and held open by no process.
+// Looked at once every few minutes per folder, so that saving stays one rename.
+void removeStaleTemporaries(const QString &folder)
+{
+    static std::mutex mutex;
+    static QHash<QString, qint64> lastLook;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        auto it = lastLook.find(folder);
+        if (it != lastLook.end() && now - it.value() < kStaleLookIntervalSeconds) {
+            return;
+        }
+        lastLook.insert(folder, now);
+    }
+    static const QRegularExpression ours(u"^\\..+\\.[0-9a-z]{1,13}\\.tmp(-journal)?$"_s);
+    const QStringList names =
+        QDir(folder).entryList({u".*.tmp"_s, u".*.tmp-journal"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    QSet<QByteArray> stale;
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    for (const QString &name : names) {
+        if (!ours.match(name).hasMatch()) {
+            continue;
+        }
+        const QByteArray path = native(canonicalFolder + u'/' + name);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            now - st.st_mtime >= kStaleAfterSeconds) {
+            stale.insert(path);
+        }
+    }
+    if (stale.isEmpty()) {
+        return;
+    }
+    const QSet<QByteArray> held = heldOpen(stale);
+    for (const QByteArray &path : std::as_const(stale)) {
+        if (!held.contains(path)) {
+            ::unlink(path.constData());
+        }
+    }
+}
+
 // A new file beside `target`, created with the permissions a new file gets (the umask applies).
 int createBeside(const QString &target, QString *created, int *errorNumber)
 {
     const QFileInfo info(target);
+    removeStaleTemporaries(info.absolutePath());
     // Short enough that the name stays within the system's limit whatever the target's length.
     const QString stem = info.absolutePath() + u"/."_s + info.fileName().left(120) + u'.';
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -5,6 +5,10 @@
 
 namespace files {
 
+// The new files beside a target are hidden: "." + the target's name + "." + a random word + ".tmp".
+// Such files left behind by a write that was stopped half way (a kill, a power cut) are removed
+// when the folder is next written: once they are an hour old and no process holds them open.
+
 // Writes `bytes` as the whole content of the file `path`, atomically: the data goes to a new file
 // beside it, every write, the flush to the disk and the close are checked, and only then does the
 // new file take the old one's place. On any failure the old file is left exactly as it was, the

@@ -1,5 +1,6 @@
 #include "components/richtext/RtfReader.h"
 
+#include "components/richtext/RtfKeywords.h"
 #include "components/richtext/SymbolFonts.h"
 
 #include <QImage>
@@ -130,353 +131,6 @@ struct PartSpan {
     qsizetype end = -1;  // its closing brace
     int footnote = 0;
 };
-
-enum class Kw {
-    Unknown,
-    // destinations
-    FontTable,
-    ColorTable,
-    Pict,
-    SkipDest,
-    TextDest,
-    Header,
-    Footer,
-    Footnote,
-    Annotation,
-    TextBox,
-    DrawingObject,
-    ObjectData,
-    Field,
-    FieldInstruction,
-    FieldResult,
-    Shape,
-    ShapeInstruction,
-    ShapeName,
-    ShapeValue,
-    ShapeResult,
-    NonShapePict,
-    ListText,
-    Pn,
-    PnTextBefore,
-    PnTextAfter,
-    // document
-    Deff,
-    AnsiCpg,
-    Mac,
-    Pc,
-    Pca,
-    DefTab,
-    PaperW,
-    PaperH,
-    MargL,
-    MargR,
-    MargT,
-    MargB,
-    // fonts
-    FCharset,
-    Cpg,
-    // pictures
-    PngBlip,
-    JpegBlip,
-    OtherBlip,
-    PicW,
-    PicH,
-    PicWGoal,
-    PicHGoal,
-    PicScaleX,
-    PicScaleY,
-    Bin,
-    // old-style numbering
-    PnLvlBlt,
-    PnLvlBody,
-    PnLvlCont,
-    PnLvl,
-    PnDec,
-    PnUcRm,
-    PnLcRm,
-    PnUcLtr,
-    PnLcLtr,
-    PnStart,
-    PnF,
-    // paragraph
-    Par,
-    Page,
-    Sect,
-    Line,
-    Tab,
-    Cell,
-    NestCell,
-    Row,
-    NestRow,
-    Pard,
-    InTbl,
-    Itap,
-    PageBB,
-    Ql,
-    Qr,
-    Qc,
-    Qj,
-    Li,
-    Ri,
-    Fi,
-    Sb,
-    Sa,
-    Tx,
-    Tqc,
-    Tqr,
-    Tqdec,
-    Tb,
-    // table rows
-    Trowd,
-    TrLeft,
-    CellX,
-    ClMgf,
-    ClMrg,
-    ClVmgf,
-    ClVmrg,
-    ClCbPat,
-    ClBorder,
-    // character
-    Plain,
-    F,
-    Fs,
-    B,
-    I,
-    Ul,
-    UlNone,
-    Strike,
-    Super,
-    Sub,
-    NoSuperSub,
-    Cf,
-    Highlight,
-    Cb,
-    V,
-    U,
-    Uc,
-    Red,
-    Green,
-    Blue,
-    ChFtn,
-    // merge fields
-    AtxNt,
-    // special characters
-    EmDash,
-    EnDash,
-    Bullet,
-    LQuote,
-    RQuote,
-    LDblQuote,
-    RDblQuote,
-    EmSpace,
-    EnSpace,
-};
-
-const std::unordered_map<std::string_view, Kw> &keywords()
-{
-    static const std::unordered_map<std::string_view, Kw> table = {
-        {"fonttbl", Kw::FontTable},
-        {"colortbl", Kw::ColorTable},
-        {"pict", Kw::Pict},
-        // Destinations whose content is not body text.
-        {"stylesheet", Kw::SkipDest},
-        {"info", Kw::SkipDest},
-        {"xe", Kw::SkipDest},
-        {"tc", Kw::SkipDest},
-        {"txe", Kw::SkipDest},
-        {"rxe", Kw::SkipDest},
-        {"filetbl", Kw::SkipDest},
-        {"revtbl", Kw::SkipDest},
-        {"listtable", Kw::SkipDest},
-        {"listoverridetable", Kw::SkipDest},
-        {"rsidtbl", Kw::SkipDest},
-        {"author", Kw::SkipDest},
-        {"operator", Kw::SkipDest},
-        {"title", Kw::SkipDest},
-        {"subject", Kw::SkipDest},
-        {"keywords", Kw::SkipDest},
-        {"comment", Kw::SkipDest},
-        {"doccomm", Kw::SkipDest},
-        {"ftnsep", Kw::SkipDest},
-        {"ftnsepc", Kw::SkipDest},
-        {"ftncn", Kw::SkipDest},
-        {"aftnsep", Kw::SkipDest},
-        {"aftnsepc", Kw::SkipDest},
-        {"aftncn", Kw::SkipDest},
-        {"objclass", Kw::SkipDest},
-        {"template", Kw::SkipDest},
-        {"private", Kw::SkipDest},
-        {"atnid", Kw::SkipDest},
-        {"atnauthor", Kw::SkipDest},
-        {"atndate", Kw::SkipDest},
-        {"atnref", Kw::SkipDest},
-        {"bkmkstart", Kw::SkipDest},
-        {"bkmkend", Kw::SkipDest},
-        {"datafield", Kw::SkipDest},
-        {"pgdsctbl", Kw::SkipDest},
-        // Destinations that hold parts of a letter we do not keep.
-        {"header", Kw::Header},
-        {"headerl", Kw::Header},
-        {"headerr", Kw::Header},
-        {"headerf", Kw::Header},
-        {"footer", Kw::Footer},
-        {"footerl", Kw::Footer},
-        {"footerr", Kw::Footer},
-        {"footerf", Kw::Footer},
-        {"footnote", Kw::Footnote},
-        {"annotation", Kw::Annotation},
-        {"shptxt", Kw::TextBox},
-        {"do", Kw::DrawingObject},
-        {"objdata", Kw::ObjectData},
-        // Destinations whose content is read as text.
-        {"shppict", Kw::TextDest},
-        {"result", Kw::TextDest},
-        {"object", Kw::TextDest},
-        {"pntext", Kw::ListText},
-        {"listtext", Kw::ListText},
-        {"field", Kw::Field},
-        {"fldinst", Kw::FieldInstruction},
-        {"fldrslt", Kw::FieldResult},
-        {"shp", Kw::Shape},
-        {"shpinst", Kw::ShapeInstruction},
-        {"sn", Kw::ShapeName},
-        {"sv", Kw::ShapeValue},
-        {"shprslt", Kw::ShapeResult},
-        {"nonshppict", Kw::NonShapePict},
-        {"pn", Kw::Pn},
-        {"pntxtb", Kw::PnTextBefore},
-        {"pntxta", Kw::PnTextAfter},
-        {"deff", Kw::Deff},
-        {"ansicpg", Kw::AnsiCpg},
-        {"mac", Kw::Mac},
-        {"pc", Kw::Pc},
-        {"pca", Kw::Pca},
-        {"deftab", Kw::DefTab},
-        {"paperw", Kw::PaperW},
-        {"paperh", Kw::PaperH},
-        {"margl", Kw::MargL},
-        {"margr", Kw::MargR},
-        {"margt", Kw::MargT},
-        {"margb", Kw::MargB},
-        {"pgwsxn", Kw::PaperW},
-        {"pghsxn", Kw::PaperH},
-        {"marglsxn", Kw::MargL},
-        {"margrsxn", Kw::MargR},
-        {"margtsxn", Kw::MargT},
-        {"margbsxn", Kw::MargB},
-        {"fcharset", Kw::FCharset},
-        {"cpg", Kw::Cpg},
-        {"pngblip", Kw::PngBlip},
-        {"jpegblip", Kw::JpegBlip},
-        {"wmetafile", Kw::OtherBlip},
-        {"emfblip", Kw::OtherBlip},
-        {"macpict", Kw::OtherBlip},
-        {"dibitmap", Kw::OtherBlip},
-        {"wbitmap", Kw::OtherBlip},
-        {"pmmetafile", Kw::OtherBlip},
-        {"picw", Kw::PicW},
-        {"pich", Kw::PicH},
-        {"picwgoal", Kw::PicWGoal},
-        {"pichgoal", Kw::PicHGoal},
-        {"picscalex", Kw::PicScaleX},
-        {"picscaley", Kw::PicScaleY},
-        {"bin", Kw::Bin},
-        {"pnlvlblt", Kw::PnLvlBlt},
-        {"pnlvlbody", Kw::PnLvlBody},
-        {"pnlvlcont", Kw::PnLvlCont},
-        {"pnlvl", Kw::PnLvl},
-        {"pndec", Kw::PnDec},
-        {"pnucrm", Kw::PnUcRm},
-        {"pnlcrm", Kw::PnLcRm},
-        {"pnucltr", Kw::PnUcLtr},
-        {"pnlcltr", Kw::PnLcLtr},
-        {"pnstart", Kw::PnStart},
-        {"pnf", Kw::PnF},
-        {"par", Kw::Par},
-        {"sect", Kw::Sect},
-        {"page", Kw::Page},
-        {"line", Kw::Line},
-        {"tab", Kw::Tab},
-        {"cell", Kw::Cell},
-        {"nestcell", Kw::NestCell},
-        {"row", Kw::Row},
-        {"nestrow", Kw::NestRow},
-        {"pard", Kw::Pard},
-        {"intbl", Kw::InTbl},
-        {"itap", Kw::Itap},
-        {"pagebb", Kw::PageBB},
-        {"ql", Kw::Ql},
-        {"qr", Kw::Qr},
-        {"qc", Kw::Qc},
-        {"qj", Kw::Qj},
-        {"li", Kw::Li},
-        {"lin", Kw::Li},
-        {"ri", Kw::Ri},
-        {"rin", Kw::Ri},
-        {"fi", Kw::Fi},
-        {"sb", Kw::Sb},
-        {"sa", Kw::Sa},
-        {"tx", Kw::Tx},
-        {"tqc", Kw::Tqc},
-        {"tqr", Kw::Tqr},
-        {"tqdec", Kw::Tqdec},
-        {"tb", Kw::Tb},
-        {"trowd", Kw::Trowd},
-        {"trleft", Kw::TrLeft},
-        {"cellx", Kw::CellX},
-        {"clmgf", Kw::ClMgf},
-        {"clmrg", Kw::ClMrg},
-        {"clvmgf", Kw::ClVmgf},
-        {"clvmrg", Kw::ClVmrg},
-        {"clcbpat", Kw::ClCbPat},
-        {"clbrdrt", Kw::ClBorder},
-        {"clbrdrl", Kw::ClBorder},
-        {"clbrdrb", Kw::ClBorder},
-        {"clbrdrr", Kw::ClBorder},
-        {"plain", Kw::Plain},
-        {"f", Kw::F},
-        {"fs", Kw::Fs},
-        {"b", Kw::B},
-        {"i", Kw::I},
-        {"ul", Kw::Ul},
-        {"uld", Kw::Ul},
-        {"uldb", Kw::Ul},
-        {"uldash", Kw::Ul},
-        {"uldashd", Kw::Ul},
-        {"uldashdd", Kw::Ul},
-        {"ulth", Kw::Ul},
-        {"ulw", Kw::Ul},
-        {"ulwave", Kw::Ul},
-        {"ulnone", Kw::UlNone},
-        {"strike", Kw::Strike},
-        {"striked", Kw::Strike},
-        {"super", Kw::Super},
-        {"sub", Kw::Sub},
-        {"nosupersub", Kw::NoSuperSub},
-        {"cf", Kw::Cf},
-        {"highlight", Kw::Highlight},
-        {"cb", Kw::Cb},
-        {"chcbpat", Kw::Cb},
-        {"v", Kw::V},
-        {"u", Kw::U},
-        {"uc", Kw::Uc},
-        {"red", Kw::Red},
-        {"green", Kw::Green},
-        {"blue", Kw::Blue},
-        {"chftn", Kw::ChFtn},
-        {"ATXnt", Kw::AtxNt},
-        {"emdash", Kw::EmDash},
-        {"endash", Kw::EnDash},
-        {"bullet", Kw::Bullet},
-        {"lquote", Kw::LQuote},
-        {"rquote", Kw::RQuote},
-        {"ldblquote", Kw::LDblQuote},
-        {"rdblquote", Kw::RDblQuote},
-        {"emspace", Kw::EmSpace},
-        {"enspace", Kw::EnSpace},
-    };
-    return table;
-}
 
 // Code page 42 stands for a symbol font's own codes.
 constexpr int SymbolCodepage = 42;
@@ -691,8 +345,57 @@ private:
     bool closeGroup();
     RtfStatus controlWord();
     void keyword(std::string_view word, bool hasParam, int param);
-    void destination(Kw kw, bool star);
+    void openDestination(Kw kw);
     void textByte(uchar byte);
+
+    // A control word as the destinations' handlers take it.
+    struct ControlWord {
+        Kw kw;
+        KwClass cls;
+        std::string_view word;
+        bool hasParam;
+        int param;
+        bool on() const { return !hasParam || param != 0; }
+    };
+    // How a destination reads its group: its control words, its text bytes, its bytes written as
+    // \'hh, and the end of the group (given the destination around it).
+    struct Handler {
+        void (Reader::*keyword)(const ControlWord &word);
+        void (Reader::*text)(uchar byte);
+        void (Reader::*escaped)(uchar byte);
+        void (Reader::*close)(Dest outer);
+    };
+    static const Handler &handlerOf(Dest dest);
+    void ignoreKeyword(const ControlWord &word);
+    void ignoreByte(uchar byte);
+    void noClose(Dest outer);
+    // Body text, and the text of list labels.
+    void bodyKeyword(const ControlWord &word);
+    void documentKeyword(const ControlWord &word);
+    void breakKeyword(const ControlWord &word);
+    void specialCharacter(const ControlWord &word);
+    void rowKeyword(const ControlWord &word);
+    void paragraphKeyword(const ControlWord &word);
+    void characterKeyword(const ControlWord &word);
+    void textBytes(uchar byte);
+    void escapedBytes(uchar byte);
+    // The font table and the colour table.
+    void fontTableKeyword(const ControlWord &word);
+    void fontTableText(uchar byte);
+    void fontTableEscaped(uchar byte);
+    void fontTableClose(Dest outer);
+    void colorTableKeyword(const ControlWord &word);
+    void colorTableText(uchar byte);
+    void colorTableClose(Dest outer);
+    // Pictures, fields, shapes and old-style numbering.
+    void pictureKeyword(const ControlWord &word);
+    void pictureText(uchar byte);
+    void pictureClose(Dest outer);
+    void fieldInstructionKeyword(const ControlWord &word);
+    void fieldInstructionText(uchar byte);
+    void shapeNameText(uchar byte);
+    void listNumberKeyword(const ControlWord &word);
+    void listTextKeyword(const ControlWord &word);
     void appendChar(QChar c);
     void flushBytes();
     void flushText();
@@ -929,19 +632,7 @@ bool Reader::closeGroup()
     if (g.part >= 0) {
         m_partSpans[size_t(g.part)].end = m_pos - 1;
     }
-    const Dest closing = g.dest;
-    const Dest outer = m_stack[m_stack.size() - 2].dest;
-    if (closing == Dest::Picture && outer != Dest::Picture) {
-        finishPicture();
-    }
-    if (closing == Dest::FontTable) {
-        commitFont();
-    }
-    if (closing == Dest::ColorTable && outer != Dest::ColorTable && m_red >= 0 &&
-        m_colors.size() < size_t(MaxRtfColors)) {
-        m_colors.push_back(qRgb(m_red, m_green < 0 ? 0 : m_green, m_blue < 0 ? 0 : m_blue));
-        m_red = m_green = m_blue = -1;
-    }
+    (this->*handlerOf(g.dest).close)(m_stack[m_stack.size() - 2].dest);
     m_stack.pop_back();
     return true;
 }
@@ -1022,25 +713,7 @@ RtfStatus Reader::controlWord()
             --m_skip;
             return RtfStatus::Ok;
         }
-        const Dest dest = top().dest;
-        const char byte = char(hi * 16 + lo);
-        switch (dest) {
-        case Dest::Text:
-        case Dest::ListTextBefore:
-        case Dest::ListTextAfter: {
-            const int cp = codepage();
-            if (!m_bytes.isEmpty() && cp != m_bytesCodepage) {
-                flushBytes();
-            }
-            m_bytesCodepage = cp;
-            m_bytes.append(byte);
-            break;
-        }
-        case Dest::FontTable: m_fontBytes.append(byte); break;
-        case Dest::FieldInstruction:
-        case Dest::ShapeName: textByte(uchar(byte)); break;
-        default: break;
-        }
+        (this->*handlerOf(top().dest).escaped)(uchar(hi * 16 + lo));
         return RtfStatus::Ok;
     }
     case '*': changeTop().starPending = true; return RtfStatus::Ok;
@@ -1082,7 +755,7 @@ void Reader::lose(const QString &part)
 }
 
 // Destination keywords: what the group they open holds.
-void Reader::destination(Kw kw, bool star)
+void Reader::openDestination(Kw kw)
 {
     const Dest outer = top().dest;
     const bool inBody = outer == Dest::Text;
@@ -1209,7 +882,6 @@ void Reader::destination(Kw kw, bool star)
     case Kw::PnTextAfter: set(outer == Dest::ListNumber ? Dest::ListTextAfter : Dest::Skip); return;
     default: break;
     }
-    Q_UNUSED(star);
 }
 
 // The number of the footnote whose group comes now: the mark just read, or a new one.
@@ -1232,150 +904,109 @@ int Reader::footnoteMark()
     return m_footnotes;
 }
 
+// ---- control words ----------------------------------------------------------------------------
+
 void Reader::keyword(std::string_view word, bool hasParam, int param)
 {
     m_keyword = QByteArray(word.data(), qsizetype(word.size()));
-    const auto found = keywords().find(word);
-    const Kw kw = found == keywords().end() ? Kw::Unknown : found->second;
+    const Keyword found = lookupKeyword(word);
     const bool star = top().starPending;
     if (star) {
         changeTop().starPending = false;
     }
-
-    if (kw < Kw::Deff) {
-        if (kw == Kw::Unknown) {
-            if (star) {
-                changeTop().dest = Dest::Skip; // an optional destination we do not know
-            }
-            if (top().dest == Dest::Text && m_skip > 0) {
-                --m_skip;
-            }
-            return;
+    if (found.cls == KwClass::Unknown) {
+        if (star) {
+            changeTop().dest = Dest::Skip; // an optional destination we do not know
         }
+        if (top().dest == Dest::Text && m_skip > 0) {
+            --m_skip;
+        }
+        return;
+    }
+    if (found.cls == KwClass::Destination) {
         flushText();
-        destination(kw, star);
+        openDestination(found.kw);
         return;
     }
+    (this->*handlerOf(top().dest).keyword)(ControlWord{found.kw, found.cls, word, hasParam, param});
+}
 
-    const bool on = !hasParam || param != 0;
-    switch (top().dest) {
-    case Dest::Skip:
-    case Dest::ShapeInstruction:
-    case Dest::ShapePicture:
-    case Dest::ShapeName: return;
-    case Dest::FieldInstruction:
-        if (kw == Kw::U) {
-            textByte('?');
-        }
-        return;
-    case Dest::FontTable:
-        switch (kw) {
-        case Kw::F:
-            commitFont();
-            m_fontNumber = param;
-            m_fontBytes.clear();
-            m_fontName.clear();
-            m_fontCodepage = 0;
-            break;
-        case Kw::FCharset: m_fontCodepage = codepageOfCharset(param); break;
-        case Kw::Cpg:
-            if (param > 0) {
-                m_fontCodepage = param;
-            }
-            break;
-        case Kw::U:
-            flushFontBytes();
-            if (param < 0) {
-                param += 65536;
-            }
-            if (param > 0 && param <= 0xFFFF && isTextCharacter(char16_t(param))) {
-                m_fontName += QChar(char16_t(param));
-            }
-            m_skip = top().unicodeSkip;
-            break;
-        case Kw::Uc: changeTop().unicodeSkip = std::clamp(param, 0, 10); break;
-        default: break;
-        }
-        return;
-    case Dest::ColorTable:
-        switch (kw) {
-        case Kw::Red: m_red = std::clamp(param, 0, 255); break;
-        case Kw::Green: m_green = std::clamp(param, 0, 255); break;
-        case Kw::Blue: m_blue = std::clamp(param, 0, 255); break;
-        default: break;
-        }
-        return;
-    case Dest::Picture:
-        if (kw != Kw::Bin && m_picture.header.size() < 4096) {
-            m_picture.header += '\\' + QByteArray(word.data(), qsizetype(word.size()));
-            if (hasParam) {
-                m_picture.header += QByteArray::number(param);
-            }
-        }
-        switch (kw) {
-        case Kw::PngBlip: m_picture.kind = Picture::Png; break;
-        case Kw::JpegBlip: m_picture.kind = Picture::Jpeg; break;
-        case Kw::OtherBlip:
-            m_picture.kind = Picture::Other;
-            m_picture.otherName = QByteArray(word.data(), qsizetype(word.size()));
-            break;
-        case Kw::PicW: m_picture.picw = std::clamp(param, 0, 1000000); break;
-        case Kw::PicH: m_picture.pich = std::clamp(param, 0, 1000000); break;
-        case Kw::PicWGoal: m_picture.goalw = std::clamp(param, 0, MaxLength); break;
-        case Kw::PicHGoal: m_picture.goalh = std::clamp(param, 0, MaxLength); break;
-        case Kw::PicScaleX: m_picture.scalex = param; break;
-        case Kw::PicScaleY: m_picture.scaley = param; break;
-        default: break;
-        }
-        return;
-    case Dest::ListNumber:
-        switch (kw) {
-        case Kw::PnLvlBlt: m_numbering.kind = Numbering::Bullet; break;
-        case Kw::PnLvlBody:
-        case Kw::PnLvl: m_numbering.kind = Numbering::Number; break;
-        case Kw::PnLvlCont: m_numbering.kind = Numbering::Continue; break;
-        case Kw::PnDec: m_numbering.style = 0; break;
-        case Kw::PnUcRm: m_numbering.style = 1; break;
-        case Kw::PnLcRm: m_numbering.style = 2; break;
-        case Kw::PnUcLtr: m_numbering.style = 3; break;
-        case Kw::PnLcLtr: m_numbering.style = 4; break;
-        case Kw::PnStart: m_numbering.start = std::clamp(param, 0, 1000000); break;
-        case Kw::PnF: m_numbering.font = param; break;
-        default: break;
-        }
-        return;
+void Reader::textByte(uchar byte)
+{
+    (this->*handlerOf(top().dest).text)(byte);
+}
+
+// Each destination's handler. A destination added to Dest gets its entry here; the compiler
+// names any that has none.
+const Reader::Handler &Reader::handlerOf(Dest dest)
+{
+    static const Handler body{&Reader::bodyKeyword, &Reader::textBytes, &Reader::escapedBytes,
+                              &Reader::noClose};
+    static const Handler fontTable{&Reader::fontTableKeyword, &Reader::fontTableText,
+                                   &Reader::fontTableEscaped, &Reader::fontTableClose};
+    static const Handler colorTable{&Reader::colorTableKeyword, &Reader::colorTableText, &Reader::ignoreByte,
+                                    &Reader::colorTableClose};
+    static const Handler picture{&Reader::pictureKeyword, &Reader::pictureText, &Reader::ignoreByte,
+                                 &Reader::pictureClose};
+    static const Handler fieldInstruction{&Reader::fieldInstructionKeyword, &Reader::fieldInstructionText,
+                                          &Reader::fieldInstructionText, &Reader::noClose};
+    static const Handler shapeName{&Reader::ignoreKeyword, &Reader::shapeNameText, &Reader::shapeNameText,
+                                   &Reader::noClose};
+    static const Handler listNumber{&Reader::listNumberKeyword, &Reader::ignoreByte, &Reader::ignoreByte,
+                                    &Reader::noClose};
+    static const Handler listText{&Reader::listTextKeyword, &Reader::textBytes, &Reader::escapedBytes,
+                                  &Reader::noClose};
+    static const Handler ignored{&Reader::ignoreKeyword, &Reader::ignoreByte, &Reader::ignoreByte,
+                                 &Reader::noClose};
+    switch (dest) {
+    case Dest::Text: return body;
+    case Dest::FontTable: return fontTable;
+    case Dest::ColorTable: return colorTable;
+    case Dest::Picture: return picture;
+    case Dest::FieldInstruction: return fieldInstruction;
+    case Dest::ShapeName: return shapeName;
+    case Dest::ListNumber: return listNumber;
     case Dest::ListTextBefore:
-    case Dest::ListTextAfter:
-        if (kw == Kw::U) {
-            flushBytes();
-            if (param < 0) {
-                param += 65536;
-            }
-            if (param > 0 && param <= 0xFFFF) {
-                const FontEntry *font = nullptr;
-                if (const auto it = m_fonts.find(m_numbering.font); it != m_fonts.end()) {
-                    font = &it->second;
-                }
-                const char16_t c = font && font->symbol != SymbolFont::None
-                                       ? symbolToUnicode(font->symbol, unsigned(param))
-                                       : char16_t(param);
-                if (isTextCharacter(c)) {
-                    (top().dest == Dest::ListTextBefore ? m_numbering.before : m_numbering.after) += QChar(c);
-                }
-            }
-            m_skip = top().unicodeSkip;
-        }
-        return;
-    case Dest::Text: break;
+    case Dest::ListTextAfter: return listText;
+    case Dest::Skip:
+    case Dest::ShapeInstruction: // only its picture property is read, in a group of its own
+    case Dest::ShapePicture:     // its \pict opens the picture
+        return ignored;
     }
+    return ignored;
+}
 
-    // Body text. The run so far keeps the format it was typed in.
+void Reader::ignoreKeyword(const ControlWord &) {}
+
+void Reader::ignoreByte(uchar) {}
+
+void Reader::noClose(Dest) {}
+
+// ---- body text ------------------------------------------------------------------------------------
+
+void Reader::bodyKeyword(const ControlWord &w)
+{
+    // The run so far keeps the format it was typed in.
     flushText();
-    if (m_skip > 0 && kw != Kw::Par) {
+    if (m_skip > 0 && w.kw != Kw::Par) {
         --m_skip;
         return;
     }
-    switch (kw) {
+    switch (w.cls) {
+    case KwClass::Document: documentKeyword(w); return;
+    case KwClass::Break: breakKeyword(w); return;
+    case KwClass::Special: specialCharacter(w); return;
+    case KwClass::Row: rowKeyword(w); return;
+    case KwClass::Paragraph: paragraphKeyword(w); return;
+    case KwClass::Character: characterKeyword(w); return;
+    default: return; // a keyword of another destination's
+    }
+}
+
+void Reader::documentKeyword(const ControlWord &w)
+{
+    const int param = w.param;
+    switch (w.kw) {
     case Kw::Deff: m_defaultFont = param; return;
     case Kw::AnsiCpg:
         if (param > 0) {
@@ -1404,6 +1035,13 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
     case Kw::MargT: m_page.marginTop = std::clamp(param, 0, MaxLength); return;
     case Kw::MargR: m_marginRight = std::clamp(param, 0, MaxLength); return;
     case Kw::MargB: m_marginBottom = std::clamp(param, 0, MaxLength); return;
+    default: return;
+    }
+}
+
+void Reader::breakKeyword(const ControlWord &w)
+{
+    switch (w.kw) {
     case Kw::Par:
     case Kw::Sect:
         m_skip = 0;
@@ -1420,6 +1058,13 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
         return;
     case Kw::Cell: endCell(); return;
     case Kw::Row: endRow(); return;
+    default: return;
+    }
+}
+
+void Reader::specialCharacter(const ControlWord &w)
+{
+    switch (w.kw) {
     case Kw::ChFtn: {
         // A footnote's automatic mark: its number, as a run of its own.
         flushText();
@@ -1443,7 +1088,7 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
     case Kw::EmSpace: appendChar(QChar(0x2003)); return;
     case Kw::EnSpace: appendChar(QChar(0x2002)); return;
     case Kw::U: {
-        int code = param;
+        int code = w.param;
         if (code < 0) {
             code += 65536;
         }
@@ -1465,7 +1110,14 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
         m_skip = top().unicodeSkip;
         return;
     }
-    // Table rows.
+    default: return;
+    }
+}
+
+void Reader::rowKeyword(const ControlWord &w)
+{
+    const int param = w.param;
+    switch (w.kw) {
     case Kw::Trowd:
         m_rowDef = RowDef{};
         m_cellDef = CellDef{};
@@ -1484,13 +1136,15 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
     case Kw::ClVmrg: m_cellDef.vmergeUp = true; return;
     case Kw::ClCbPat: m_cellDef.shading = std::max(0, param); return;
     case Kw::ClBorder: m_cellDef.border = true; return;
-    default: break;
+    default: return;
     }
+}
 
-    Group &g = changeTop();
-    ParaState &para = g.para;
-    CharState &ch = g.ch;
-    switch (kw) {
+void Reader::paragraphKeyword(const ControlWord &w)
+{
+    const int param = w.param;
+    ParaState &para = changeTop().para;
+    switch (w.kw) {
     case Kw::Pard:
         para = ParaState{};
         m_numbering = Numbering{};
@@ -1502,7 +1156,7 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
         para.inTable = para.nest > 0;
         break;
     case Kw::PageBB:
-        para.pageBreakBefore = on;
+        para.pageBreakBefore = w.on();
         m_paraKeywordSeen = true;
         break;
     case Kw::Ql:
@@ -1558,6 +1212,17 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
         para.nextTabType = QTextOption::LeftTab;
         m_paraKeywordSeen = true;
         break;
+    default: break;
+    }
+}
+
+void Reader::characterKeyword(const ControlWord &w)
+{
+    const int param = w.param;
+    const bool on = w.on();
+    Group &g = changeTop();
+    CharState &ch = g.ch;
+    switch (w.kw) {
     case Kw::Plain: {
         const int tag = ch.tag;
         const int serial = ch.tagSerial;
@@ -1606,98 +1271,266 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
     }
 }
 
-void Reader::textByte(uchar byte)
+// Text bytes of the body and of a list label's text: ASCII as it is, other bytes decoded in the
+// code page of the font in force.
+void Reader::textBytes(uchar byte)
 {
-    switch (top().dest) {
-    case Dest::Text:
-    case Dest::ListTextBefore:
-    case Dest::ListTextAfter:
-        if (m_skip > 0) {
-            --m_skip;
-            return;
-        }
-        if (byte < 0x80 && m_bytes.isEmpty() && top().dest == Dest::Text && codepage() != SymbolCodepage) {
-            if ((byte >= 0x20 && byte != 0x7F) || byte == '\t') {
-                m_text.append(QLatin1Char(char(byte)));
-                m_endedWithPar = false;
-            }
-            return;
-        }
-        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
-            return; // control bytes are not text
-        }
-        {
-            const int cp = codepage();
-            if (!m_bytes.isEmpty() && cp != m_bytesCodepage) {
-                flushBytes();
-            }
-            if (byte < 0x80 && !isMultiByte(cp) && cp != SymbolCodepage) {
-                flushBytes();
-                if (top().dest == Dest::Text) {
-                    m_text.append(QLatin1Char(char(byte)));
-                } else {
-                    (top().dest == Dest::ListTextBefore ? m_numbering.before : m_numbering.after) +=
-                        QLatin1Char(char(byte));
-                }
-                return;
-            }
-            m_bytesCodepage = cp;
-            m_bytes.append(char(byte));
-        }
+    if (m_skip > 0) {
+        --m_skip;
         return;
-    case Dest::FontTable:
-        if (byte == ';') {
-            commitFont();
-        } else if (m_skip > 0) {
-            --m_skip;
-        } else if (m_fontBytes.size() + m_fontName.size() < 1024) {
-            m_fontBytes.append(char(byte));
-        }
-        return;
-    case Dest::ColorTable:
-        if (byte == ';' && m_colors.size() < size_t(MaxRtfColors)) {
-            if (m_red < 0 && m_green < 0 && m_blue < 0) {
-                m_colors.push_back(0); // automatic
-            } else {
-                m_colors.push_back(qRgb(std::max(0, m_red), std::max(0, m_green), std::max(0, m_blue)));
-            }
-            m_red = m_green = m_blue = -1;
-        }
-        return;
-    case Dest::Picture: {
-        int v = -1;
-        if (byte >= '0' && byte <= '9') {
-            v = byte - '0';
-        } else if (byte >= 'a' && byte <= 'f') {
-            v = byte - 'a' + 10;
-        } else if (byte >= 'A' && byte <= 'F') {
-            v = byte - 'A' + 10;
-        }
-        if (v >= 0) {
-            if (m_picture.nibble < 0) {
-                m_picture.nibble = v;
-            } else {
-                m_picture.data.append(char(m_picture.nibble * 16 + v));
-                m_picture.nibble = -1;
-            }
+    }
+    if (byte < 0x80 && m_bytes.isEmpty() && top().dest == Dest::Text && codepage() != SymbolCodepage) {
+        if ((byte >= 0x20 && byte != 0x7F) || byte == '\t') {
+            m_text.append(QLatin1Char(char(byte)));
+            m_endedWithPar = false;
         }
         return;
     }
-    case Dest::FieldInstruction:
-        if (m_fieldInstruction.size() < 4096 && byte >= 0x20) {
-            m_fieldInstruction += QLatin1Char(char(byte));
-        }
-        return;
-    case Dest::ShapeName:
-        if (m_shapeName.size() < 64 && byte > 0x20) {
-            m_shapeName += QLatin1Char(char(byte));
-        }
-        return;
-    case Dest::ListNumber:
-    case Dest::ShapeInstruction:
-    case Dest::ShapePicture:
-    case Dest::Skip: return;
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+        return; // control bytes are not text
     }
+    const int cp = codepage();
+    if (!m_bytes.isEmpty() && cp != m_bytesCodepage) {
+        flushBytes();
+    }
+    if (byte < 0x80 && !isMultiByte(cp) && cp != SymbolCodepage) {
+        flushBytes();
+        if (top().dest == Dest::Text) {
+            m_text.append(QLatin1Char(char(byte)));
+        } else {
+            (top().dest == Dest::ListTextBefore ? m_numbering.before : m_numbering.after) +=
+                QLatin1Char(char(byte));
+        }
+        return;
+    }
+    m_bytesCodepage = cp;
+    m_bytes.append(char(byte));
+}
+
+// A byte written as \'hh: always a byte of the font's code page.
+void Reader::escapedBytes(uchar byte)
+{
+    const int cp = codepage();
+    if (!m_bytes.isEmpty() && cp != m_bytesCodepage) {
+        flushBytes();
+    }
+    m_bytesCodepage = cp;
+    m_bytes.append(char(byte));
+}
+
+// ---- font table -----------------------------------------------------------------------------------
+
+void Reader::fontTableKeyword(const ControlWord &w)
+{
+    int param = w.param;
+    switch (w.kw) {
+    case Kw::F:
+        commitFont();
+        m_fontNumber = param;
+        m_fontBytes.clear();
+        m_fontName.clear();
+        m_fontCodepage = 0;
+        break;
+    case Kw::FCharset: m_fontCodepage = codepageOfCharset(param); break;
+    case Kw::Cpg:
+        if (param > 0) {
+            m_fontCodepage = param;
+        }
+        break;
+    case Kw::U:
+        flushFontBytes();
+        if (param < 0) {
+            param += 65536;
+        }
+        if (param > 0 && param <= 0xFFFF && isTextCharacter(char16_t(param))) {
+            m_fontName += QChar(char16_t(param));
+        }
+        m_skip = top().unicodeSkip;
+        break;
+    case Kw::Uc: changeTop().unicodeSkip = std::clamp(param, 0, 10); break;
+    default: break;
+    }
+}
+
+void Reader::fontTableText(uchar byte)
+{
+    if (byte == ';') {
+        commitFont();
+    } else if (m_skip > 0) {
+        --m_skip;
+    } else if (m_fontBytes.size() + m_fontName.size() < 1024) {
+        m_fontBytes.append(char(byte));
+    }
+}
+
+void Reader::fontTableEscaped(uchar byte)
+{
+    m_fontBytes.append(char(byte));
+}
+
+// Each font's group ends its entry, and so does the table's.
+void Reader::fontTableClose(Dest)
+{
+    commitFont();
+}
+
+// ---- colour table ---------------------------------------------------------------------------------
+
+void Reader::colorTableKeyword(const ControlWord &w)
+{
+    switch (w.kw) {
+    case Kw::Red: m_red = std::clamp(w.param, 0, 255); break;
+    case Kw::Green: m_green = std::clamp(w.param, 0, 255); break;
+    case Kw::Blue: m_blue = std::clamp(w.param, 0, 255); break;
+    default: break;
+    }
+}
+
+void Reader::colorTableText(uchar byte)
+{
+    if (byte == ';' && m_colors.size() < size_t(MaxRtfColors)) {
+        if (m_red < 0 && m_green < 0 && m_blue < 0) {
+            m_colors.push_back(0); // automatic
+        } else {
+            m_colors.push_back(qRgb(std::max(0, m_red), std::max(0, m_green), std::max(0, m_blue)));
+        }
+        m_red = m_green = m_blue = -1;
+    }
+}
+
+// A last colour without its ";" still counts.
+void Reader::colorTableClose(Dest outer)
+{
+    if (outer != Dest::ColorTable && m_red >= 0 && m_colors.size() < size_t(MaxRtfColors)) {
+        m_colors.push_back(qRgb(m_red, m_green < 0 ? 0 : m_green, m_blue < 0 ? 0 : m_blue));
+        m_red = m_green = m_blue = -1;
+    }
+}
+
+// ---- pictures ---------------------------------------------------------------------------------------
+
+void Reader::pictureKeyword(const ControlWord &w)
+{
+    const int param = w.param;
+    if (w.kw != Kw::Bin && m_picture.header.size() < 4096) {
+        m_picture.header += '\\' + QByteArray(w.word.data(), qsizetype(w.word.size()));
+        if (w.hasParam) {
+            m_picture.header += QByteArray::number(param);
+        }
+    }
+    switch (w.kw) {
+    case Kw::PngBlip: m_picture.kind = Picture::Png; break;
+    case Kw::JpegBlip: m_picture.kind = Picture::Jpeg; break;
+    case Kw::OtherBlip:
+        m_picture.kind = Picture::Other;
+        m_picture.otherName = QByteArray(w.word.data(), qsizetype(w.word.size()));
+        break;
+    case Kw::PicW: m_picture.picw = std::clamp(param, 0, 1000000); break;
+    case Kw::PicH: m_picture.pich = std::clamp(param, 0, 1000000); break;
+    case Kw::PicWGoal: m_picture.goalw = std::clamp(param, 0, MaxLength); break;
+    case Kw::PicHGoal: m_picture.goalh = std::clamp(param, 0, MaxLength); break;
+    case Kw::PicScaleX: m_picture.scalex = param; break;
+    case Kw::PicScaleY: m_picture.scaley = param; break;
+    default: break;
+    }
+}
+
+// A picture's data as hexadecimal digits; anything else between them is passed over.
+void Reader::pictureText(uchar byte)
+{
+    int v = -1;
+    if (byte >= '0' && byte <= '9') {
+        v = byte - '0';
+    } else if (byte >= 'a' && byte <= 'f') {
+        v = byte - 'a' + 10;
+    } else if (byte >= 'A' && byte <= 'F') {
+        v = byte - 'A' + 10;
+    }
+    if (v < 0) {
+        return;
+    }
+    if (m_picture.nibble < 0) {
+        m_picture.nibble = v;
+    } else {
+        m_picture.data.append(char(m_picture.nibble * 16 + v));
+        m_picture.nibble = -1;
+    }
+}
+
+void Reader::pictureClose(Dest outer)
+{
+    if (outer != Dest::Picture) {
+        finishPicture();
+    }
+}
+
+// ---- fields and shapes -------------------------------------------------------------------------------
+
+void Reader::fieldInstructionKeyword(const ControlWord &w)
+{
+    if (w.kw == Kw::U) {
+        textByte('?');
+    }
+}
+
+void Reader::fieldInstructionText(uchar byte)
+{
+    if (m_fieldInstruction.size() < 4096 && byte >= 0x20) {
+        m_fieldInstruction += QLatin1Char(char(byte));
+    }
+}
+
+void Reader::shapeNameText(uchar byte)
+{
+    if (m_shapeName.size() < 64 && byte > 0x20) {
+        m_shapeName += QLatin1Char(char(byte));
+    }
+}
+
+// ---- old-style numbering -------------------------------------------------------------------------------
+
+void Reader::listNumberKeyword(const ControlWord &w)
+{
+    switch (w.kw) {
+    case Kw::PnLvlBlt: m_numbering.kind = Numbering::Bullet; break;
+    case Kw::PnLvlBody:
+    case Kw::PnLvl: m_numbering.kind = Numbering::Number; break;
+    case Kw::PnLvlCont: m_numbering.kind = Numbering::Continue; break;
+    case Kw::PnDec: m_numbering.style = 0; break;
+    case Kw::PnUcRm: m_numbering.style = 1; break;
+    case Kw::PnLcRm: m_numbering.style = 2; break;
+    case Kw::PnUcLtr: m_numbering.style = 3; break;
+    case Kw::PnLcLtr: m_numbering.style = 4; break;
+    case Kw::PnStart: m_numbering.start = std::clamp(w.param, 0, 1000000); break;
+    case Kw::PnF: m_numbering.font = w.param; break;
+    default: break;
+    }
+}
+
+// The text before or after a number (\pntxtb, \pntxta): its characters as \u codes.
+void Reader::listTextKeyword(const ControlWord &w)
+{
+    if (w.kw != Kw::U) {
+        return;
+    }
+    flushBytes();
+    int param = w.param;
+    if (param < 0) {
+        param += 65536;
+    }
+    if (param > 0 && param <= 0xFFFF) {
+        const FontEntry *font = nullptr;
+        if (const auto it = m_fonts.find(m_numbering.font); it != m_fonts.end()) {
+            font = &it->second;
+        }
+        const char16_t c = font && font->symbol != SymbolFont::None
+                               ? symbolToUnicode(font->symbol, unsigned(param))
+                               : char16_t(param);
+        if (isTextCharacter(c)) {
+            (top().dest == Dest::ListTextBefore ? m_numbering.before : m_numbering.after) += QChar(c);
+        }
+    }
+    m_skip = top().unicodeSkip;
 }
 
 void Reader::appendChar(QChar c)

@@ -82,4 +82,9 @@ QString qtFilter(const QString &barFilter)
     return out.join(u";;"_s);
 }
 
+QString literalCaption(QString text)
+{
+    return text.replace(u'&', u"&&"_s);
+}
+
 } // namespace ui

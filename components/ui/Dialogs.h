@@ -114,6 +114,10 @@ Answer msgBox(const QString &text, Buttons buttons = Buttons::OK, Icon icon = Ic
 QString inputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {});
 void beep();
 
+// `text` as a label with a shortcut key, a button or a menu item must be given it to show it as
+// written: an "&" in a name or a path is an ampersand there, never the mark of a shortcut key.
+QString literalCaption(QString text);
+
 // A filter "Text (*.txt)|*.txt|All Files (*.*)|*.*" in Qt's form ("Text (*.txt);;All Files (*.*)").
 QString qtFilter(const QString &barFilter);
 

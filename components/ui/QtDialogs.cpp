@@ -37,9 +37,10 @@ QRect screenArea(const QWidget &w)
     return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-// A message box as wide as the widest of its lines that reads as one line (up to 90 characters),
+// A message box as wide as the widest of its lines, up to a width that leaves room on the screen,
 // so that the lines a message breaks itself stay whole: a box narrower than its text left a single
-// word alone on a line. Longer lines are paragraphs and wrap at the box's width.
+// word alone on a line. Lines wider than that are paragraphs and wrap at the box's width; the box
+// takes that width, so that it wraps them rather than cutting them off.
 void fitToLines(QMessageBox &box)
 {
     auto *label = box.findChild<QLabel *>(u"qt_msgbox_label"_s);
@@ -51,19 +52,61 @@ void fitToLines(QMessageBox &box)
     // The widest a message box grows before it breaks words anywhere, less its icon and margins.
     const int screen = screenArea(box).width();
     const int limit = (screen <= 1024 ? screen : qMin(screen - 480, 1000)) - 140;
-    const int oneLine = qMin(limit, 90 * metrics.averageCharWidth());
     int widest = 0;
     const QStringList lines = box.text().split(u'\n');
     for (const QString &line : lines) {
-        const int width = metrics.horizontalAdvance(line);
-        if (width <= oneLine) {
-            widest = qMax(widest, width);
-        }
+        widest = qMax(widest, qMin(metrics.horizontalAdvance(line), limit));
     }
     if (widest > 0) {
         label->setMinimumWidth(widest + 2 * label->margin() + 4);
     }
 }
+
+// A message box that shows its whole text: when the box's own sizing leaves its text less room
+// than the text needs (it gave two lines the height of one), the box grows, up to the screen.
+class WholeTextMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        growToText();
+    }
+    bool event(QEvent *event) override
+    {
+        const bool done = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange ||
+            event->type() == QEvent::StyleChange) {
+            growToText();
+        }
+        return done;
+    }
+
+private:
+    void growToText()
+    {
+        auto *label = findChild<QLabel *>(u"qt_msgbox_label"_s);
+        if (label == nullptr || !isVisible() || m_growing) {
+            return;
+        }
+        m_growing = true;
+        const QRect room = label->contentsRect();
+        const QRect text = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), QWIDGETSIZE_MAX),
+                                                             Qt::TextWordWrap, label->text());
+        const int needed = qMax(text.height() + label->height() - room.height(),
+                                label->wordWrap() ? label->heightForWidth(label->width()) : 0);
+        if (needed > label->height()) {
+            label->setMinimumHeight(needed);
+            const int screen = screenArea(*this).height();
+            setFixedSize(width(), qMin(height() + needed - label->height(), screen));
+        }
+        m_growing = false;
+    }
+
+    bool m_growing = false;
+};
 
 // A file dialog large enough to show its Size, Type and Date Modified columns whole beside the
 // names, which take the rest of the width.
@@ -143,7 +186,7 @@ QString selectedFilter(const FileDialogRequest &r)
 
 Answer QtDialogs::messageBox(const MessageBoxRequest &request)
 {
-    QMessageBox box(parentWindow());
+    WholeTextMessageBox box(parentWindow());
     box.setWindowTitle(request.title);
     // A message is plain text: a path or name holding "<" is shown as it is.
     box.setTextFormat(Qt::PlainText);
@@ -179,7 +222,9 @@ QString QtDialogs::inputBox(const InputBoxRequest &request)
 {
     QInputDialog dialog(parentWindow());
     dialog.setWindowTitle(request.title);
-    dialog.setLabelText(displayText(request.prompt));
+    // The prompt's label has the entry box as its buddy, which would take an "&" in a name for a
+    // shortcut mark.
+    dialog.setLabelText(literalCaption(displayText(request.prompt)));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(request.defaultText);
     // Wide enough for its whole title beside the window's own buttons (the dialog takes its width

@@ -1,6 +1,7 @@
 #include "contacts/ContactDatabase.h"
 #include "components/data/DataError.h"
 #include "components/data/Database.h"
+#include "components/data/Sqlite.h"
 #include "tests/contacts/ContactsFixture.h"
 #include "tests/data/DataTestSupport.h"
 
@@ -129,6 +130,17 @@ TEST_F(ContactDatabaseTest, OnlyFilesWithTheThreeTablesAreContactDatabases)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("A letter saved under the wrong name.");
     text.close();
+    // A copy of a good database with something added that we never make there.
+    auto altered = [this](const QString &name, const QStringList &statements) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QFile::copy(file, path));
+        data::Database db;
+        db.open(path);
+        for (const QString &statement : statements) {
+            db.run(statement);
+        }
+        return path;
+    };
     QDir(dir.path()).mkdir(u"folder.mdb"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"pipe.mdb"_s)).constData(), 0600), 0);
 
@@ -141,6 +153,12 @@ TEST_F(ContactDatabaseTest, OnlyFilesWithTheThreeTablesAreContactDatabases)
         {made(u"more.mdb"_s, {u"Contacts"_s, u"Correspondence"_s, u"Sales"_s, u"Notes"_s}), true},
         {made(u"nosales.mdb"_s, {u"Contacts"_s, u"Correspondence"_s}), false},
         {made(u"lower.mdb"_s, {u"Contacts"_s, u"Correspondence"_s, u"sales"_s}), false},
+        {altered(u"trigger.mdb"_s, {u"CREATE TRIGGER again AFTER INSERT ON Correspondence BEGIN "
+                                    "INSERT INTO Correspondence SELECT * FROM Correspondence; END"_s}),
+         false},
+        {altered(u"view.mdb"_s, {u"DROP TABLE Sales"_s, u"CREATE VIEW Sales AS SELECT * FROM Contacts"_s}),
+         false},
+        {altered(u"other view.mdb"_s, {u"CREATE VIEW Clients AS SELECT * FROM Contacts"_s}), true},
         {text.fileName(), false},
         {dir.filePath(u"folder.mdb"_s), false},
         {dir.filePath(u"pipe.mdb"_s), false},
@@ -153,6 +171,58 @@ TEST_F(ContactDatabaseTest, OnlyFilesWithTheThreeTablesAreContactDatabases)
     EXPECT_EQ(errorOf([&] { contacts::IsContactDatabase(dir.filePath(u"none.mdb"_s)); }),
               data::ErrFileNotFound);
     EXPECT_FALSE(QFile::exists(dir.filePath(u"none.mdb"_s)));
+}
+
+TEST_F(ContactDatabaseTest, ADatabaseOfAnEarlierVersionGainsKeysWithoutLoss)
+{
+    // The tables as an earlier version made them: no key column, no indexes.
+    const QString old = dir.filePath(u"Old.mdb"_s);
+    {
+        data::NewDatabaseFile f(old);
+        data::Database &db = f.database();
+        for (const data::TableDef *table :
+             {&contacts::ContactsTable(), &contacts::CorrespondenceTable(), &contacts::SalesTable()}) {
+            QStringList columns;
+            for (const data::FieldDef &field : table->fields) {
+                columns.append(data::Sqlite::columnDefinition(db.connection(), table->name, field));
+            }
+            db.run(u"CREATE TABLE \""_s + table->name + u"\" ("_s + columns.join(u", "_s) + u')');
+        }
+        db.run(u"INSERT INTO Contacts (First, Last, Phone, Company) VALUES ('Ann', 'Lee', '555 123-4567', "
+               "'Lee & Co.'), ('Bob', 'Ray', '555 765-4321', NULL)"_s);
+        db.run(u"INSERT INTO Correspondence (First, Last, \"Quote/Letter\", Date, \"Path/FileName\", "
+               "SaleIndicator) VALUES ('Ann', 'Lee', 0, 'Dec/01/2026', '/q.VTS', 'SOLD')"_s);
+        db.run(u"INSERT INTO Sales (First, Last, Dates, Qty, Cost) VALUES ('Ann', 'Lee', '2026-12-01', 2, "
+               "15000)"_s);
+        f.finish();
+    }
+    const auto everything = [&] {
+        return column(
+                   old,
+                   u"SELECT rowid || '|' || First || Last || '|' || ifnull(Company, '-') FROM Contacts"_s) +
+               column(old, u"SELECT rowid || '|' || First || \"Quote/Letter\" || \"Path/FileName\" || "
+                           "SaleIndicator FROM Correspondence"_s) +
+               column(old, u"SELECT rowid || '|' || First || Dates || Qty || Cost FROM Sales"_s);
+    };
+    const QStringList before = everything();
+    ASSERT_TRUE(contacts::IsContactDatabase(old));
+    {
+        data::Database db;
+        db.open(old);
+        contacts::prepareForUse(db);
+        for (const QString &table : {u"Contacts"_s, u"Correspondence"_s, u"Sales"_s}) {
+            EXPECT_TRUE(db.hasStableKeys(table)) << table.toStdString();
+        }
+        QStringList fields;
+        for (const data::FieldDef &field : contacts::ContactsTable().fields) {
+            fields.append(field.name);
+        }
+        EXPECT_EQ(db.fieldNames(u"Contacts"_s), fields);
+    }
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(contacts::IsContactDatabase(old));
+    EXPECT_EQ(scalar(old, u"SELECT count(*) FROM sqlite_master WHERE type = 'index'"_s).toInt(),
+              static_cast<int>(contacts::ContactIndexes().size()));
 }
 
 TEST_F(ContactDatabaseTest, TypedNamesStayInTheProgramFolder)

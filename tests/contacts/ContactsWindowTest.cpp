@@ -166,12 +166,15 @@ TEST_F(ContactsWindowTest, AddUpdateAndTheValidateStep)
     EXPECT_EQ(count(u"SELECT count(*) FROM Contacts"_s), 2);
 }
 
-TEST_F(ContactsWindowTest, DeleteRemovesTheContactAndOnlyItsOwnRows)
+TEST_F(ContactsWindowTest, DeleteRemovesTheContactWithItsLogAndShowsTheNextOne)
 {
-    append(database, u"Contacts"_s, {contact(u"Ann"_s, u"Lee"_s), contact(u"Bob"_s, u"Ray"_s)});
+    append(database, u"Contacts"_s,
+           {contact(u"Ann"_s, u"Lee"_s), contact(u"Cy"_s, u"Moe"_s),
+            contact(u"Cy"_s, u"Moe"_s, u"555 000-1111"_s), contact(u"Bob"_s, u"Ray"_s)});
     append(database, u"Correspondence"_s,
            {logged(u"Ann"_s, u"Lee"_s, 0, u"/q1.VTS"_s), logged(u"ann"_s, u"lee"_s, 1, u"/l1.rtf"_s),
-            logged(u"Ann"_s, u"Lee"_s, 1, u"/l2.rtf"_s)});
+            logged(u"Ann"_s, u"Lee"_s, 1, u"/l2.rtf"_s), logged(u"Cy"_s, u"Moe"_s, 1, u"/l3.rtf"_s),
+            logged(u"Bob"_s, u"Ray"_s, 1, u"/l4.rtf"_s)});
     append(database, u"Sales"_s, {{{u"First"_s, u"Ann"_s}, {u"Last"_s, u"Lee"_s}, {u"Qty"_s, 2}}});
     frmDocument &w = load();
     w.Data1()->MoveNext();
@@ -181,23 +184,31 @@ TEST_F(ContactsWindowTest, DeleteRemovesTheContactAndOnlyItsOwnRows)
 
     dialogs.expectMessage(kDeleteQuestion, Buttons::YesNo, Icon::None, u"Varnol"_s, Answer::No);
     w.cmdDelete_Click();
-    EXPECT_EQ(count(u"SELECT count(*) FROM Contacts"_s), 3);
+    EXPECT_EQ(count(u"SELECT count(*) FROM Contacts"_s), 5);
 
+    // Every row the log showed goes with the contact, so no later Ann Lee inherits one; the sales
+    // stay. The next contact shows, with its own log.
     dialogs.expectMessage(kDeleteQuestion, Buttons::YesNo, Icon::None, u"Varnol"_s, Answer::Yes);
     w.cmdDelete_Click();
-    EXPECT_EQ(w.txtFirst()->text(), u"Bob"_s);
-    EXPECT_EQ(column(database, u"SELECT Last FROM Contacts"_s), (QStringList{u"Doe"_s, u"Ray"_s}));
-    // Rows whose names differ in letter case, and the sales, stay.
-    EXPECT_EQ(column(database, u"SELECT First || ' ' || Last FROM Correspondence WHERE Last = 'lee'"_s),
-              QStringList{u"ann lee"_s});
+    EXPECT_EQ(w.txtFirst()->text(), u"Cy"_s);
+    EXPECT_EQ(w.TDBGrid1()->rowCount(), 1);
+    EXPECT_EQ(count(u"SELECT count(*) FROM Contacts WHERE Last = 'Lee'"_s), 0);
+    EXPECT_EQ(count(u"SELECT count(*) FROM Correspondence WHERE Last = 'Lee'"_s), 0);
     EXPECT_EQ(count(u"SELECT count(*) FROM Sales"_s), 1);
 
-    // The last contact in order: afterwards the control stands past its end.
+    // A log shared with another contact of the same name stays with that contact.
     dialogs.expectMessage(kDeleteQuestion, Buttons::YesNo, Icon::None, u"Varnol"_s, Answer::Yes);
     w.cmdDelete_Click();
-    EXPECT_FALSE(w.Data1()->recordset()->hasCurrent());
-    EXPECT_EQ(w.txtFirst()->text(), QString());
-    EXPECT_EQ(count(u"SELECT count(*) FROM Contacts"_s), 1);
+    EXPECT_EQ(w.mskPhone()->text(), u"(555) 000-1111"_s);
+    EXPECT_EQ(w.TDBGrid1()->rowCount(), 1);
+    EXPECT_EQ(count(u"SELECT count(*) FROM Correspondence WHERE Last = 'Moe'"_s), 1);
+
+    // The last contact in order: the one before it shows.
+    w.Data1()->MoveLast();
+    dialogs.expectMessage(kDeleteQuestion, Buttons::YesNo, Icon::None, u"Varnol"_s, Answer::Yes);
+    w.cmdDelete_Click();
+    EXPECT_EQ(w.txtLast()->text(), u"Moe"_s);
+    EXPECT_EQ(column(database, u"SELECT Last FROM Contacts"_s), (QStringList{u"Doe"_s, u"Moe"_s}));
 }
 
 TEST_F(ContactsWindowTest, RecordCommandsNeedAnOpenDatabase)

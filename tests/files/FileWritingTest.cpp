@@ -1,6 +1,7 @@
 #include "components/files/FileWriting.h"
 #include "tests/support/ChildProcess.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -141,6 +142,32 @@ TEST_F(FileWritingTest, FailedWritesKeepTheOldFileAndSayWhy)
     ASSERT_TRUE(files::commitFinishedFile(finished, path(u"quote.VTS"_s), &reason)) << reason.toStdString();
     EXPECT_EQ(content(u"quote.VTS"_s), "the new quote");
     EXPECT_EQ(entries(), before);
+}
+
+TEST_F(FileWritingTest, TemporaryFilesOfStoppedWritesGoWhenTheFolderIsNextWritten)
+{
+    const QDateTime twoHoursAgo = QDateTime::currentDateTime().addSecs(-7200);
+    const auto old = [&](const QString &name) {
+        put(name, QByteArray(4096, 'x'));
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
+    };
+    // Left by writes that were killed: a list's and a new database's with its journal.
+    old(u".VDemo.VSF.k3j9x2ab.tmp"_s);
+    old(u".Contacts.mdb.x7q.tmp"_s);
+    old(u".Contacts.mdb.x7q.tmp-journal"_s);
+    // A write going on now, one another program holds open, and files that are not ours.
+    put(u".Price.VSF.a1b2.tmp"_s, "being written");
+    old(u".Held.VSF.c3d4.tmp"_s);
+    QFile held(path(u".Held.VSF.c3d4.tmp"_s));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    old(u"notes.tmp"_s);
+    old(u".profile.tmp"_s);
+
+    ASSERT_TRUE(files::writeFileAtomically(path(u"quote.VTS"_s), "quote"));
+    EXPECT_EQ(entries(), (QStringList{u".Held.VSF.c3d4.tmp"_s, u".Price.VSF.a1b2.tmp"_s, u".profile.tmp"_s,
+                                      u"notes.tmp"_s, u"quote.VTS"_s}));
 }
 
 } // namespace

@@ -21,11 +21,6 @@ using richtext::RichTextControl;
 
 namespace {
 
-QString ownFixture(const QString &name)
-{
-    return testsupport::sourceFolder() + u"/tests/fixtures/rtf/"_s + name;
-}
-
 // ---- text as other word processors and other code pages write it ----------------------------------
 
 TEST(RtfReader, DecodesEachRunByItsFontsCharacterSet)
@@ -231,7 +226,7 @@ TEST(RtfLetterParts, TablesListsPageBreaksFormatsLinksAndPicturesSurviveAReadAnd
 {
     // Our own fixture, and the same letter as LibreOffice saves it.
     for (const QString &name : {u"kept-parts.rtf"_s, u"kept-parts-lo.rtf"_s}) {
-        const QByteArray rtf = readFile(ownFixture(name));
+        const QByteArray rtf = readFixture(u"rtf/"_s + name);
         ASSERT_FALSE(rtf.isEmpty()) << name.toStdString();
         const Loaded first = load(rtf);
         ASSERT_TRUE(first.result.ok());
@@ -252,7 +247,7 @@ TEST(RtfLetterParts, TablesListsPageBreaksFormatsLinksAndPicturesSurviveAReadAnd
                   written);
     }
     // The metafile goes back byte for byte, with its own keywords.
-    const QByteArray source = readFile(ownFixture(u"kept-parts.rtf"_s));
+    const QByteArray source = readFixture(u"rtf/kept-parts.rtf"_s);
     const QByteArray written = richtext::writeRtf(*load(source).document, {});
     const qsizetype at = source.indexOf("\\wmetafile8");
     ASSERT_GE(at, 0);
@@ -266,7 +261,7 @@ TEST(RichTextControlParts, ALoadTellsWhichPartsWillNotBeKept)
 {
     RichTextControl control;
     QSignalSpy spy(&control, &RichTextControl::PartsNotKept);
-    control.setDocFileName(ownFixture(u"kept-parts.rtf"_s));
+    control.setDocFileName(fixturePath(u"rtf/kept-parts.rtf"_s));
     control.setLoadFileAction(1);
     ASSERT_EQ(control.LoadFileAction(), RichTextControl::FileOk);
     // A whole letter keeps its header, footer and footnote, and a save writes them back.

@@ -31,14 +31,14 @@ QByteArray pngBytes(int width, int height, QColor color)
 
 TEST(RtfReader, ReadsTheWordProcessorLetterFixture)
 {
-    const QByteArray rtf = readFile(fixturePath(u"rtf/wp-letter.rtf"_s));
+    const QByteArray rtf = readFixture(u"rtf/wp-letter.rtf"_s);
     ASSERT_FALSE(rtf.isEmpty());
     const Loaded loaded = load(rtf);
     ASSERT_TRUE(loaded.result.ok());
     const QTextDocument &doc = *loaded.document;
 
     // The text as the word processor reads it: one line per paragraph or line break.
-    QString expected = QString::fromUtf8(readFile(fixturePath(u"rtf/wp-letter.txt"_s)));
+    QString expected = QString::fromUtf8(readFixture(u"rtf/wp-letter.txt"_s));
     if (expected.endsWith(u'\n')) {
         expected.chop(1);
     }

@@ -28,7 +28,7 @@ QByteArray ourLetter()
 
 TEST(RtfRobustness, TruncatedFilesAreRefused)
 {
-    const QByteArray files[] = {readFile(fixturePath(u"rtf/wp-letter.rtf"_s)), ourLetter()};
+    const QByteArray files[] = {readFixture(u"rtf/wp-letter.rtf"_s), ourLetter()};
     for (const QByteArray &full : files) {
         ASSERT_FALSE(full.isEmpty());
         ASSERT_TRUE(load(full).result.ok());
@@ -42,7 +42,7 @@ TEST(RtfRobustness, TruncatedFilesAreRefused)
 
 TEST(RtfRobustness, MutatedFilesAreReadOrRefusedWithoutHarm)
 {
-    const QByteArray seeds[] = {readFile(fixturePath(u"rtf/wp-letter.rtf"_s)), ourLetter()};
+    const QByteArray seeds[] = {readFixture(u"rtf/wp-letter.rtf"_s), ourLetter()};
     std::mt19937 random(20261214);
     const char alphabet[] = "{}\\*'0123456789abcdef -;?\r\nubinpardATXnt";
     int read = 0;

@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 #include <ostream>
@@ -22,15 +24,20 @@ namespace rtftest {
 
 using namespace Qt::StringLiterals;
 
+// A file of the project's tests/fixtures/ (see tests/fixtures/rtf/README.md for where each came from).
 inline QString fixturePath(const QString &name)
 {
-    return testsupport::sourceFolder() + u"/../shared/fixtures/"_s + name;
+    return testsupport::sourceFolder() + u"/tests/fixtures/"_s + name;
 }
 
-inline QByteArray readFile(const QString &path)
+// The bytes of a fixture. One that is missing or unreadable fails the test that asked, naming it.
+inline QByteArray readFixture(const QString &name)
 {
+    const QString path = fixturePath(name);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "Test fixture missing or unreadable: " << path.toStdString() << " ("
+                      << file.errorString().toStdString() << ")";
         return {};
     }
     return file.readAll();

@@ -1,12 +1,15 @@
 #include "components/ui/QtDialogs.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +82,64 @@ TEST(QtDialogs, MessageBoxKeepsTheLinesOfItsTextWholeAndComesAboveATopmostWindow
     request.text = u"<b>Quote</b> saved"_s;
     request.buttons = ui::Buttons::OK;
     EXPECT_EQ(dialogs.messageBox(request), ui::Answer::OK);
+}
+
+TEST(QtDialogs, EveryMessageShowsItsWholeText)
+{
+    const QList<QString> texts{
+        u"As a minimum, you must enter the First name, Last name, and Phone number of your client\r"
+        " before your new record can be saved."_s,
+        QString(u"A paragraph far longer than any screen is wide, which must wrap at the box's width. "_s)
+            .repeated(12),
+        u"3234 The database took longer than 20 seconds over one step, so the step was stopped and nothing "
+        "of it was stored."_s,
+    };
+    for (const QString &text : texts) {
+        bool inspected = false;
+        whenShown([&](QDialog *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            ASSERT_NE(box, nullptr);
+            const auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s);
+            ASSERT_NE(label, nullptr);
+            const QRect room = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                                   Qt::TextWordWrap, label->text());
+            EXPECT_LE(needed.height(), room.height()) << text.toStdString();
+            EXPECT_LE(needed.width(), room.width()) << text.toStdString();
+            EXPECT_TRUE(box->rect().contains(label->geometry())) << text.toStdString();
+            const QRect screen = box->screen()->availableGeometry();
+            EXPECT_LE(box->width(), screen.width());
+            EXPECT_LE(box->height(), screen.height());
+            inspected = true;
+            box->button(QMessageBox::Ok)->click();
+        });
+        ui::QtDialogs dialogs;
+        ui::MessageBoxRequest request;
+        request.text = text;
+        request.title = u"Varnol"_s;
+        dialogs.messageBox(request);
+        EXPECT_TRUE(inspected);
+    }
+}
+
+TEST(QtDialogs, AnAmpersandInAPromptIsShownAsWritten)
+{
+    bool inspected = false;
+    whenShown([&](QDialog *dialog) {
+        auto *input = qobject_cast<QInputDialog *>(dialog);
+        ASSERT_NE(input, nullptr);
+        const auto *label = input->findChild<QLabel *>();
+        ASSERT_NE(label, nullptr);
+        // What the label shows (and a screen reader reads): the ampersand, not a shortcut mark.
+        QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(label));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(QAccessible::Name), u"Is this Smith & Co.?"_s);
+        inspected = true;
+        input->reject();
+    });
+    ui::QtDialogs dialogs;
+    EXPECT_EQ(dialogs.inputBox({u"Is this Smith & Co.?"_s, u"Varnol"_s, {}}), QString());
+    EXPECT_TRUE(inspected);
 }
 
 TEST(QtDialogs, FileDialogsShowEveryColumnWhole)

@@ -1,6 +1,7 @@
 #include "components/data/widget/BoundGrid.h"
 
 #include "components/basic/BasicError.h"
+#include "components/data/DataError.h"
 #include "components/data/widget/DataControl.h"
 #include "components/ui/Dialogs.h"
 
@@ -169,17 +170,32 @@ public:
         return f;
     }
 
-    // Stores a value of a row; throws basic::BasicError.
+    // Stores a value of a row; throws basic::BasicError. A row another writer changed since it was
+    // read is refused and shown again as it is stored now.
     void store(int row, int column, const QVariant &value)
     {
         Recordset *rs = recordset();
         if (rs == nullptr || row < 0 || row >= static_cast<int>(m_rows.size())) {
             throw basic::BasicError(basic::ErrNoCurrentRecord);
         }
+        try {
+            rs->writeField(m_rows[row], columns[column].field, value);
+        } catch (const basic::BasicError &) {
+            readAgain(row);
+            throw;
+        }
+        readAgain(row);
+    }
+
+    void readAgain(int row)
+    {
         Row &r = m_rows[row];
-        rs->writeField(r.bookmark, columns[column].field, value);
-        if (auto fresh = rs->readRow(r.bookmark, true)) {
-            r = *fresh;
+        try {
+            if (auto fresh = recordset()->readRow(r.bookmark, true)) {
+                r = *fresh;
+            }
+        } catch (const basic::BasicError &) {
+            // The row shows as it was until the grid is read again.
         }
         emit dataChanged(index(row, 0), index(row, static_cast<int>(columns.size()) - 1));
     }
@@ -196,7 +212,7 @@ public:
             store(index.row(), index.column(), value);
             return true;
         } catch (const basic::BasicError &e) {
-            ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical);
+            reportStoreFailure(e);
             return false;
         }
     }

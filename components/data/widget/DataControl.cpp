@@ -1,6 +1,7 @@
 #include "components/data/widget/DataControl.h"
 
 #include "components/basic/BasicError.h"
+#include "components/data/DataError.h"
 #include "components/data/Database.h"
 #include "components/ui/Dialogs.h"
 
@@ -69,6 +70,20 @@ QToolButton *navButton(QWidget *parent, const QString &name, Qt::ArrowType arrow
 }
 
 } // namespace
+
+bool isStaleRow(const basic::BasicError &e)
+{
+    return e.number() == ErrRowChanged || e.number() == ErrRowDeleted || e.number() == ErrInvalidBookmark;
+}
+
+void reportStoreFailure(const basic::BasicError &e)
+{
+    if (isStaleRow(e)) {
+        ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Exclamation);
+    } else {
+        ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical);
+    }
+}
 
 DataControl::DataControl(QWidget *parent) : QWidget(parent)
 {
@@ -275,6 +290,16 @@ void DataControl::UpdateRecord()
             }
         }
         rs.Update();
+    } catch (const basic::BasicError &e) {
+        if (!adding) {
+            rs.CancelUpdate();
+        }
+        // A row another writer changed is shown again as it is stored now; one it deleted shows
+        // no more.
+        if (isStaleRow(e)) {
+            showCurrent();
+        }
+        throw;
     } catch (...) {
         if (!adding) {
             rs.CancelUpdate();
@@ -307,8 +332,9 @@ bool DataControl::leaveRow(int action, bool cancellable)
         try {
             UpdateRecord();
         } catch (const basic::BasicError &e) {
-            ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical);
-            return false;
+            reportStoreFailure(e);
+            // Nothing is left to save of a row another writer deleted: the control goes on.
+            return e.number() == ErrRowDeleted;
         }
     }
     return true;
@@ -322,7 +348,7 @@ bool DataControl::moveBy(int action, const std::function<void(Recordset &)> &mov
     try {
         move(*m_recordset);
     } catch (const basic::BasicError &e) {
-        ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical);
+        reportStoreFailure(e);
     }
     showCurrent();
     return true;

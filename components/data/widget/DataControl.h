@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/basic/BasicError.h"
 #include "components/data/Recordset.h"
 
 #include <QPointer>
@@ -17,6 +18,12 @@ class QToolButton;
 namespace data {
 
 class Database;
+
+// Tells the user why a row was not stored: a row another writer changed or deleted since it was
+// read in plain words, any other failure with its number.
+void reportStoreFailure(const basic::BasicError &e);
+// Whether a failure is one of those: the row changed or went since it was read.
+bool isStaleRow(const basic::BasicError &e);
 
 // How a bound box shows a field's value and what it writes back; by default the value as text,
 // and the text as typed.
@@ -103,6 +110,8 @@ public:
     void UpdateRecord();
     // Drops a pending new row or unsaved edits and shows the current row again.
     void CancelUpdate();
+    // Whether the control is filling its boxes from a row (their changes then are not the user's).
+    bool filling() const { return m_filling; }
 
 signals:
     // The control moved to another row (or to none).

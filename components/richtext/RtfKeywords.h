@@ -1,0 +1,175 @@
+#pragma once
+
+#include <string_view>
+
+namespace richtext {
+
+// The control words the reader knows, each in the class of the destination or the kind of
+// property it belongs to. A destination's handler takes the classes it reads and passes over the
+// rest; body text hands each class to a function of its own.
+enum class KwClass {
+    Unknown,
+    Destination, // opens a group of its own kind: a table, a picture, a header, a field, ...
+    Document,    // document and section properties: code page, default font, page setup
+    Font,        // a font table entry's character set
+    Color,       // a colour table entry's red, green and blue
+    Picture,     // a picture's kind and size
+    Numbering,   // an old-style paragraph numbering
+    Break,       // paragraph, line, page and cell ends, tabs
+    Paragraph,   // a paragraph's alignment, indents, spacing and tab stops
+    Row,         // a table row's definition: cells, merges, shading, borders
+    Character,   // a run's font, size, style, colour, merge field
+    Special,     // a character written as a control word, and footnote marks
+};
+
+enum class Kw {
+    Unknown,
+    // destinations
+    FontTable,
+    ColorTable,
+    Pict,
+    SkipDest,
+    TextDest,
+    Header,
+    Footer,
+    Footnote,
+    Annotation,
+    TextBox,
+    DrawingObject,
+    ObjectData,
+    Field,
+    FieldInstruction,
+    FieldResult,
+    Shape,
+    ShapeInstruction,
+    ShapeName,
+    ShapeValue,
+    ShapeResult,
+    NonShapePict,
+    ListText,
+    Pn,
+    PnTextBefore,
+    PnTextAfter,
+    // document
+    Deff,
+    AnsiCpg,
+    Mac,
+    Pc,
+    Pca,
+    DefTab,
+    PaperW,
+    PaperH,
+    MargL,
+    MargR,
+    MargT,
+    MargB,
+    // fonts
+    FCharset,
+    Cpg,
+    // colours
+    Red,
+    Green,
+    Blue,
+    // pictures
+    PngBlip,
+    JpegBlip,
+    OtherBlip,
+    PicW,
+    PicH,
+    PicWGoal,
+    PicHGoal,
+    PicScaleX,
+    PicScaleY,
+    Bin,
+    // old-style numbering
+    PnLvlBlt,
+    PnLvlBody,
+    PnLvlCont,
+    PnLvl,
+    PnDec,
+    PnUcRm,
+    PnLcRm,
+    PnUcLtr,
+    PnLcLtr,
+    PnStart,
+    PnF,
+    // breaks
+    Par,
+    Page,
+    Sect,
+    Line,
+    Tab,
+    Cell,
+    NestCell,
+    Row,
+    NestRow,
+    // paragraph
+    Pard,
+    InTbl,
+    Itap,
+    PageBB,
+    Ql,
+    Qr,
+    Qc,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Tx,
+    Tqc,
+    Tqr,
+    Tqdec,
+    Tb,
+    // table rows
+    Trowd,
+    TrLeft,
+    CellX,
+    ClMgf,
+    ClMrg,
+    ClVmgf,
+    ClVmrg,
+    ClCbPat,
+    ClBorder,
+    // character
+    Plain,
+    F,
+    Fs,
+    B,
+    I,
+    Ul,
+    UlNone,
+    Strike,
+    Super,
+    Sub,
+    NoSuperSub,
+    Cf,
+    Highlight,
+    Cb,
+    V,
+    Uc,
+    AtxNt, // a merge field's number
+    // special characters
+    U,
+    ChFtn,
+    EmDash,
+    EnDash,
+    Bullet,
+    LQuote,
+    RQuote,
+    LDblQuote,
+    RDblQuote,
+    EmSpace,
+    EnSpace,
+};
+
+struct Keyword {
+    Kw kw = Kw::Unknown;
+    KwClass cls = KwClass::Unknown;
+};
+
+// The keyword a control word names (letter case counts); Unknown for one the reader passes over.
+Keyword lookupKeyword(std::string_view word);
+
+} // namespace richtext
