@@ -12,6 +12,7 @@
 #include "contacts/ContactSearch.h"
 #include "contacts/ContactStore.h"
 #include "contacts/CorrespondenceLog.h"
+#include "contacts/frmSalesHistory.h"
 #include "shell/api/LetterWindow.h"
 #include "shell/api/ProgramState.h"
 #include "shell/api/QuoteWorkspace.h"
@@ -236,8 +237,8 @@ void frmDocument::buildMenus()
                               &frmDocument::mnuActionWriteACoverLetter_Click);
     addItem(action, u"mnuActionCreateAVarnolSourceFile"_s, u"Create a Varnol Source File"_s,
             &frmDocument::mnuActionCreateAVarnolSourceFile_Click);
-    // The sales history comes with its own window.
-    addItem(action, u"mnuActionViewSalesHistory"_s, u"View Sales History"_s, nullptr);
+    addItem(action, u"mnuActionViewSalesHistory"_s, u"View Sales History"_s,
+            &frmDocument::mnuActionViewSalesHistory_Click);
     // A cover letter needs the letter window, which not every build offers.
     connect(action, &QMenu::aboutToShow, this,
             [letter] { letter->setEnabled(programState().port<LetterWindow>() != nullptr); });
@@ -1482,4 +1483,18 @@ bool frmDocument::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmDocument::mnuActionViewSalesHistory_Click()
+{
+    if (Data1Caption().isEmpty()) {
+        ui::msgBox(u"You must open a contact database in Vadoruzo Raradav before attempting\r"_s
+                   u"this function.  If you are running Varnol for the\r"_s
+                   u"first time click on File/Open Database in Document\r"_s
+                   u"Tracker.  When the Open dialog box appears select\r"_s
+                   u"Contacts.mdb"_s,
+                   ui::Buttons::OK, ui::Icon::Information);
+        return;
+    }
+    frmSalesHistory::Show();
 }

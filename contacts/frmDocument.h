@@ -99,6 +99,7 @@ public:
     void mnuActionWriteAQuote_Click();
     void mnuActionWriteACoverLetter_Click();
     void mnuActionCreateAVarnolSourceFile_Click();
+    void mnuActionViewSalesHistory_Click();
     void mnuSetupUserInfo_Click();
     void mnuHelpSearch_Click();
     void mnuHelpQuickStartTutorial_Click();

@@ -2,7 +2,9 @@
 
 #include "contacts/frmDocument.h"
 #include "frame/frmMain.h"
+#include "invoice/frmPrintOptions.h"
 #include "shell/api/Correspondence.h"
+#include "shell/api/GridPrinting.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/LoadedWindow.h"
@@ -39,6 +41,9 @@ void offerPorts()
     }
     if (state.port<Correspondence>() == nullptr) {
         state.setPort(&frmDocument::port());
+    }
+    if (state.port<GridPrinting>() == nullptr) {
+        state.setPort(&frmPrintOptions::port());
     }
 }
 

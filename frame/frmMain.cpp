@@ -12,6 +12,7 @@
 #include "quote/frmMasterZoom.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/Correspondence.h"
+#include "shell/api/GridPrinting.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/LoadedWindow.h"
@@ -142,9 +143,8 @@ void frmMain::buildMenus()
     addItem(file, u"mnuFileSaveAs"_s, u"Save &As..."_s, &frmMain::mnuFileSaveAs_Click);
     file->addSeparator();
     QMenu *print = addMenu(file, u"mnuFilePrint"_s, u"&Print..."_s);
-    addItem(print, u"mnuFilePrintDetailGrid"_s, u"Detail Grid"_s);
-    addItem(print, u"mnuFilePrintMasterGrid"_s, u"Master Grid"_s);
-    print->menuAction()->setEnabled(false);
+    addItem(print, u"mnuFilePrintDetailGrid"_s, u"Detail Grid"_s, &frmMain::mnuFilePrintDetailGrid_Click);
+    addItem(print, u"mnuFilePrintMasterGrid"_s, u"Master Grid"_s, &frmMain::mnuFilePrintMasterGrid_Click);
     file->addSeparator();
     addItem(file, u"mnuFileExit"_s, u"E&xit"_s, &frmMain::mnuFileExit_Click);
 
@@ -616,6 +616,22 @@ void frmMain::mnuViewZoomMasterGrid_Click()
 void frmMain::mnuViewPreferences_Click()
 {
     frmPreferences::Show();
+}
+
+void frmMain::mnuFilePrintDetailGrid_Click()
+{
+    programState().CurrentFormNum = WhatIsActiveFormNum();
+    if (GridPrinting *printing = programState().port<GridPrinting>()) {
+        printing->PrintDG();
+    }
+}
+
+void frmMain::mnuFilePrintMasterGrid_Click()
+{
+    programState().CurrentFormNum = WhatIsActiveFormNum();
+    if (GridPrinting *printing = programState().port<GridPrinting>()) {
+        printing->PrintMG();
+    }
 }
 
 void frmMain::mnuViewPrintOptions_Click()

@@ -68,6 +68,8 @@ public:
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();
     void mnuFileExit_Click();
+    void mnuFilePrintDetailGrid_Click();
+    void mnuFilePrintMasterGrid_Click();
     void mnuEditCut_Click();
     void mnuEditCopy_Click();
     void mnuEditPaste_Click();

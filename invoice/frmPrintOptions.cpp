@@ -1,5 +1,14 @@
 #include "invoice/frmPrintOptions.h"
 
+#include "components/basic/BasicError.h"
+#include "components/basic/Dates.h"
+#include "components/spread/widget/SheetPrinter.h"
+#include "components/ui/Dialogs.h"
+#include "shell/api/GridPrinting.h"
+#include "shell/api/ProgramState.h"
+#include "shell/api/QuoteFigures.h"
+#include "shell/common/AppContext.h"
+
 #include "shell/common/OwnedWindow.h"
 #include "shell/common/SectionSettings.h"
 #include "shell/common/SettingsCommand.h"
@@ -308,4 +317,90 @@ bool frmPrintOptions::putStartupDefaults()
     m_chkColumnHeaders->setChecked(true);
     m_option1->setChecked(true);
     return true;
+}
+
+namespace {
+
+class GridPrintingPort final : public GridPrinting {
+public:
+    void PrintDG() override { frmPrintOptions::instance().PrintDG(); }
+    void PrintMG() override { frmPrintOptions::instance().PrintMG(); }
+};
+
+} // namespace
+
+GridPrinting &frmPrintOptions::port()
+{
+    static GridPrintingPort port;
+    return port;
+}
+
+void frmPrintOptions::PrintDG()
+{
+    printGrid(QuoteGrid::Detail, u"frmPrintOptions, PrintDG"_s);
+}
+
+void frmPrintOptions::PrintMG()
+{
+    printGrid(QuoteGrid::Master, u"frmPrintOptions, PrintMG"_s);
+}
+
+void frmPrintOptions::printGrid(QuoteGrid grid, const QString &title)
+{
+    try {
+        spread::PrintOptions options;
+        const QString date =
+            m_chkDate->isChecked() ? basic::formatMmmDdYyyy(AppContext::instance().today()) : QString();
+        options.header = u"/c "_s + m_text1->text() + u" /r "_s + date + u" /n "_s;
+        const QString page = m_chkPageNumbers->isChecked() ? u"Page #"_s : QString();
+        options.footer = u"/c "_s + m_text2->text() + u" /r "_s + page + u" /p/n "_s;
+        options.gridLines = m_chkGridlines->isChecked();
+        options.columnHeaders = m_chkColumnHeaders->isChecked();
+        options.color = m_chkColor->isChecked();
+        options.border = m_chkBorder->isChecked();
+        int *margins[] = {&options.marginTop, &options.marginBottom, &options.marginLeft,
+                          &options.marginRight};
+        bool unset = false;
+        for (int i = 0; i < 4; ++i) {
+            const QString text = m_margins[i]->currentText();
+            // A text that is none of the entries leaves the margin as it was.
+            const qsizetype entry = marginChoices().indexOf(text);
+            if (entry >= 0) {
+                *margins[i] = 720 + 360 * int(entry);
+            }
+            unset = unset || text.isEmpty() || text == u"Select an option >>"_s;
+        }
+        options.rowHeaders = false;
+        options.shadows = false;
+        options.usedAreaOnly = true;
+        options.abortText = u"Printing - Click Cancel to quit"_s;
+        options.jobName = u" "_s;
+        if (unset) {
+            ui::msgBox(u"Margins must be set before printing can commence.\r"_s
+                       u"Please ensure you select an option from each Margin catagory\r"_s
+                       u"in the Print Options dialog box."_s,
+                       ui::Buttons::OK, ui::Icon::Exclamation);
+            return;
+        }
+        if (m_option1->isChecked() || m_option2->isChecked()) {
+            options.fit = !m_option1->isChecked();
+            ui::PrintDialogRequest request;
+            request.allowPageRange = false;
+            if (!ui::dialogs().printDialog(request).accepted) {
+                return;
+            }
+            QuoteFigures *figures = programState().figures(programState().CurrentFormNum);
+            if (figures == nullptr) {
+                throw basic::BasicError(basic::ErrObjectVariableNotSet);
+            }
+            figures->printGrid(grid, options);
+        }
+        unload();
+    } catch (const basic::BasicError &e) {
+        if (e.number() == basic::ErrCancel) {
+            return;
+        }
+        ui::msgBox(QString::number(e.number()) + u"Description: "_s + e.description(), ui::Buttons::OK,
+                   ui::Icon::Critical, title);
+    }
 }

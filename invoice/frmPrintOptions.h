@@ -2,6 +2,9 @@
 
 #include "shell/common/LoadedWindow.h"
 
+enum class QuoteGrid;
+class GridPrinting;
+
 #include <QDialog>
 
 class QCheckBox;
@@ -41,6 +44,13 @@ public:
     // The entries of each margin list, index 0 to 6.
     static const QStringList &marginChoices();
 
+    // Print the quote grid or the master grid of quote window CurrentFormNum with the choices
+    // the window shows; a print that gets past the margin check unloads the window.
+    void PrintDG();
+    void PrintMG();
+    // What the window offers the main window's print commands; every use loads it first.
+    static GridPrinting &port();
+
     // Stores the fourteen values and unloads the window.
     void cmdSaveSettings_Click();
     // Unloads the window; nothing is stored (the close box does the same).
@@ -58,6 +68,7 @@ protected:
 
 private:
     void Form_Load();
+    void printGrid(QuoteGrid grid, const QString &title);
 
     QLineEdit *m_text1;
     QLineEdit *m_text2;

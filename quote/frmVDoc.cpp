@@ -522,6 +522,10 @@ void frmVDoc::printGrid(QuoteGrid grid, const spread::PrintOptions &options)
     printed->setPrintRowHeaders(options.rowHeaders);
     printed->setPrintShadows(options.shadows);
     printed->setPrintUsedAreaOnly(options.usedAreaOnly);
+    printed->setPrintAbortText(options.abortText);
+    if (!options.jobName.trimmed().isEmpty()) {
+        printed->setPrintJobName(options.jobName);
+    }
     printed->setAction(options.fit ? vaSpread::ActionAutoPrint : vaSpread::ActionPrint);
 }
 

@@ -134,5 +134,7 @@ void ProgramState::reset()
     HeldForms.clear();
     HeldFormsCount = 0;
     PrintFormsLater = false;
+    ReportByDateRequested = false;
+    ReportByRangeRequested = false;
     m_ports = {};
 }

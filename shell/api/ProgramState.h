@@ -96,6 +96,13 @@ public:
     // The user chose to hold invoices: the invoice dialog holds further ones without asking.
     bool PrintFormsLater = false;
 
+    // --- The sales reports ---
+
+    // The next load of the sales report window builds the one-day report, or the date-range
+    // report; set when a date window opens, cleared by the load that has shown the report.
+    bool ReportByDateRequested = false;
+    bool ReportByRangeRequested = false;
+
     // --- The slot manager ---
 
     // The number of entries of the table (0 before it is set up).

@@ -415,8 +415,8 @@ TEST_F(ContactsWindowTest, ActionAndHelpMenus)
         bar.append(a->text());
     }
     EXPECT_EQ(bar, (QStringList{u"File"_s, u"Action"_s, u"Setup"_s, u"Record"_s, u"Help"_s}));
-    // The sales history and, without a letter window, the cover letter are not offered.
-    EXPECT_FALSE(w.menuItem(u"mnuActionViewSalesHistory"_s)->isEnabled());
+    // The sales history is offered; without a letter window the cover letter is not.
+    EXPECT_TRUE(w.menuItem(u"mnuActionViewSalesHistory"_s)->isEnabled());
     EXPECT_FALSE(w.menuItem(u"mnuActionWriteACoverLetter"_s)->isEnabled());
 
     // A first quote window without an inventory source: the advice.

@@ -11,6 +11,7 @@
 #include "shell/common/AppContext.h"
 #include "shell/common/Registry.h"
 #include "shell/widgets/MaskEdBox.h"
+#include "tests/support/PdfReader.h"
 #include "tests/support/TabChain.h"
 #include "windows/UserInfo.h"
 #include "windows/frmAbout.h"
@@ -556,8 +557,8 @@ TEST_F(FrameTest, MenuTreeAndToolbar)
         {u"mnuFileClose"_s, u"&Close"_s, {}, true},
         {u"mnuFileSave"_s, u"&Save"_s, {}, true},
         {u"mnuFileSaveAs"_s, u"Save &As..."_s, {}, true},
-        {u"mnuFilePrintDetailGrid"_s, u"Detail Grid"_s, {}, false},
-        {u"mnuFilePrintMasterGrid"_s, u"Master Grid"_s, {}, false},
+        {u"mnuFilePrintDetailGrid"_s, u"Detail Grid"_s, {}, true},
+        {u"mnuFilePrintMasterGrid"_s, u"Master Grid"_s, {}, true},
         {u"mnuFileExit"_s, u"E&xit"_s, {}, true},
         {u"mnuEditCut"_s, u"Cu&t"_s, u"Ctrl+X"_s, true},
         {u"mnuEditCopy"_s, u"&Copy"_s, u"Ctrl+C"_s, true},
@@ -783,6 +784,30 @@ TEST_F(FrameTest, PrintOptionsShowsForTheActiveWindow)
     EXPECT_EQ(state().CurrentFormNum, 1);
     EXPECT_EQ(openNumbers(), QList<int>{1});
     EXPECT_TRUE(frmPrintOptions::instance().isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// File > Print... > Detail Grid prints the active quote's grid with the print options the start
+// put in (default margins, grid lines, border, column headers, the printer's orientation), and
+// the print closes the print options window.
+TEST_F(FrameTest, FilePrintPrintsTheActiveQuotesGrid)
+{
+    store(u"UserInfo"_s, u"LastName"_s, u"Brandt"_s);
+    start();
+    frmSplash::instance().Timer2_Timer();
+    flush();
+    frmMain &main = mainForm();
+    ui::PrintDialogResult ok;
+    ok.accepted = true;
+    dialogs.expectPrint(ok);
+    main.menuItem(u"mnuFilePrintDetailGrid"_s)->trigger();
+    flush();
+    ASSERT_EQ(printedJobs().size(), 1);
+    EXPECT_EQ(testsupport::pdfPageCount(printedJobs().first()), 1);
+    EXPECT_FALSE(frmPrintOptions::isLoaded());
 }
 
 } // namespace

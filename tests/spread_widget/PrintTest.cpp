@@ -224,3 +224,24 @@ TEST_F(PrintTest, PrinterThatCannotPrintRaisesAnError)
 }
 
 } // namespace
+
+namespace {
+
+// A print cancelled part way leaves no file, no job and no error; it is told page by page.
+TEST_F(PrintTest, ACancelledPrintLeavesNoFile)
+{
+    fillPriceList(400);
+    int told = 0;
+    grid.setPrintProgress([&told](int done, int total) {
+        ++told;
+        EXPECT_GT(total, 3);
+        return done < 3;
+    });
+    grid.setAction(vaSpread::ActionAutoPrint);
+    EXPECT_TRUE(grid.printCancelled());
+    EXPECT_EQ(told, 3);
+    EXPECT_TRUE(printing::PrintService::instance().capturedJobs().isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+} // namespace

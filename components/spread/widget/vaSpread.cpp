@@ -7,6 +7,7 @@
 #include "components/spread/widget/SheetPrinter.h"
 #include "components/spread/widget/SpreadView.h"
 #include "components/spread/widget/TabSeparated.h"
+#include "components/ui/ProgressWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -875,8 +876,22 @@ void vaSpread::print(bool fit)
     QFont font = m_view->font();
     font.setPointSizeF(9.0);
     spread::SheetPrinter sheetPrinter(*m_sheet, options, font);
-    if (!sheetPrinter.print(*printer)) {
+    std::unique_ptr<ui::ProgressWindow> progressWindow;
+    pages::PrintProgress progress = m_printProgress;
+    if (!progress && !m_printAbortText.isEmpty()) {
+        const int total = sheetPrinter.pages()->pageCount();
+        progressWindow = std::make_unique<ui::ProgressWindow>(m_printAbortText, total, window());
+        progress = [&progressWindow](int done, int) { return progressWindow->step(done); };
+    }
+    m_printCancelled = false;
+    const bool printed = sheetPrinter.print(*printer, progress);
+    progressWindow.reset();
+    if (!printed) {
         service.discardJob(*printer);
+        m_printCancelled = sheetPrinter.cancelled();
+        if (m_printCancelled) {
+            return;
+        }
         throw basic::BasicError(basic::ErrPrinterError);
     }
     // A PDF file that could not be written has been reported with its reason.

@@ -238,12 +238,17 @@ public:
     bool PrintUsedAreaOnly() const { return m_print.usedAreaOnly; }
     void setPrintJobName(const QString &name) { m_printJobName = name; }
     QString PrintJobName() const { return m_printJobName; }
-    // Kept for the callers that set it; prints run without a cancel box.
+    // The text of the window that shows a print's progress with a Cancel button; empty prints
+    // without one. A cancelled print leaves no file and raises no error.
     void setPrintAbortText(const QString &text) { m_printAbortText = text; }
     QString PrintAbortText() const { return m_printAbortText; }
     // 0: all pages (the only range the programs use).
     void setPrintRange(int range) { m_printRange = range; }
     int PrintRange() const { return m_printRange; }
+    // Told after each printed page in place of the progress window (tests); false cancels.
+    void setPrintProgress(pages::PrintProgress progress) { m_printProgress = std::move(progress); }
+    // Whether the last print was cancelled.
+    bool printCancelled() const { return m_printCancelled; }
 
     // The inner table view (tests and screenshots; callers use the interface above).
     QTableView *view() const;
@@ -311,5 +316,7 @@ private:
     spread::PrintOptions m_print; // the print settings; `fit` is chosen by the Action
     QString m_printJobName;
     QString m_printAbortText;
+    pages::PrintProgress m_printProgress;
+    bool m_printCancelled = false;
     int m_printRange = 0;
 };

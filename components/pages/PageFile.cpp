@@ -1,0 +1,229 @@
+#include "components/pages/PageFile.h"
+
+#include "components/files/BinaryRecord.h"
+#include "components/files/FileWriting.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pages {
+
+namespace {
+
+constexpr char Magic[] = "VARNOLPG";
+constexpr qsizetype MagicSize = 8;
+constexpr quint16 Version = 1;
+
+constexpr qint32 MaxCoordinate = 10'000'000;
+constexpr quint32 MaxPages = 100'000;
+constexpr quint32 MaxItems = 1'000'000;
+constexpr quint32 MaxColumns = 10'000;
+
+void writeStyle(files::ByteWriter &w, const TextStyle &style)
+{
+    w.u16(quint16(style.pointSize));
+    w.u8(style.bold ? 1 : 0);
+}
+
+TextStyle readStyle(files::ByteReader &r)
+{
+    TextStyle style;
+    style.pointSize = r.u16();
+    const quint8 bold = r.u8();
+    if (r.ok() && (style.pointSize < 1 || style.pointSize > 400 || bold > 1)) {
+        r.fail(u"a type size in it is out of range"_s);
+    }
+    style.bold = bold == 1;
+    return style;
+}
+
+void writeBand(files::ByteWriter &w, const Band &band)
+{
+    w.text(band.left);
+    w.text(band.centre);
+    w.text(band.right);
+    writeStyle(w, band.style);
+}
+
+Band readBand(files::ByteReader &r)
+{
+    Band band;
+    band.left = r.text();
+    band.centre = r.text();
+    band.right = r.text();
+    band.style = readStyle(r);
+    return band;
+}
+
+void writeTable(files::ByteWriter &w, const TableItem &t)
+{
+    w.i32(t.x);
+    w.i32(t.y);
+    writeStyle(w, t.style);
+    w.i32(t.rowHeight);
+    w.u8(quint8((t.gridLines ? 1 : 0) | (t.border ? 2 : 0)));
+    w.u32(quint32(t.headerRows));
+    w.u32(quint32(t.boldRows.size()));
+    for (const int row : t.boldRows) {
+        w.i32(row);
+    }
+    w.u32(quint32(t.fills.size()));
+    for (const CellFill &fill : t.fills) {
+        w.i32(fill.row);
+        w.i32(fill.column);
+        w.u32(fill.colour);
+    }
+    w.u32(quint32(t.widths.size()));
+    for (const int width : t.widths) {
+        w.i32(width);
+    }
+    w.u32(quint32(t.aligns.size()));
+    for (const Align a : t.aligns) {
+        w.u8(quint8(a));
+    }
+    w.u32(quint32(t.rows.size()));
+    for (const QStringList &row : t.rows) {
+        w.u32(quint32(row.size()));
+        for (const QString &cell : row) {
+            w.text(cell);
+        }
+    }
+}
+
+TableItem readTable(files::ByteReader &r)
+{
+    TableItem t;
+    t.x = r.i32In(-MaxCoordinate, MaxCoordinate, "table position");
+    t.y = r.i32In(-MaxCoordinate, MaxCoordinate, "table position");
+    t.style = readStyle(r);
+    t.rowHeight = r.i32In(1, MaxCoordinate, "row height");
+    const quint8 flags = r.u8();
+    if (flags > 3) {
+        r.fail(u"a table's lines are not known"_s);
+    }
+    t.gridLines = (flags & 1) != 0;
+    t.border = (flags & 2) != 0;
+    t.headerRows = r.i32In(0, qint32(MaxItems), "count of heading rows");
+    const quint32 bold = r.count(MaxItems, 4, "bold rows");
+    for (quint32 i = 0; i < bold && r.ok(); ++i) {
+        t.boldRows.push_back(r.i32In(0, qint32(MaxItems), "bold row"));
+    }
+    const quint32 fills = r.count(MaxItems, 12, "coloured cells");
+    for (quint32 i = 0; i < fills && r.ok(); ++i) {
+        CellFill fill;
+        fill.row = r.i32In(0, qint32(MaxItems), "coloured cell");
+        fill.column = r.i32In(0, qint32(MaxColumns), "coloured cell");
+        fill.colour = r.u32();
+        t.fills.push_back(fill);
+    }
+    const quint32 columns = r.count(MaxColumns, 4, "columns");
+    for (quint32 c = 0; c < columns && r.ok(); ++c) {
+        t.widths.push_back(r.i32In(0, MaxCoordinate, "column width"));
+    }
+    const quint32 aligns = r.count(MaxColumns, 1, "column alignments");
+    for (quint32 c = 0; c < aligns && r.ok(); ++c) {
+        const quint8 a = r.u8();
+        if (a > quint8(Align::Auto)) {
+            r.fail(u"a column alignment in it is not known"_s);
+        }
+        t.aligns.push_back(Align(a));
+    }
+    const quint32 rows = r.count(MaxItems, 4, "table rows");
+    t.rows.reserve(rows);
+    for (quint32 i = 0; i < rows && r.ok(); ++i) {
+        const quint32 cells = r.count(MaxColumns, 4, "cells");
+        QStringList row;
+        row.reserve(cells);
+        for (quint32 c = 0; c < cells && r.ok(); ++c) {
+            row.append(r.text());
+        }
+        t.rows.push_back(std::move(row));
+    }
+    return t;
+}
+
+} // namespace
+
+QByteArray encodePages(const PageDocument &document)
+{
+    files::ByteWriter w;
+    w.header(QByteArrayView(Magic, MagicSize), Version);
+    const PageSetup s = document.setup();
+    for (const int v :
+         {s.paperWidth, s.paperHeight, s.marginLeft, s.marginTop, s.marginRight, s.marginBottom}) {
+        w.i32(v);
+    }
+    w.u32(quint32(document.pageCount()));
+    for (const Page &page : document.pages()) {
+        writeBand(w, page.header);
+        writeBand(w, page.footer);
+        w.u32(quint32(page.texts.size()));
+        for (const TextItem &item : page.texts) {
+            w.i32(item.x);
+            w.i32(item.y);
+            writeStyle(w, item.style);
+            w.text(item.text);
+        }
+        w.u32(quint32(page.tables.size()));
+        for (const TableItem &table : page.tables) {
+            writeTable(w, table);
+        }
+    }
+    w.trailer();
+    return w.bytes();
+}
+
+std::optional<PageDocument> decodePages(QByteArrayView bytes, QString *reason)
+{
+    files::ByteReader r(bytes, 64 * 1024);
+    if (!r.header(QByteArrayView(Magic, MagicSize), Version, u"page"_s, reason)) {
+        return std::nullopt;
+    }
+    PageSetup s;
+    s.paperWidth = r.i32In(720, 144000, "paper width");
+    s.paperHeight = r.i32In(720, 144000, "paper height");
+    s.marginLeft = r.i32In(0, s.paperWidth / 2, "margin");
+    s.marginTop = r.i32In(0, s.paperHeight / 2, "margin");
+    s.marginRight = r.i32In(0, s.paperWidth / 2, "margin");
+    s.marginBottom = r.i32In(0, s.paperHeight / 2, "margin");
+    PageDocument document(s);
+    const quint32 pageCount = r.count(MaxPages, 40, "pages");
+    for (quint32 p = 0; p < pageCount && r.ok(); ++p) {
+        Page &page = document.addPage();
+        page.header = readBand(r);
+        page.footer = readBand(r);
+        const quint32 texts = r.count(MaxItems, 15, "lines of text");
+        page.texts.reserve(texts);
+        for (quint32 i = 0; i < texts && r.ok(); ++i) {
+            TextItem item;
+            item.x = r.i32In(-MaxCoordinate, MaxCoordinate, "text position");
+            item.y = r.i32In(-MaxCoordinate, MaxCoordinate, "text position");
+            item.style = readStyle(r);
+            item.text = r.text();
+            page.texts.push_back(std::move(item));
+        }
+        const quint32 tables = r.count(MaxItems, 30, "tables");
+        for (quint32 i = 0; i < tables && r.ok(); ++i) {
+            page.tables.push_back(readTable(r));
+        }
+    }
+    if (!r.trailer(reason)) {
+        return std::nullopt;
+    }
+    return document;
+}
+
+bool savePageFile(const PageDocument &document, const QString &path, QString *reason)
+{
+    return files::writeFileAtomically(path, encodePages(document), reason);
+}
+
+std::optional<PageDocument> loadPageFile(const QString &path, QString *reason)
+{
+    const auto bytes = files::readRecordFile(path, MaxPageFileSize, u"page"_s, reason);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return decodePages(*bytes, reason);
+}
+
+} // namespace pages

@@ -1,0 +1,178 @@
+#include "components/basic/BasicError.h"
+#include "components/spread/Sheet.h"
+#include "components/spread/widget/SheetPrinter.h"
+#include "invoice/frmPrintOptions.h"
+#include "shell/api/GridPrinting.h"
+#include "shell/api/ProgramState.h"
+#include "shell/api/QuoteFigures.h"
+#include "shell/common/AppContext.h"
+#include "tests/support/TestProgram.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A quote window that records what it is asked to print.
+class FakeQuote final : public QMdiSubWindow, public QuoteFigures {
+public:
+    std::vector<std::pair<QuoteGrid, spread::PrintOptions>> printed;
+    std::optional<int> failWith;
+    spread::Sheet grid;
+
+    int number() const override { return 1; }
+    const spread::Sheet &sheet(QuoteGrid) const override { return grid; }
+    void printGrid(QuoteGrid which, const spread::PrintOptions &options) override
+    {
+        if (failWith) {
+            throw basic::BasicError(*failWith);
+        }
+        printed.emplace_back(which, options);
+    }
+    basic::Currency LaborCost() override { return {}; }
+    bool ChangePrompt() const override { return false; }
+    void setChangePrompt(bool) override {}
+    float LaborHours() const override { return 0; }
+    void disarmSale() override {}
+};
+
+class GridPrintTest : public testsupport::ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ProgramState &state = programState();
+        state.ChildForms.emplace_back();
+        state.ChildStates.emplace_back();
+        state.ChildForms.emplace_back(&quote);
+        state.ChildStates.emplace_back();
+        state.CurrentFormNum = 1;
+    }
+    void TearDown() override
+    {
+        frmPrintOptions::discard();
+        programState().ChildForms.clear();
+        programState().ChildStates.clear();
+        ProgramTest::TearDown();
+    }
+    // The window with every margin chosen (entries 1, 1, 0, 0) and the boxes given.
+    static frmPrintOptions &choose(bool date, bool pages, bool lines, bool colour, int option)
+    {
+        frmPrintOptions &w = frmPrintOptions::instance();
+        w.Text1()->setText(u"Quote for /l Acme"_s);
+        w.Text2()->setText(QString());
+        w.chkDate()->setChecked(date);
+        w.chkPageNumbers()->setChecked(pages);
+        w.chkGridlines()->setChecked(lines);
+        w.chkBorder()->setChecked(!lines);
+        w.chkColor()->setChecked(colour);
+        w.chkColumnHeaders()->setChecked(true);
+        const int entries[] = {1, 1, 0, 0};
+        QComboBox *boxes[] = {w.TopMargin(), w.BottomMargin(), w.LeftMargin(), w.RightMargin()};
+        for (int i = 0; i < 4; ++i) {
+            boxes[i]->setEditText(frmPrintOptions::marginChoices().at(entries[i]));
+        }
+        w.Option1()->setAutoExclusive(false);
+        w.Option2()->setAutoExclusive(false);
+        w.Option1()->setChecked(option == 1);
+        w.Option2()->setChecked(option == 2);
+        return w;
+    }
+    static ui::PrintDialogResult accepted()
+    {
+        ui::PrintDialogResult r;
+        r.accepted = true;
+        return r;
+    }
+
+    FakeQuote quote;
+};
+
+// Every choice reaches the grid's print settings, through the port as the main window calls it,
+// and a print that ran closes the print options window.
+TEST_F(GridPrintTest, TheChoicesBecomeTheGridsPrintSettings)
+{
+    programState().setPort(&frmPrintOptions::port());
+    const struct {
+        bool date, pages, lines, colour;
+        int option;
+        QString header, footer;
+    } cases[] = {
+        {true, true, true, false, 1, u"/c Quote for /l Acme /r Dec/14/2026 /n "_s, u"/c  /r Page # /p/n "_s},
+        {false, false, false, true, 2, u"/c Quote for /l Acme /r  /n "_s, u"/c  /r  /p/n "_s},
+    };
+    for (const auto &c : cases) {
+        choose(c.date, c.pages, c.lines, c.colour, c.option);
+        dialogs.expectPrint(accepted());
+        programState().port<GridPrinting>()->PrintMG();
+        ASSERT_FALSE(quote.printed.empty());
+        const auto &[grid, options] = quote.printed.back();
+        EXPECT_EQ(grid, QuoteGrid::Master);
+        EXPECT_EQ(options.header, c.header);
+        EXPECT_EQ(options.footer, c.footer);
+        EXPECT_EQ(options.gridLines, c.lines);
+        EXPECT_EQ(options.border, !c.lines);
+        EXPECT_EQ(options.color, c.colour);
+        EXPECT_TRUE(options.columnHeaders);
+        EXPECT_FALSE(options.rowHeaders);
+        EXPECT_EQ(options.fit, c.option == 2);
+        EXPECT_EQ((std::vector<int>{options.marginTop, options.marginBottom, options.marginLeft,
+                                    options.marginRight}),
+                  (std::vector<int>{1080, 1080, 720, 720}));
+        EXPECT_EQ(options.abortText, u"Printing - Click Cancel to quit"_s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(frmPrintOptions::isLoaded()) << "a print closes the window";
+    }
+    // The window closed without saving: reloaded, it has no margins and warns.
+    dialogs.expectMessage(u"Margins must be set before printing can commence.\r"_s
+                          u"Please ensure you select an option from each Margin catagory\r"_s
+                          u"in the Print Options dialog box."_s,
+                          ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
+    programState().port<GridPrinting>()->PrintDG();
+    EXPECT_EQ(quote.printed.size(), 2u);
+    programState().setPort<GridPrinting>(nullptr);
+}
+
+// The margin warning, no orientation chosen, a cancelled dialog and a printer error: each with its
+// own outcome for the window.
+TEST_F(GridPrintTest, WarningsCancelsAndErrorsLeaveTheWindowAsTheySay)
+{
+    frmPrintOptions &w = choose(true, true, true, false, 1);
+    w.LeftMargin()->setEditText(u"Select an option >>"_s);
+    dialogs.expectMessage(u"Margins must be set before printing can commence.\r"_s
+                          u"Please ensure you select an option from each Margin catagory\r"_s
+                          u"in the Print Options dialog box."_s,
+                          ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
+    w.PrintDG();
+    EXPECT_TRUE(frmPrintOptions::isLoaded());
+
+    choose(true, true, true, false, 0).PrintDG();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmPrintOptions::isLoaded()) << "no orientation: nothing printed, window closed";
+    EXPECT_TRUE(quote.printed.empty());
+
+    dialogs.expectPrint({});
+    choose(true, true, true, false, 2).PrintDG();
+    EXPECT_TRUE(frmPrintOptions::isLoaded()) << "a cancelled dialog keeps the window";
+    EXPECT_TRUE(quote.printed.empty());
+
+    quote.failWith = basic::ErrPrinterError;
+    dialogs.expectPrint(accepted());
+    dialogs.expectMessage(u"482Description: Printer error"_s, ui::Buttons::OK, ui::Icon::Critical,
+                          u"frmPrintOptions, PrintDG"_s);
+    frmPrintOptions::instance().PrintDG();
+    EXPECT_TRUE(frmPrintOptions::isLoaded());
+    quote.failWith = basic::ErrCancel;
+    dialogs.expectPrint(accepted());
+    frmPrintOptions::instance().PrintMG();
+}
+
+} // namespace

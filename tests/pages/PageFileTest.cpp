@@ -1,0 +1,116 @@
+#include "components/pages/PageFile.h"
+#include "components/pages/PageBuilder.h"
+#include "tests/support/ChildProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A two-page form with every kind of block, unusual characters included.
+pages::PageDocument sampleDocument()
+{
+    pages::PageBuilder b;
+    b.NewDocument();
+    b.setFontSize(18);
+    b.setFontBold(true);
+    b.TextAt(2160, 0, u"Ünïcode & Sons | Ltd; \u20ac"_s);
+    b.setFontSize(10);
+    b.setFontBold(false);
+    b.setCurrentX(250);
+    b.setCurrentY(3000);
+    b.setColumnWidths(u"1700|5130|1700|1700|"_s);
+    b.setTableStyle({0, false, true, 1, {pages::Align::Left, pages::Align::Right}, {1}});
+    b.setTableRows({{u"QTY"_s, u"DESCRIPTION"_s}, {u"2"_s, u"a|b;c"_s, u""_s}});
+    b.setPageFooter(u"||Page 1 of 2"_s);
+    b.NewPage();
+    b.setPageHeader(u"left|centre|right"_s);
+    b.setCurrentX(6480);
+    b.setParagraphText(u"one\r\ntwo\r\n"_s);
+    b.EndDocument();
+    pages::PageDocument doc = *b.document();
+    pages::PageSetup landscape;
+    std::swap(landscape.paperWidth, landscape.paperHeight);
+    doc.setSetup(landscape);
+    return doc;
+}
+
+TEST(PageFile, ADocumentComesBackAsItWasSaved)
+{
+    QTemporaryDir dir;
+    const pages::PageDocument doc = sampleDocument();
+    const QString path = dir.filePath(u"In1.vpr"_s);
+    QString reason;
+    ASSERT_TRUE(pages::savePageFile(doc, path, &reason)) << reason.toStdString();
+    const auto loaded = pages::loadPageFile(path, &reason);
+    ASSERT_TRUE(loaded) << reason.toStdString();
+    EXPECT_TRUE(*loaded == doc);
+}
+
+// Damaged or foreign bytes are refused with a reason, never read past their end: every shorter
+// prefix of a good file, and files changed in the places a crafted file would change.
+TEST(PageFile, DamagedAndForeignFilesAreRefused)
+{
+    const QByteArray good = pages::encodePages(sampleDocument());
+    QString reason;
+    for (qsizetype n = 0; n < good.size(); ++n) {
+        ASSERT_FALSE(pages::decodePages(good.first(n), &reason)) << n;
+        EXPECT_FALSE(reason.isEmpty());
+    }
+    const auto patched = [&good](qsizetype at, QByteArray bytes) {
+        QByteArray b = good;
+        b.replace(at, bytes.size(), bytes);
+        return b;
+    };
+    const struct {
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {QByteArray("{\\rtf1 hello}"), u"It is not a Varnol page file"_s},
+        {patched(8, QByteArray("\x02\x00", 2)), u"It was written by a newer version of Varnol"_s},
+        {patched(8, QByteArray("\x00\x00", 2)), u"It is damaged: its version is not known"_s},
+        {patched(12, QByteArray("\x00\x00\x00\x00", 4)), u"It is damaged: its paper width is out of range"_s},
+        {patched(36, QByteArray("\xff\xff\xff\x7f", 4)), u"It is damaged: it holds too many pages"_s},
+        {good + "x", u"It is damaged: something follows its end"_s},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(pages::decodePages(c.bytes, &reason));
+        EXPECT_EQ(reason, c.reason);
+    }
+}
+
+// A full disk leaves the file that was there as it was; a pipe under the name is refused unread.
+TEST(PageFile, AFailedSaveKeepsTheOldFileAndAPipeIsNotRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"In1.vpr"_s);
+    pages::PageDocument small;
+    small.addPage().texts.push_back({0, 0, u"old"_s, {}});
+    ASSERT_TRUE(pages::savePageFile(small, path));
+    const QByteArray before = pages::encodePages(small);
+
+    testsupport::runWithFileSizeLimit(before.size() + 16, [&] {
+        QString reason;
+        EXPECT_FALSE(pages::savePageFile(sampleDocument(), path, &reason));
+        EXPECT_EQ(reason, u"File too large"_s);
+    });
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    const QString pipe = dir.filePath(u"In2.vpr"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QString reason;
+    EXPECT_FALSE(pages::loadPageFile(pipe, &reason));
+    EXPECT_FALSE(reason.isEmpty());
+}
+
+} // namespace
