@@ -26,7 +26,8 @@ From a built Ninja build (--build DIR), what the compiler really read and what r
   - every file each object file depends on (its depfile, read with `ninja -t deps`) follows the
     layers of the object's target; it belongs to the target, to a library the target links, or to a
     Qt module the target links;
-  - every link between the build's targets (CMake's target graph) is in the allow-list
+  - every link between the build's targets (what target_link_libraries gave each target, as CMake
+    reports it; order-only dependencies are not links) is in the allow-list
     scripts/allowed-links.txt, every link the allow-list permits follows the layers, and no targets
     link each other in a cycle.
 
@@ -39,7 +40,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 from collections import defaultdict, deque
 from typing import NamedTuple, Optional
 
@@ -48,9 +48,8 @@ FREE = ("tests", "bench", "fuzz")
 CORE_ONLY = {"shell/rules"}
 CPP_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inl", ".ipp", ".tcc", ".c", ".cc", ".cpp", ".cxx")
 ALLOW_LIST = "scripts/allowed-links.txt"
-# Links CMake's graph shows that are not links between layers: the options every target takes and
-# the moc tool of automatic moc.
-NOT_LINKS = {"varnol_options", "Qt6::moc"}
+# Links that are not links between layers: the options every target takes.
+NOT_LINKS = {"varnol_options"}
 DIALOGS = re.compile(
     r"(^|[^\w])Q(MessageBox|InputDialog|FileDialog|FontDialog|ColorDialog|PrintDialog|PageSetupDialog"
     r"|PrintPreviewDialog|ErrorMessage|ProgressDialog)([^\w]|$)"
@@ -270,32 +269,43 @@ def check_format(root: str, files: list, problems: Problems):
 
 
 class Graph:
-    """CMake's target graph of a configured build: each target's kind and the targets it links."""
+    """The targets of a configured build, each with its type and the libraries it links.
 
-    LIBRARY_SHAPES = {"octagon", "doubleoctagon", "tripleoctagon", "hexagon"}
+    CMake itself reports them: scripts/check_layers_links.cmake, included into a configure of the
+    build, writes each target's LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES. Order-only dependencies
+    (add_dependencies, such as a library loaded at run time that must be built first) are not links.
+    Neither CMake's graph (--graphviz) nor its file API tells them apart from links."""
+
+    LIBRARY_TYPES = {"STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY"}
+    LINKS_FILE = "check-layers-links.json"
 
     def __init__(self, build: str):
-        with tempfile.TemporaryDirectory() as work:
-            dot = os.path.join(work, "targets.dot")
-            result = subprocess.run(["cmake", f"--graphviz={dot}", "."], cwd=build,
-                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            if result.returncode != 0:
-                raise RuntimeError(f"cmake --graphviz failed on {build}:\n{result.stdout}")
-            with open(dot) as stream:
-                text = stream.read()
-        label, self.shape = {}, {}
-        for m in re.finditer(r'"(node\d+)" \[ label = "([^"]+)", shape = (\w+)', text):
-            label[m.group(1)] = m.group(2)
-            self.shape[m.group(2)] = m.group(3)
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers_links.cmake")
+        includes = [script]
+        cache = os.path.join(build, "CMakeCache.txt")
+        if os.path.isfile(cache):
+            with open(cache, encoding="utf-8", errors="replace") as stream:
+                for line in stream:
+                    m = re.match(r"^CMAKE_PROJECT_TOP_LEVEL_INCLUDES(?::\w+)?=(.*)$", line.rstrip("\n"))
+                    if m:
+                        includes += [i for i in m.group(1).split(";") if i and i != script]
+        written = os.path.join(build, self.LINKS_FILE)
+        if os.path.exists(written):
+            os.remove(written)
+        result = subprocess.run(["cmake", f"-DCMAKE_PROJECT_TOP_LEVEL_INCLUDES={';'.join(includes)}", "."],
+                                cwd=build, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if result.returncode != 0 or not os.path.isfile(written):
+            raise RuntimeError(f"cmake could not tell the links of {build}:\n{result.stdout}")
+        with open(written, encoding="utf-8") as stream:
+            targets = json.load(stream)
+        self.type = {t: v["type"] for t, v in targets.items()}
         self.links = defaultdict(set)
-        for m in re.finditer(r'"(node\d+)" -> "(node\d+)"', text):
-            a, b = label.get(m.group(1)), label.get(m.group(2))
-            if a and b and b not in NOT_LINKS:
-                self.links[a].add(b)
+        for t, v in targets.items():
+            self.links[t].update(other for other in v["links"] if other not in NOT_LINKS)
         self._closure = {}
 
     def is_library(self, target: str) -> bool:
-        return self.shape.get(target) in self.LIBRARY_SHAPES
+        return self.type.get(target) in self.LIBRARY_TYPES
 
     def closure(self, target: str) -> set:
         if target not in self._closure:

@@ -3,7 +3,7 @@
 # the whole tree as its include path, so that every trick below compiles: a tree that keeps the
 # layers passes; each way of breaking them is refused and named, from the sources and, on its own,
 # from what the compiler read (the build's depfiles); links outside the allow-list, an allow-list
-# against the layers and targets linking in a cycle are refused.
+# against the layers and targets linking in a cycle are refused; an order-only dependency is no link.
 #   tests/scripts/check_layers_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir="$1"
@@ -177,6 +177,8 @@ done
 cp scripts/allowed-links.txt "$work/allowed-links.txt"
 links=(
   'target_link_libraries(varnol_quote PUBLIC varnol_contacts)||varnol_quote links varnol_contacts, which scripts/allowed-links.txt does not allow it'
+  'add_dependencies(varnol_quote varnol_contacts)
+target_link_libraries(varnol_quote PRIVATE varnol_contacts)||varnol_quote links varnol_contacts, which scripts/allowed-links.txt does not allow it'
   '|varnol_rules: varnol_widgets|varnol_rules may not link varnol_widgets: shell/rules uses only components and the shared layers below it'
   '|varnol_rules: Qt6::Widgets|varnol_rules may not link Qt6::Widgets: shell/rules uses Qt Core only'
   'target_link_libraries(varnol_basic PUBLIC varnol_files)|varnol_basic: varnol_files|cycle: varnol_basic -> varnol_files -> varnol_basic'
@@ -193,6 +195,14 @@ for link in "${links[@]}"; do
     fail "the report does not say '$f3':"; echo "$out"
   fi
 done
+
+# An order-only dependency (a library loaded at run time, built first) is not a link.
+printf '%s\n' 'add_dependencies(varnol_quote varnol_contacts)' >links.cmake
+cp "$work/allowed-links.txt" scripts/allowed-links.txt
+cmake --build "$build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+if ! out=$("$check" --root "$tree" --build "$build" --build-only 2>&1); then
+  fail "an order-only dependency was taken for a link:"; echo "$out"
+fi
 
 [ "$status" -eq 0 ] && echo "check-layers: every case as expected"
 exit "$status"
