@@ -1,7 +1,9 @@
 #include "inventory/PelkinController.h"
 
 #include "components/basic/Numbers.h"
+#include "components/spread/Sheet.h"
 #include "components/spread/widget/vaSpread.h"
+#include "components/ui/BackgroundTask.h"
 #include "components/ui/Dialogs.h"
 #include "inventory/CategoryLists.h"
 #include "inventory/RecordRules.h"
@@ -28,9 +30,16 @@ QString PelkinController::caption()
     return u"Varnol  INVENTORY"_s;
 }
 
-PelkinController::PelkinController(vaSpread &grid, QObject *parent) : QObject(parent), m_grid(grid)
+PelkinController::PelkinController(vaSpread &grid, QObject *parent)
+    : QObject(parent), m_grid(grid), m_saving(new ui::BackgroundTask(this))
 {
     currentSlot() = this;
+    // Every change to the sheet counts, so that a save that ends after more changes were made
+    // leaves the list changed.
+    const auto count = [this] { ++m_sheetChanges; };
+    connect(grid.sheet(), &spread::Sheet::cellsChanged, this, count);
+    connect(grid.sheet(), &spread::Sheet::layoutChanged, this, count);
+    connect(grid.sheet(), &spread::Sheet::columnChanged, this, count);
 }
 
 PelkinController::~PelkinController() = default;
@@ -87,7 +96,7 @@ void PelkinController::TemplateHeaders()
 
 void PelkinController::TemplateCellTypes()
 {
-    withRedrawOff(pelkin::TemplateCellTypes);
+    withRedrawOff([](spread::Sheet &sheet) { pelkin::TemplateCellTypes(sheet); });
 }
 
 void PelkinController::CheckFormulas()
@@ -253,8 +262,9 @@ RecordGrid::Saved PelkinController::saveRecord(const QStringList &fields, const 
         return Saved::NoRecord;
     }
     m_grid.setRedraw(false);
+    const int rowsBefore = sheet().maxRows();
     if (pelkin::makeRoomForRecord(sheet(), target.row)) {
-        pelkin::TemplateCellTypes(sheet());
+        pelkin::TemplateCellTypes(sheet(), rowsBefore + 1);
     }
     pelkin::writeRecord(sheet(), target.row, fields);
     m_grid.setRedraw(true);
@@ -264,9 +274,11 @@ RecordGrid::Saved PelkinController::saveRecord(const QStringList &fields, const 
             pelkin::markZeroStock(sheet(), target.row);
         }
     } else {
+        // The new record is the one row out of place. Its zero-stock mark is set where it was
+        // written and moves with it; the sort moves it in after the records of its product line,
+        // and every other row keeps its record, its mark and its retail formula (that column stays).
+        pelkin::markZeroStock(sheet(), target.row);
         SS1Sort();
-        CheckFormulas();
-        CheckZeroValues();
         AddingRecord = false;
         activate(1, 1);
         saved = Saved::Appended;
@@ -302,9 +314,9 @@ void PelkinController::cmdDeleteRecord_Click()
     m_grid.setCol(-1);
     m_grid.setRow(CurrentRow);
     m_grid.setAction(vaSpread::ActionDeleteRow);
-    CheckFormulas();
-    CheckZeroValues();
-    TemplateCellTypes();
+    // Whole rows move up, each record with its retail formula (naming its own row wherever it
+    // stands) and its zero-stock mark: only the empty row that fills the end needs its cell types.
+    withRedrawOff([](spread::Sheet &sheet) { pelkin::TemplateCellTypes(sheet, sheet.maxRows()); });
     activate(1, 1);
     // The deletion is a change the next Save writes and the closing steps ask about.
     GridChanged = true;

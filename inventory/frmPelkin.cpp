@@ -140,7 +140,7 @@ void frmPelkin::buildMenus()
     })->setShortcut(QKeySequence(u"Ctrl+O"_s));
     QAction *close = item(file, u"mnuFileClose"_s, u"&Close"_s, [c] { c->mnuFileClose_Click(); });
     separator(file, u"mnuFileSeparator1"_s);
-    QAction *save = item(file, u"mnufileSave"_s, u"&Save"_s, [c] { c->mnufileSave_Click(); });
+    QAction *save = item(file, u"mnufileSave"_s, u"&Save"_s, [c] { c->saveInBackground(); });
     QAction *saveAs = item(file, u"mnuFileSaveAs"_s, u"&Save As..."_s, [c] { c->mnuFileSaveAs_Click(); });
     separator(file, u"mnuFileSeparator2"_s);
     QAction *print = item(file, u"mnuFilePrint"_s, u"Print"_s, [c] { c->mnuFilePrint_Click(); });
@@ -233,6 +233,17 @@ void frmPelkin::Form_Resize()
     m_ss1->setGeometry(twips(this, kGridLeft), top, std::max(0, width() - twips(this, kGridMargin)), height);
     if (QWidget *row = body->findChild<QWidget *>(u"topRow"_s)) {
         row->setGeometry(0, 0, width(), row->height());
+    }
+}
+
+void frmPelkin::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // A price list changed on disk is offered when the user turns to the window again, never by
+    // watching the disk meanwhile. The question waits until the activation is done.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        QMetaObject::invokeMethod(m_controller.get(), &PelkinController::offerChangedFile,
+                                  Qt::QueuedConnection);
     }
 }
 
