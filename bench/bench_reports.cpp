@@ -114,6 +114,19 @@ void BM_HistoryScroll(benchmark::State &state)
 }
 BENCHMARK(BM_HistoryScroll)->Unit(benchmark::kMillisecond);
 
+// Counting every row of the history, as the window does in its idle moments after the first screen
+// (and at once before a print): the time until the grid's row count is exact.
+void BM_HistoryCount(benchmark::State &state)
+{
+    const QString path = salesDatabase(rowsAsked());
+    for (auto _ : state) {
+        contacts::SalesHistoryModel model(path);
+        model.finishCounting();
+        state.counters["rows"] = model.rowCount();
+    }
+}
+BENCHMARK(BM_HistoryCount)->Unit(benchmark::kMillisecond);
+
 // A report for one day, to its first page.
 void BM_ReportForOneDate(benchmark::State &state)
 {

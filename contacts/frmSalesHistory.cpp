@@ -175,6 +175,7 @@ void frmSalesHistory::Form_Load()
         if (m_model->rowCount() > 0) {
             m_grid->setCurrentIndex(m_model->index(0, 0));
         }
+        connect(m_model.get(), &contacts::SalesHistoryModel::counted, this, &frmSalesHistory::updateCaption);
     }
     updateCaption();
 }
@@ -224,6 +225,12 @@ void frmSalesHistory::mnuFilePrint_Click()
     options.setup.marginLeft = 720;
     options.setup.marginRight = 720;
     options.fit = true;
+    try {
+        m_model->finishCounting();
+    } catch (const basic::BasicError &e) {
+        ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical, u"frmSalesHistory.Data1"_s);
+        return;
+    }
     const pages::GridPages pages(std::make_shared<SalesGrid>(*m_model), options);
 
     m_printing = true;

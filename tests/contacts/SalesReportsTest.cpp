@@ -182,6 +182,56 @@ TEST_F(SalesReportsTest, TheHistoryShowsReadsOnDemandAndPrints)
     EXPECT_FALSE(w.printProgress()->isVisible());
 }
 
+// Rows deleted from the table leave gaps in its keys. The history opens at once on the span of the
+// keys, then counts: the rows beyond the count go, the rows read before it are read again, and
+// every remaining row is shown once, in order; the window says how many there are.
+TEST_F(SalesReportsTest, TheHistoryCountsPastDeletedRows)
+{
+    std::vector<Values> rows;
+    for (int i = 0; i < 1500; ++i) {
+        rows.push_back(sale(u"Client"_s, u"2026-12-01"_s, u"P-%1"_s.arg(i), 1, 10));
+    }
+    append(database, u"Sales"_s, rows);
+    scalar(database, u"DELETE FROM Sales WHERE CAST(substr(PartSold, 3) AS INTEGER) BETWEEN 300 AND 700 "_s
+                     u"OR PartSold IN ('P-0', 'P-1000', 'P-1498')"_s);
+    const QStringList kept = column(database, u"SELECT PartSold FROM Sales ORDER BY rowid"_s);
+    ASSERT_EQ(kept.size(), 1096);
+    const auto shows = [&kept](const contacts::SalesHistoryModel &model) {
+        for (int r = 0; r < kept.size(); ++r) {
+            if (model.cellText(r, 4) != kept[r]) {
+                return u"row %1 shows %2, not %3"_s.arg(r).arg(model.cellText(r, 4), kept[r]).toStdString();
+            }
+        }
+        return std::string();
+    };
+
+    contacts::SalesHistoryModel model(database);
+    EXPECT_EQ(model.rowCount(), 1499) << "the span of the keys, before counting";
+    EXPECT_EQ(model.cellText(0, 4), u"P-1"_s);
+    model.cellText(1100, 4); // read before the count, by a key that is off
+    int removed = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [&removed](const QModelIndex &, int first, int last) { removed += last - first + 1; });
+    model.finishCounting();
+    EXPECT_TRUE(model.isCounted());
+    EXPECT_EQ(model.rowCount(), 1096);
+    EXPECT_EQ(removed, 1499 - 1096);
+    EXPECT_EQ(shows(model), "");
+
+    load();
+    window().mnuActionViewSalesHistory_Click();
+    frmSalesHistory &w = frmSalesHistory::instance();
+    QTRY_VERIFY(w.model()->isCounted());
+    EXPECT_EQ(w.LastDataRow(), 1096);
+    EXPECT_EQ(w.findChild<QTableView *>()->model()->rowCount(), 1096);
+    EXPECT_EQ(shows(*w.model()), "");
+    QStringList labels;
+    for (const QLabel *label : w.findChildren<QLabel *>()) {
+        labels.append(label->text());
+    }
+    EXPECT_TRUE(labels.contains(u"Sale 1 of 1,096"_s)) << labels.join(u" | "_s).toStdString();
+}
+
 // A one-day report binds the whole date (a sale a century later on the same "MM/dd/yy" is not in
 // it), carries the company's name, and clears its request; a day without sales shows the title
 // and headings alone.
