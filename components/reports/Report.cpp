@@ -2,6 +2,10 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace reports {
@@ -17,14 +21,23 @@ constexpr int TitleBlock = 900; // the title and its line, on the first page
 
 void ReportRows::append(const QStringList &cells)
 {
+    qsizetype length = m_columns > 0 ? m_columns - 1 : 0;
+    for (int c = 0; c < m_columns && c < cells.size(); ++c) {
+        length += cells[c].size();
+    }
     QString joined;
+    joined.reserve(length);
     for (int c = 0; c < m_columns; ++c) {
         if (c > 0) {
             joined.append(Separator);
         }
-        QString cell = cells.value(c);
-        cell.replace(Separator, u' ');
-        joined.append(cell);
+        if (c < cells.size()) {
+            const qsizetype at = joined.size();
+            joined.append(cells[c]);
+            if (cells[c].contains(Separator)) {
+                joined.replace(at, cells[c].size(), QString(cells[c]).replace(Separator, u' '));
+            }
+        }
     }
     m_rows.push_back(std::move(joined));
 }
@@ -51,16 +64,76 @@ QStringView ReportRows::cell(qsizetype index, int column) const
     return end < 0 ? rest : rest.first(end);
 }
 
+namespace {
+
+// The hundredths (amounts) or units (numbers) of a cell written plainly: an optional sign, digits
+// with or without thousands commas, and for amounts at most two decimals. Empty for anything else.
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+std::optional<qint64> plainValue(QStringView cell, ColumnKind kind)
+{
+    cell = cell.trimmed();
+    qsizetype i = 0;
+    const bool negative = i < cell.size() && cell[i] == u'-';
+    if (negative || (i < cell.size() && cell[i] == u'+')) {
+        ++i;
+    }
+    qint64 whole = 0;
+    int digits = 0;
+    for (; i < cell.size() && (isDigit(cell[i]) || cell[i] == u','); ++i) {
+        if (cell[i] != u',') {
+            if (++digits > 15) {
+                return std::nullopt;
+            }
+            whole = whole * 10 + (cell[i].unicode() - u'0');
+        }
+    }
+    int decimals = 0;
+    qint64 fraction = 0;
+    if (i < cell.size() && cell[i] == u'.' && kind == ColumnKind::Amount) {
+        for (++i; i < cell.size() && isDigit(cell[i]); ++i) {
+            if (++decimals > 2) {
+                return std::nullopt;
+            }
+            fraction = fraction * 10 + (cell[i].unicode() - u'0');
+        }
+    }
+    if (i != cell.size() || digits + decimals == 0) {
+        return std::nullopt;
+    }
+    if (kind == ColumnKind::Amount) {
+        whole = whole * 100 + (decimals == 1 ? fraction * 10 : fraction);
+    }
+    return negative ? -whole : whole;
+}
+
+// Adds to a total, which stops at the largest (or smallest) value it can hold.
+void addTo(qint64 &total, qint64 value)
+{
+    if (__builtin_add_overflow(total, value, &total)) {
+        total = value < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    }
+}
+
+} // namespace
+
 qint64 cellValue(QStringView cell, ColumnKind kind)
 {
     if (kind != ColumnKind::Amount && kind != ColumnKind::Number) {
         return 0;
     }
+    if (const auto plain = plainValue(cell, kind)) {
+        return *plain;
+    }
     QString digits = cell.toString();
     digits.remove(u',');
     bool ok = false;
     const double value = digits.trimmed().toDouble(&ok);
-    if (!ok) {
+    // Beyond a thousand trillion (or no number at all) counts as text.
+    if (!ok || !std::isfinite(value) || std::abs(value) >= 1e15) {
         return 0;
     }
     return kind == ColumnKind::Amount ? qRound64(value * 100) : qRound64(value);
@@ -72,7 +145,7 @@ QString totalText(qint64 value, ColumnKind kind)
         return QString::number(value);
     }
     const QString sign = value < 0 ? u"-"_s : QString();
-    const qint64 a = value < 0 ? -value : value;
+    const quint64 a = value < 0 ? 0 - quint64(value) : quint64(value);
     QString whole = QString::number(a / 100);
     for (qsizetype i = whole.size() - 3; i > 0; i -= 3) {
         whole.insert(i, u',');
@@ -111,9 +184,9 @@ Report::Report(ReportDefinition definition, std::shared_ptr<const ReportRows> ro
             const ReportColumn &column = m_definition.columns[size_t(c)];
             if (column.summed) {
                 const qint64 v = cellValue(all.cell(r, c), column.kind);
-                m_totals[size_t(c)] += v;
+                addTo(m_totals[size_t(c)], v);
                 if (grouped) {
-                    m_groups.back().sums[size_t(c)] += v;
+                    addTo(m_groups.back().sums[size_t(c)], v);
                 }
             }
         }

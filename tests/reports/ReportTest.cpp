@@ -86,6 +86,52 @@ TEST_F(ReportTest, RowsAreGroupedTotalledAndPaged)
     EXPECT_EQ(lonely.at(3), u"Dates\tCompany\tQty\tSubTotal"_s);
 }
 
+// What a summed cell counts for, whether it was written by us or read from a report file: exact
+// hundredths for plain amounts, the nearest for anything else a number reads as, 0 for the rest.
+// A cell holding the rows' own separator keeps its place as a blank.
+TEST(ReportValues, CellsCountAsTheNumbersTheyShow)
+{
+    using reports::ColumnKind;
+    const struct {
+        const char16_t *cell;
+        ColumnKind kind;
+        qint64 value;
+    } cases[] = {
+        {u"1,234.50", ColumnKind::Amount, 123450},
+        {u" -7.5 ", ColumnKind::Amount, -750},
+        {u".05", ColumnKind::Amount, 5},
+        {u"12.", ColumnKind::Amount, 1200},
+        {u"1.005", ColumnKind::Amount, 100},
+        {u"2.5e2", ColumnKind::Amount, 25000},
+        {u"12.7", ColumnKind::Number, 13},
+        {u"+40", ColumnKind::Number, 40},
+        {u"-", ColumnKind::Amount, 0},
+        {u"(4.50)", ColumnKind::Amount, 0},
+        {u"\u0661\u0662", ColumnKind::Number, 0},
+        {u"9999999999999999999", ColumnKind::Number, 0},
+        {u"12", ColumnKind::Text, 0},
+        {u"inf", ColumnKind::Amount, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(reports::cellValue(QStringView(c.cell), c.kind), c.value)
+            << QString::fromUtf16(c.cell).toStdString();
+    }
+    reports::ReportRows rows(3);
+    rows.append({u"a\x1f"
+                 u"b"_s,
+                 u"12"_s});
+    EXPECT_EQ(rows.row(0), (QStringList{u"a b"_s, u"12"_s, QString()}));
+
+    // Totals of huge amounts stop at the largest one they can hold.
+    auto huge = std::make_shared<reports::ReportRows>(4);
+    for (int i = 0; i < 100; ++i) {
+        huge->append({u"Feb/01/1999"_s, u"Acme"_s, u"1"_s, u"999,999,999,999,999.99"_s});
+    }
+    const reports::Report report(salesDefinition(), huge, u"Dec/14/2026"_s);
+    EXPECT_TRUE(pages::pageText(report.page(report.pageCount() - 1))
+                    .contains(u"Grand total (100)\t\t100\t92,233,720,368,547,758.07"_s));
+}
+
 // A saved report comes back with its definition and rows; damaged and foreign files are refused
 // with a reason at every length, and a full disk leaves the old file.
 TEST_F(ReportTest, ReportFilesKeepTheReportAndRefuseDamage)
