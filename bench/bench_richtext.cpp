@@ -10,6 +10,11 @@
 //   BM_EmptyParagraphsText/N  N empty paragraphs loaded, then the control's `Text`;
 //   BM_LargeLetterFirstPage/N  a letter of N pages (about 3.5 KB each) loaded into a shown
 //                         control and its first screen painted, with `Text` and a save after.
+//   BM_RunsInOneParagraph/N/W  one paragraph of N short runs, each formatted unlike its neighbours
+//                         (font, size, bold or italic, colour), loaded into a shown control and
+//                         its first screen painted; W 1: each run a word and a blank, W 0: the
+//                         runs make one long word. Its counter cold_ms is the same load as the
+//                         process's first, before its fonts were at hand.
 
 #include "bench/BenchSupport.h"
 #include "components/richtext/PagePrinting.h"
@@ -17,6 +22,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -255,5 +261,62 @@ void BM_LargeLetterFirstPage(benchmark::State &state)
     state.counters["peak_rss_MB"] = peakResidentMB();
 }
 BENCHMARK(BM_LargeLetterFirstPage)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One paragraph of `runs` runs, each formatted unlike its neighbours; `words`: each run a word and a
+// blank, else the runs make one long word.
+QByteArray runsInOneParagraph(int runs, bool words)
+{
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}{\\f2 Courier New;}}"
+        "{\\colortbl;\\red192\\green0\\blue0;\\red0\\green0\\blue160;\\red0\\green128\\blue0;}\n\\pard ";
+    rtf.reserve(qsizetype(runs) * 24 + 256);
+    for (int i = 0; i < runs; ++i) {
+        rtf += "{\\f" + QByteArray::number(i % 3) + "\\fs" + QByteArray::number(18 + 2 * (i % 4)) +
+               (i % 2 ? "\\b" : "\\i") + "\\cf" + QByteArray::number(i % 4) + " w" +
+               QByteArray::number(i % 10) + (words ? " }" : "}");
+    }
+    rtf += "\\par}";
+    return rtf;
+}
+
+void BM_RunsInOneParagraph(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const bool words = state.range(1) != 0;
+    const QByteArray rtf = runsInOneParagraph(n, words);
+    const QString path = writeFile(u"runs-%1-%2.rtf"_s.arg(n).arg(words), rtf);
+    int status = 0;
+    std::vector<std::unique_ptr<RichTextControl>> controls;
+    // The process's first load, before its fonts were at hand, untimed; a program that has shown
+    // a letter has them.
+    {
+        controls.push_back(std::make_unique<RichTextControl>());
+        RichTextControl &cold = *controls.back();
+        cold.resize(800, 600);
+        cold.show();
+        QElapsedTimer timer;
+        timer.start();
+        loadWhole(cold, path);
+        cold.viewport()->repaint();
+        state.counters["cold_ms"] = double(timer.elapsed());
+    }
+    for (auto _ : state) {
+        RichTextControl &control = freshShownControl(state, controls);
+        loadWhole(control, path);
+        status = control.LoadFileAction();
+        control.viewport()->repaint();
+    }
+    state.counters["loaded"] = status == 0 ? 1 : 0;
+    state.counters["paragraphs"] = double(controls.back()->document()->blockCount());
+    state.counters["bytes"] = double(rtf.size());
+    state.counters["peak_rss_MB"] = peakResidentMB();
+}
+BENCHMARK(BM_RunsInOneParagraph)
+    ->Args({20000, 1})
+    ->Args({20000, 0})
+    ->Args({200000, 1})
+    ->Args({200000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

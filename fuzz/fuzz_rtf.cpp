@@ -1,5 +1,5 @@
 // RTF letters as the reader meets them: any bytes. What was read is written (with its headers,
-// footers and footnotes) and read again, and must read.
+// footers, notes and document properties) and read again, and must read.
 
 #include "components/richtext/RtfReader.h"
 #include "components/richtext/RtfWriter.h"
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QTextCursor cursor(&document);
     const richtext::RtfReadResult result = richtext::readRtf(bytes, cursor);
     if (result.ok()) {
-        const QByteArray written = richtext::writeRtf(document, result.pageSetup, result.parts);
+        const QByteArray written = richtext::writeRtf(document, result.pageSetup, result.parts, result.info);
         QTextDocument again;
         QTextCursor at(&again);
         if (!richtext::readRtf(written, at).ok()) {

@@ -1,6 +1,7 @@
 #include "components/richtext/PagePrinting.h"
 
 #include "components/printing/PrintService.h"
+#include "components/richtext/LetterPages.h"
 #include "components/richtext/RichTextControl.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -18,28 +19,11 @@ namespace {
 // The pass under way between ATX_PRINT_START and ATX_PRINT_FINISH.
 QPainter *s_painter = nullptr;
 
-// A copy of the control's document laid out in pages of the given text area (twips).
-std::unique_ptr<QTextDocument> paginate(const RichTextControl &control, int textWidth, int textHeight)
-{
-    std::unique_ptr<QTextDocument> document(control.document()->clone());
-    document->setDocumentMargin(0);
-    document->setPageSize(QSizeF(twipsToUnits(textWidth), twipsToUnits(textHeight)));
-    return document;
-}
-
 } // namespace
 
 int minimumTextArea(const RichTextControl &control)
 {
-    double points = control.document()->defaultFont().pointSizeF();
-    const QList<QTextFormat> formats = control.document()->allFormats();
-    for (const QTextFormat &format : formats) {
-        if (format.isCharFormat() && format.hasProperty(QTextFormat::FontPointSize)) {
-            points = std::max(points, format.toCharFormat().fontPointSize());
-        }
-    }
-    // A line is about 1.2 times its font's size; a point is 20 twips.
-    return int(std::ceil(std::max(1.0, points) * 1.2 * 20));
+    return minimumTextArea(*control.document());
 }
 
 int ATX_GETPAGE_EXTPARAM(QPrinter &printer, PageGeometry &geometry)
@@ -72,24 +56,26 @@ int ATX_PRINT(RichTextControl &control, PrintBlock &block, qint32 textTop, qint3
     if (!s_painter || !s_painter->isActive()) {
         return 1;
     }
-    const int line = minimumTextArea(control);
-    if (textHeight < line || textWidth < 2 * line) {
-        return 1;
-    }
-    const std::unique_ptr<QTextDocument> document = paginate(control, textWidth, textHeight);
-    const int pages = std::max(1, document->pageCount());
-    block.DocLastPage = qint16(std::min(pages - 1, 32767));
-    const int first = std::max<int>(0, block.FirstPage);
-    int last = block.LastPage < 0 ? pages - 1 : std::min<int>(block.LastPage, pages - 1);
-    if (block.Preview == -1) {
-        last = std::min(first, pages - 1);
-    }
     QPainter &painter = *s_painter;
     QPaintDevice *device = painter.device();
-    // Device pixels per document unit (a document unit is 15 twips, 1/96 inch).
-    const double sx = device->logicalDpiX() / 96.0;
-    const double sy = device->logicalDpiY() / 96.0;
-    const QSizeF page(twipsToUnits(textWidth), twipsToUnits(textHeight));
+    // The headers and footers stay on the device: the room it has above and below the text.
+    LetterPages::Area area;
+    area.width = textWidth;
+    area.height = textHeight;
+    area.roomAbove = std::max(0, textTop);
+    area.roomBelow = std::max(0, int(std::lround(device->height() * 1440.0 / device->logicalDpiY())) -
+                                     textTop - textHeight);
+    const LetterPages pages(control, area);
+    if (pages.pageCount() == 0) {
+        return 1; // a text area smaller than a line
+    }
+    block.DocLastPage = qint16(std::min(pages.pageCount() - 1, 32767));
+    const int first = std::max<int>(0, block.FirstPage);
+    int last =
+        block.LastPage < 0 ? pages.pageCount() - 1 : std::min<int>(block.LastPage, pages.pageCount() - 1);
+    if (block.Preview == -1) {
+        last = std::min(first, pages.pageCount() - 1);
+    }
     auto *paged = dynamic_cast<QPagedPaintDevice *>(device);
     for (int p = first; p <= last; ++p) {
         if (p > first && paged) {
@@ -99,13 +85,9 @@ int ATX_PRINT(RichTextControl &control, PrintBlock &block, qint32 textTop, qint3
         painter.resetTransform();
         painter.translate(textLeft / 1440.0 * device->logicalDpiX(),
                           textTop / 1440.0 * device->logicalDpiY());
-        painter.scale(sx, sy);
-        painter.setClipRect(QRectF(QPointF(0, 0), page));
-        painter.translate(0, -p * page.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(QPointF(0, p * page.height()), page);
-        context.palette.setColor(QPalette::Text, Qt::black);
-        document->documentLayout()->draw(&painter, context);
+        // Device pixels per document unit (a document unit is 15 twips, 1/96 inch).
+        painter.scale(device->logicalDpiX() / 96.0, device->logicalDpiY() / 96.0);
+        pages.drawPage(painter, p);
         painter.restore();
     }
     return 0;
@@ -119,11 +101,10 @@ int ATX_PRINT_FINISH()
 
 int pageCount(const RichTextControl &control, int textWidth, int textHeight)
 {
-    const int line = minimumTextArea(control);
-    if (textHeight < line || textWidth < 2 * line) {
-        return 0;
-    }
-    return std::max(1, paginate(control, textWidth, textHeight)->pageCount());
+    LetterPages::Area area;
+    area.width = textWidth;
+    area.height = textHeight;
+    return LetterPages(control, area).pageCount();
 }
 
 bool printPages(RichTextControl &control, PrintBlock &block, const QString &jobName)

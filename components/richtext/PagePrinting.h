@@ -44,11 +44,13 @@ int ATX_GETPAGE_EXTPARAM(QPrinter &printer, PageGeometry &geometry);
 
 // One print pass. `ATX_PRINT_START` takes the painter of the device the pages go to (a printer
 // whose job is open, or an image for a preview, whose origin is the printable area's top-left
-// corner) and returns 0 when drawing can go on. `ATX_PRINT` lays the control's document out in
-// pages of TextWidth by TextHeight and draws pages FirstPage to LastPage (only FirstPage when
-// Preview is -1), each at (TextLeft, TextTop), starting a new printer page between pages; it
-// writes the document's last page into DocLastPage and returns 0, or non-zero when there was
-// nothing to draw on or the text area is smaller than `minimumTextArea`. `ATX_PRINT_FINISH` ends the pass.
+// corner) and returns 0 when drawing can go on. `ATX_PRINT` lays the control's letter out in
+// pages of TextWidth by TextHeight (LetterPages: its headers and footers included) and draws pages
+// FirstPage to LastPage (only FirstPage when Preview is -1), each with its text area at
+// (TextLeft, TextTop), starting a new printer page between pages; it writes the document's last
+// page into DocLastPage and returns 0, or non-zero when there was nothing to draw on or the text
+// area is smaller than `minimumTextArea`. `ATX_PRINT_FINISH` ends the pass. The preview and the
+// printer get their pages from the same pass, so they show the same pages.
 int ATX_PRINT_START(QWidget *window, QPainter *painter, int, int);
 int ATX_PRINT(RichTextControl &control, PrintBlock &block, qint32 textTop, qint32 textHeight, qint32 textLeft,
               qint32 textWidth, int, int, int);
@@ -59,8 +61,8 @@ int ATX_PRINT_FINISH();
 // has lines; `ATX_PRINT` and `pageCount` refuse it.
 int minimumTextArea(const RichTextControl &control);
 
-// The number of pages the control's document takes with a text area of the given size (twips);
-// 0 for an area smaller than `minimumTextArea`.
+// The number of pages the control's letter takes with a text area of the given size (twips), its
+// headers and footers where the letter puts them; 0 for an area smaller than `minimumTextArea`.
 int pageCount(const RichTextControl &control, int textWidth, int textHeight);
 
 // Prints the pages of `block`'s range on a printer of the printing service (a job named

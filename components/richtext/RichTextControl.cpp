@@ -236,11 +236,17 @@ void RichTextControl::onHorizontalScroll()
     emitChange(ChangeScroll, false);
 }
 
+// Each change of the wrap lays the document out anew: only a real change is made.
 void RichTextControl::applyWrapWidth()
 {
-    setLineWrapMode(QTextEdit::FixedPixelWidth);
-    setLineWrapColumnOrWidth(
-        std::max(1, int(std::lround(twipsToUnits(m_pageSetup.docWidth) + 2 * document()->documentMargin()))));
+    if (lineWrapMode() != QTextEdit::FixedPixelWidth) {
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+    }
+    const int width =
+        std::max(1, int(std::lround(twipsToUnits(m_pageSetup.docWidth) + 2 * document()->documentMargin())));
+    if (lineWrapColumnOrWidth() != width) {
+        setLineWrapColumnOrWidth(width);
+    }
 }
 
 void RichTextControl::setPageSetup(const PageSetup &setup)
@@ -931,6 +937,10 @@ bool RichTextControl::loadInto(const QByteArray &data)
         return false;
     }
     fresh->setUndoRedoEnabled(true);
+    // The new letter's page setup first, so that it is laid out once, at its own width.
+    prepareDocument(*fresh, result.pageSetup);
+    m_pageSetup = result.pageSetup;
+    applyWrapWidth();
     QTextDocument *old = document();
     disconnect(old, nullptr, this, nullptr);
     // The editor deletes the document it made itself; one we made is ours to delete.
@@ -940,13 +950,14 @@ bool RichTextControl::loadInto(const QByteArray &data)
     if (ours) {
         delete old;
     }
-    m_pageSetup.defaultTab = result.pageSetup.defaultTab; // the reader placed the tabs for it
-    m_parts = result.parts;
-    setPageSetup(result.pageSetup);
+    m_extras = LetterExtras{result.parts, result.info};
     setEditMode(m_editMode);
     m_wholeSelected = false;
-    QTextCursor start(fresh);
-    setTextCursor(start);
+    // The editor's caret starts at the new letter's start; putting it there again would have the
+    // editor measure the first line once more.
+    if (textCursor().position() != 0 || textCursor().hasSelection()) {
+        setTextCursor(QTextCursor(fresh));
+    }
     m_fieldNumber = 0;
     m_lastBlock = 0;
     reportPartsNotKept(result.partsNotKept);
@@ -1002,7 +1013,7 @@ void RichTextControl::setSaveFileAction(int action)
 
 QByteArray RichTextControl::rtf() const
 {
-    return writeRtf(*document(), m_pageSetup, m_parts);
+    return writeRtf(*document(), m_pageSetup, m_extras.parts, m_extras.info);
 }
 
 bool RichTextControl::setRtf(const QByteArray &rtf)
@@ -1024,7 +1035,7 @@ void RichTextControl::ClearDocument()
         setPageSetup(PageSetup{});
     }
     m_partsNotKept.clear();
-    m_parts.clear();
+    m_extras = {};
     m_wholeSelected = false;
     m_fieldNumber = 0;
     m_lastBlock = 0;

@@ -170,9 +170,12 @@ public:
     // without them, so the letter window tells the user when such a letter opens, before anything
     // can be saved over it (see also `PartsNotKept`).
     QStringList partsNotKept() const { return m_partsNotKept; }
-    // The headers, footers and footnotes of the letter loaded whole: not shown by the editor (a
-    // footnote's mark is), kept and written back by every save.
-    const std::vector<RtfPart> &letterParts() const { return m_parts; }
+    // The headers, footers, footnotes and endnotes of the letter loaded whole: kept and written back
+    // by every save. The editor shows a note's mark; its pages (LetterPages) show the headers and
+    // footers.
+    const std::vector<RtfPart> &letterParts() const { return m_extras.parts; }
+    // The document properties of the letter loaded whole (title, author, ...), written back as read.
+    const DocumentInfo &documentInfo() const { return m_extras.info; }
 
     // 0 editable, 1 read-only (readable and scrollable), 2 busy with a load or a save.
     int EditMode() const { return m_editMode; }
@@ -273,7 +276,7 @@ private:
     int m_saveStatus = FileNotStarted;
     QString m_lastFileError;
     QStringList m_partsNotKept;
-    std::vector<RtfPart> m_parts;
+    LetterExtras m_extras;
     bool m_wholeSelected = false; // the whole of a long letter is selected (see SelectionStart)
     int m_editMode = Editable;
     int m_borderStyle = 1;

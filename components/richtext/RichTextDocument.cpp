@@ -17,6 +17,95 @@ int unitsToTwips(double units)
     return int(std::lround(units * TwipsPerUnit));
 }
 
+QString romanNumber(int n)
+{
+    static const std::pair<int, const char *> parts[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    QString out;
+    n = std::clamp(n, 1, 3999);
+    for (const auto &[value, text] : parts) {
+        while (n >= value) {
+            out += QLatin1StringView(text);
+            n -= value;
+        }
+    }
+    return out;
+}
+
+QString letterNumber(int n)
+{
+    n = std::clamp(n, 1, 100000);
+    QString out;
+    while (n > 0) {
+        --n;
+        out.prepend(QChar(u'a' + n % 26));
+        n /= 26;
+    }
+    return out;
+}
+
+BorderLook borderLook(const QByteArray &rtfStyle)
+{
+    using S = QTextFrameFormat::BorderStyle;
+    if (rtfStyle == "brdrdb" || rtfStyle == "brdrtriple" || rtfStyle == "brdrwavydb" ||
+        rtfStyle.startsWith("brdrtnth") || rtfStyle.startsWith("brdrthtn")) {
+        return {S::BorderStyle_Double, 3};
+    }
+    if (rtfStyle == "brdrth") {
+        return {S::BorderStyle_Solid, 2};
+    }
+    static const std::pair<const char *, S> styles[] = {
+        {"brdrdot", S::BorderStyle_Dotted},        {"brdrdash", S::BorderStyle_Dashed},
+        {"brdrdashsm", S::BorderStyle_Dashed},     {"brdrdashd", S::BorderStyle_DotDash},
+        {"brdrdashdd", S::BorderStyle_DotDotDash}, {"brdrinset", S::BorderStyle_Inset},
+        {"brdroutset", S::BorderStyle_Outset},     {"brdrengrave", S::BorderStyle_Groove},
+        {"brdremboss", S::BorderStyle_Ridge},
+    };
+    for (const auto &[name, style] : styles) {
+        if (rtfStyle == name) {
+            return {style, 1};
+        }
+    }
+    return {S::BorderStyle_Solid, 1};
+}
+
+QByteArray rtfBorderStyle(QTextFrameFormat::BorderStyle style)
+{
+    switch (style) {
+    case QTextFrameFormat::BorderStyle_None: return {};
+    case QTextFrameFormat::BorderStyle_Dotted: return "brdrdot";
+    case QTextFrameFormat::BorderStyle_Dashed: return "brdrdash";
+    case QTextFrameFormat::BorderStyle_DotDash: return "brdrdashd";
+    case QTextFrameFormat::BorderStyle_DotDotDash: return "brdrdashdd";
+    case QTextFrameFormat::BorderStyle_Double: return "brdrdb";
+    case QTextFrameFormat::BorderStyle_Inset: return "brdrinset";
+    case QTextFrameFormat::BorderStyle_Outset: return "brdroutset";
+    case QTextFrameFormat::BorderStyle_Groove: return "brdrengrave";
+    case QTextFrameFormat::BorderStyle_Ridge: return "brdremboss";
+    case QTextFrameFormat::BorderStyle_Solid: break;
+    }
+    return "brdrs";
+}
+
+QString noteLabel(NoteNumbering numbering, int n)
+{
+    switch (numbering) {
+    case NoteNumbering::Arabic: break;
+    case NoteNumbering::LowerAlpha: return letterNumber(n);
+    case NoteNumbering::UpperAlpha: return letterNumber(n).toUpper();
+    case NoteNumbering::LowerRoman: return romanNumber(n);
+    case NoteNumbering::UpperRoman: return romanNumber(n).toUpper();
+    case NoteNumbering::Symbols: {
+        // *, †, ‡, §, then doubled: **, ††, ...
+        static const char16_t symbols[] = {u'*', 0x2020, 0x2021, 0x00A7};
+        n = std::clamp(n, 1, 400);
+        return QString(qsizetype((n - 1) / 4 + 1), QChar(symbols[(n - 1) % 4]));
+    }
+    }
+    return QString::number(n);
+}
+
 namespace {
 
 // Plain text of the document's own text (its characters in document order, each paragraph mark,

@@ -47,9 +47,53 @@ constexpr int TabStopsProperty = QTextFormat::UserProperty + 7;
 // for the mark a footnote's own text begins with.
 constexpr int FootnoteMarkProperty = QTextFormat::UserProperty + 8;
 
-// The page setup a document carries (RTF \paperw \paperh \margl \margr \margt \margb \deftab).
-// The text area is docWidth by pageHeight at (marginLeft, marginTop); the right and bottom
-// margins follow from the paper.
+// A table cell's borders as a letter gives them, for each side (top, left, bottom, right): the RTF
+// keyword of its style ("brdrs", "brdrdb", "brdrth", ...), or empty where the cell's format alone
+// says it. The cell's format carries the border's width, colour and nearest style for the layout.
+constexpr int CellBorderStylesProperty = QTextFormat::UserProperty + 9;
+// How the layout draws a border of an RTF style ("brdrs", "brdrdb", ...): its nearest style, and
+// its line as many times as wide as the border's width (a double line three times, a thick one
+// twice). `rtfBorderStyle` is the style written for a border the layout alone describes.
+struct BorderLook {
+    QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_Solid;
+    double widthFactor = 1;
+};
+BorderLook borderLook(const QByteArray &rtfStyle);
+// The format properties of a table cell's border on each side, in the order top, left, bottom, right.
+struct CellSideProperties {
+    int width;
+    int style;
+    int brush;
+};
+constexpr CellSideProperties CellSides[4] = {
+    {QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+     QTextFormat::TableCellTopBorderBrush},
+    {QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+     QTextFormat::TableCellLeftBorderBrush},
+    {QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+     QTextFormat::TableCellBottomBorderBrush},
+    {QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+     QTextFormat::TableCellRightBorderBrush},
+};
+QByteArray rtfBorderStyle(QTextFrameFormat::BorderStyle style);
+
+// The direction of a table cell's text as a letter gives it ("cltxbtlr": bottom to top,
+// "cltxtbrl": top to bottom, ...); kept and written back, shown left to right.
+constexpr int CellTextFlowProperty = QTextFormat::UserProperty + 10;
+
+// A number as lower-case Roman numerals ("xiv", 1 to 3999) or letters ("a" .. "z", "aa", ...).
+QString romanNumber(int n);
+QString letterNumber(int n);
+
+// How footnotes or endnotes are numbered.
+enum class NoteNumbering { Arabic, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman, Symbols };
+// The label of the n-th note (from 1): "3", "c", "iii", "*"...
+QString noteLabel(NoteNumbering numbering, int n);
+
+// The page setup a document carries (RTF \paperw \paperh \margl \margr \margt \margb \deftab),
+// with where its headers and footers stand and which pages have their own, and how its notes are
+// numbered. The text area is docWidth by pageHeight at (marginLeft, marginTop); the right and
+// bottom margins follow from the paper.
 struct PageSetup {
     int paperWidth = 12240; // US letter
     int paperHeight = 15840;
@@ -58,6 +102,12 @@ struct PageSetup {
     int docWidth = 12240 - 2 * 1800;
     int pageHeight = 15840 - 2 * 1440;
     int defaultTab = 720;
+    int headerY = 720;        // a header's top, from the paper's top edge (\headery)
+    int footerY = 720;        // a footer's bottom, from the paper's bottom edge (\footery)
+    bool titlePage = false;   // the first page has a header and footer of its own (\titlepg)
+    bool facingPages = false; // left and right pages have headers and footers of their own (\facingp)
+    NoteNumbering footnoteNumbering = NoteNumbering::Arabic;
+    NoteNumbering endnoteNumbering = NoteNumbering::LowerRoman;
 
     bool operator==(const PageSetup &) const = default;
 };

@@ -50,6 +50,9 @@ enum class Kw {
     Pn,
     PnTextBefore,
     PnTextAfter,
+    Info,     // the document's properties
+    InfoText, // one of them: a title, an author, ...
+    InfoTime, // the time it was made
     // document
     Deff,
     AnsiCpg,
@@ -63,6 +66,19 @@ enum class Kw {
     MargR,
     MargT,
     MargB,
+    HeaderY,
+    FooterY,
+    TitlePg,
+    FacingP,
+    Sectd,
+    FootnoteNumbering, // \ftnnar, \ftnnrlc, ...
+    EndnoteNumbering,  // \aftnnar, \aftnnrlc, ...
+    // times of the document's properties
+    Yr,
+    Mo,
+    Dy,
+    Hr,
+    Min,
     // fonts
     FCharset,
     Cpg,
@@ -131,7 +147,15 @@ enum class Kw {
     ClVmgf,
     ClVmrg,
     ClCbPat,
-    ClBorder,
+    ClBorderTop,
+    ClBorderLeft,
+    ClBorderBottom,
+    ClBorderRight,
+    OtherBorder,  // a border of a paragraph, a row or a cell's diagonal: not kept
+    BorderStyle,  // \brdrs, \brdrdb, ...: the style of the border named before
+    BorderWidth,  // \brdrw
+    BorderColor,  // \brdrcf
+    CellTextFlow, // \cltxlrtb, \cltxbtlr, ...: the direction of a cell's text
     // character
     Plain,
     F,
@@ -149,10 +173,17 @@ enum class Kw {
     Cb,
     V,
     Uc,
-    AtxNt, // a merge field's number
+    AtxNt,     // a merge field's number
+    LoCh,      // the text that follows is of the low or high half of the code page:
+    HiCh,      // \af names its font
+    DbCh,      // double-byte text: \af names its East Asian font
+    RtlCh,     // right-to-left text: \af names its font
+    LtrCh,     // left-to-right text again
+    AssocFont, // \af
     // special characters
     U,
     ChFtn,
+    FtnAlt, // the footnote is an endnote
     EmDash,
     EnDash,
     Bullet,

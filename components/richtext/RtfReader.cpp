@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
 
@@ -101,11 +103,20 @@ enum class Dest {
     ListNumber,   // an old-style paragraph numbering (\pn)
     ListTextBefore,
     ListTextAfter,
+    Note,     // a footnote's group as the body passes over it (its text is read on its own)
+    Info,     // the document's properties
+    InfoText, // one of them
+    InfoTime, // the time the document was made
 };
 
 // The longest paragraph the layout takes whole.
 constexpr qsizetype MaxParagraphChars = 100000;
-constexpr int MaxParagraphRuns = 1000;
+// The layout breaks a word longer than a line where it meets the margin, but finds that place by
+// measuring the rest of the word again for every line it fills: a word longer than this gets an
+// invisible break opportunity (U+200B) after every so many characters, so that its cost stays in
+// proportion to its length.
+constexpr qsizetype MaxWordChars = 500;
+constexpr char16_t ZeroWidthSpace = 0x200B;
 
 // Lengths beyond 22 inches are damage, not layout.
 constexpr int MaxLength = 31680;
@@ -119,7 +130,11 @@ struct Group {
     // Further groups opened inside this one without a change: they share its entry, so that
     // nesting costs memory only where the format changes.
     qint64 repeat = 0;
-    int part = -1; // this group holds the part of this index (a header, a footer, a footnote)
+    int part = -1;      // this group holds the part of this index (a header, a footer, a footnote)
+    bool label = false; // this group holds a list label (\listtext, \pntext) at its paragraph's start
+    // What \af names the font of: the text that follows is of the low or high half of the code
+    // page (0), double-byte (1) or right-to-left (2).
+    qint8 associated = 0;
 };
 
 // Where a header, footer or footnote lies in the input: its text is read on its own afterwards,
@@ -130,6 +145,8 @@ struct PartSpan {
     qsizetype start = 0; // just after its destination keyword
     qsizetype end = -1;  // its closing brace
     int footnote = 0;
+    bool endnote = false;
+    QString label; // a footnote's mark as it shows
 };
 
 // Code page 42 stands for a symbol font's own codes.
@@ -270,7 +287,13 @@ struct CellDef {
     bool vmergeFirst = false;
     bool vmergeUp = false; // merged into the cell above
     int shading = 0;       // colour table index
-    bool border = false;
+    // Borders: top, left, bottom, right.
+    struct Border {
+        QByteArray style; // the RTF keyword of its style; empty: no border
+        int width = 0;    // twips
+        int color = 0;    // colour table index; 0 = automatic
+    } borders[4];
+    QByteArray textFlow; // the RTF keyword of the direction of its text; empty: left to right
 };
 
 struct RowDef {
@@ -288,34 +311,6 @@ struct Numbering {
     QString before;
     QString after;
 };
-
-QString romanNumber(int n)
-{
-    static const std::pair<int, const char *> parts[] = {
-        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
-    QString out;
-    n = std::clamp(n, 1, 3999);
-    for (const auto &[value, text] : parts) {
-        while (n >= value) {
-            out += QLatin1StringView(text);
-            n -= value;
-        }
-    }
-    return out;
-}
-
-QString letterNumber(int n)
-{
-    n = std::clamp(n, 1, 100000);
-    QString out;
-    while (n > 0) {
-        --n;
-        out.prepend(QChar(u'a' + n % 26));
-        n /= 26;
-    }
-    return out;
-}
 
 class Reader {
 public:
@@ -335,8 +330,9 @@ public:
     }
     QStringList partsNotKept() const { return m_lost; }
     std::vector<RtfPart> readParts();
+    DocumentInfo info() const { return m_info; }
     // Reads the text of a part of the letter this reader's owner read (a header, a footnote).
-    void startAsPart(const Reader &owner, int footnote, const CharState &format);
+    void startAsPart(const Reader &owner, const PartSpan &span);
 
 private:
     const Group &top() const { return m_stack.back(); }
@@ -396,6 +392,14 @@ private:
     void shapeNameText(uchar byte);
     void listNumberKeyword(const ControlWord &word);
     void listTextKeyword(const ControlWord &word);
+    void noteKeyword(const ControlWord &word);
+    // The document's properties.
+    void infoText(uchar byte);
+    void infoKeyword(const ControlWord &word);
+    void infoClose(Dest outer);
+    void flushInfoBytes();
+    void infoTimeKeyword(const ControlWord &word);
+    void infoTimeClose(Dest outer);
     void appendChar(QChar c);
     void flushBytes();
     void flushText();
@@ -410,6 +414,9 @@ private:
     void lose(const QString &part);
     int codepage() const;
     int footnoteMark();
+    void footnoteMarkRun(int footnote, const QString &text);
+    void closeNote(PartSpan &span);
+    void closeLabel();
     int codepageOfFont(int fontNumber) const;
     int charFormatIndex(const CharState &state);
     int blockFormatIndex();
@@ -421,6 +428,7 @@ private:
     void insertParagraph(QTextCursor &cursor, const Paragraph &para, bool freshBlock);
     void insertRuns(QTextCursor &cursor, const Paragraph &para);
     size_t insertTable(QTextCursor &cursor, size_t first);
+    void applyCellBorders(QTextTableCellFormat &format, const CellDef &cell) const;
 
     const QByteArray &m_data;
     qsizetype m_pos = 0;
@@ -466,7 +474,22 @@ private:
     qsizetype m_paragraphChars = 0; // characters in the paragraph in progress
     int m_footnotes = 0;
     bool m_markPending = false; // a footnote mark was read and no footnote took it yet
-    QByteArray m_keyword;       // the control word being handled
+    // The run of the last footnote mark: its paragraph and its place there.
+    size_t m_markParagraph = 0;
+    size_t m_markRun = 0;
+    int m_footnoteCount = 0; // footnotes and endnotes, each numbered on its own
+    int m_endnoteCount = 0;
+    int m_openNote = -1;   // the part span of the footnote whose group is open
+    QString m_noteLabel;   // reading a footnote's text: its mark as it shows
+    int m_sections = 0;    // sections ended so far: the first one's properties are the letter's
+    int m_borderSide = -1; // the side of a table cell whose border the keywords that follow give
+    // The document's properties: those read, and the one being read.
+    DocumentInfo m_info;
+    QByteArray m_infoName;
+    QByteArray m_infoBytes;
+    QString m_infoValue;
+    DocumentInfo::Time m_infoTime;
+    QByteArray m_keyword; // the control word being handled
     // Fields: the instruction being read, and the instructions of the fields read.
     QString m_fieldInstruction;
     std::vector<QString> m_fields;
@@ -476,6 +499,7 @@ private:
     // Old-style numbering of the paragraph in progress, and the number it reached.
     Numbering m_numbering;
     bool m_labelSeen = false;
+    qsizetype m_labelChars = -1; // the characters of the list label the paragraph starts with
     int m_number = 0;
     bool m_lastWasNumbered = false;
     // Tables: the row definition in force.
@@ -573,6 +597,15 @@ RtfStatus Reader::parse()
         }
         case '\r':
         case '\n': ++m_pos; break;
+        case '*':
+            // "{*\word" is "{\*\word" that lost its backslash: an optional destination, not text.
+            if (m_pos == m_lastBrace + 1 && d[m_lastBrace] == '{' && m_pos + 1 < n && d[m_pos + 1] == '\\') {
+                changeTop().starPending = true;
+            } else {
+                textByte(c);
+            }
+            ++m_pos;
+            break;
         default:
             textByte(c);
             ++m_pos;
@@ -630,7 +663,14 @@ bool Reader::closeGroup()
         return m_fragment || m_part; // a fragment's stray "}" is passed over
     }
     if (g.part >= 0) {
-        m_partSpans[size_t(g.part)].end = m_pos - 1;
+        PartSpan &span = m_partSpans[size_t(g.part)];
+        span.end = m_pos - 1;
+        if (span.footnote > 0) {
+            closeNote(span);
+        }
+    }
+    if (g.label) {
+        closeLabel();
     }
     (this->*handlerOf(g.dest).close)(m_stack[m_stack.size() - 2].dest);
     m_stack.pop_back();
@@ -787,9 +827,9 @@ void Reader::openDestination(Kw kw)
     case Kw::Header:
     case Kw::Footer:
     case Kw::Footnote:
-        set(Dest::Skip);
         // The part's text is read on its own once the whole file has read.
         if (inBody && !m_fragment && !m_part && m_partSpans.size() < 10000) {
+            set(kw == Kw::Footnote ? Dest::Note : Dest::Skip);
             PartSpan span;
             span.destination = m_keyword;
             span.format = top().ch;
@@ -797,11 +837,35 @@ void Reader::openDestination(Kw kw)
             span.start = m_pos;
             if (kw == Kw::Footnote) {
                 span.footnote = footnoteMark();
+                m_openNote = int(m_partSpans.size());
             }
             changeTop().part = int(m_partSpans.size());
             m_partSpans.push_back(span);
-        } else if (inBody) {
-            lose(kw == Kw::Header ? u"headers"_s : kw == Kw::Footer ? u"footers"_s : u"footnotes"_s);
+        } else {
+            set(Dest::Skip);
+            if (inBody) {
+                lose(kw == Kw::Header ? u"headers"_s : kw == Kw::Footer ? u"footers"_s : u"footnotes"_s);
+            }
+        }
+        return;
+    case Kw::Info: set(inBody && !m_part ? Dest::Info : Dest::Skip); return;
+    case Kw::InfoText:
+        if (outer == Dest::Info) {
+            set(Dest::InfoText);
+            m_infoName = m_keyword;
+            m_infoBytes.clear();
+            m_infoValue.clear();
+        } else {
+            set(Dest::Skip);
+        }
+        return;
+    case Kw::InfoTime:
+        if (outer == Dest::Info) {
+            set(Dest::InfoTime);
+            m_infoName = m_keyword;
+            m_infoTime = {};
+        } else {
+            set(Dest::Skip);
         }
         return;
     case Kw::Annotation:
@@ -867,6 +931,11 @@ void Reader::openDestination(Kw kw)
     case Kw::ListText:
         if (inBody) {
             m_labelSeen = true;
+            // A label that shows nothing (some word processors write the number only as the
+            // paragraph's numbering) gives way to the label that numbering makes.
+            if (m_paragraphChars == 0 && m_paragraphs.back().runs.empty()) {
+                changeTop().label = true;
+            }
         }
         return;
     case Kw::Pn:
@@ -893,15 +962,142 @@ int Reader::footnoteMark()
         return m_footnotes;
     }
     // A footnote without an automatic mark before it gets one.
+    const CharState saved = top().ch;
+    changeTop().ch.vertical = 1;
+    footnoteMarkRun(++m_footnotes, QString::number(m_footnoteCount + 1));
+    changeTop().ch = saved;
+    return m_footnotes;
+}
+
+// A footnote's mark, as a run of its own; its text is the mark's label until its footnote says
+// whether it is an endnote.
+void Reader::footnoteMarkRun(int footnote, const QString &text)
+{
+    flushText();
     CharState state = top().ch;
-    state.footnoteMark = ++m_footnotes;
-    state.vertical = 1;
-    m_text = QString::number(m_footnotes);
+    state.footnoteMark = footnote;
+    m_text = text;
     const CharState saved = top().ch;
     changeTop().ch = state;
     flushText();
     changeTop().ch = saved;
-    return m_footnotes;
+    m_markParagraph = m_paragraphs.size() - 1;
+    m_markRun = m_paragraphs.back().runs.size() - 1; // none when the mark was hidden
+}
+
+// A footnote's group ends: it is numbered among the footnotes or the endnotes, and its mark shows
+// that number.
+void Reader::closeNote(PartSpan &span)
+{
+    m_openNote = -1;
+    span.label = span.endnote ? noteLabel(m_page.endnoteNumbering, ++m_endnoteCount)
+                              : noteLabel(m_page.footnoteNumbering, ++m_footnoteCount);
+    if (m_markParagraph < m_paragraphs.size() && m_markRun < m_paragraphs[m_markParagraph].runs.size()) {
+        Run &mark = m_paragraphs[m_markParagraph].runs[m_markRun];
+        if (mark.picture < 0 &&
+            m_charFormats[size_t(mark.format)].intProperty(FootnoteMarkProperty) == span.footnote) {
+            m_paragraphChars += span.label.size() - mark.text.size();
+            mark.text = span.label;
+        }
+    }
+}
+
+// A footnote's group as the body passes over it: only whether it is an endnote counts.
+void Reader::noteKeyword(const ControlWord &w)
+{
+    if (w.kw == Kw::FtnAlt && m_openNote >= 0) {
+        m_partSpans[size_t(m_openNote)].endnote = true;
+    }
+}
+
+// A list label at a paragraph's start ends: how many characters it took.
+void Reader::closeLabel()
+{
+    flushText();
+    m_labelChars = m_paragraphChars;
+}
+
+// ---- document properties ------------------------------------------------------------------------
+
+// Text of a property: bytes of the document's code page, or \u characters.
+void Reader::infoText(uchar byte)
+{
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    if ((byte >= 0x20 || byte == '\t') && byte != 0x7F && m_infoBytes.size() < 4096) {
+        m_infoBytes.append(char(byte));
+    }
+}
+
+void Reader::flushInfoBytes()
+{
+    if (!m_infoBytes.isEmpty()) {
+        QStringDecoder decoder(codecName(m_ansiCodepage).toLatin1().constData());
+        m_infoValue += decoder.isValid() ? decoder.decode(m_infoBytes) : QString::fromLatin1(m_infoBytes);
+        m_infoBytes.clear();
+    }
+}
+
+void Reader::infoKeyword(const ControlWord &w)
+{
+    switch (w.kw) {
+    case Kw::U: {
+        flushInfoBytes();
+        const int code = w.param < 0 ? w.param + 65536 : w.param;
+        if (code > 0 && code <= 0xFFFF && isTextCharacter(char16_t(code)) && m_infoValue.size() < 4096) {
+            m_infoValue += QChar(char16_t(code));
+        }
+        m_skip = top().unicodeSkip;
+        return;
+    }
+    case Kw::Uc: changeTop().unicodeSkip = std::clamp(w.param, 0, 10); return;
+    case Kw::Par:
+    case Kw::Line: m_infoBytes.append(' '); return;
+    default: return;
+    }
+}
+
+void Reader::infoClose(Dest outer)
+{
+    if (outer == Dest::InfoText) {
+        return; // a group inside the property
+    }
+    flushInfoBytes();
+    m_infoValue.removeIf([](QChar c) { return !isTextCharacter(c.unicode()); });
+    const QString value = m_infoValue.trimmed().left(4096);
+    m_infoValue.clear();
+    if (value.isEmpty() || m_info.texts.size() >= 64) {
+        return;
+    }
+    for (auto &[name, text] : m_info.texts) {
+        if (name == m_infoName) {
+            text = value; // the last of a property given twice
+            return;
+        }
+    }
+    m_info.texts.emplace_back(m_infoName, value);
+}
+
+void Reader::infoTimeKeyword(const ControlWord &w)
+{
+    switch (w.kw) {
+    case Kw::Yr: m_infoTime.year = std::clamp(w.param, 0, 9999); return;
+    case Kw::Mo: m_infoTime.month = std::clamp(w.param, 0, 12); return;
+    case Kw::Dy: m_infoTime.day = std::clamp(w.param, 0, 31); return;
+    case Kw::Hr: m_infoTime.hour = std::clamp(w.param, 0, 23); return;
+    case Kw::Min: m_infoTime.minute = std::clamp(w.param, 0, 59); return;
+    default: return;
+    }
+}
+
+// Only the time the letter was made is kept: the others would be untrue once it is saved again.
+void Reader::infoTimeClose(Dest outer)
+{
+    if (outer != Dest::InfoTime && m_infoName == "creatim" && m_infoTime.year > 0) {
+        m_info.created = m_infoTime;
+    }
 }
 
 // ---- control words ----------------------------------------------------------------------------
@@ -956,6 +1152,12 @@ const Reader::Handler &Reader::handlerOf(Dest dest)
                                     &Reader::noClose};
     static const Handler listText{&Reader::listTextKeyword, &Reader::textBytes, &Reader::escapedBytes,
                                   &Reader::noClose};
+    static const Handler note{&Reader::noteKeyword, &Reader::ignoreByte, &Reader::ignoreByte,
+                              &Reader::noClose};
+    static const Handler infoText{&Reader::infoKeyword, &Reader::infoText, &Reader::infoText,
+                                  &Reader::infoClose};
+    static const Handler infoTime{&Reader::infoTimeKeyword, &Reader::ignoreByte, &Reader::ignoreByte,
+                                  &Reader::infoTimeClose};
     static const Handler ignored{&Reader::ignoreKeyword, &Reader::ignoreByte, &Reader::ignoreByte,
                                  &Reader::noClose};
     switch (dest) {
@@ -968,6 +1170,10 @@ const Reader::Handler &Reader::handlerOf(Dest dest)
     case Dest::ListNumber: return listNumber;
     case Dest::ListTextBefore:
     case Dest::ListTextAfter: return listText;
+    case Dest::Note: return note;
+    case Dest::InfoText: return infoText;
+    case Dest::InfoTime: return infoTime;
+    case Dest::Info: // its properties open groups of their own
     case Dest::Skip:
     case Dest::ShapeInstruction: // only its picture property is read, in a group of its own
     case Dest::ShapePicture:     // its \pict opens the picture
@@ -1035,6 +1241,34 @@ void Reader::documentKeyword(const ControlWord &w)
     case Kw::MargT: m_page.marginTop = std::clamp(param, 0, MaxLength); return;
     case Kw::MargR: m_marginRight = std::clamp(param, 0, MaxLength); return;
     case Kw::MargB: m_marginBottom = std::clamp(param, 0, MaxLength); return;
+    case Kw::FacingP: m_page.facingPages = w.on(); return;
+    case Kw::FootnoteNumbering:
+    case Kw::EndnoteNumbering: {
+        // ftnnar, aftnnrlc, sftnnalc, ...: the numbering's kind follows "ftnn".
+        const std::string_view kind = w.word.substr(w.word.find("ftnn") + 4);
+        const NoteNumbering numbering = kind == "alc"   ? NoteNumbering::LowerAlpha
+                                        : kind == "auc" ? NoteNumbering::UpperAlpha
+                                        : kind == "rlc" ? NoteNumbering::LowerRoman
+                                        : kind == "ruc" ? NoteNumbering::UpperRoman
+                                        : kind == "chi" ? NoteNumbering::Symbols
+                                                        : NoteNumbering::Arabic;
+        (w.kw == Kw::FootnoteNumbering ? m_page.footnoteNumbering : m_page.endnoteNumbering) = numbering;
+        return;
+    }
+    default: break;
+    }
+    // The first section's properties are the letter's.
+    if (m_sections > 0) {
+        return;
+    }
+    switch (w.kw) {
+    case Kw::Sectd:
+        m_page.headerY = m_page.footerY = 720;
+        m_page.titlePage = false;
+        return;
+    case Kw::HeaderY: m_page.headerY = std::clamp(param, 0, MaxLength); return;
+    case Kw::FooterY: m_page.footerY = std::clamp(param, 0, MaxLength); return;
+    case Kw::TitlePg: m_page.titlePage = w.on(); return;
     default: return;
     }
 }
@@ -1042,8 +1276,8 @@ void Reader::documentKeyword(const ControlWord &w)
 void Reader::breakKeyword(const ControlWord &w)
 {
     switch (w.kw) {
+    case Kw::Sect: ++m_sections; [[fallthrough]];
     case Kw::Par:
-    case Kw::Sect:
         m_skip = 0;
         endParagraph();
         return;
@@ -1065,19 +1299,16 @@ void Reader::breakKeyword(const ControlWord &w)
 void Reader::specialCharacter(const ControlWord &w)
 {
     switch (w.kw) {
-    case Kw::ChFtn: {
-        // A footnote's automatic mark: its number, as a run of its own.
-        flushText();
-        CharState state = top().ch;
-        state.footnoteMark = m_part ? -1 : ++m_footnotes;
-        m_text = QString::number(m_part ? m_footnotes : state.footnoteMark);
-        const CharState saved = top().ch;
-        changeTop().ch = state;
-        flushText();
-        changeTop().ch = saved;
-        m_markPending = !m_part;
+    case Kw::ChFtn:
+        // A footnote's automatic mark, as a run of its own.
+        if (m_part) {
+            // Its own text starts with it.
+            footnoteMarkRun(-1, m_noteLabel.isEmpty() ? QString::number(m_footnotes) : m_noteLabel);
+            return;
+        }
+        footnoteMarkRun(++m_footnotes, QString::number(m_footnoteCount + 1));
+        m_markPending = true;
         return;
-    }
     case Kw::EmDash: appendChar(QChar(0x2014)); return;
     case Kw::EnDash: appendChar(QChar(0x2013)); return;
     case Kw::Bullet: appendChar(QChar(0x2022)); return;
@@ -1121,6 +1352,7 @@ void Reader::rowKeyword(const ControlWord &w)
     case Kw::Trowd:
         m_rowDef = RowDef{};
         m_cellDef = CellDef{};
+        m_borderSide = -1;
         return;
     case Kw::TrLeft: m_rowDef.left = std::clamp(param, -MaxLength, MaxLength); return;
     case Kw::CellX:
@@ -1129,13 +1361,40 @@ void Reader::rowKeyword(const ControlWord &w)
             m_rowDef.cells.push_back(m_cellDef);
         }
         m_cellDef = CellDef{};
+        m_borderSide = -1;
         return;
     case Kw::ClMgf: m_cellDef.mergeFirst = true; return;
     case Kw::ClMrg: m_cellDef.mergeLeft = true; return;
     case Kw::ClVmgf: m_cellDef.vmergeFirst = true; return;
     case Kw::ClVmrg: m_cellDef.vmergeUp = true; return;
     case Kw::ClCbPat: m_cellDef.shading = std::max(0, param); return;
-    case Kw::ClBorder: m_cellDef.border = true; return;
+    // A border keyword names the side; the style, width and colour of its border follow.
+    case Kw::ClBorderTop: m_borderSide = 0; return;
+    case Kw::ClBorderLeft: m_borderSide = 1; return;
+    case Kw::ClBorderBottom: m_borderSide = 2; return;
+    case Kw::ClBorderRight: m_borderSide = 3; return;
+    case Kw::OtherBorder: m_borderSide = -1; return;
+    case Kw::BorderStyle:
+        if (m_borderSide >= 0) {
+            const bool none = w.word == "brdrnone" || w.word == "brdrnil";
+            m_cellDef.borders[m_borderSide].style =
+                none ? QByteArray() : QByteArray(w.word.data(), qsizetype(w.word.size()));
+        }
+        return;
+    case Kw::BorderWidth:
+        if (m_borderSide >= 0) {
+            m_cellDef.borders[m_borderSide].width = std::clamp(param, 0, 255);
+        }
+        return;
+    case Kw::BorderColor:
+        if (m_borderSide >= 0) {
+            m_cellDef.borders[m_borderSide].color = std::max(0, param);
+        }
+        return;
+    case Kw::CellTextFlow:
+        m_cellDef.textFlow =
+            w.word == "cltxlrtb" ? QByteArray() : QByteArray(w.word.data(), qsizetype(w.word.size()));
+        return;
     default: return;
     }
 }
@@ -1258,6 +1517,22 @@ void Reader::characterKeyword(const ControlWord &w)
     case Kw::Cb: ch.background = std::max(0, param); break;
     case Kw::V: ch.hidden = on; break;
     case Kw::Uc: g.unicodeSkip = std::clamp(param, 0, 10); break;
+    // \af names the font of the text of the kind named before it: the font of left-to-right text
+    // of the code page's two halves is the run's font; the others are not kept.
+    case Kw::LoCh:
+    case Kw::HiCh: g.associated = 0; break;
+    case Kw::DbCh: g.associated = 1; break;
+    case Kw::RtlCh: g.associated = 2; break;
+    case Kw::LtrCh:
+        if (g.associated == 2) {
+            g.associated = 0;
+        }
+        break;
+    case Kw::AssocFont:
+        if (g.associated == 0) {
+            ch.font = param;
+        }
+        break;
     case Kw::AtxNt:
         if (param > 0) {
             ch.tag = param;
@@ -1613,12 +1888,17 @@ void Reader::flushText()
     if (m_text.isEmpty()) {
         return;
     }
-    if (!top().ch.hidden) {
+    if (top().ch.hidden) {
+        // Hidden text has no place in the document.
+        if (!m_text.trimmed().isEmpty()) {
+            lose(u"hidden text"_s);
+        }
+    } else {
         const int format = charFormatIndex(top().ch);
         QStringView rest(m_text);
         while (!rest.isEmpty() && !m_tooLong) {
-            // The layout takes a paragraph whole, at a cost that grows faster than its length and
-            // its runs: a paragraph stops at MaxParagraphChars characters or MaxParagraphRuns runs.
+            // The layout takes a paragraph whole, at a cost that grows faster than its length: a
+            // paragraph stops at MaxParagraphChars characters.
             qsizetype room = MaxParagraphChars - m_paragraphChars;
             if (room <= 0) {
                 splitParagraph();
@@ -1635,10 +1915,6 @@ void Reader::flushText()
             if (!runs.empty() && runs.back().picture < 0 && runs.back().format == format) {
                 runs.back().text += rest.first(take);
             } else {
-                if (runs.size() >= size_t(MaxParagraphRuns)) {
-                    splitParagraph();
-                    continue;
-                }
                 if (++m_runCount > size_t(MaxRtfRuns)) {
                     m_tooLong = true;
                 }
@@ -1653,6 +1929,7 @@ void Reader::flushText()
 
 void Reader::splitParagraph()
 {
+    m_labelChars = -1;
     lose(u"paragraphs too long to show whole (each is split into shorter ones)"_s);
     Paragraph &paragraph = m_paragraphs.back();
     paragraph.format = blockFormatIndex();
@@ -1663,6 +1940,39 @@ void Reader::splitParagraph()
     }
     m_paragraphs.emplace_back();
     m_paragraphChars = 0;
+}
+
+// Removes the first `chars` characters of a paragraph when they are blanks and tabs only: a list
+// label that shows nothing.
+bool dropBlankLabel(Paragraph &paragraph, qsizetype chars)
+{
+    qsizetype seen = 0;
+    for (size_t r = 0; r < paragraph.runs.size() && seen < chars; ++r) {
+        const Run &run = paragraph.runs[r];
+        if (run.picture >= 0) {
+            return false;
+        }
+        const QStringView text = QStringView(run.text).first(std::min(run.text.size(), chars - seen));
+        for (const QChar c : text) {
+            if (c != u' ' && c != u'\t' && c != QChar(0x00A0)) {
+                return false;
+            }
+        }
+        seen += text.size();
+    }
+    // Whole runs go; the last one may keep what follows the label.
+    qsizetype remove = chars;
+    size_t whole = 0;
+    while (remove > 0 && whole < paragraph.runs.size() && paragraph.runs[whole].picture < 0 &&
+           paragraph.runs[whole].text.size() <= remove) {
+        remove -= paragraph.runs[whole].text.size();
+        ++whole;
+    }
+    paragraph.runs.erase(paragraph.runs.begin(), paragraph.runs.begin() + qsizetype(whole));
+    if (remove > 0 && !paragraph.runs.empty()) {
+        paragraph.runs.front().text.remove(0, remove);
+    }
+    return true;
 }
 
 QString Reader::labelText(const Numbering &numbering, int number) const
@@ -1712,6 +2022,13 @@ void Reader::endParagraph()
 {
     flushText();
     Paragraph &paragraph = m_paragraphs.back();
+    if (m_labelChars >= 0 &&
+        (m_numbering.kind == Numbering::Number || m_numbering.kind == Numbering::Bullet) &&
+        dropBlankLabel(paragraph, m_labelChars)) {
+        m_paragraphChars -= m_labelChars;
+        m_labelSeen = false;
+    }
+    m_labelChars = -1;
     if (m_numbering.kind != Numbering::None) {
         addNumberLabel(paragraph);
     } else {
@@ -2018,15 +2335,73 @@ QImage Reader::placeholder(int width, int height) const
     return image;
 }
 
+// Where a paragraph's words longer than MaxWordChars get a break opportunity: positions in its
+// text (a picture counts one character), in order.
+std::vector<qsizetype> overlongWordBreaks(const Paragraph &para)
+{
+    qsizetype length = 0;
+    for (const Run &run : para.runs) {
+        length += run.picture < 0 ? run.text.size() : 1;
+    }
+    if (length <= MaxWordChars) {
+        return {};
+    }
+    QString text;
+    text.reserve(length);
+    for (const Run &run : para.runs) {
+        text += run.picture < 0 ? run.text : QString(QChar(QChar::ObjectReplacementCharacter));
+    }
+    std::vector<qsizetype> breaks;
+    // The same break opportunities the layout finds.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    qsizetype wordStart = 0;
+    while (wordStart < length) {
+        qsizetype wordEnd = finder.toNextBoundary();
+        if (wordEnd < 0) {
+            wordEnd = length;
+        }
+        for (qsizetype at = wordStart + MaxWordChars; at < wordEnd; at += MaxWordChars) {
+            // Never inside a character made of two code units, nor before a combining mark.
+            while (at < wordEnd && (text[at].isLowSurrogate() || text[at].isMark())) {
+                ++at;
+            }
+            if (at < wordEnd) {
+                breaks.push_back(at);
+            }
+        }
+        wordStart = wordEnd;
+    }
+    return breaks;
+}
+
 void Reader::insertRuns(QTextCursor &cursor, const Paragraph &para)
 {
     QTextDocument *document = cursor.document();
+    const std::vector<qsizetype> breaks = overlongWordBreaks(para);
+    auto nextBreak = breaks.begin();
+    qsizetype position = 0; // in the paragraph's text as read
     for (const Run &run : para.runs) {
         const QTextCharFormat &format = m_charFormats[size_t(run.format)];
         if (run.picture < 0) {
-            cursor.insertText(run.text, format);
+            const qsizetype end = position + run.text.size();
+            if (nextBreak == breaks.end() || *nextBreak >= end) {
+                cursor.insertText(run.text, format);
+            } else {
+                QString text;
+                text.reserve(run.text.size() + (run.text.size() / MaxWordChars) + 1);
+                qsizetype from = position;
+                for (; nextBreak != breaks.end() && *nextBreak < end; ++nextBreak) {
+                    text += QStringView(run.text).sliced(from - position, *nextBreak - from);
+                    text += QChar(ZeroWidthSpace);
+                    from = *nextBreak;
+                }
+                text += QStringView(run.text).sliced(from - position);
+                cursor.insertText(text, format);
+            }
+            position = end;
             continue;
         }
+        ++position;
         const Picture &picture = m_pictures[size_t(run.picture)];
         QTextImageFormat image;
         image.merge(format);
@@ -2098,6 +2473,41 @@ void Reader::insertParagraph(QTextCursor &cursor, const Paragraph &para, bool fr
         }
     }
     insertRuns(cursor, para);
+    // A long paragraph keeps its text shaped once it is laid out: the layout shapes it whole, and
+    // placing the caret or drawing a line would otherwise shape it whole again.
+    if (cursor.block().length() > MaxWordChars * 4) {
+        cursor.block().layout()->setCacheEnabled(true);
+    }
+}
+
+// A cell's borders and the direction of its text, as the cell's format keeps them.
+void Reader::applyCellBorders(QTextTableCellFormat &format, const CellDef &cell) const
+{
+    QStringList styles;
+    for (int side = 0; side < 4; ++side) {
+        const CellDef::Border &border = cell.borders[side];
+        styles.append(QString::fromLatin1(border.style));
+        if (border.style.isEmpty()) {
+            continue;
+        }
+        const BorderLook look = borderLook(border.style);
+        // A border without a width is a thin line.
+        const double width = twipsToUnits(border.width > 0 ? border.width : 10) * look.widthFactor;
+        const QColor color = size_t(border.color) < m_colors.size() && m_colors[size_t(border.color)] != 0
+                                 ? QColor(m_colors[size_t(border.color)])
+                                 : QColor();
+        format.setProperty(CellSides[side].width, width);
+        format.setProperty(CellSides[side].style, int(look.style));
+        if (color.isValid()) {
+            format.setProperty(CellSides[side].brush, QBrush(color));
+        }
+    }
+    if (!styles.join(QString()).isEmpty()) {
+        format.setProperty(CellBorderStylesProperty, styles);
+    }
+    if (!cell.textFlow.isEmpty()) {
+        format.setProperty(CellTextFlowProperty, QString::fromLatin1(cell.textFlow));
+    }
 }
 
 // Builds the table whose first paragraph is `first`; returns the index of the paragraph after it.
@@ -2181,17 +2591,10 @@ size_t Reader::insertTable(QTextCursor &cursor, size_t first)
             twipsToUnits(bounds[size_t(std::min(c + 1, int(bounds.size()) - 1))] - bounds[size_t(c)])));
     }
     tableFormat.setColumnWidthConstraints(widths);
-    bool borders = false;
-    for (const RowCells &r : rows) {
-        if (r.def) {
-            for (const CellDef &cell : r.def->cells) {
-                borders = borders || cell.border;
-            }
-        }
-    }
-    tableFormat.setBorder(borders ? 0.75 : 0);
-    tableFormat.setBorderStyle(borders ? QTextFrameFormat::BorderStyle_Solid
-                                       : QTextFrameFormat::BorderStyle_None);
+    // Each cell has borders of its own; neighbours' borders are drawn as one line.
+    tableFormat.setBorder(0);
+    tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    tableFormat.setBorderCollapse(true);
 
     QTextTable *table = cursor.insertTable(int(rows.size()), columns, tableFormat);
     struct Merge {
@@ -2227,13 +2630,15 @@ size_t Reader::insertTable(QTextCursor &cursor, size_t first)
             for (size_t q = range.from; q < range.to; ++q) {
                 insertParagraph(inCell, m_paragraphs[q], q == range.from);
             }
-            // The cell's shading goes on after its text: the first paragraph's format is the cell's.
+            // The cell's shading and borders go on after its text: the first paragraph's format
+            // is the cell's.
+            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
             if (cellDef.shading > 0 && size_t(cellDef.shading) < m_colors.size() &&
                 m_colors[size_t(cellDef.shading)] != 0) {
-                QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
                 cellFormat.setBackground(QColor(m_colors[size_t(cellDef.shading)]));
-                cell.setFormat(cellFormat);
             }
+            applyCellBorders(cellFormat, cellDef);
+            cell.setFormat(cellFormat);
         }
     }
     // Merges last: each one makes the table count its cells again.
@@ -2249,7 +2654,7 @@ size_t Reader::insertTable(QTextCursor &cursor, size_t first)
     return p;
 }
 
-void Reader::startAsPart(const Reader &owner, int footnote, const CharState &format)
+void Reader::startAsPart(const Reader &owner, const PartSpan &span)
 {
     m_part = true;
     m_fonts = owner.m_fonts;
@@ -2257,9 +2662,10 @@ void Reader::startAsPart(const Reader &owner, int footnote, const CharState &for
     m_defaultFont = owner.m_defaultFont;
     m_ansiCodepage = owner.m_ansiCodepage;
     m_page.defaultTab = owner.m_page.defaultTab;
-    m_footnotes = footnote;
+    m_footnotes = span.footnote;
+    m_noteLabel = span.label;
     Group root;
-    root.ch = format;
+    root.ch = span.format;
     m_stack.push_back(root);
 }
 
@@ -2272,7 +2678,7 @@ std::vector<RtfPart> Reader::readParts()
         }
         const QByteArray text = m_data.mid(span.start, span.end - span.start);
         Reader reader(text, false, m_base);
-        reader.startAsPart(*this, span.footnote, span.format);
+        reader.startAsPart(*this, span);
         if (reader.parse() != RtfStatus::Ok) {
             lose(span.footnote > 0 ? u"footnotes"_s : u"headers or footers"_s);
             continue;
@@ -2280,6 +2686,7 @@ std::vector<RtfPart> Reader::readParts()
         RtfPart part;
         part.destination = span.destination;
         part.footnote = span.footnote;
+        part.endnote = span.endnote;
         part.content = std::make_shared<QTextDocument>();
         part.content->setUndoRedoEnabled(false);
         QTextCursor cursor(part.content.get());
@@ -2328,6 +2735,7 @@ RtfReadResult readRtf(const QByteArray &data, QTextCursor &cursor, bool fragment
         reader.apply(cursor);
         result.pageSetup = reader.pageSetup();
         result.parts = reader.readParts();
+        result.info = reader.info();
         result.partsNotKept = reader.partsNotKept();
     }
     return result;

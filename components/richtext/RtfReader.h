@@ -8,6 +8,7 @@
 
 #include <QTextCharFormat>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QTextCursor;
@@ -29,7 +30,38 @@ enum class RtfStatus {
 struct RtfPart {
     QByteArray destination;
     int footnote = 0;
+    bool endnote = false; // a footnote printed at the end of the letter, numbered on its own
     std::shared_ptr<QTextDocument> content;
+};
+
+// A letter's document properties (its title, author, ...) as the file gives them, each under its
+// RTF name ("title", "subject", "author", "manager", "company", "operator", "category",
+// "keywords", "comment", "doccomm", "hlinkbase"), and the time it was made (\creatim; year 0 when
+// it gives none). Kept as they were read and written back.
+struct DocumentInfo {
+    std::vector<std::pair<QByteArray, QString>> texts;
+    struct Time {
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+        bool operator==(const Time &) const = default;
+    } created;
+    bool isEmpty() const { return texts.empty() && created.year == 0; }
+    QString text(const QByteArray &name) const
+    {
+        for (const auto &[key, value] : texts) {
+            if (key == name) {
+                return value;
+            }
+        }
+        return {};
+    }
+    bool operator==(const DocumentInfo &) const = default;
+};
+
+// What a whole letter holds outside its running text: its headers, footers, footnotes and endnotes,
+// and its document properties. A load reads them and a save writes them back.
+struct LetterExtras {
+    std::vector<RtfPart> parts;
+    DocumentInfo info;
 };
 
 struct RtfReadResult {
@@ -41,6 +73,8 @@ struct RtfReadResult {
     QStringList partsNotKept;
     // Headers, footers and footnotes of a whole file, in the order the file gives them.
     std::vector<RtfPart> parts;
+    // The document properties of a whole file.
+    DocumentInfo info;
     bool ok() const { return status == RtfStatus::Ok; }
 };
 

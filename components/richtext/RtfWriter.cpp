@@ -99,8 +99,9 @@ FontOut fontOut(const QString &name)
 
 class Writer {
 public:
-    Writer(const QTextDocument &document, const PageSetup &page, const std::vector<RtfPart> *parts = nullptr)
-        : m_document(&document), m_page(page), m_parts(parts)
+    Writer(const QTextDocument &document, const PageSetup &page, const std::vector<RtfPart> *parts = nullptr,
+           const DocumentInfo *info = nullptr)
+        : m_document(&document), m_page(page), m_parts(parts), m_info(info)
     {
     }
     QByteArray write(int start, int end);
@@ -128,6 +129,9 @@ private:
     void writeBlock(const QTextBlock &block, bool inTable, bool last);
     void writeParagraphFormat(const QTextBlockFormat &format, bool inTable);
     void writeCharFormat(const QTextCharFormat &format);
+    void closeVertical();
+    void writeInfo();
+    void writeCellBorders(const QTextTableCell &cell, bool tableBorders);
     void writeTag(const QTextCharFormat &format);
     void closeTag();
     void writeField(const QTextCharFormat &format);
@@ -142,8 +146,10 @@ private:
 
     const QTextDocument *m_document;
     const PageSetup m_page;
-    // Headers, footers and footnotes, written with a whole letter (not with a copied range).
+    // Headers, footers and footnotes, and the document's properties, written with a whole letter
+    // (not with a copied range).
     const std::vector<RtfPart> *m_parts;
+    const DocumentInfo *m_info;
     int m_start = 0;
     int m_end = 0;
     QByteArray m_out;
@@ -158,6 +164,10 @@ private:
     QString m_field;
     int m_fieldSerial = 0;
     RunState m_outsideField;
+    // Super- and subscript are written in a group of their own ({\super 2}): some readers take a
+    // \super that stands alone at a paragraph's start or end for the paragraph's, and lose it.
+    bool m_verticalOpen = false;
+    RunState m_outsideVertical;
     bool m_breakNext = false; // the next paragraph starts a new page
 };
 
@@ -225,6 +235,11 @@ void Writer::collectTables(const QTextDocument &document, int start, int end)
                         if (cellFormat.hasProperty(QTextFormat::BackgroundBrush) &&
                             cellFormat.background().style() != Qt::NoBrush) {
                             addColor(cellFormat.background().color());
+                        }
+                        for (const CellSideProperties &side : CellSides) {
+                            if (cellFormat.hasProperty(side.brush)) {
+                                addColor(cellFormat.brushProperty(side.brush).color());
+                            }
                         }
                     }
                 }
@@ -316,6 +331,9 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
         format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush
             ? colorIndex(format.background().color())
             : 0;
+    if (next.vertical != m_run.vertical) {
+        closeVertical();
+    }
     QByteArray change;
     if (next.font != m_run.font) {
         change += "\\f" + QByteArray::number(next.font);
@@ -335,9 +353,6 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
     if (next.strike != m_run.strike) {
         change += next.strike ? "\\strike" : "\\strike0";
     }
-    if (next.vertical != m_run.vertical) {
-        change += next.vertical == 1 ? "\\super" : next.vertical == 2 ? "\\sub" : "\\nosupersub";
-    }
     if (next.color != m_run.color) {
         change += "\\cf" + QByteArray::number(next.color);
     }
@@ -348,7 +363,22 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
         m_out += change;
         m_out += ' ';
     }
+    if (next.vertical != m_run.vertical) {
+        m_outsideVertical = next;
+        m_outsideVertical.vertical = 0;
+        m_out += next.vertical == 1 ? "{\\super " : "{\\sub ";
+        m_verticalOpen = true;
+    }
     m_run = next;
+}
+
+void Writer::closeVertical()
+{
+    if (m_verticalOpen) {
+        m_out += '}';
+        m_verticalOpen = false;
+        m_run = m_outsideVertical; // the group's formatting ends with it
+    }
 }
 
 // A merge field starts wherever the field number or the field itself changes, so that two
@@ -363,6 +393,7 @@ void Writer::writeTag(const QTextCharFormat &format)
     if (number <= 0 && m_tag <= 0) {
         return;
     }
+    closeVertical();
     m_out += "\\ATXnt" + QByteArray::number(std::max(0, number)) + ' ';
     m_tag = std::max(0, number);
     m_tagSerial = m_tag > 0 ? serial : 0;
@@ -370,6 +401,7 @@ void Writer::writeTag(const QTextCharFormat &format)
 
 void Writer::closeTag()
 {
+    closeVertical();
     if (m_tag > 0) {
         m_out += "\\ATXnt0 ";
         m_tag = 0;
@@ -392,6 +424,7 @@ void Writer::writeField(const QTextCharFormat &format)
     if (instruction == m_field && serial == m_fieldSerial) {
         return;
     }
+    closeVertical();
     closeField();
     if (instruction.isEmpty()) {
         return;
@@ -406,6 +439,7 @@ void Writer::writeField(const QTextCharFormat &format)
 
 void Writer::closeField()
 {
+    closeVertical();
     if (m_field.isEmpty()) {
         return;
     }
@@ -546,6 +580,7 @@ void Writer::writeBlock(const QTextBlock &block, bool inTable, bool last)
         if (m_parts && format.hasProperty(FootnoteMarkProperty)) {
             // An automatic footnote mark, and after it the footnote it marks.
             m_out += "\\chftn ";
+            closeVertical();
             const int mark = format.intProperty(FootnoteMarkProperty);
             for (const RtfPart &part : *m_parts) {
                 if (mark > 0 && part.footnote == mark && part.content) {
@@ -609,10 +644,7 @@ void Writer::writeTable(const QTextTable *table)
                 cellFormat.background().style() != Qt::NoBrush) {
                 m_out += "\\clcbpat" + QByteArray::number(colorIndex(cellFormat.background().color()));
             }
-            if (borders) {
-                m_out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                         "\\clbrdrr\\brdrs\\brdrw10";
-            }
+            writeCellBorders(cell, borders);
             m_out += "\\cellx" + QByteArray::number(edges[size_t(std::min(columns, c + span))]);
             cells.push_back(cell);
             c += span;
@@ -638,6 +670,70 @@ void Writer::writeTable(const QTextTable *table)
     }
 }
 
+// A cell's borders, side by side, and the direction of its text. A table drawn with borders of
+// its own (not read from a letter) gives every cell a thin line on each side.
+void Writer::writeCellBorders(const QTextTableCell &cell, bool tableBorders)
+{
+    static const char *const names[4] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};
+    const QTextTableCellFormat format = cell.format().toTableCellFormat();
+    const QStringList kept = format.property(CellBorderStylesProperty).toStringList();
+    bool any = false;
+    for (int side = 0; side < 4; ++side) {
+        const CellSideProperties &properties = CellSides[side];
+        const double width = format.doubleProperty(properties.width);
+        QByteArray style = side < kept.size() ? kept[side].toLatin1() : QByteArray();
+        if (style.isEmpty() && width > 0) {
+            style = rtfBorderStyle(format.hasProperty(properties.style)
+                                       ? QTextFrameFormat::BorderStyle(format.intProperty(properties.style))
+                                       : QTextFrameFormat::BorderStyle_Solid);
+        }
+        if (style.isEmpty() || width <= 0) {
+            continue;
+        }
+        any = true;
+        const int twips =
+            std::clamp(int(std::lround(width * TwipsPerUnit / borderLook(style).widthFactor)), 1, 255);
+        m_out += names[side];
+        m_out += '\\' + style + "\\brdrw" + QByteArray::number(twips);
+        if (format.hasProperty(properties.brush)) {
+            m_out +=
+                "\\brdrcf" + QByteArray::number(colorIndex(format.brushProperty(properties.brush).color()));
+        }
+    }
+    if (!any && tableBorders) {
+        m_out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+                 "\\clbrdrr\\brdrs\\brdrw10";
+    }
+    const QString flow = format.stringProperty(CellTextFlowProperty);
+    if (flow.startsWith(u"cltx"_s) && flow.size() < 16) {
+        m_out += '\\' + flow.toLatin1();
+    }
+}
+
+// The document's properties, as the letter was read with them.
+void Writer::writeInfo()
+{
+    if (!m_info || m_info->isEmpty()) {
+        return;
+    }
+    m_out += "{\\info";
+    for (const auto &[name, text] : m_info->texts) {
+        // Properties newer than the first readers are optional destinations.
+        const bool optional = name == "manager" || name == "company" || name == "category";
+        m_out += optional ? "{\\*\\" : "{\\";
+        m_out += name + ' ';
+        writeText(text, FontOut{});
+        m_out += '}';
+    }
+    const DocumentInfo::Time &t = m_info->created;
+    if (t.year > 0) {
+        m_out += "{\\creatim\\yr" + QByteArray::number(t.year) + "\\mo" + QByteArray::number(t.month) +
+                 "\\dy" + QByteArray::number(t.day) + "\\hr" + QByteArray::number(t.hour) + "\\min" +
+                 QByteArray::number(t.minute) + '}';
+    }
+    m_out += "}\n";
+}
+
 // A header, a footer or a footnote: a group of its own, whose formatting ends with it.
 void Writer::writePart(const RtfPart &part)
 {
@@ -649,8 +745,9 @@ void Writer::writePart(const RtfPart &part)
     m_document = part.content.get();
     m_start = 0;
     m_end = m_document->characterCount() - 1;
-    m_out += "{\\" + part.destination + ' ';
+    m_out += "{\\" + part.destination + (part.endnote ? "\\ftnalt " : " ");
     writeFrame(m_document->rootFrame());
+    closeVertical();
     m_out += "}";
     m_document = document;
     m_start = start;
@@ -727,14 +824,20 @@ QByteArray Writer::write(int start, int end)
                  "\\blue" + QByteArray::number(qBlue(rgb)) + ';';
     }
     m_out += "}\n";
+    writeInfo();
     const int marginRight = std::max(0, m_page.paperWidth - m_page.marginLeft - m_page.docWidth);
     const int marginBottom = std::max(0, m_page.paperHeight - m_page.marginTop - m_page.pageHeight);
     const int paperWidth = std::max(m_page.paperWidth, m_page.marginLeft + m_page.docWidth);
     const int paperHeight = std::max(m_page.paperHeight, m_page.marginTop + m_page.pageHeight);
     m_out += "\\paperw" + QByteArray::number(paperWidth) + "\\paperh" + QByteArray::number(paperHeight) +
              "\\margl" + QByteArray::number(m_page.marginLeft) + "\\margr" + QByteArray::number(marginRight) +
-             "\\margt" + QByteArray::number(m_page.marginTop) + "\\margb" + QByteArray::number(marginBottom) +
-             '\n';
+             "\\margt" + QByteArray::number(m_page.marginTop) + "\\margb" + QByteArray::number(marginBottom);
+    static const char *const numbering[] = {"ar", "alc", "auc", "rlc", "ruc", "chi"};
+    m_out += QByteArray(m_page.facingPages ? "\\facingp" : "") + "\\ftnn" +
+             numbering[int(m_page.footnoteNumbering)] + "\\aftnn" + numbering[int(m_page.endnoteNumbering)];
+    // The first page's own header and footer (\titlepg) are the section's.
+    m_out += "\\sectd\\headery" + QByteArray::number(m_page.headerY) + "\\footery" +
+             QByteArray::number(m_page.footerY) + (m_page.titlePage ? "\\titlepg" : "") + '\n';
     if (m_parts) {
         for (const RtfPart &part : *m_parts) {
             if (part.footnote == 0 && part.content && !part.destination.isEmpty()) {
@@ -756,9 +859,9 @@ QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup)
 }
 
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup,
-                    const std::vector<RtfPart> &parts)
+                    const std::vector<RtfPart> &parts, const DocumentInfo &info)
 {
-    return Writer(document, pageSetup, &parts).write(0, document.characterCount() - 1);
+    return Writer(document, pageSetup, &parts, &info).write(0, document.characterCount() - 1);
 }
 
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup, int start, int end)

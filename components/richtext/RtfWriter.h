@@ -16,10 +16,10 @@ namespace richtext {
 // runs. See docs/rich-text-letters.md.
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup);
 
-// The same with the letter's headers, footers and footnotes (as a load read them): the footnotes
-// after their marks, each mark as an automatic one.
+// The same with the letter's headers, footers, footnotes and endnotes and its document properties
+// (as a load read them): the notes after their marks, each mark as an automatic one.
 QByteArray writeRtf(const QTextDocument &document, const PageSetup &pageSetup,
-                    const std::vector<RtfPart> &parts);
+                    const std::vector<RtfPart> &parts, const DocumentInfo &info = {});
 
 // The same for the characters from `start` to `end` only (a copy to the clipboard); a footnote's
 // mark is copied as its number.

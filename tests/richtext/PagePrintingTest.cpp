@@ -1,5 +1,7 @@
 #include "components/richtext/PagePrinting.h"
+#include "components/richtext/LetterPages.h"
 #include "components/richtext/RichTextControl.h"
+#include "tests/richtext/RtfTestSupport.h"
 #include "tests/support/PdfReader.h"
 #include "tests/support/TestProgram.h"
 
@@ -10,6 +12,18 @@ using namespace Qt::StringLiterals;
 using richtext::RichTextControl;
 
 namespace {
+
+// The pixels of an image that are ink rather than paper.
+int inked(const QImage &image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            dark += qGray(image.pixel(x, y)) < 128;
+        }
+    }
+    return dark;
+}
 
 class PagePrintingTest : public testsupport::ProgramTest {
 protected:
@@ -58,15 +72,6 @@ TEST_F(PagePrintingTest, PreviewPageAndRefusedStarts)
 {
     const QImage first = richtext::pageImage(control, block, 0, QSize(600, 500));
     const QImage beyond = richtext::pageImage(control, block, 99, QSize(600, 500));
-    auto inked = [](const QImage &image) {
-        int dark = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                dark += qGray(image.pixel(x, y)) < 128;
-            }
-        }
-        return dark;
-    };
     EXPECT_GT(inked(first), 100);
     EXPECT_EQ(inked(beyond), 0);
     // The text area starts at (TextLeft, TextTop): nothing is drawn above or left of it.
@@ -92,6 +97,102 @@ TEST_F(PagePrintingTest, PreviewPageAndRefusedStarts)
     EXPECT_EQ(geometry.OffsetTop, 720);
     EXPECT_EQ(geometry.PrintableWidth, 12240 - 720);
     EXPECT_EQ(geometry.PrintableHeight, 15840 - 1440);
+}
+
+TEST_F(PagePrintingTest, HeadersAndFootersArePrintedAndPreviewedOnTheirPages)
+{
+    // A letterhead on the first page, a running header and page numbers on the others.
+    RichTextControl letter;
+    letter.setDocFileName(rtftest::fixturePath(u"rtf/letterhead-lo.rtf"_s));
+    letter.setLoadFileAction(1);
+    ASSERT_EQ(letter.LoadFileAction(), RichTextControl::FileOk);
+    block.TextLeft = 1440;
+    block.TextTop = 1440;
+    block.TextWidth = 9000;
+    block.TextHeight = 12000;
+    ASSERT_TRUE(richtext::printPages(letter, block, u"Letter"_s));
+    const QString job = printedJobs().last();
+    ASSERT_EQ(testsupport::pdfPageCount(job), 2);
+    const QString first = testsupport::pdfText(job, 1);
+    for (const QString &text :
+         {u"Northwind Supply"_s, u"12 Harbour Road"_s, u"Registered in England"_s, u"Dear Ms Jones"_s}) {
+        EXPECT_TRUE(first.contains(text)) << text.toStdString() << "\n" << first.toStdString();
+    }
+    EXPECT_FALSE(first.contains(u"Quotation 1042"_s));
+    const QString second = testsupport::pdfText(job, 2);
+    for (const QString &text : {u"Northwind Supply - Quotation 1042"_s, u"Page 2 of 2"_s, u"Second page"_s}) {
+        EXPECT_TRUE(second.contains(text)) << text.toStdString() << "\n" << second.toStdString();
+    }
+    EXPECT_FALSE(second.contains(u"Registered"_s));
+
+    // The preview draws the same: each page's header in the band above its text, and no other.
+    const QSize printable(9000 / 15 + 192, 12000 / 15 + 192);
+    const QImage pages[] = {richtext::pageImage(letter, block, 0, printable),
+                            richtext::pageImage(letter, block, 1, printable)};
+    auto headerBand = [](const QImage &page) { return page.copy(0, 0, page.width(), 1440 / 15); };
+    EXPECT_GT(inked(headerBand(pages[0])), 50);
+    EXPECT_GT(inked(headerBand(pages[1])), 50);
+    EXPECT_NE(headerBand(pages[0]), headerBand(pages[1]));
+}
+
+TEST(LetterPages, EachPageShowsTheHeaderTheLetterGivesIt)
+{
+    QTextDocument body;
+    QTextCursor cursor(&body);
+    for (int i = 0; i < 200; ++i) {
+        cursor.insertText(u"A line of the letter\n"_s);
+    }
+    auto partsOf = [](const QStringList &names) {
+        std::vector<richtext::RtfPart> parts;
+        for (const QString &name : names) {
+            richtext::RtfPart part;
+            part.destination = name.toLatin1();
+            part.content = std::make_shared<QTextDocument>(name);
+            parts.push_back(part);
+        }
+        return parts;
+    };
+    const struct {
+        bool titlePage;
+        bool facingPages;
+        QStringList parts;
+        QString pages; // the header of pages 1 to 4
+    } cases[] = {
+        {false, false, {u"header"_s}, u"header header header header"_s},
+        {true, false, {u"header"_s, u"headerf"_s}, u"headerf header header header"_s},
+        {true, false, {u"header"_s}, u"- header header header"_s},
+        {false, false, {u"headerf"_s, u"headerr"_s}, u"headerr headerr headerr headerr"_s},
+        {false, true, {u"headerl"_s, u"headerr"_s}, u"headerr headerl headerr headerl"_s},
+        {false, true, {u"header"_s, u"headerl"_s}, u"header headerl header headerl"_s},
+        {true, true, {u"headerf"_s, u"headerl"_s, u"headerr"_s}, u"headerf headerl headerr headerl"_s},
+    };
+    richtext::LetterPages::Area area;
+    area.width = 9000;
+    area.height = 4000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.parts.join(u' ').toStdString());
+        richtext::PageSetup setup;
+        setup.titlePage = c.titlePage;
+        setup.facingPages = c.facingPages;
+        const richtext::LetterPages pages(body, setup, partsOf(c.parts), area);
+        ASSERT_GE(pages.pageCount(), 4);
+        QStringList shown;
+        for (int page = 0; page < 4; ++page) {
+            const QTextDocument *header = pages.header(page);
+            shown << (header ? header->toPlainText() : u"-"_s);
+        }
+        EXPECT_EQ(shown.join(u' '), c.pages);
+    }
+
+    // A header taller than the room above the text moves every page's text down below it.
+    const richtext::LetterPages plain(body, {}, {}, area);
+    EXPECT_EQ(plain.bodyTop(), 0);
+    std::vector<richtext::RtfPart> letterhead = partsOf({u"header"_s});
+    letterhead[0].content->setPlainText(QStringList(12, u"Letterhead"_s).join(u'\n'));
+    const richtext::LetterPages pushed(body, {}, letterhead, area);
+    EXPECT_GT(pushed.bodyTop(), 0);
+    EXPECT_EQ(pushed.bodyBottom(), area.height);
+    EXPECT_GT(pushed.pageCount(), plain.pageCount());
 }
 
 } // namespace

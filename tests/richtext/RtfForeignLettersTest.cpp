@@ -270,7 +270,7 @@ TEST(RichTextControlParts, ALoadTellsWhichPartsWillNotBeKept)
     EXPECT_EQ(control.letterParts().size(), 3u);
     const QByteArray saved = control.rtf();
     EXPECT_TRUE(saved.contains("{\\header ") && saved.contains("{\\footer ") &&
-                saved.contains("\\chftn {\\footnote "))
+                saved.contains("\\chftn }{\\footnote "))
         << saved.constData();
 
     // Read into part of another letter, they have no place: that is said.
@@ -341,8 +341,9 @@ TEST(RtfRobustness, LimitsOfParagraphsAndColoursAreKept)
     many += " x}";
     EXPECT_EQ(load(many).result.status, richtext::RtfStatus::TooLong);
 
-    // A paragraph too long for the layout to take whole is split, every character kept, and the
-    // split is reported.
+    // A paragraph keeps all its runs. One too long for the layout to take whole is split, every
+    // character kept, and the split is reported. A word longer than a line can break where the
+    // layout finds it cheaply.
     QByteArray runs = "{\\rtf1 ";
     for (int i = 0; i < 2500; ++i) {
         runs += i % 2 ? "\\b0 x" : "\\b y";
@@ -351,8 +352,12 @@ TEST(RtfRobustness, LimitsOfParagraphsAndColoursAreKept)
     const Loaded split = load(runs);
     ASSERT_TRUE(split.result.ok());
     const QStringList parts = paragraphs(*split.document);
-    EXPECT_EQ(parts.size(), 5); // 1,000 runs, 1,000 runs, 500 runs and 99,500 z, 100,000 z, 50,500 z
-    EXPECT_EQ(parts.join(QString()).size(), 2500 + 250000);
+    EXPECT_EQ(parts.size(), 3); // 2,500 runs and 97,500 z, 100,000 z, 52,500 z
+    EXPECT_EQ(split.document->firstBlock().textFormats().size(), 2500); // the last x runs on into the z
+    const QString all = parts.join(QString());
+    // After every 500 characters of a word, none at its end.
+    EXPECT_EQ(all.count(QChar(0x200B)), 2 * (99999 / 500) + 52499 / 500);
+    EXPECT_EQ(QString(all).remove(QChar(0x200B)).size(), 2500 + 250000);
     EXPECT_EQ(split.result.partsNotKept.size(), 1);
 
     // Colours past the table's limit read as automatic.
@@ -378,6 +383,192 @@ TEST(PagePrinting, AreaSmallerThanALineIsRefused)
     richtext::PrintBlock block;
     EXPECT_NE(richtext::ATX_PRINT(control, block, 0, 20, 0, 20, 0, -1, 0), 0);
     richtext::ATX_PRINT_FINISH();
+}
+
+// ---- what other word processors write and we must keep -------------------------------------------
+
+// The plain text of each part of a letter, by its destination ("header", "footnote", ...); notes
+// are listed as "footnote" or "endnote" with their number.
+QStringList partTexts(const std::vector<richtext::RtfPart> &parts)
+{
+    QStringList out;
+    for (const richtext::RtfPart &part : parts) {
+        const QString name = part.footnote == 0
+                                 ? QString::fromLatin1(part.destination)
+                                 : (part.endnote ? u"endnote %1"_s : u"footnote %1"_s).arg(part.footnote);
+        out << name + u": "_s + richtext::plainText(*part.content).replace(u"\r\n"_s, u"/"_s);
+    }
+    return out;
+}
+
+TEST(RtfLetterParts, LetterheadNotesAndPropertiesOfLibreOfficeSurviveAReadAndAWrite)
+{
+    const Loaded first = load(readFixture(u"rtf/letterhead-lo.rtf"_s));
+    ASSERT_TRUE(first.result.ok());
+    const QStringList parts{
+        u"header: Northwind Supply - Quotation 1042"_s,
+        u"footer: Page 2 of 3"_s,
+        u"headerf: Northwind Supply/12 Harbour Road, Portsmouth"_s,
+        u"footerf: Registered in England 123456"_s,
+        u"footnote 1: 1 Received by telephone."_s,
+        u"endnote 2: i Prices exclude tax."_s,
+        u"footnote 3: 2 Until 4 April."_s,
+    };
+    EXPECT_EQ(partTexts(first.result.parts), parts);
+    EXPECT_TRUE(first.result.pageSetup.titlePage);
+    EXPECT_EQ(first.result.pageSetup.endnoteNumbering, richtext::NoteNumbering::LowerRoman);
+    // Footnotes and endnotes are numbered each on their own; hidden text is dropped and said.
+    EXPECT_EQ(
+        paragraphs(*first.document)[1],
+        u"Thank you for your enquiry1. Pricesi are firm for thirty days2. We look forward to your order."_s);
+    EXPECT_EQ(first.result.partsNotKept, QStringList{u"hidden text"_s});
+    EXPECT_EQ(first.result.info.text("title"), u"Quotation 1042"_s);
+    EXPECT_EQ(first.result.info.text("author"), u"Ann Seller"_s);
+    EXPECT_EQ(first.result.info.text("company"), u"Northwind Supply"_s);
+    EXPECT_EQ(first.result.info.created, (richtext::DocumentInfo::Time{2025, 3, 5, 9, 30}));
+
+    // Written back so that other word processors show the first page's own header and the endnote.
+    const QByteArray written =
+        richtext::writeRtf(*first.document, first.result.pageSetup, first.result.parts, first.result.info);
+    const char *const kept[] = {"\\titlepg",
+                                "{\\headerf ",
+                                "{\\footnote\\ftnalt ",
+                                "\\aftnnrlc",
+                                "{\\info{\\*\\company Northwind Supply}{\\title Quotation 1042}",
+                                "{\\creatim\\yr2025\\mo3\\dy5\\hr9\\min30}"};
+    for (const char *expected : kept) {
+        EXPECT_TRUE(written.contains(expected)) << expected;
+    }
+    const Loaded second = load(written);
+    ASSERT_TRUE(second.result.ok());
+    EXPECT_EQ(partTexts(second.result.parts), parts);
+    EXPECT_EQ(paragraphs(*second.document), paragraphs(*first.document));
+    EXPECT_EQ(second.result.pageSetup, first.result.pageSetup);
+    EXPECT_EQ(second.result.info, first.result.info);
+    EXPECT_TRUE(second.result.partsNotKept.isEmpty());
+
+    // The control keeps them for its save, and a cleared letter has none.
+    RichTextControl control;
+    ASSERT_TRUE(control.setRtf(readFixture(u"rtf/letterhead-lo.rtf"_s)));
+    EXPECT_EQ(control.documentInfo(), first.result.info);
+    for (const char *expected : kept) {
+        EXPECT_TRUE(control.rtf().contains(expected)) << expected;
+    }
+    control.ClearDocument();
+    EXPECT_TRUE(control.documentInfo().isEmpty());
+    EXPECT_FALSE(control.rtf().contains("\\titlepg"));
+}
+
+TEST(RtfLetterParts, TableBordersOfEachSideAndTextDirectionSurviveAReadAndAWrite)
+{
+    // Cell by cell, side by side (top, left, bottom, right): style, width in twips, colour.
+    const QStringList expected{
+        u"brdrs 10 #000000|brdrs 30 #000000|brdrdb 15 #000000|-"_s,
+        u"brdrdot 10 #c00000|-|brdrdash 20 #000000|brdrs 10 #000000 cltxbtlr"_s,
+        u"-|-|brdrs 40 #0000a0|- cltxtbrl"_s,
+        u"brdrs 10 #000000|-|-|-"_s,
+        u"-|-|-|-"_s,
+        u"-|brdrs 10 #000000|-|-"_s,
+    };
+    auto borders = [](const QTextDocument &doc) {
+        QStringList out;
+        QTextTable *table = nullptr;
+        for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+            table = table ? table : qobject_cast<QTextTable *>(frame);
+        }
+        if (!table) {
+            return out;
+        }
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCellFormat f = table->cellAt(r, c).format().toTableCellFormat();
+                const QStringList styles = f.property(richtext::CellBorderStylesProperty).toStringList();
+                QStringList sides;
+                for (int side = 0; side < 4; ++side) {
+                    const richtext::CellSideProperties &p = richtext::CellSides[side];
+                    const QString style = side < styles.size() ? styles[side] : QString();
+                    if (style.isEmpty()) {
+                        sides << u"-"_s;
+                        continue;
+                    }
+                    const double factor = richtext::borderLook(style.toLatin1()).widthFactor;
+                    sides << u"%1 %2 %3"_s.arg(style)
+                                 .arg(twips(f.doubleProperty(p.width) / factor))
+                                 .arg(f.hasProperty(p.brush) ? f.brushProperty(p.brush).color().name()
+                                                             : u"#000000"_s);
+                }
+                const QString flow = f.stringProperty(richtext::CellTextFlowProperty);
+                out << sides.join(u'|') + (flow.isEmpty() ? QString() : u" "_s + flow);
+            }
+        }
+        return out;
+    };
+    const Loaded first = load(readFixture(u"rtf/table-borders-lo.rtf"_s));
+    ASSERT_TRUE(first.result.ok());
+    EXPECT_EQ(borders(*first.document), expected);
+    const QByteArray written = richtext::writeRtf(*first.document, first.result.pageSetup);
+    EXPECT_TRUE(written.contains("\\clbrdrb\\brdrdb\\brdrw15")) << written.constData();
+    EXPECT_TRUE(written.contains("\\cltxbtlr\\cellx")) << written.constData();
+    EXPECT_EQ(borders(*load(written).document), expected);
+}
+
+TEST(RtfReader, NumberedListsOfAbiWordKeepTheirNumbers)
+{
+    // AbiWord writes a blank label and leaves the number to the paragraph's numbering.
+    const Loaded loaded = load(readFixture(u"rtf/lists-abiword.rtf"_s));
+    ASSERT_TRUE(loaded.result.ok());
+    const QStringList text = paragraphs(*loaded.document);
+    for (const QString &item : {u"1.\tChoose the chairs"_s, u"2.\tSend the form"_s, u"3.\tPay the invoice"_s,
+                                u"•\tDelivery"_s, u"•\tAssembly"_s}) {
+        EXPECT_TRUE(text.contains(item)) << item.toStdString() << "\n" << text.join(u'\n').toStdString();
+    }
+}
+
+TEST(RtfReader, DamagedOptionalGroupsShowNoneOfTheirData)
+{
+    const struct {
+        const char *name;
+        const char *rtf;
+        QString text;
+    } cases[] = {
+        {"\\* lost its backslash",
+         R"({\rtf1{*\themedata 504b030414000600}{*\colorschememapping 3c3f786d6c}{*\generator Riched20}Dear {*\bkmkstart x}Ann})",
+         u"Dear Ann"_s},
+        {"\\* lost altogether",
+         R"({\rtf1{\themedata 504b0304}{\datastore 0105000002}{\latentstyles\lsdstimax376 x}Dear Ann})",
+         u"Dear Ann"_s},
+        {"a star in the text stays", R"({\rtf1 Total {*} 5 * 4})", u"Total * 5 * 4"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded loaded = load(c.rtf);
+        ASSERT_TRUE(loaded.result.ok());
+        EXPECT_EQ(paragraphs(*loaded.document).join(u'|'), c.text);
+    }
+}
+
+TEST(RtfReader, RunsTakeTheFontNamedForTheirKindOfText)
+{
+    // Word names the font of a run's Latin text with \loch\af or \hich\af, not with \f.
+    const QByteArray table =
+        R"({\rtf1\deff0{\fonttbl{\f0 Times New Roman;}{\f1 Calibri;}{\f2 MS Mincho;}{\f3 Arial;}})";
+    const struct {
+        const char *run;
+        const char *family;
+    } cases[] = {
+        {R"(\loch\af1\hich\af1\dbch\af2 )", "Calibri"},
+        {R"(\af1 )", "Calibri"},
+        {R"(\rtlch\fcs1 \af3 \ltrch\fcs0 \loch\af1 )", "Calibri"},
+        {R"(\rtlch\af3\ltrch )", "Times New Roman"},
+        {R"(\dbch\af2 )", "Times New Roman"},
+        {R"(\loch\af1\f3 )", "Arial"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.run);
+        const Loaded loaded = load(table + "\\pard\\plain " + c.run + "Text\\par}");
+        ASSERT_TRUE(loaded.result.ok());
+        EXPECT_EQ(family(formatOf(*loaded.document, u"Text"_s)), QString::fromLatin1(c.family));
+    }
 }
 
 } // namespace

@@ -361,4 +361,34 @@ TEST(RtfWriter, CopiedRangeCarriesOnlyItsOwnText)
     EXPECT_EQ(paragraphs(*part.document), (QStringList{u"paragraph"_s, u"second"_s}));
 }
 
+TEST(RtfWriter, SuperAndSubscriptAreWrittenInGroupsOfTheirOwn)
+{
+    // A \super standing alone at a paragraph's start or end reads, in some word processors, as the
+    // paragraph's: the paragraph is joined to the next or lost. Each such run is a group.
+    const struct {
+        const char *rtf;
+        const char *written;
+    } cases[] = {
+        {R"({\super 2}nd\par Next\par)", "{\\super 2}nd"},
+        {R"(Third{\super x}\par Next\par)", "Third{\\super x}\\par"},
+        {R"({\super 5}\par Next\par)", "{\\super 5}\\par"},
+        {R"(H{\sub 2}O {\b\super bold} {\ATXnt3 Fi{\super rst}\ATXnt0 }\par)", "{\\sub 2}O"},
+        {R"({\field{\*\fldinst HYPERLINK "https://x.example"}{\fldrslt a{\super b}}} c\par)",
+         "{\\super b}}}}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rtf);
+        const Loaded first = load(QByteArray(R"({\rtf1{\fonttbl{\f0 Arial;}})") + c.rtf + '}');
+        ASSERT_TRUE(first.result.ok());
+        const QByteArray written = richtext::writeRtf(*first.document, first.result.pageSetup);
+        EXPECT_TRUE(written.contains(c.written)) << written.constData();
+        for (qsizetype at = written.indexOf("\\super"); at >= 0; at = written.indexOf("\\super", at + 1)) {
+            EXPECT_EQ(written[at - 1], '{') << written.constData();
+        }
+        const Loaded second = load(written);
+        ASSERT_TRUE(second.result.ok());
+        EXPECT_EQ(describe(*second.document), describe(*first.document));
+    }
+}
+
 } // namespace

@@ -1,0 +1,248 @@
+#include "components/richtext/LetterPages.h"
+
+#include "components/richtext/RichTextControl.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace richtext {
+namespace {
+
+// The page-number field a run shows the text of: 1 for the page's number (PAGE), 2 for the number
+// of pages (NUMPAGES, SECTIONPAGES), 0 for none.
+int pageField(const QTextCharFormat &format)
+{
+    const QString instruction = format.stringProperty(FieldInstructionProperty).trimmed();
+    const QString name = instruction.section(u' ', 0, 0).toUpper();
+    if (name == u"PAGE"_s) {
+        return 1;
+    }
+    return name == u"NUMPAGES"_s || name == u"SECTIONPAGES"_s ? 2 : 0;
+}
+
+bool hasPageFields(const QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (pageField(it.fragment().charFormat()) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Puts the page's number and the number of pages into the page-number fields of a document.
+void fillPageFields(QTextDocument &document, int page, int pages)
+{
+    struct Field {
+        int start;
+        int end;
+        int kind;
+        QTextCharFormat format;
+    };
+    std::vector<Field> fields;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const int kind = pageField(format);
+            if (kind == 0) {
+                continue;
+            }
+            const int serial = format.intProperty(FieldSerialProperty);
+            // The runs of one field's text (its serial) make one number.
+            if (!fields.empty() && fields.back().end == fragment.position() &&
+                fields.back().format.intProperty(FieldSerialProperty) == serial) {
+                fields.back().end = fragment.position() + fragment.length();
+            } else {
+                fields.push_back(
+                    {fragment.position(), fragment.position() + fragment.length(), kind, format});
+            }
+        }
+    }
+    QTextCursor cursor(&document);
+    for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
+        cursor.setPosition(it->start);
+        cursor.setPosition(it->end, QTextCursor::KeepAnchor);
+        cursor.insertText(QString::number(it->kind == 1 ? page + 1 : pages), it->format);
+    }
+}
+
+void drawDocument(QPainter &painter, const QTextDocument &document, const QRectF &clip)
+{
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document.documentLayout()->draw(&painter, context);
+}
+
+} // namespace
+
+int minimumTextArea(const QTextDocument &document)
+{
+    double points = document.defaultFont().pointSizeF();
+    const QList<QTextFormat> formats = document.allFormats();
+    for (const QTextFormat &format : formats) {
+        if (format.isCharFormat() && format.hasProperty(QTextFormat::FontPointSize)) {
+            points = std::max(points, format.toCharFormat().fontPointSize());
+        }
+    }
+    // A line is about 1.2 times its font's size; a point is 20 twips.
+    return int(std::ceil(std::max(1.0, points) * 1.2 * 20));
+}
+
+LetterPages::LetterPages(const RichTextControl &control, const Area &area)
+    : LetterPages(*control.document(), control.pageSetup(), control.letterParts(), area)
+{
+}
+
+LetterPages::LetterPages(const QTextDocument &document, const PageSetup &setup,
+                         const std::vector<RtfPart> &parts, const Area &area)
+    : m_area(area), m_setup(setup), m_parts(parts)
+{
+    const int line = minimumTextArea(document);
+    if (area.height < line || area.width < 2 * line) {
+        return; // no page can be laid out
+    }
+    const double width = twipsToUnits(area.width);
+    const int marginBottom = std::max(0, setup.paperHeight - setup.marginTop - setup.pageHeight);
+    // The headers and footers some page shows: the first page, a left and a right one.
+    m_bands.resize(m_parts.size());
+    int textTop = 0;
+    int textBottom = area.height;
+    for (int page = 0; page < 3; ++page) {
+        for (const bool isHeader : {true, false}) {
+            const RtfPart *part = partFor(page, isHeader);
+            if (!part) {
+                continue;
+            }
+            Band &band = m_bands[size_t(part - m_parts.data())];
+            if (!band.document) {
+                band.document.reset(part->content->clone());
+                band.document->setDocumentMargin(0);
+                band.document->setTextWidth(width);
+                band.pageFields = hasPageFields(*band.document);
+                const int height = unitsToTwips(band.document->documentLayout()->documentSize().height());
+                if (isHeader) {
+                    band.top = std::max(setup.headerY - setup.marginTop, -area.roomAbove);
+                } else {
+                    band.top =
+                        std::min(area.height + marginBottom - setup.footerY, area.height + area.roomBelow) -
+                        height;
+                }
+                textTop = isHeader ? std::max(textTop, band.top + height) : textTop;
+                textBottom = isHeader ? textBottom : std::min(textBottom, band.top);
+            }
+        }
+    }
+    // Where the headers and footers leave no line of room, the text keeps its area under them.
+    if (textBottom - textTop < line) {
+        textTop = 0;
+        textBottom = area.height;
+    }
+    m_bodyTop = textTop;
+    m_bodyHeight = textBottom - textTop;
+    m_body.reset(document.clone());
+    m_body->setDocumentMargin(0);
+    m_body->setPageSize(QSizeF(width, twipsToUnits(m_bodyHeight)));
+    m_pageCount = std::max(1, m_body->pageCount());
+}
+
+LetterPages::~LetterPages() = default;
+
+// Which header or footer a page shows: the first page's own when the letter has its own first
+// page, a left (even) or right (odd) page's own when it has facing pages, else the one of every
+// page.
+const RtfPart *LetterPages::partFor(int page, bool header) const
+{
+    const QByteArray kind = header ? "header" : "footer";
+    auto find = [&](const char *which) -> const RtfPart * {
+        for (const RtfPart &part : m_parts) {
+            if (part.content && part.footnote == 0 && part.destination == kind + which) {
+                return &part;
+            }
+        }
+        return nullptr;
+    };
+    if (m_setup.titlePage && page == 0) {
+        return find("f");
+    }
+    if (m_setup.facingPages) {
+        const RtfPart *own = find(page % 2 == 1 ? "l" : "r");
+        return own ? own : find("");
+    }
+    for (const char *which : {"", "r", "l"}) {
+        if (const RtfPart *part = find(which)) {
+            return part;
+        }
+    }
+    return nullptr;
+}
+
+const LetterPages::Band *LetterPages::bandFor(int page, bool header) const
+{
+    const RtfPart *part = partFor(page, header);
+    if (!part) {
+        return nullptr;
+    }
+    const Band &band = m_bands[size_t(part - m_parts.data())];
+    return band.document ? &band : nullptr;
+}
+
+const QTextDocument *LetterPages::header(int page) const
+{
+    const RtfPart *part = partFor(page, true);
+    return part ? part->content.get() : nullptr;
+}
+
+const QTextDocument *LetterPages::footer(int page) const
+{
+    const RtfPart *part = partFor(page, false);
+    return part ? part->content.get() : nullptr;
+}
+
+void LetterPages::drawBand(QPainter &painter, const Band &band, int page) const
+{
+    painter.save();
+    painter.translate(0, twipsToUnits(band.top));
+    if (band.pageFields) {
+        const std::unique_ptr<QTextDocument> filled(band.document->clone());
+        filled->setDocumentMargin(0);
+        filled->setTextWidth(band.document->textWidth());
+        fillPageFields(*filled, page, m_pageCount);
+        drawDocument(painter, *filled, QRectF(QPointF(0, 0), filled->size()));
+    } else {
+        drawDocument(painter, *band.document, QRectF(QPointF(0, 0), band.document->size()));
+    }
+    painter.restore();
+}
+
+void LetterPages::drawPage(QPainter &painter, int page) const
+{
+    if (page < 0 || page >= m_pageCount) {
+        return;
+    }
+    for (const bool isHeader : {true, false}) {
+        if (const Band *band = bandFor(page, isHeader)) {
+            drawBand(painter, *band, page);
+        }
+    }
+    const QSizeF size(twipsToUnits(m_area.width), twipsToUnits(m_bodyHeight));
+    painter.save();
+    painter.translate(0, twipsToUnits(m_bodyTop));
+    painter.setClipRect(QRectF(QPointF(0, 0), size));
+    painter.translate(0, -page * size.height());
+    drawDocument(painter, *m_body, QRectF(QPointF(0, page * size.height()), size));
+    painter.restore();
+}
+
+} // namespace richtext
