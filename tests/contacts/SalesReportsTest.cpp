@@ -229,7 +229,8 @@ TEST_F(SalesReportsTest, TheHistoryCountsPastDeletedRows)
     for (const QLabel *label : w.findChildren<QLabel *>()) {
         labels.append(label->text());
     }
-    EXPECT_TRUE(labels.contains(u"Sale 1 of 1,096"_s)) << labels.join(u" | "_s).toStdString();
+    // The count as the user's locale writes numbers ("1,096", "1.096").
+    EXPECT_TRUE(labels.contains(u"Sale 1 of %L1"_s.arg(1096))) << labels.join(u" | "_s).toStdString();
 }
 
 // A one-day report binds the whole date (a sale a century later on the same "MM/dd/yy" is not in
