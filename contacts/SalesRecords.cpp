@@ -86,14 +86,15 @@ reports::ReportDefinition salesReportDefinition(const QString &companyName, cons
     reports::ReportDefinition d;
     d.title = companyName.isEmpty() ? u"Sales Report"_s : u"Sales Report for "_s + companyName;
     d.subtitle = subtitle;
+    // Company names are the longest texts of a sale; part numbers and first names are short.
     d.columns = {{u"Dates"_s, u"Dates"_s, 1150, ColumnKind::Date, false},
-                 {u"First"_s, u"First"_s, 1050, ColumnKind::Text, false},
-                 {u"Last"_s, u"Last"_s, 1150, ColumnKind::Text, false},
-                 {u"Company"_s, u"Company"_s, 1700, ColumnKind::Text, false},
-                 {u"PartSold"_s, u"PartSold"_s, 1600, ColumnKind::Text, false},
+                 {u"First"_s, u"First"_s, 950, ColumnKind::Text, false},
+                 {u"Last"_s, u"Last"_s, 1100, ColumnKind::Text, false},
+                 {u"Company"_s, u"Company"_s, 2300, ColumnKind::Text, false},
+                 {u"PartSold"_s, u"PartSold"_s, 1300, ColumnKind::Text, false},
                  {u"Qty"_s, u"Qty"_s, 600, ColumnKind::Number, true},
-                 {u"Cost"_s, u"Cost"_s, 1100, ColumnKind::Amount, false},
-                 {u"RetailPrice"_s, u"RetailPrice"_s, 1200, ColumnKind::Amount, false},
+                 {u"Cost"_s, u"Cost"_s, 1000, ColumnKind::Amount, false},
+                 {u"RetailPrice"_s, u"RetailPrice"_s, 1150, ColumnKind::Amount, false},
                  {u"SubTotal"_s, u"SubTotal"_s, 1250, ColumnKind::Amount, true}};
     d.groupColumn = 0;
     return d;

@@ -67,6 +67,7 @@ frmSalesHistory::frmSalesHistory()
 {
     setObjectName(u"frmSalesHistory"_s);
     setWindowTitle(u"Sales History"_s);
+    setWindowIcon(contactsIcon());
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setAttribute(Qt::WA_DeleteOnClose, false);
 

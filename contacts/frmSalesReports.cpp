@@ -89,6 +89,7 @@ void frmSalesReports::Form_Load()
 {
     windowplace::place(this);
     setWindowTitle(u"Sales Reports"_s);
+    setWindowIcon(contactsIcon());
     ProgramState &state = programState();
     if (!state.ReportByDateRequested && !state.ReportByRangeRequested) {
         return;
