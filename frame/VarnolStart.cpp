@@ -2,6 +2,8 @@
 
 #include "contacts/frmDocument.h"
 #include "frame/frmMain.h"
+#include "invoice/HeldForms.h"
+#include "invoice/frmFormsDialog.h"
 #include "invoice/frmPrintOptions.h"
 #include "shell/api/Correspondence.h"
 #include "shell/api/GridPrinting.h"
@@ -45,6 +47,9 @@ void offerPorts()
     if (state.port<GridPrinting>() == nullptr) {
         state.setPort(&frmPrintOptions::port());
     }
+    if (state.port<FormFields>() == nullptr) {
+        state.setPort(&frmFormsDialog::port());
+    }
 }
 
 } // namespace
@@ -68,8 +73,9 @@ void Main()
 
     // 2. The contacts window, whose load reopens the contact database.
     programState().port<Correspondence>()->Show();
-    // 3. From here on a step that fails is passed over.
-    // 4.-5. Here invoice forms held over from the last session are offered for printing.
+    // 3.-5. Invoices held over from the last session (and any a stopped run left in the contact
+    // database) are offered for printing.
+    heldforms::startupStep(programState().port<Correspondence>()->Data1Caption());
 
     // 6. The splash; its timer opens the first-run windows.
     frmSplash::showAtStart();

@@ -8,6 +8,7 @@
 #include "frame/QuoteWindows.h"
 #include "frame/VarnolStart.h"
 #include "frame/WindowArrangement.h"
+#include "invoice/HeldForms.h"
 #include "invoice/frmPrintOptions.h"
 #include "quote/frmMasterZoom.h"
 #include "quote/frmVDoc.h"
@@ -161,9 +162,8 @@ void frmMain::buildMenus()
     addItem(view, u"mnuViewPreferences"_s, u"Preferences"_s, &frmMain::mnuViewPreferences_Click);
     addItem(view, u"mnuViewPrintOptions"_s, u"Print Options"_s, &frmMain::mnuViewPrintOptions_Click);
     QMenu *forms = addMenu(view, u"mnuViewForms"_s, u"Forms "_s);
-    addItem(forms, u"mnuViewFormsPreview"_s, u"Preview"_s);
-    addItem(forms, u"mnuViewFormsPrintAll"_s, u"Print All"_s);
-    forms->menuAction()->setEnabled(false);
+    addItem(forms, u"mnuViewFormsPreview"_s, u"Preview"_s, &frmMain::mnuViewFormsPreview_Click);
+    addItem(forms, u"mnuViewFormsPrintAll"_s, u"Print All"_s, &frmMain::mnuViewFormsPrintAll_Click);
 
     QMenu *window = addMenu(nullptr, u"mnuWindow"_s, u"&Window"_s);
     // An entry without a command: kept in the tree, not shown.
@@ -786,9 +786,29 @@ void frmMain::tbToolBar_ButtonClick(const QString &key)
     }
 }
 
-void frmMain::QueryUnload()
+bool frmMain::QueryUnload()
 {
-    // Invoices still queued are offered for printing here; with none queued nothing happens.
+    return heldforms::closingStep();
+}
+
+void frmMain::mnuViewFormsPreview_Click()
+{
+    const ProgramState &state = programState();
+    if (state.HeldForms.empty()) {
+        ui::msgBox(u"There are no forms left to print."_s, ui::Buttons::OK, ui::Icon::Information,
+                   u"Varnol"_s);
+        return;
+    }
+    if (state.HeldForms.front().invoice.FormName.startsWith(u"Form"_s)) {
+        heldforms::showOldest();
+    }
+}
+
+void frmMain::mnuViewFormsPrintAll_Click()
+{
+    if (!heldforms::printAll(u"frmMain.mnuViewFormsPrintAll"_s)) {
+        programState().PrintFormsLater = false;
+    }
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
@@ -797,7 +817,11 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    QueryUnload();
+    // Held invoices that could be neither printed nor saved keep the program open.
+    if (!QueryUnload()) {
+        event->ignore();
+        return;
+    }
     // Every open quote window is asked in turn; a Cancel keeps it, this window and the program.
     const ProgramState &state = programState();
     for (int n = 1; n <= state.entryCount(); ++n) {

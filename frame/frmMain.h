@@ -78,6 +78,9 @@ public:
     void mnuViewMendrel_Click();
     void mnuViewPreferences_Click();
     void mnuViewPrintOptions_Click();
+    // View > Forms: the oldest held invoice in the forms preview; every held invoice printed.
+    void mnuViewFormsPreview_Click();
+    void mnuViewFormsPrintAll_Click();
     void mnuWindowCascade_Click();
     void mnuWindowTileHorizontal_Click();
     void mnuWindowTileVertical_Click();
@@ -122,8 +125,9 @@ private:
     // The file dialog of the quote-file commands, opening in "Data".
     ui::FileDialogRequest quoteFileRequest(const QString &title, const QString &filter) const;
 
-    // The closing request (invoices still queued) and the unload step of the shutdown.
-    void QueryUnload();
+    // The closing request: invoices still queued are printed or held. False when some could be
+    // neither: the program stays open.
+    bool QueryUnload();
     void Form_Unload();
 
     QMdiArea *m_mdiArea;

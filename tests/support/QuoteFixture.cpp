@@ -46,6 +46,9 @@ std::unique_ptr<spread::Sheet> makeQuote(const QList<QuoteItem> &items, QuoteTot
 void fillQuote(spread::Sheet &target, const QList<QuoteItem> &items, QuoteTotals totals,
                const QString &source)
 {
+    // A quote grid used before starts again empty, as a new quote window's does.
+    target.clear({0, 0, target.maxCols(), target.maxRows()}, true);
+    target.setMaxCols(26);
     if (target.maxRows() < 100 + int(items.size())) {
         target.setMaxRows(100 + int(items.size()));
     }

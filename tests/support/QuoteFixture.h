@@ -48,7 +48,7 @@ inline constexpr int kQuoteSubTotalColumn = 19;
 // A quote of `items`, priced from `source`, summed up in the form `totals` right below the items.
 std::unique_ptr<spread::Sheet> makeQuote(const QList<QuoteItem> &items, QuoteTotals totals,
                                          const QString &source = QStringLiteral("/data/Stock.VSF"));
-// The same written into `sheet` (an empty quote grid of 26 columns, as a quote window has).
+// The same written into `sheet`, a quote window's grid: what it held before is cleared first.
 void fillQuote(spread::Sheet &sheet, const QList<QuoteItem> &items, QuoteTotals totals,
                const QString &source);
 

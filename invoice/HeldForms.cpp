@@ -1,0 +1,455 @@
+#include "invoice/HeldForms.h"
+
+#include "components/basic/BasicError.h"
+#include "components/basic/Checkpoints.h"
+#include "components/basic/Numbers.h"
+#include "components/files/FileWriting.h"
+#include "components/pages/PageBuilder.h"
+#include "components/pages/PageFile.h"
+#include "components/pages/PagePrinting.h"
+#include "components/ui/Dialogs.h"
+#include "components/ui/WaitCursor.h"
+#include "invoice/InvoiceLayout.h"
+#include "invoice/SalesStore.h"
+#include "invoice/frmFormsPreview.h"
+#include "shell/api/ProgramState.h"
+#include "shell/common/AppContext.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace heldforms {
+
+namespace {
+
+// "Forms" in the program folder, in whatever letter case it has; made when it is missing.
+QString formsFolder()
+{
+    const QString folder = AppContext::instance().programFolder();
+    const QString found = AppContext::findEntryNoCase(folder, u"Forms"_s);
+    const QString path = folder + u'/' + (found.isEmpty() ? u"Forms"_s : found);
+    QDir().mkpath(path);
+    return path;
+}
+
+const QRegularExpression &heldName()
+{
+    static const QRegularExpression re(u"^In(\\d+)\\.vpr$"_s, QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// The held-invoice files of "Forms": every file ending in ".vpr" in any letter case, "In1.vpr",
+// "In2.vpr" ... in the order of their numbers, then the others by name.
+QStringList heldFiles(const QString &folder)
+{
+    QStringList names;
+    for (const QFileInfo &info :
+         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (info.fileName().endsWith(u".vpr"_s, Qt::CaseInsensitive)) {
+            names.append(info.fileName());
+        }
+    }
+    const auto key = [](const QString &name) {
+        const auto match = heldName().match(name);
+        return std::make_pair(match.hasMatch() ? match.captured(1).toULongLong() : ~0ULL, name);
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const QString &a, const QString &b) { return key(a) < key(b); });
+    return names;
+}
+
+QString jobName(const Invoice &invoice)
+{
+    return u"Invoice "_s + invoice.InvoiceNumber;
+}
+
+std::shared_ptr<const pages::PageDocument> layOut(const Invoice &invoice)
+{
+    pages::PageBuilder form;
+    invoicelayout::GetForm(invoice, form, AppContext::instance().today());
+    return form.document();
+}
+
+// Notes in the invoice's database record that it was printed or held. A database that cannot be
+// reached now changes nothing for the user: the invoice is printed or in its file either way.
+void note(const HeldForm &form, salesstore::State state)
+{
+    if (form.database.isEmpty() || form.record == 0) {
+        return;
+    }
+    try {
+        salesstore::SalesStore(form.database).setState(form.record, state);
+    } catch (const basic::BasicError &) {
+    }
+}
+
+// Writes the invoice as a held-invoice file under the first free number from `number` on; the
+// number used is left in `number`. Never writes over another file.
+bool writeHeldFile(const Invoice &invoice, const QString &folder, int &number, QString *written,
+                   QString *reason)
+{
+    const auto document = layOut(invoice);
+    if (!document) {
+        *reason = u"The invoice could not be laid out."_s;
+        return false;
+    }
+    const QByteArray bytes = pages::encodePages(*document);
+    for (int attempt = 0; attempt < 100000; ++attempt, ++number) {
+        const QString name = u"In"_s + QString::number(number) + u".vpr"_s;
+        // A name taken in another letter case is taken too.
+        if (!AppContext::findEntryNoCase(folder, name).isEmpty()) {
+            continue;
+        }
+        bool taken = false;
+        const QString path = folder + u'/' + name;
+        if (files::writeNewFileAtomically(path, bytes, reason, &taken)) {
+            *written = path;
+            return true;
+        }
+        if (!taken) {
+            return false;
+        }
+    }
+    *reason = u"No free held-invoice file name is left."_s;
+    return false;
+}
+
+// A lock file held (flock) while a run of the program lives: the system lets it go however the
+// run ends, a kill included, so another run can tell whether the run is still there.
+struct Session {
+    qint64 pid = 0;
+    QString folder;
+    QString id;
+    int fd = -1;
+
+    void end(bool remove)
+    {
+        if (fd >= 0) {
+            if (remove) {
+                ::unlink(QFile::encodeName(folder + u'/' + id).constData());
+            }
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~Session() { end(pid == QCoreApplication::applicationPid()); }
+};
+
+Session &currentSession()
+{
+    static Session session;
+    return session;
+}
+
+bool isSessionFile(const QString &name)
+{
+    return name.startsWith(u".session-"_s) && name.endsWith(u".lock"_s) && !name.contains(u'/');
+}
+
+// Whether the run named `id` still runs: its lock in "Forms" is held. A lock nobody holds any
+// more is removed.
+bool sessionAlive(const QString &id, const QString &folder)
+{
+    if (id == session()) {
+        return true;
+    }
+    if (!isSessionFile(id)) {
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(folder + u'/' + id);
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!held) {
+        ::unlink(path.constData());
+    }
+    ::close(fd);
+    return held;
+}
+
+// Lock files of runs that ended without removing theirs (a kill) are removed.
+void removeStaleSessions(const QString &folder)
+{
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (isSessionFile(name)) {
+            sessionAlive(name, folder);
+        }
+    }
+}
+
+// The invoice numbers the held-invoice files of `folder` show on their first page.
+std::set<QString> numbersHeld(const QString &folder)
+{
+    std::set<QString> numbers;
+    static const QRegularExpression re(u"INVOICE NO: (\\S+)"_s);
+    for (const QString &name : heldFiles(folder)) {
+        const auto document = pages::loadPageFile(folder + u'/' + name);
+        if (document && document->pageCount() > 0) {
+            const auto match = re.match(pages::pageText(document->page(0)));
+            if (match.hasMatch()) {
+                numbers.insert(match.captured(1));
+            }
+        }
+    }
+    return numbers;
+}
+
+// Invoices a run that stopped left queued in `database` become held-invoice files.
+void recover(const QString &database, const QString &folder)
+{
+    QStringList failures;
+    try {
+        salesstore::SalesStore store(database);
+        const auto unfinished = store.unfinished();
+        if (unfinished.empty()) {
+            return;
+        }
+        std::optional<std::set<QString>> held;
+        int number = int(heldFiles(folder).size()) + 1;
+        for (const salesstore::Unfinished &u : unfinished) {
+            if (sessionAlive(u.session, folder)) {
+                continue;
+            }
+            if (!held) {
+                held = numbersHeld(folder);
+            }
+            if (held->count(u.invoice.InvoiceNumber) == 0) {
+                QString written;
+                QString reason;
+                if (!writeHeldFile(u.invoice, folder, number, &written, &reason)) {
+                    failures.append(u"Invoice "_s + u.invoice.InvoiceNumber + u": "_s + reason);
+                    continue;
+                }
+            }
+            store.setState(u.record, salesstore::State::Held);
+        }
+    } catch (const basic::BasicError &) {
+        // The contacts window reports a database it cannot open; the invoices wait for it.
+        return;
+    }
+    if (!failures.isEmpty()) {
+        ui::msgBox(
+            u"These Invoices, made before Varnol last stopped, could not be written to the Forms folder:\r\n"_s +
+                failures.join(u"\r\n"_s) + u"\r\nThey will be written at the next start."_s,
+            ui::Buttons::OK, ui::Icon::Exclamation);
+    }
+}
+
+bool printFailed(const pages::PrintResult &result, const QString &title)
+{
+    if (result.printed()) {
+        return false;
+    }
+    if (!result.reason.isEmpty()) {
+        ui::msgBox(basic::errorBoxText(basic::ErrPrinterError, result.reason), ui::Buttons::OK,
+                   ui::Icon::Critical, title);
+    }
+    return true;
+}
+
+} // namespace
+
+QString countLabel(int count)
+{
+    return QString(13, u' ') + basic::strWhole(count) + u"\r\n"_s + u" Forms left to Print!"_s;
+}
+
+QString session()
+{
+    Session &s = currentSession();
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString folder = formsFolder();
+    if (s.pid != pid || s.folder != folder) {
+        // A copy of this run made by fork keeps the original's lock, and a run in another program
+        // folder takes a lock there.
+        s.end(s.pid == pid && QFileInfo::exists(s.folder));
+        s.pid = pid;
+        s.folder = folder;
+        s.id = u".session-"_s + QString::number(pid) + u'-' +
+               QString::number(QDateTime::currentMSecsSinceEpoch()) + u".lock"_s;
+        s.fd =
+            ::open(QFile::encodeName(folder + u'/' + s.id).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (s.fd >= 0) {
+            ::flock(s.fd, LOCK_EX | LOCK_NB);
+        }
+    }
+    return s.id;
+}
+
+void showOldest()
+{
+    ProgramState &state = programState();
+    if (state.HeldForms.empty()) {
+        return;
+    }
+    frmFormsPreview &preview = frmFormsPreview::instance();
+    const HeldForm &first = state.HeldForms.front();
+    preview.showInvoice(first.invoice, first.record);
+    preview.Label3()->setText(countLabel(int(state.HeldForms.size())));
+    frmFormsPreview::Show();
+}
+
+bool printAll(const QString &errorTitle)
+{
+    ProgramState &state = programState();
+    std::optional<ui::WaitCursor> wait(std::in_place);
+    if (state.HeldForms.empty()) {
+        wait.reset();
+        ui::msgBox(u"There are no forms left to print."_s, ui::Buttons::OK, ui::Icon::Information);
+        return true;
+    }
+    const size_t count = state.HeldForms.size();
+    for (size_t i = 0; i < count; ++i) {
+        Invoice &invoice = state.HeldForms[i].invoice;
+        invoice.JustPrint = true;
+        const auto document = layOut(invoice);
+        const pages::PrintResult result =
+            document ? pages::printPages(*document, jobName(invoice)) : pages::PrintResult{};
+        if (!result.printed()) {
+            // Every invoice stays queued, and is shown, not printed, when it is next laid out.
+            for (HeldForm &form : state.HeldForms) {
+                form.invoice.JustPrint = false;
+            }
+            wait.reset();
+            printFailed(result, errorTitle);
+            return false;
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        note(state.HeldForms.front(), salesstore::State::Printed);
+        state.HeldForms.pop_front();
+        state.HeldFormsCount -= 1;
+    }
+    state.PrintFormsLater = false;
+    return true;
+}
+
+void removePrinted()
+{
+    ProgramState &state = programState();
+    if (state.HeldForms.empty()) {
+        return;
+    }
+    note(state.HeldForms.front(), salesstore::State::Printed);
+    state.HeldForms.pop_front();
+    state.HeldFormsCount -= 1;
+    if (state.HeldForms.empty()) {
+        state.PrintFormsLater = false;
+    }
+}
+
+bool closingStep()
+{
+    ProgramState &state = programState();
+    if (state.HeldForms.empty()) {
+        return true;
+    }
+    const ui::Answer answer = ui::msgBox(u"There are Invoice forms held in Queue.\r\n"
+                                         "We recommend you print them off before closing this session\r\n"
+                                         "of Varnol.  If you click [YES] the forms will print.\r\n"
+                                         "If you click [NO] the forms will be saved to file, and\r\n"
+                                         "when you launch Varnol the next time you will be prompted\r\n"
+                                         "again to print off the forms. Do you wish to print them off now?"_s,
+                                         ui::Buttons::YesNo, ui::Icon::Information, u"Varnol"_s);
+    if (answer == ui::Answer::Yes) {
+        if (printAll(u"frmMain.mnuViewFormsPrintAll"_s)) {
+            return true;
+        }
+        state.PrintFormsLater = false;
+        return false;
+    }
+    std::optional<ui::WaitCursor> wait(std::in_place);
+    const QString folder = formsFolder();
+    int number = int(heldFiles(folder).size()) + 1;
+    while (!state.HeldForms.empty()) {
+        const HeldForm &form = state.HeldForms.front();
+        QString written;
+        QString reason;
+        if (!writeHeldFile(form.invoice, folder, number, &written, &reason)) {
+            wait.reset();
+            state.PrintFormsLater = false;
+            ui::msgBox(basic::errorBoxText(basic::ErrPathFileAccess,
+                                           u"Invoice "_s + form.invoice.InvoiceNumber +
+                                               u" could not be saved to the Forms folder: "_s + reason +
+                                               u" Varnol stays open, so that no Invoice is lost."_s),
+                       ui::Buttons::OK, ui::Icon::Critical, u"frmMain.QueryUnload"_s);
+            return false;
+        }
+        basic::checkpoint("held.written");
+        note(form, salesstore::State::Held);
+        basic::checkpoint("held.noted");
+        state.HeldForms.pop_front();
+        state.HeldFormsCount -= 1;
+        ++number;
+    }
+    state.PrintFormsLater = false;
+    return true;
+}
+
+void startupStep(const QString &database)
+{
+    const QString folder = formsFolder();
+    session();
+    removeStaleSessions(folder);
+    if (!database.isEmpty()) {
+        recover(database, folder);
+    }
+    const QStringList names = heldFiles(folder);
+    if (names.isEmpty()) {
+        return;
+    }
+    if (ui::msgBox(u"During your last session with Varnol you elected\r\n"
+                   "to save Invoice forms to file. If you click [YES] the forms will be\r\n"
+                   "printed off now.  The Invoice forms are important to your clients and\r\n"
+                   "should ship with the merchandise they have requested.\r\n"
+                   "Do you wish to print off the forms now?"_s,
+                   ui::Buttons::YesNo, ui::Icon::Information, u"Varnol"_s) != ui::Answer::Yes) {
+        return;
+    }
+    std::optional<ui::WaitCursor> wait(std::in_place);
+    QStringList failures;
+    for (const QString &name : names) {
+        const QString path = folder + u'/' + name;
+        QString reason;
+        const auto document = pages::loadPageFile(path, &reason);
+        if (!document) {
+            failures.append(name + u": "_s + reason);
+            continue;
+        }
+        const pages::PrintResult result =
+            pages::printPages(*document, u"Held invoice "_s + QFileInfo(name).completeBaseName());
+        if (!result.printed()) {
+            failures.append(name + u": "_s +
+                            (result.reason.isEmpty() ? u"it was not printed."_s : result.reason));
+            continue;
+        }
+        basic::checkpoint("held.printed");
+        // Only a file that printed is deleted.
+        QFile::remove(path);
+    }
+    wait.reset();
+    if (!failures.isEmpty()) {
+        ui::msgBox(u"These held Invoice forms were not printed and stay in the Forms folder:\r\n"_s +
+                       failures.join(u"\r\n"_s),
+                   ui::Buttons::OK, ui::Icon::Exclamation);
+    }
+}
+
+} // namespace heldforms

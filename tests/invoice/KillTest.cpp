@@ -1,0 +1,209 @@
+// A sale and its invoice killed at every step: the quoting program runs the whole road in a child
+// process (a quote for a client, Sale, the invoice, held at exit) and is killed at its first,
+// second, ... checkpoint. After every kill the price list, the contact database and the held
+// invoices are each whole, old or new; the next start finds every invoice that was made, and no
+// invoice number is ever given twice.
+
+#include "tests/invoice/SaleFixture.h"
+
+#include "components/basic/Checkpoints.h"
+#include "components/data/Database.h"
+#include "components/pages/PageFile.h"
+#include "invoice/HeldForms.h"
+#include "invoice/SalesStore.h"
+#include "tests/support/ChildProcess.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <csignal>
+#include <fcntl.h>
+#include <set>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace salefixture;
+
+namespace {
+
+// The checkpoint hook of the child: notes each checkpoint in a file and kills the process at the
+// chosen one.
+int g_noteFile = -1;
+int g_killAt = -1;
+int g_reached = 0;
+
+void noteAndMaybeKill(const char *name)
+{
+    if (g_noteFile >= 0) {
+        const QByteArray line = QByteArray(name) + '\n';
+        (void)::write(g_noteFile, line.constData(), size_t(line.size()));
+    }
+    if (g_reached++ == g_killAt) {
+        ::raise(SIGKILL);
+    }
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir()) {
+            QDir().mkpath(target);
+        } else {
+            QFile::copy(path, target);
+        }
+    }
+}
+
+class KillTest : public SaleTest {
+protected:
+    // The road a user takes, in the child.
+    void road()
+    {
+        startShowingClient();
+        quote(1, {{u"A-1"_s, u"1"_s}, {u"B-2"_s, u"2"_s}});
+        sell(1);
+        makeInvoice(Answer::No);
+        dialogs.expectMessage(kExitQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
+        mainForm().close();
+        dialogs.verify();
+    }
+    void snapshot()
+    {
+        copyTree(tempDir.filePath(u"program"_s), tempDir.filePath(u"start/program"_s));
+        copyTree(tempDir.filePath(u"settings"_s), tempDir.filePath(u"start/settings"_s));
+    }
+    void restore()
+    {
+        for (const QString &part : {u"program"_s, u"settings"_s}) {
+            QDir(tempDir.filePath(part)).removeRecursively();
+            copyTree(tempDir.filePath(u"start/"_s + part), tempDir.filePath(part));
+        }
+    }
+    // Runs the road in a child killed at checkpoint `killAt` (-1: never); the checkpoints reached
+    // are noted in `notes`.
+    int runRoad(int killAt, const QString &notes)
+    {
+        return testsupport::runInChild([&] {
+            g_noteFile =
+                ::open(QFile::encodeName(notes).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+            g_killAt = killAt;
+            g_reached = 0;
+            basic::setCheckpointHook(&noteAndMaybeKill);
+            road();
+        });
+    }
+    void killEachStep(int first, int last);
+    QStringList heldFileNumbers()
+    {
+        QStringList numbers;
+        static const QRegularExpression re(u"INVOICE NO: (\\S+)"_s);
+        for (const QFileInfo &f : QDir(programPath(u"Forms"_s)).entryInfoList({u"*.vpr"_s}, QDir::Files)) {
+            QString reason;
+            const auto doc = pages::loadPageFile(f.filePath(), &reason);
+            EXPECT_TRUE(doc.has_value()) << f.fileName().toStdString() << ": " << reason.toStdString();
+            if (doc) {
+                numbers.append(re.match(pages::pageText(doc->page(0))).captured(1));
+            }
+        }
+        return numbers;
+    }
+};
+
+// Kills the road at each of its steps from `first` on, up to `last` (both counted from 0; the
+// steps of the sale come first, then the invoice's, then the close that holds the invoice).
+void KillTest::killEachStep(int first, int last)
+{
+    writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"10"_s}, {u"C-3"_s, u"10"_s}});
+    snapshot();
+
+    const QString notes = tempDir.filePath(u"checkpoints.txt"_s);
+    ASSERT_EQ(runRoad(-1, notes), 0) << "the road itself fails";
+    QFile noted(notes);
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    const QStringList steps = QString::fromUtf8(noted.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (const char *expected : {"sale.planned", "sale.written", "invoice.recorded", "invoice.committed",
+                                 "invoice.numbered", "held.written", "held.noted"}) {
+        EXPECT_TRUE(steps.contains(QString::fromLatin1(expected))) << expected;
+    }
+
+    for (int i = first; i < steps.size() && i <= last; ++i) {
+        SCOPED_TRACE(u"killed at step %1, %2"_s.arg(i).arg(steps[i]).toStdString());
+        restore();
+        ASSERT_EQ(runRoad(i, notes), -SIGKILL);
+
+        // The price list: old or new, and whole.
+        const QString a1 = stockInFile(u"A-1"_s);
+        const QString b2 = stockInFile(u"B-2"_s);
+        EXPECT_TRUE((a1 == u"10"_s && b2 == u"10"_s) || (a1 == u"9"_s && b2 == u"8"_s)) << a1.toStdString();
+
+        // The database: whole, and the invoice in it whole or not at all.
+        int invoices = 0;
+        {
+            data::Database db;
+            db.open(database);
+            QSqlQuery check = db.run(u"PRAGMA integrity_check"_s);
+            ASSERT_TRUE(check.next());
+            EXPECT_EQ(check.value(0).toString(), u"ok"_s);
+            const bool hasTable = db.tableNames().contains(u"Invoices"_s);
+            if (hasTable) {
+                QSqlQuery q = db.run(u"SELECT count(*) FROM Invoices"_s);
+                q.next();
+                invoices = q.value(0).toInt();
+            }
+            QSqlQuery sales = db.run(u"SELECT count(*) FROM Sales"_s);
+            sales.next();
+            QSqlQuery sold = db.run(u"SELECT count(*) FROM Correspondence WHERE SaleIndicator = 'SOLD'"_s);
+            sold.next();
+            EXPECT_LE(invoices, 1);
+            EXPECT_EQ(sales.value(0).toInt(), invoices * 2);
+            EXPECT_EQ(sold.value(0).toInt(), invoices);
+        }
+        // Held invoices: each file whole.
+        const QStringList held = heldFileNumbers();
+        EXPECT_LE(held.size(), invoices);
+
+        // The next start (in a child too: the test itself never runs the program, so every
+        // child starts from a process without threads): a made invoice is held, written again
+        // from the database when it was not yet, and the next number is a new one.
+        const int restarted = testsupport::runInChild([&] {
+            if (invoices == 1) {
+                dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s,
+                                      Answer::No);
+            }
+            start();
+            Module1::Shutdown();
+            flush();
+            EXPECT_EQ(heldFileNumbers(), invoices == 1 ? QStringList{u"1000"_s} : QStringList{});
+            salesstore::SalesStore store(database);
+            EXPECT_TRUE(store.unfinished().empty());
+            EXPECT_EQ(store.record({}, storedInvoiceNumber()).number, invoices == 1 ? u"1001"_s : u"1000"_s);
+            dialogs.verify();
+        });
+        EXPECT_EQ(restarted, 0);
+    }
+}
+
+// Three parts, so that each stays within a test's time.
+TEST_F(KillTest, AKillWhileTheQuoteIsSavedAndSoldLosesNothing)
+{
+    killEachStep(0, 11);
+}
+
+TEST_F(KillTest, AKillWhileTheInvoiceIsMadeLosesNothingAndSpendsNoNumberTwice)
+{
+    killEachStep(12, 19);
+}
+
+TEST_F(KillTest, AKillWhileTheInvoiceIsHeldAtTheCloseLosesNothing)
+{
+    killEachStep(20, 1000);
+}
+
+} // namespace
