@@ -13,12 +13,15 @@
 //   BM_RunsInOneParagraph/N/W  one paragraph of N short runs, each formatted unlike its neighbours
 //                         (font, size, bold or italic, colour), loaded into a shown control and
 //                         its first screen painted; W 1: each run a word and a blank, W 0: the
-//                         runs make one long word. Its counter cold_ms is the same load as the
-//                         process's first, before its fonts were at hand.
+//                         runs make one long word. Its counter load_ms is the load alone,
+//                         without the first screen's layout and painting; cold_ms is the whole
+//                         of the process's first load, before its fonts were at hand.
 
 #include "bench/BenchSupport.h"
+#include "components/printing/PrintService.h"
 #include "components/richtext/PagePrinting.h"
 #include "components/richtext/RichTextControl.h"
+#include "components/richtext/RtfReader.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -26,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -152,6 +157,65 @@ void BM_SaveRtf(benchmark::State &state)
     state.counters["pages"] = richtext::pageCount(control, control.DocWidth(), control.PageHeight());
 }
 BENCHMARK(BM_SaveRtf)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The letter of `pages` pages with a header on every page that shows its page number and the
+// number of pages, loaded into a control.
+void loadLetterWithHeader(RichTextControl &control, int pages)
+{
+    QByteArray rtf = letter(pages);
+    rtf.replace(
+        "\\margb1440\n",
+        "\\margb1440\n{\\header\\pard\\qc\\f1\\fs18 Northwind Supply - page "
+        "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of {\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}\n");
+    loadWhole(control, writeFile(u"letter-header-%1.rtf"_s.arg(pages), rtf));
+}
+
+// Letter paper with a quarter-inch unprintable edge and one-inch margins.
+richtext::PrintBlock letterPaperBlock()
+{
+    richtext::PrintBlock block;
+    block.TextLeft = 1080;
+    block.TextTop = 1080;
+    block.TextWidth = 9360;
+    block.TextHeight = 12960;
+    return block;
+}
+
+// The print dialog's preview: a page of the letter drawn at full size, as the dialog draws the
+// page it shows (the first, then each further one in turn).
+void BM_PreviewPage(benchmark::State &state)
+{
+    RichTextControl control;
+    loadLetterWithHeader(control, int(state.range(0)));
+    const richtext::PrintBlock block = letterPaperBlock();
+    const int pages = richtext::pageCount(control, block.TextWidth, block.TextHeight);
+    int page = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(richtext::pageImage(control, block, page, QSize(768, 1008)));
+        page = (page + 1) % std::max(1, pages);
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PreviewPage)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The whole letter printed into a PDF file.
+void BM_PrintToPdf(benchmark::State &state)
+{
+    RichTextControl control;
+    loadLetterWithHeader(control, int(state.range(0)));
+    printing::PrintService &service = printing::PrintService::instance();
+    service.setCaptureFolder(workDir().filePath(u"printed"_s));
+    for (auto _ : state) {
+        richtext::PrintBlock block = letterPaperBlock();
+        if (!richtext::printPages(control, block, u"Letter"_s)) {
+            state.SkipWithError("print failed");
+            break;
+        }
+        state.counters["pages"] = block.DocLastPage + 1;
+    }
+    service.setCaptureFolder({});
+}
+BENCHMARK(BM_PrintToPdf)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -300,17 +364,34 @@ void BM_RunsInOneParagraph(benchmark::State &state)
         cold.viewport()->repaint();
         state.counters["cold_ms"] = double(timer.elapsed());
     }
+    qint64 loadNs = 0;
     for (auto _ : state) {
         RichTextControl &control = freshShownControl(state, controls);
+        QElapsedTimer timer;
+        timer.start();
         loadWhole(control, path);
         status = control.LoadFileAction();
+        loadNs += timer.nsecsElapsed();
         control.viewport()->repaint();
     }
+    state.counters["load_ms"] = double(loadNs) / 1e6 / double(state.iterations());
     state.counters["loaded"] = status == 0 ? 1 : 0;
     state.counters["paragraphs"] = double(controls.back()->document()->blockCount());
     state.counters["bytes"] = double(rtf.size());
     state.counters["peak_rss_MB"] = peakResidentMB();
 }
+// The same paragraph read into a document of its own, without a control: the reader's share.
+void BM_ReadRunsInOneParagraph(benchmark::State &state)
+{
+    const QByteArray rtf = runsInOneParagraph(int(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        benchmark::DoNotOptimize(richtext::readRtf(rtf, cursor).status);
+    }
+}
+BENCHMARK(BM_ReadRunsInOneParagraph)->Args({20000, 1})->Args({200000, 1})->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_RunsInOneParagraph)
     ->Args({20000, 1})
     ->Args({20000, 0})

@@ -5,6 +5,7 @@
 #include "components/richtext/RichTextControl.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFont>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
@@ -18,6 +19,64 @@ namespace {
 
 // The pass under way between ATX_PRINT_START and ATX_PRINT_FINISH.
 QPainter *s_painter = nullptr;
+
+// The pages of a letter as last laid out for a text area, kept beside its document (a child of
+// it) until the letter changes: the preview draws one page per pass, and each further page then
+// costs only its drawing.
+class LaidOutPages final : public QObject {
+public:
+    explicit LaidOutPages(QTextDocument &document) : QObject(&document)
+    {
+        connect(&document, &QTextDocument::contentsChanged, this, [this] { m_pages.reset(); });
+    }
+
+    const LetterPages &pages(const RichTextControl &control, const LetterPages::Area &area)
+    {
+        Key key{control.pageSetup(), area, control.document()->defaultFont(), {}};
+        for (const RtfPart &part : control.letterParts()) {
+            key.parts.push_back({part.destination, part.footnote, part.content.get()});
+        }
+        if (!m_pages || !(key == m_key)) {
+            m_pages.reset();
+            m_pages = std::make_unique<LetterPages>(control, area);
+            m_key = std::move(key);
+        }
+        return *m_pages;
+    }
+
+    static LaidOutPages &of(const RichTextControl &control)
+    {
+        QTextDocument *document = control.document();
+        for (QObject *child : document->children()) {
+            if (auto *laidOut = dynamic_cast<LaidOutPages *>(child)) {
+                return *laidOut;
+            }
+        }
+        return *new LaidOutPages(*document);
+    }
+
+private:
+    struct Part {
+        QByteArray destination;
+        int footnote = 0;
+        const QTextDocument *content = nullptr;
+        bool operator==(const Part &) const = default;
+    };
+    struct Key {
+        PageSetup setup;
+        LetterPages::Area area;
+        QFont font;
+        std::vector<Part> parts;
+        bool operator==(const Key &other) const
+        {
+            return setup == other.setup && area.width == other.area.width &&
+                   area.height == other.area.height && area.roomAbove == other.area.roomAbove &&
+                   area.roomBelow == other.area.roomBelow && font == other.font && parts == other.parts;
+        }
+    };
+    Key m_key;
+    std::unique_ptr<LetterPages> m_pages;
+};
 
 } // namespace
 
@@ -65,7 +124,7 @@ int ATX_PRINT(RichTextControl &control, PrintBlock &block, qint32 textTop, qint3
     area.roomAbove = std::max(0, textTop);
     area.roomBelow = std::max(0, int(std::lround(device->height() * 1440.0 / device->logicalDpiY())) -
                                      textTop - textHeight);
-    const LetterPages pages(control, area);
+    const LetterPages &pages = LaidOutPages::of(control).pages(control, area);
     if (pages.pageCount() == 0) {
         return 1; // a text area smaller than a line
     }

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <QTextCursor>
 
 using namespace Qt::StringLiterals;
 using richtext::RichTextControl;
@@ -97,6 +98,45 @@ TEST_F(PagePrintingTest, PreviewPageAndRefusedStarts)
     EXPECT_EQ(geometry.OffsetTop, 720);
     EXPECT_EQ(geometry.PrintableWidth, 12240 - 720);
     EXPECT_EQ(geometry.PrintableHeight, 15840 - 1440);
+}
+
+TEST_F(PagePrintingTest, ThePreviewFollowsEveryChangeOfTheLetter)
+{
+    // The preview keeps the laid-out pages between pages; any change of the letter, its format or
+    // the text area lays them out anew.
+    auto preview = [this] {
+        block.Preview = -1;
+        block.FirstPage = 0;
+        QImage image(600, 500, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        EXPECT_EQ(richtext::ATX_PRINT_START(nullptr, &painter, 1, 1), 0);
+        EXPECT_EQ(richtext::ATX_PRINT(control, block, block.TextTop, block.TextHeight, block.TextLeft,
+                                      block.TextWidth, 0, -1, 0),
+                  0);
+        richtext::ATX_PRINT_FINISH();
+        return image;
+    };
+    const QImage before = preview();
+    const int lastBefore = block.DocLastPage;
+    EXPECT_EQ(preview(), before);
+
+    QTextCursor cursor(control.document());
+    cursor.insertText(QStringList(60, u"An added line"_s).join(u'\n') + u'\n');
+    const QImage added = preview();
+    EXPECT_GT(block.DocLastPage, lastBefore);
+    EXPECT_NE(added, before);
+
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.mergeCharFormat(bold);
+    const QImage bolder = preview();
+    EXPECT_NE(bolder, added);
+
+    block.TextWidth = 1200; // "An added line" no longer fits on a line
+    EXPECT_NE(preview(), bolder);
+    EXPECT_GT(block.DocLastPage, lastBefore + 1);
 }
 
 TEST_F(PagePrintingTest, HeadersAndFootersArePrintedAndPreviewedOnTheirPages)
