@@ -562,6 +562,11 @@ void frmDocument::unbind()
 
 void frmDocument::closeEvent(QCloseEvent *event)
 {
+    // An unsaved letter is asked about first: Cancel there keeps the program open.
+    if (LetterWindow *letter = programState().port<LetterWindow>(); letter != nullptr && !letter->Unload()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }

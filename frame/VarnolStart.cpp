@@ -5,6 +5,7 @@
 #include "invoice/HeldForms.h"
 #include "invoice/frmFormsDialog.h"
 #include "invoice/frmPrintOptions.h"
+#include "letter/frmCover.h"
 #include "shell/api/Correspondence.h"
 #include "shell/api/GridPrinting.h"
 #include "shell/api/ProgramState.h"
@@ -46,6 +47,9 @@ void offerPorts()
     }
     if (state.port<GridPrinting>() == nullptr) {
         state.setPort(&frmPrintOptions::port());
+    }
+    if (state.port<LetterWindow>() == nullptr) {
+        state.setPort(&frmCover::port());
     }
     if (state.port<FormFields>() == nullptr) {
         state.setPort(&frmFormsDialog::port());

@@ -14,6 +14,7 @@
 #include "quote/frmVDoc.h"
 #include "shell/api/Correspondence.h"
 #include "shell/api/GridPrinting.h"
+#include "shell/api/LetterWindow.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/LoadedWindow.h"
@@ -831,6 +832,11 @@ void frmMain::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+    }
+    // An unsaved letter is asked about too: Cancel keeps the program running.
+    if (LetterWindow *letter = programState().port<LetterWindow>(); letter != nullptr && !letter->Unload()) {
+        event->ignore();
+        return;
     }
     for (int n = 1; n <= state.entryCount(); ++n) {
         if (frmVDoc *window = ChildForm(n)) {

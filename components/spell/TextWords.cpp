@@ -1,0 +1,86 @@
+#include "components/spell/TextWords.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace spell {
+
+namespace {
+
+bool isApostrophe(QChar c)
+{
+    return c == u'\'' || c == QChar(0x2019);
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark();
+}
+
+// Scans `text` from `offset`: the next run and where it ends; runs with a digit are skipped.
+std::optional<std::pair<int, int>> nextRun(const QString &text, int offset)
+{
+    int i = offset;
+    const int n = int(text.size());
+    while (i < n) {
+        while (i < n && !isWordChar(text.at(i))) {
+            ++i;
+        }
+        if (i >= n) {
+            break;
+        }
+        const int start = i;
+        bool digit = false;
+        while (i < n) {
+            const QChar c = text.at(i);
+            if (isWordChar(c)) {
+                digit = digit || c.isDigit();
+                ++i;
+            } else if (isApostrophe(c) && i + 1 < n && isWordChar(text.at(i + 1)) && i > start) {
+                ++i;
+            } else {
+                break;
+            }
+        }
+        if (!digit) {
+            return std::make_pair(start, i);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<WordSpan> nextWord(const QTextDocument &document, int from)
+{
+    for (QTextBlock block = document.findBlock(std::max(0, from)); block.isValid(); block = block.next()) {
+        const int base = block.position();
+        const QString text = block.text();
+        const int offset = std::max(0, from - base);
+        if (const auto run = nextRun(text, offset)) {
+            return WordSpan{base + run->first, base + run->second,
+                            text.mid(run->first, run->second - run->first)};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<WordSpan> wordAt(const QTextDocument &document, int at)
+{
+    const QTextBlock block = document.findBlock(std::max(0, at));
+    if (block.isValid()) {
+        const QString text = block.text();
+        int start = at - block.position();
+        while (start > 0 &&
+               (isWordChar(text.at(start - 1)) ||
+                (isApostrophe(text.at(start - 1)) && start > 1 && isWordChar(text.at(start - 2))))) {
+            --start;
+        }
+        if (const auto word = nextWord(document, block.position() + start)) {
+            return word;
+        }
+    }
+    return nextWord(document, at);
+}
+
+} // namespace spell

@@ -1,0 +1,272 @@
+#include "letter/LetterSpelling.h"
+
+#include "components/richtext/RichTextControl.h"
+#include "components/richtext/RichTextDocument.h"
+#include "components/spell/SpellChecker.h"
+#include "components/ui/Dialogs.h"
+#include "shell/common/AppContext.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using richtext::RichTextControl;
+
+namespace letter {
+
+// --- The walk over the letter ---
+
+SpellCheckSession::SpellCheckSession(RichTextControl &control, spell::SpellChecker &checker)
+    : m_control(control), m_checker(checker)
+{
+}
+
+bool SpellCheckSession::findNext()
+{
+    const QTextDocument &document = *m_control.document();
+    while (const auto word = spell::nextWord(document, m_position)) {
+        m_position = word->end;
+        // The placeholders of merge fields are not words of the letter.
+        if (richtext::tagAt(document, word->start).number > 0) {
+            continue;
+        }
+        ++m_checked;
+        if (m_ignored.contains(word->text) || m_checker.check(word->text)) {
+            continue;
+        }
+        m_word = *word;
+        m_control.setSelectionStart(word->start);
+        m_control.setSelectionLength(word->end - word->start);
+        return true;
+    }
+    m_word = {};
+    return false;
+}
+
+QStringList SpellCheckSession::suggestions() const
+{
+    return m_word.text.isEmpty() ? QStringList() : m_checker.suggest(m_word.text);
+}
+
+void SpellCheckSession::change(const QString &replacement)
+{
+    if (m_word.text.isEmpty()) {
+        return;
+    }
+    m_control.setSelectionStart(m_word.start);
+    m_control.setSelectionLength(m_word.end - m_word.start);
+    m_control.setSelectedText(replacement);
+    m_position = m_word.start + int(replacement.size());
+}
+
+void SpellCheckSession::ignore() {}
+
+void SpellCheckSession::ignoreAll()
+{
+    m_ignored.insert(m_word.text);
+}
+
+void SpellCheckSession::add()
+{
+    m_checker.add(m_word.text);
+}
+
+// --- The spelling check's dialog ---
+
+SpellCheckDialog::SpellCheckDialog(SpellCheckSession &session, QWidget *parent)
+    : QDialog(parent), m_session(session)
+{
+    setObjectName(u"frmSpellCheck"_s);
+    setWindowTitle(u"Spelling"_s);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setModal(true);
+    auto *grid = new QGridLayout(this);
+    auto *notFound = new QLabel(u"Not in Dictionary:"_s, this);
+    m_word = new QLineEdit(this);
+    m_word->setObjectName(u"txtWord"_s);
+    notFound->setBuddy(m_word);
+    auto *suggestions = new QLabel(u"Suggestions:"_s, this);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(u"lstSuggestions"_s);
+    suggestions->setBuddy(m_list);
+    grid->addWidget(notFound, 0, 0);
+    grid->addWidget(m_word, 1, 0);
+    grid->addWidget(suggestions, 2, 0);
+    grid->addWidget(m_list, 3, 0);
+    auto *buttons = new QVBoxLayout();
+    auto button = [&](const QString &name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    m_change = button(u"cmdChange"_s, u"&Change"_s);
+    QPushButton *ignore = button(u"cmdIgnore"_s, u"&Ignore"_s);
+    QPushButton *ignoreAll = button(u"cmdIgnoreAll"_s, u"I&gnore All"_s);
+    QPushButton *add = button(u"cmdAdd"_s, u"&Add"_s);
+    buttons->addStretch();
+    QPushButton *cancel = button(u"cmdCancel"_s, u"Cancel"_s);
+    m_change->setDefault(true);
+    grid->addLayout(buttons, 1, 1, 3, 1);
+    grid->setColumnStretch(0, 1);
+    resize(380, 280);
+
+    connect(m_list, &QListWidget::currentTextChanged, m_word, [this](const QString &text) {
+        if (!text.isEmpty()) {
+            m_word->setText(text);
+        }
+    });
+    connect(m_list, &QListWidget::itemDoubleClicked, m_change, &QPushButton::click);
+    connect(m_change, &QPushButton::clicked, this, [this] {
+        m_session.change(m_word->text());
+        next();
+    });
+    connect(ignore, &QPushButton::clicked, this, [this] {
+        m_session.ignore();
+        next();
+    });
+    connect(ignoreAll, &QPushButton::clicked, this, [this] {
+        m_session.ignoreAll();
+        next();
+    });
+    connect(add, &QPushButton::clicked, this, [this] {
+        m_session.add();
+        next();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    showWord();
+}
+
+void SpellCheckDialog::showWord()
+{
+    m_list->clear();
+    const QStringList offered = m_session.suggestions();
+    m_list->addItems(offered);
+    m_word->setText(m_session.word());
+    if (!offered.isEmpty()) {
+        m_list->setCurrentRow(0);
+    }
+    m_word->setFocus();
+    m_word->selectAll();
+}
+
+void SpellCheckDialog::next()
+{
+    if (m_session.findNext()) {
+        showWord();
+        return;
+    }
+    m_finished = true;
+    accept();
+}
+
+// --- F7's suggestions ---
+
+frmCorrections::frmCorrections(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(u"frmCorrections"_s);
+    setWindowTitle(u"Spelling Suggestions"_s);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(312, 209);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(u"lstCorrections"_s);
+    m_list->setGeometry(8, 8, 297, 160);
+    auto *replace = new QPushButton(u"&Replace"_s, this);
+    replace->setObjectName(u"cmdReplace"_s);
+    replace->setGeometry(8, 176, 89, 25);
+    replace->setDefault(true);
+    auto *cancel = new QPushButton(u"&Cancel"_s, this);
+    cancel->setObjectName(u"cmdCancel"_s);
+    cancel->setGeometry(224, 176, 81, 25);
+    connect(replace, &QPushButton::clicked, this, [this] {
+        if (QListWidgetItem *item = m_list->currentItem()) {
+            m_chosen = item->text();
+        }
+        accept();
+    });
+    connect(m_list, &QListWidget::itemDoubleClicked, replace, &QPushButton::click);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString frmCorrections::ShowSuggestions(const QStringList &suggestions)
+{
+    m_list->addItems(suggestions);
+    m_list->setCurrentRow(0);
+    m_chosen.clear();
+    exec();
+    return m_chosen;
+}
+
+// --- The letter window's commands ---
+
+LetterSpelling::LetterSpelling(QWidget *window, RichTextControl *control)
+    : QObject(window), m_window(window), m_control(control)
+{
+    // The words the user adds are kept beside the program's settings for later runs.
+    spell::setUserWordsFile(AppContext::instance().settingsFolder() + u"/userwords.txt"_s);
+}
+
+bool LetterSpelling::available() const
+{
+    return spell::checker() != nullptr;
+}
+
+void LetterSpelling::suggestForSelection()
+{
+    spell::SpellChecker *checker = spell::checker();
+    if (checker == nullptr || m_control->TagNumber() != 0) {
+        return;
+    }
+    if (m_control->SelectionLength() == 0) {
+        const auto word = spell::wordAt(*m_control->document(), m_control->SelectionStart());
+        if (!word) {
+            return;
+        }
+        m_control->setSelectionStart(word->start);
+        m_control->setSelectionLength(word->end - word->start);
+    }
+    const QString selected = m_control->SelectedText();
+    const QString word = selected.trimmed();
+    if (word.isEmpty()) {
+        return;
+    }
+    const QStringList suggestions = checker->suggest(word);
+    if (suggestions.isEmpty()) {
+        return;
+    }
+    frmCorrections window(m_window);
+    const QString chosen = window.ShowSuggestions(suggestions);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    // The blanks around the word in the selection stay where they are.
+    const qsizetype lead = selected.indexOf(word);
+    m_control->setSelectedText(selected.left(lead) + chosen + selected.mid(lead + word.size()));
+}
+
+void LetterSpelling::checkLetter()
+{
+    spell::SpellChecker *checker = spell::checker();
+    if (checker == nullptr) {
+        return;
+    }
+    SpellCheckSession session(*m_control, *checker);
+    bool finished = true;
+    if (session.findNext()) {
+        SpellCheckDialog dialog(session, m_window);
+        dialog.exec();
+        finished = dialog.finished();
+    }
+    if (finished) {
+        ui::msgBox(u"The spelling check is complete."_s, ui::Buttons::OK, ui::Icon::Information);
+    }
+}
+
+} // namespace letter

@@ -1,0 +1,185 @@
+#include "letter/FormLetters.h"
+#include "tests/letter/LetterFixture.h"
+
+#include <QAction>
+
+using namespace lettertest;
+using letter::FormLetter;
+
+namespace {
+
+// The merge fields of the letter in document order: number and text.
+QStringList fields(richtext::RichTextControl &control)
+{
+    QStringList found;
+    control.setSelectionStart(0);
+    for (int guard = 0; guard < 100; ++guard) {
+        richtext::FIND_NTAG(control, 0, control.TagNumber() == 0 ? 1 : 0);
+        const int n = control.TagNumber();
+        if (n == 0) {
+            break;
+        }
+        found.append(QString::number(n) + u':' + control.SelectedText());
+    }
+    control.setTagNumber(0);
+    control.setSelectionStart(0);
+    return found;
+}
+
+QStringList lines(richtext::RichTextControl &control)
+{
+    return control.Text().split(u"\r\n"_s);
+}
+
+class FormLetters : public LetterTest {};
+
+TEST_F(FormLetters, EachLetterInBothVariantsHasItsHeadingFieldsAndClosing)
+{
+    const struct {
+        const char *menu;
+        bool enclosures;
+    } letters[] = {{"mnuFormLetterInto", false},
+                   {"mnuFormLettersInquiry", false},
+                   {"mnuFormLettersQuote", true},
+                   {"mnuFormLettersResponse", false},
+                   {"mnuFormLettersThankYou", false}};
+    for (const auto &l : letters) {
+        for (const bool company : {true, false}) {
+            SCOPED_TRACE(std::string(l.menu) + (company ? " with company" : " without company"));
+            contacts.contact.Company = company ? u" "_s : QString(); // one blank counts as a company
+            letterText().ClearDocument();
+            trigger(QString::fromLatin1(l.menu));
+            const QStringList expectFields =
+                company ? QStringList{u"7:TodaysDate "_s, u"2:CLIENT'S NAME "_s, u"3:CLIENT'S TITLE "_s,
+                                      u"1:COMPANY "_s,    u"4:ADDRESS "_s,       u"5:FIRSTNAME "_s,
+                                      u"6:YOUR NAME "_s}
+                        : QStringList{u"7:TodaysDate "_s, u"2:CLIENT'S NAME "_s, u"4:ADDRESS "_s,
+                                      u"5:FIRSTNAME "_s, u"6:YOUR NAME "_s};
+            EXPECT_EQ(fields(letterText()), expectFields);
+            const QStringList text = lines(letterText());
+            const QStringList heading =
+                company ? QStringList{u"TodaysDate "_s,
+                                      u""_s,
+                                      u"CLIENT'S NAME "_s,
+                                      u"CLIENT'S TITLE "_s,
+                                      u"COMPANY "_s,
+                                      u"ADDRESS "_s,
+                                      u""_s,
+                                      u"Dear FIRSTNAME :"_s,
+                                      u""_s}
+                        : QStringList{u"TodaysDate "_s,      u""_s, u"CLIENT'S NAME "_s, u"ADDRESS "_s, u""_s,
+                                      u"Dear FIRSTNAME :"_s, u""_s};
+            EXPECT_EQ(text.mid(0, heading.size()), heading);
+            const qsizetype sincerely = text.indexOf(u"Sincerely, "_s);
+            ASSERT_GT(sincerely, 0);
+            EXPECT_EQ(text.mid(sincerely, 4), (QStringList{u"Sincerely, "_s, u""_s, u""_s, u"YOUR NAME "_s}));
+            EXPECT_EQ(text.contains(u"Enclosures "_s), l.enclosures);
+            EXPECT_EQ(letterText().SelectionFontName(), u"Times New Roman"_s);
+        }
+    }
+}
+
+TEST_F(FormLetters, AFormLetterGoesInFrontOfTheTextAlreadyThere)
+{
+    letterText().setText(u"Old text"_s);
+    trigger(u"mnuFormLettersQuote"_s);
+    trigger(u"mnuFormLettersThankYou"_s);
+    const QString text = letterText().Text();
+    EXPECT_TRUE(text.endsWith(u"Old text"_s));
+    EXPECT_LT(text.indexOf(u"Thank you for choosing"_s), text.indexOf(u"Enclosed are our recommendations"_s));
+}
+
+TEST_F(FormLetters, TheTemplateReplacesTheLetterWithTheContactAndTheUser)
+{
+    letterText().setText(u"Old text"_s);
+    trigger(u"mnuEditInsertTemplate"_s);
+    EXPECT_EQ(lines(letterText()),
+              (QStringList{u"Dec/14/2026"_s, u""_s, u"Ann Lee"_s, u"Director"_s, u"Acme Tools"_s,
+                           u"12 Harbour Road"_s, u"Suite 4"_s, u"Springfield, IL"_s, u"USA  62701"_s, u""_s,
+                           u"Dear Ann:"_s, u""_s, u""_s, u"Sincerely,"_s, u""_s, u""_s, u"John Smith"_s}));
+    EXPECT_TRUE(fields(letterText()).isEmpty());
+
+    // Without company: no title line, whatever the title holds; no second address line.
+    contacts.contact.Company.clear();
+    contacts.contact.Address2.clear();
+    trigger(u"mnuEditInsertTemplate"_s);
+    EXPECT_EQ(lines(letterText()).mid(0, 7),
+              (QStringList{u"Dec/14/2026"_s, u""_s, u"Ann Lee"_s, u"12 Harbour Road"_s, u"Springfield, IL"_s,
+                           u"USA  62701"_s, u""_s}));
+
+    // No contact database open: every box empty.
+    contacts.contact = ContactShown{};
+    user.details = UserDetails{};
+    trigger(u"mnuEditInsertTemplate"_s);
+    EXPECT_EQ(lines(letterText()),
+              (QStringList{u"Dec/14/2026"_s, u""_s, u" "_s, u""_s, u", "_s, u"  "_s, u""_s, u"Dear :"_s,
+                           u""_s, u""_s, u"Sincerely,"_s, u""_s, u""_s, u" "_s}));
+}
+
+TEST_F(FormLetters, MailMergeFillsEveryFieldFromTheContactTheUserAndToday)
+{
+    struct Case {
+        const char *name;
+        QString address2;
+        QString userTitle;
+        QStringList address;
+        QStringList signature;
+    };
+    const Case cases[] = {
+        {"two address lines, user title",
+         u"Suite 4"_s,
+         u"Account Manager"_s,
+         {u"12 Harbour Road"_s, u"Suite 4"_s, u"Springfield, IL"_s, u"USA   62701"_s},
+         {u"John Smith"_s, u"Account Manager"_s}},
+        {"one address line, no user title",
+         QString(),
+         QString(),
+         {u"12 Harbour Road"_s, u"Springfield, IL"_s, u"USA   62701"_s},
+         {u"John Smith"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        contacts.contact.Address2 = c.address2;
+        user.details.Title = c.userTitle;
+        letterText().ClearDocument();
+        trigger(u"mnuFormLettersInquiry"_s);
+        window().toolbarButton(u"MailMerge"_s);
+        const QStringList text = lines(letterText());
+        QStringList heading{u"Dec/14/2026"_s, u""_s, u"Ann Lee"_s, u"Director"_s, u"Acme Tools"_s};
+        heading += c.address;
+        heading += QStringList{u""_s, u"Dear Ann:"_s, u""_s};
+        EXPECT_EQ(text.mid(0, heading.size()), heading);
+        const qsizetype sincerely = text.indexOf(u"Sincerely, "_s);
+        ASSERT_GT(sincerely, 0);
+        EXPECT_EQ(text.mid(sincerely + 3, c.signature.size()), c.signature);
+    }
+    // A letter without fields is left as it was; a letter's own field numbers above 7 keep their text.
+    letterText().ClearDocument();
+    ASSERT_TRUE(letterText().InsertRtf(u"\\ATXnt9 NINE \\ATXnt0 and \\ATXnt5 A\\ATXnt5 B\\ATXnt0 "_s));
+    window().toolbarButton(u"MailMerge"_s);
+    EXPECT_EQ(letterText().Text(), u"NINE and AnnAnn"_s);
+}
+
+TEST_F(FormLetters, MergeFieldsCannotBeTypedIntoOrClickedApart)
+{
+    showAndType(QString());
+    ASSERT_TRUE(letterText().InsertRtf(u"Dear \\ATXnt5 FIRSTNAME \\ATXnt0 :"_s));
+    // The caret in the field selects it; a key is dropped and the caret lands after the field.
+    letterText().setSelectionStart(0);
+    richtext::FIND_NTAG(letterText(), 0, 1);
+    ASSERT_EQ(letterText().TagNumber(), 5);
+    QTest::keyClick(keyTarget(), Qt::Key_X);
+    EXPECT_EQ(letterText().Text(), u"Dear FIRSTNAME :"_s);
+    EXPECT_EQ(letterText().SelectionStart(), 15);
+    EXPECT_EQ(letterText().TagNumber(), 0);
+
+    // A click in the field: the caret goes to its end, the field is released.
+    QTextCursor inside = letterText().textCursor();
+    inside.setPosition(8);
+    QTest::mouseClick(letterText().viewport(), Qt::LeftButton, {}, letterText().cursorRect(inside).center());
+    EXPECT_EQ(letterText().SelectionStart(), 15);
+    EXPECT_EQ(letterText().SelectionLength(), 0);
+    EXPECT_EQ(letterText().TagNumber(), 0);
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "letter/ObjectChoosers.h"
+#include "letter/frmColor.h"
+#include "tests/letter/LetterFixture.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextFragment>
+
+using namespace lettertest;
+using ui::Buttons;
+using ui::Icon;
+
+namespace {
+
+class Palette : public LetterTest {};
+
+int imagesIn(const QTextDocument &document)
+{
+    int count = 0;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            count += it.fragment().charFormat().isImageFormat() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(Palette, SquaresApplyTheirPaletteColoursToTheSelection)
+{
+    showAndType(u"Coloured"_s);
+    const struct {
+        int square;
+        int rgb; // 0x00BBGGRR
+    } cases[] = {{1, 0x000000}, {2, 0x800000},  {5, 0x000080},  {8, 0xC0C0C0},
+                 {9, 0x808080}, {12, 0xFFFF00}, {14, 0xFF00FF}, {15, 0x00FFFF}};
+    QPoint firstPlace;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.square);
+        letterText().setSelectionStart(0);
+        letterText().setSelectionLength(8);
+        trigger(u"mnuEditChooseFontColor"_s);
+        frmColor *palette = frmColor::loaded();
+        ASSERT_NE(palette, nullptr);
+        ASSERT_TRUE(palette->isVisible());
+        if (firstPlace.isNull()) {
+            firstPlace = palette->pos();
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_NEAR(palette->geometry().center().x(), screen.center().x(), 2);
+        }
+        EXPECT_EQ(palette->pos(), firstPlace); // shown again where it stood
+        auto *square = palette->findChild<QWidget *>(u"Picture"_s + QString::number(c.square));
+        ASSERT_NE(square, nullptr);
+        QTest::mouseClick(square, Qt::LeftButton);
+        EXPECT_FALSE(palette->isVisible());
+        EXPECT_EQ(letterText().FontColor(), c.rgb);
+    }
+    // Bright white is not among the colours.
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_NE(frmColor::paletteColor(i), 0xFFFFFF);
+    }
+}
+
+TEST_F(Palette, InsertFromFileEmbedsAPictureAndACancelInsertsNothing)
+{
+    const QString folderBefore = QDir::currentPath();
+    const QString picture = programPath(u"logo.png"_s);
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    ASSERT_TRUE(logo.save(picture));
+    dialogs.expectOpenFile(picture, [](const ui::FileDialogRequest &r) {
+        EXPECT_EQ(r.title, u"Open Ole File"_s);
+        EXPECT_TRUE(r.filter.endsWith(u"All (*.*)|*.*"_s));
+        EXPECT_TRUE(r.filter.contains(u"(*.png)|*.png|"_s));
+    });
+    trigger(u"mnuEditInsertFromFile"_s);
+    EXPECT_EQ(imagesIn(*letterText().document()), 1);
+    EXPECT_EQ(letter::objectChoice().LastObjectFolder, programFolder());
+    // The next dialog opens where the last one ended; a cancel inserts nothing, a wildcard neither.
+    dialogs.expectOpenFile(std::nullopt,
+                           [this](const ui::FileDialogRequest &r) { EXPECT_EQ(r.folder, programFolder()); });
+    trigger(u"mnuEditInsertFromFile"_s);
+    dialogs.expectOpenFile(programPath(u"*.png"_s));
+    trigger(u"mnuEditInsertFromFile"_s);
+    EXPECT_EQ(imagesIn(*letterText().document()), 1);
+    EXPECT_EQ(QDir::currentPath(), folderBefore);
+}
+
+TEST_F(Palette, TheServerListOffersNothingItCannotMake)
+{
+    whenModal([&](QWidget *modal) {
+        EXPECT_EQ(modal->windowTitle(), u"Select OLE Server        "_s);
+        EXPECT_EQ(modal->findChild<QListWidget *>(u"List1"_s)->count(), 0);
+        const int beeps = dialogs.beeps;
+        QTest::mouseClick(modal->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+        EXPECT_EQ(dialogs.beeps, beeps + 1); // OK with nothing chosen
+        EXPECT_TRUE(modal->isVisible());
+        QTest::mouseClick(modal->findChild<QPushButton *>(u"Command2"_s), Qt::LeftButton);
+    });
+    const QString before = letterText().Text();
+    trigger(u"mnuEditInsertObject"_s);
+    EXPECT_EQ(letterText().Text(), before);
+    EXPECT_FALSE(letter::objectChoice().ServerChosen);
+}
+
+} // namespace
