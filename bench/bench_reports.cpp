@@ -175,7 +175,8 @@ void BM_ExportCsv(benchmark::State &state)
 }
 BENCHMARK(BM_ExportCsv)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// A master grid of `range(0)` items (eight columns) printed to a PDF file.
+// A master grid of `range(0)` items (eight columns) printed to a PDF file: 100,000 items, or a
+// million with VARNOL_BENCH_X10=1.
 void BM_PrintMasterGrid(benchmark::State &state)
 {
     const int items = int(state.range(0));
@@ -215,6 +216,6 @@ void BM_PrintMasterGrid(benchmark::State &state)
         state.counters["pages"] = pages->pageCount();
     }
 }
-BENCHMARK(BM_PrintMasterGrid)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintMasterGrid)->Arg(rowsAsked() / 10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
