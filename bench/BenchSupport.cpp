@@ -42,4 +42,29 @@ double peakResidentMB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+bool resetPeakResident()
+{
+    FILE *f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f) {
+        return false;
+    }
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+double peakResidentSinceResetMB()
+{
+    double kb = 0;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) {
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return kb / 1024.0;
+}
+
 } // namespace benchsupport

@@ -16,5 +16,9 @@ void settle();
 double residentMB();
 // The largest resident size the process has had so far, in MiB.
 double peakResidentMB();
+// Starts measuring the largest resident size anew (the system's high-water mark, reset);
+// peakResidentSinceResetMB() reads it. False where the system cannot reset it.
+bool resetPeakResident();
+double peakResidentSinceResetMB();
 
 } // namespace benchsupport

@@ -26,10 +26,19 @@ using namespace benchsupport;
 
 namespace {
 
+// Answers every box at once: the start-up messages of the contacts window among them, so that
+// nothing waits for a user.
+BenchDialogs &dialogs()
+{
+    static BenchDialogs d;
+    return d;
+}
+
 void prepareContext()
 {
     AppContext::instance().reset();
     startContext(u"Varnol"_s);
+    ui::setDialogs(&dialogs());
 }
 
 void startProgram()

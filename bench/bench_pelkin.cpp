@@ -1,7 +1,8 @@
 // The price-list editor on an inventory of 100,000 records (and 1,000,000, ten times that), each
 // command through the code the menu runs, on the offscreen platform:
 //   BM_Open            File > Open of the list (the file read, the grid filled);
-//   BM_Save            File > Save of the changed list;
+//   BM_Save            File > Save of the changed list, waited for (as closing the window does);
+//   BM_SaveInBackground File > Save from the menu until the window answers again;
 //   BM_AddRecord       Save Changes of the record window appending a record: the write, the sort
 //                      by product line, the retail formulas and the zero-stock marks;
 //   BM_DeleteRecord    "-" on a record in the middle of the list, after its Yes;
@@ -114,6 +115,24 @@ void BM_Save(benchmark::State &state)
     endProgram();
 }
 BENCHMARK(BM_Save)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// File > Save from the menu: the time until the window answers again (the write goes on in the
+// background; it is waited for outside the measured time).
+void BM_SaveInBackground(benchmark::State &state)
+{
+    PelkinController &c = startWith(int(state.range(0)));
+    answerFileDialogs(AppContext::instance().programPath(u"Saved.VSF"_s));
+    c.mnuFileSaveAs_Click();
+    for (auto _ : state) {
+        c.GridChanged = true;
+        c.saveInBackground();
+        state.PauseTiming();
+        c.finishSaving();
+        state.ResumeTiming();
+    }
+    endProgram();
+}
+BENCHMARK(BM_SaveInBackground)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_AddRecord(benchmark::State &state)
 {

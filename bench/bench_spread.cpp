@@ -1,6 +1,8 @@
-// Spreadsheet engine on an inventory of 100,000 records with the retail-price formula in every row.
-// Counters: rss_MB is the process's resident size with the loaded sheet, sheet_MB what loading it
-// added, clone_MB what a second window's copy of it adds.
+// Spreadsheet engine on an inventory of 100,000 records with the retail-price formula in every row
+// (and 1,000,000, ten times that; 10,000,000 with VARNOL_BENCH_TEN_TIMES set). BM_PlainRead and
+// BM_PlainWriteWithFsync are the disk's own limit for the bytes of the saved list. Counters: rss_MB is the
+// process's resident size with the loaded sheet, sheet_MB what loading it added, clone_MB what a second
+// window's copy of it adds, peak_over_sheet_MB how far above the sheet's own memory a sort went.
 
 #include "bench/BenchSupport.h"
 #include "components/spread/Sheet.h"
@@ -9,13 +11,17 @@
 #include <QFile>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using benchsupport::peakResidentSinceResetMB;
+using benchsupport::resetPeakResident;
 using benchsupport::residentMB;
 using benchsupport::workDir;
 
@@ -89,18 +95,48 @@ void BM_Recalc(benchmark::State &state)
     state.counters["formulas"] = double(sheet->lastDataRow());
 }
 
+// The list sorted by part number, then back the other way: every row moves each time. The sheet
+// itself is sorted (no copy shares its cells), as the price-list editor sorts its grid.
 void BM_Sort(benchmark::State &state)
 {
     const auto sheet = loadInventory(int(state.range(0)));
     const spread::CellRange block{1, 1, 17, sheet->lastDataRow()};
+    (void)sheet->text(18, 1);
+    malloc_trim(0);
+    const double before = residentMB();
+    const bool peakKnown = resetPeakResident();
+    bool ascending = false;
+    for (auto _ : state) {
+        ascending = !ascending;
+        sheet->sortRows(block, {spread::SortKey{2, ascending}}); // by part number
+    }
+    if (peakKnown) {
+        state.counters["peak_over_sheet_MB"] = peakResidentSinceResetMB() - before;
+    }
+}
+
+// A record added at the end of a list sorted by product line, then sorted in: the sort looks at
+// the new row and moves it, not the whole list.
+void BM_SortAfterAppend(benchmark::State &state)
+{
+    const auto sheet = loadInventory(int(state.range(0)));
+    const spread::CellRange block{1, 1, 17, sheet->maxRows()};
+    const std::vector<spread::SortKey> byLine{spread::SortKey{1, true}};
+    sheet->sortRows(block, byLine);
+    const char16_t *lines[] = {u"Bath", u"Appliances", u"Plumbing", u"Lighting"};
+    int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto window = sheet->clone();
+        const int row = sheet->lastDataRow() + 1;
+        if (row > sheet->maxRows()) {
+            sheet->setMaxRows(row + 50);
+        }
         state.ResumeTiming();
-        window->sortRows(block, {spread::SortKey{2, true}}); // by part number
-        state.PauseTiming();
-        window.reset();
-        state.ResumeTiming();
+        sheet->setText(1, row, QString::fromUtf16(lines[n % 4]));
+        sheet->setText(2, row, u"NEW-"_s + QString::number(++n));
+        sheet->setText(8, row, u"12.50"_s);
+        sheet->sortRows(block, byLine);
+        benchmark::DoNotOptimize(sheet->text(18, 1));
     }
 }
 
@@ -143,14 +179,76 @@ void BM_CloneInventory(benchmark::State &state)
     state.counters["clone_MB"] = residentMB() - before;
 }
 
+// The plain limit of the disk for the same bytes: the saved file of the list read whole, and
+// written whole and flushed to the disk, with no sheet in between.
+QByteArray savedBytes(int records)
+{
+    const auto sheet = loadInventory(records);
+    const QString path = workDir().filePath(u"Plain.VSF"_s);
+    sheet->saveToFile(path);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void BM_PlainRead(benchmark::State &state)
+{
+    const qint64 size = savedBytes(int(state.range(0))).size();
+    const QString path = workDir().filePath(u"Plain.VSF"_s);
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot read");
+            break;
+        }
+        benchmark::DoNotOptimize(file.readAll().size());
+    }
+    state.counters["file_MB"] = double(size) / (1024.0 * 1024.0);
+}
+
+void BM_PlainWriteWithFsync(benchmark::State &state)
+{
+    const QByteArray bytes = savedBytes(int(state.range(0)));
+    const QString path = workDir().filePath(u"PlainWritten.VSF"_s);
+    for (auto _ : state) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        qint64 done = 0;
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n <= 0) {
+                break;
+            }
+            done += n;
+        }
+        if (fd < 0 || done != bytes.size() || ::fsync(fd) != 0) {
+            state.SkipWithError("cannot write");
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+// 100,000 and 1,000,000 rows; with VARNOL_BENCH_TEN_TIMES set, 10,000,000 too (some 3.5 GB of file
+// and several GB of memory: run it alone).
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(100000)->Arg(1000000);
+    if (qEnvironmentVariableIsSet("VARNOL_BENCH_TEN_TIMES")) {
+        b->Arg(10000000);
+    }
+}
+
 } // namespace
 
-BENCHMARK(BM_LoadInventory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveInventory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Recalc)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteInStockReadPrice)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteCostReadPrice)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloneInventory)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteWithFsync)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadInventory)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveInventory)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Recalc)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAfterAppend)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteInStockReadPrice)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCostReadPrice)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneInventory)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -38,8 +38,8 @@ bool sameValues(const SheetData &a, const SheetData &b)
     bool same = true;
     a.forUsedColumns(0, a.maxCols, [&](int c) {
         a.forSlots(c, 0, a.maxRows, [&](int row, const Chunk &ch, int, int s) {
-            const Cell &x = ch.cells[size_t(s)];
-            const Cell &y = b.cell(c, row);
+            const Cell x = ch.cell(s);
+            const Cell y = b.cell(c, row);
             same = x.kind() == y.kind() && std::bit_cast<quint64>(x.num) == std::bit_cast<quint64>(y.num);
             return same;
         });

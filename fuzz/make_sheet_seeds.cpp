@@ -6,6 +6,7 @@
 
 #include "components/spread/Sheet.h"
 #include "tests/support/InventoryFixture.h"
+#include "tests/support/SheetSamples.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,23 +117,6 @@ void sparse(Sheet &s)
     s.setFormula(2, 7, u"sum(R1C1:R10000000C16384)"_s); // reads itself
 }
 
-void moved(Sheet &s)
-{
-    s.setMaxCols(500);
-    s.setMaxRows(6);
-    s.setText(0, 2, u"5"_s);
-    QString sum = u"A2"_s;
-    while (sum.size() + 3 <= 8192) {
-        sum += u"+A2"_s;
-    }
-    s.setFormula(2, 2, sum);
-    s.deleteColumns(1); // its references now name the row headers: written "RC[-1]"
-    s.setText(470, 3, u"42"_s);
-    s.setFormula(2, 1, u"RB3*2"_s);
-    s.insertColumns(2); // RB3 now names column RC: written "R[2]C[468]"
-    s.insertRows(1, 2);
-}
-
 void formats(Sheet &s)
 {
     s.setMaxCols(6);
@@ -179,7 +163,8 @@ int main(int argc, char **argv)
     const bool ok =
         writeSeed(dir, u"inventory.VSF"_s, [](Sheet &s) { testsupport::fillInventory(s, 5, 3); }) &&
         writeSeed(dir, u"quote.VTS"_s, quote) && writeSeed(dir, u"formulas.VTS"_s, formulas) &&
-        writeSeed(dir, u"sparse.VTS"_s, sparse) && writeSeed(dir, u"moved.VTS"_s, moved) &&
+        writeSeed(dir, u"sparse.VTS"_s, sparse) &&
+        writeSeed(dir, u"moved.VTS"_s, testsupport::fillMovedFormulas) &&
         writeSeed(dir, u"formats.VTS"_s, formats);
     return ok ? 0 : 1;
 }

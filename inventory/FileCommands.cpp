@@ -4,15 +4,19 @@
 
 #include "components/basic/BasicError.h"
 #include "components/help/Help.h"
+#include "components/spread/Sheet.h"
 #include "components/spread/widget/vaSpread.h"
+#include "components/ui/BackgroundTask.h"
 #include "components/ui/Dialogs.h"
-#include "components/ui/WaitCursor.h"
+#include "components/ui/StatusProgress.h"
 #include "inventory/PelkinHelp.h"
 #include "inventory/PelkinPrinting.h"
 #include "shell/common/AppContext.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -62,10 +66,80 @@ ui::FileDialogRequest fileRequest(const QString &title, const QString &filter, c
     return r;
 }
 
+// How a write on the worker thread ended.
+struct WriteResult {
+    bool ok = false;
+    QString error;
+};
+
 } // namespace
+
+bool PelkinController::loadGrid(const QString &path, QString *error)
+{
+    ui::StatusProgress progress(&m_grid, u"Opening "_s + QFileInfo(path).fileName());
+    return sheet().loadFromFile(path, error, progress.callback());
+}
+
+bool PelkinController::writeGrid(const QString &path, QString *error)
+{
+    finishSaving();
+    ui::StatusProgress progress(&m_grid, u"Saving "_s + QFileInfo(path).fileName());
+    // The copy shares the sheet's cells: it costs next to nothing, and the window can repaint
+    // from the sheet while the copy is written.
+    std::shared_ptr<const spread::Sheet> copy = sheet().clone();
+    auto result = std::make_shared<WriteResult>();
+    m_saving->start([copy, path, result] { result->ok = copy->saveToFile(path, &result->error); }, {});
+    m_saving->wait(&progress);
+    if (!result->ok && error) {
+        *error = result->error;
+    }
+    return result->ok;
+}
+
+bool PelkinController::savingInBackground() const
+{
+    return m_saving->running();
+}
+
+void PelkinController::finishSaving()
+{
+    if (m_saving->running()) {
+        ui::StatusProgress progress(&m_grid, u"Saving"_s);
+        m_saving->wait(&progress);
+    }
+}
+
+void PelkinController::saveInBackground()
+{
+    if (!GridChanged || CurrentFileName.isEmpty()) {
+        mnufileSave_Click();
+        return;
+    }
+    finishSaving();
+    if (!GridChanged) {
+        return; // the write that just ended saved every change
+    }
+    const QString path = CurrentFileName;
+    const quint64 changes = m_sheetChanges;
+    std::shared_ptr<const spread::Sheet> copy = sheet().clone();
+    auto result = std::make_shared<WriteResult>();
+    m_saving->start([copy, path, result] { result->ok = copy->saveToFile(path, &result->error); },
+                    [this, path, changes, result] {
+                        if (!result->ok) {
+                            // The list stays changed: the next Save, or the closing question,
+                            // writes it again.
+                            fileError(basic::ErrPathFileAccess, result->error, u"frmPelkin.mnuFileSave"_s);
+                            return;
+                        }
+                        if (path == CurrentFileName && changes == m_sheetChanges) {
+                            GridChanged = false;
+                        }
+                    });
+}
 
 void PelkinController::mnuFileNew_Click()
 {
+    finishSaving();
     if (!m_text2.isEmpty() || GridChanged) {
         if (!mnuFileClose_Click()) {
             return;
@@ -83,6 +157,7 @@ void PelkinController::mnuFileNew_Click()
 
 void PelkinController::mnuFileOpen_Click()
 {
+    finishSaving();
     bool cleared = false;
     if (GridChanged && askUnsaved() == ui::Answer::Yes) {
         if (!mnufileSave_Click()) {
@@ -105,7 +180,6 @@ void PelkinController::mnuFileOpen_Click()
     }
     m_lastFileName = *chosen;
     {
-        const ui::WaitCursor wait;
         // A pipe or a device is never read: it could block or never end.
         const QFileInfo info(*chosen);
         if (info.exists() && !info.isFile()) {
@@ -117,8 +191,9 @@ void PelkinController::mnuFileOpen_Click()
             }
             return;
         }
-        if (!m_grid.LoadSheetFile(*chosen)) {
-            fileError(loadErrorNumber(*chosen), m_grid.fileError(), u"frmPelkin.mnuFileOpen"_s);
+        QString error;
+        if (!loadGrid(*chosen, &error)) {
+            fileError(loadErrorNumber(*chosen), error, u"frmPelkin.mnuFileOpen"_s);
             if (cleared) {
                 setGridMenus(false);
             }
@@ -134,6 +209,7 @@ void PelkinController::mnuFileOpen_Click()
 
 bool PelkinController::mnuFileClose_Click()
 {
+    finishSaving();
     if (GridChanged) {
         if (askUnsaved() == ui::Answer::Yes && !mnufileSave_Click()) {
             return false;
@@ -155,10 +231,11 @@ bool PelkinController::mnuFileClose_Click()
 
 bool PelkinController::mnufileSave_Click()
 {
+    finishSaving();
     if (GridChanged && !CurrentFileName.isEmpty()) {
-        const ui::WaitCursor wait;
-        if (!m_grid.SaveToFile(CurrentFileName, false)) {
-            fileError(basic::ErrPathFileAccess, m_grid.fileError(), u"frmPelkin.mnuFileSave"_s);
+        QString error;
+        if (!writeGrid(CurrentFileName, &error)) {
+            fileError(basic::ErrPathFileAccess, error, u"frmPelkin.mnuFileSave"_s);
             return false;
         }
         GridChanged = false;
@@ -185,9 +262,9 @@ bool PelkinController::mnuFileSaveAs_Click()
     }
     m_lastFileName = path;
     {
-        const ui::WaitCursor wait;
-        if (!m_grid.SaveToFile(path, false)) {
-            fileError(basic::ErrPathFileAccess, m_grid.fileError(), u"frmPelkin.mnuFileSaveAs"_s);
+        QString error;
+        if (!writeGrid(path, &error)) {
+            fileError(basic::ErrPathFileAccess, error, u"frmPelkin.mnuFileSaveAs"_s);
             return false;
         }
     }
@@ -212,6 +289,7 @@ void PelkinController::mnuFilePrint_Click()
 
 bool PelkinController::mnuFileExit_Click()
 {
+    finishSaving();
     if (GridChanged && askUnsaved() == ui::Answer::Yes && !mnufileSave_Click()) {
         return false;
     }
@@ -232,6 +310,8 @@ void PelkinController::mnuHelpSearch_Click()
 
 bool PelkinController::QueryUnload()
 {
+    // Quitting waits for a write in progress, and hears how it ended before the questions.
+    finishSaving();
     // A No to either question means the user does not want the grid written: the highlighting
     // step below then removes the colours without saving.
     bool declined = false;

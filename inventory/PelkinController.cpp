@@ -1,7 +1,9 @@
 #include "inventory/PelkinController.h"
 
 #include "components/basic/Numbers.h"
+#include "components/spread/Sheet.h"
 #include "components/spread/widget/vaSpread.h"
+#include "components/ui/BackgroundTask.h"
 #include "components/ui/Dialogs.h"
 #include "inventory/CategoryLists.h"
 #include "inventory/RecordRules.h"
@@ -28,9 +30,16 @@ QString PelkinController::caption()
     return u"Varnol  INVENTORY"_s;
 }
 
-PelkinController::PelkinController(vaSpread &grid, QObject *parent) : QObject(parent), m_grid(grid)
+PelkinController::PelkinController(vaSpread &grid, QObject *parent)
+    : QObject(parent), m_grid(grid), m_saving(new ui::BackgroundTask(this))
 {
     currentSlot() = this;
+    // Every change to the sheet counts, so that a save that ends after more changes were made
+    // leaves the list changed.
+    const auto count = [this] { ++m_sheetChanges; };
+    connect(grid.sheet(), &spread::Sheet::cellsChanged, this, count);
+    connect(grid.sheet(), &spread::Sheet::layoutChanged, this, count);
+    connect(grid.sheet(), &spread::Sheet::columnChanged, this, count);
 }
 
 PelkinController::~PelkinController() = default;
@@ -87,7 +96,7 @@ void PelkinController::TemplateHeaders()
 
 void PelkinController::TemplateCellTypes()
 {
-    withRedrawOff(pelkin::TemplateCellTypes);
+    withRedrawOff([](spread::Sheet &sheet) { pelkin::TemplateCellTypes(sheet); });
 }
 
 void PelkinController::CheckFormulas()
@@ -266,9 +275,9 @@ void PelkinController::cmdDeleteRecord_Click()
     m_grid.setCol(-1);
     m_grid.setRow(CurrentRow);
     m_grid.setAction(vaSpread::ActionDeleteRow);
-    CheckFormulas();
-    CheckZeroValues();
-    TemplateCellTypes();
+    // Whole rows move up, each record with its retail formula (naming its own row wherever it
+    // stands) and its zero-stock mark: only the empty row that fills the end needs its cell types.
+    withRedrawOff([](spread::Sheet &sheet) { pelkin::TemplateCellTypes(sheet, sheet.maxRows()); });
     activate(1, 1);
     // The deletion is a change the next Save writes and the closing steps ask about.
     GridChanged = true;

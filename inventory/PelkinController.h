@@ -17,6 +17,10 @@ namespace spread {
 class Sheet;
 }
 
+namespace ui {
+class BackgroundTask;
+}
+
 class PelkinController : public QObject {
     Q_OBJECT
 public:
@@ -79,6 +83,15 @@ public:
     bool mnufileSave_Click();
     // True when the grid was written under the chosen name.
     bool mnuFileSaveAs_Click();
+    // File Save from the menu: a list with a name is written from a copy of the grid on a thread of
+    // its own while the window answers; how the write ended is told when it has (a failed write
+    // says why, and the list stays changed). Without a name, as mnufileSave_Click.
+    void saveInBackground();
+    // Whether a background save is writing now.
+    bool savingInBackground() const;
+    // Waits for a background save still writing (the window repaints meanwhile) and tells how it
+    // ended; every command that reads the file or asks about unsaved changes waits first.
+    void finishSaving();
     void mnuFilePrint_Click();
     // Asks about unsaved changes, then asks the main window to close (closeRequested). False when
     // the command stopped.
@@ -134,10 +147,16 @@ private:
     void setText2(const QString &text);
     void setGridMenus(bool enabled);
     void openChooser(bool reorder);
+    // Writes the grid to `path` from a copy on a worker thread, the window repainting and showing
+    // the progress meanwhile; false with the reason in `error` when the system refused.
+    bool writeGrid(const QString &path, QString *error);
+    bool loadGrid(const QString &path, QString *error);
 
     vaSpread &m_grid;
     QString m_text1;
     QString m_text2;
     bool m_gridMenus = false;
     QString m_lastFileName; // the file dialogs' name, kept from one command to the next
+    ui::BackgroundTask *m_saving;
+    quint64 m_sheetChanges = 0; // changes made to the grid's sheet so far
 };

@@ -2,6 +2,8 @@
 
 #include "shell/rules/InventoryLayout.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using spread::CellRange;
 
@@ -15,14 +17,15 @@ void TemplateHeaders(spread::Sheet &sheet)
     TemplateCellTypes(sheet);
 }
 
-void TemplateCellTypes(spread::Sheet &sheet)
+void TemplateCellTypes(spread::Sheet &sheet, int firstRow)
 {
     const int last = sheet.maxRows();
-    if (last < 1) {
+    firstRow = std::max(firstRow, 1);
+    if (last < firstRow) {
         return;
     }
     for (const inventory::NumberFormat &f : inventory::numberFormats()) {
-        const CellRange column{f.column, 1, f.column, last};
+        const CellRange column{f.column, firstRow, f.column, last};
         if (f.whole) {
             sheet.setCellType(column, spread::CellType::Integer);
             sheet.setIntegerSettings(column, {f.minimum.toLongLong(), f.maximum.toLongLong()});

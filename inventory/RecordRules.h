@@ -23,8 +23,9 @@ inline constexpr int kTextCellLength = 60;
 
 // The 18 header texts in row 0, then TemplateCellTypes. The record rows keep what they hold.
 void TemplateHeaders(spread::Sheet &sheet);
-// The number formats and right alignment of the numeric columns, for every row below the header.
-void TemplateCellTypes(spread::Sheet &sheet);
+// The number formats and right alignment of the numeric columns, for every row below the header
+// (from `firstRow` on: rows above it keep theirs).
+void TemplateCellTypes(spread::Sheet &sheet, int firstRow = 1);
 // The retail-price formula of every record row, written where it is not already its own row's.
 void CheckFormulas(spread::Sheet &sheet);
 // Sorts rows 1 to the sheet's end by ProductLine, ascending, empty product lines last. Columns 1

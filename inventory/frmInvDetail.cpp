@@ -272,8 +272,9 @@ void frmInvDetail::cmdSave_Click()
     }
     vaSpread &grid = c->SS1();
     grid.setRedraw(false);
+    const int rowsBefore = sheet.maxRows();
     if (pelkin::makeRoomForRecord(sheet, target.row)) {
-        pelkin::TemplateCellTypes(sheet);
+        pelkin::TemplateCellTypes(sheet, rowsBefore + 1);
     }
     pelkin::writeRecord(sheet, target.row, fields());
     grid.setRedraw(true);
@@ -282,9 +283,11 @@ void frmInvDetail::cmdSave_Click()
             pelkin::markZeroStock(sheet, target.row);
         }
     } else {
+        // The new record is the one row out of place. Its zero-stock mark is set where it was
+        // written and moves with it; the sort moves it in after the records of its product line,
+        // and every other row keeps its record, its mark and its retail formula (that column stays).
+        pelkin::markZeroStock(sheet, target.row);
         c->SS1Sort();
-        c->CheckFormulas();
-        c->CheckZeroValues();
         c->AddingRecord = false;
         strCurrentPartNumber = fieldText(field(inventory::PartNumber));
         c->activate(1, 1);

@@ -140,7 +140,7 @@ void frmPelkin::buildMenus()
     })->setShortcut(QKeySequence(u"Ctrl+O"_s));
     QAction *close = item(file, u"mnuFileClose"_s, u"&Close"_s, [c] { c->mnuFileClose_Click(); });
     separator(file, u"mnuFileSeparator1"_s);
-    QAction *save = item(file, u"mnufileSave"_s, u"&Save"_s, [c] { c->mnufileSave_Click(); });
+    QAction *save = item(file, u"mnufileSave"_s, u"&Save"_s, [c] { c->saveInBackground(); });
     QAction *saveAs = item(file, u"mnuFileSaveAs"_s, u"&Save As..."_s, [c] { c->mnuFileSaveAs_Click(); });
     separator(file, u"mnuFileSeparator2"_s);
     QAction *print = item(file, u"mnuFilePrint"_s, u"Print"_s, [c] { c->mnuFilePrint_Click(); });

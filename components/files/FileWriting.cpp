@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -245,30 +246,64 @@ bool finish(int fd, const QString &created, const QString &target, QString *reas
 
 } // namespace
 
-bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *reason)
+AtomicFileWriter::~AtomicFileWriter()
 {
-    const QString target = resolvedTarget(path);
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(native(m_created).constData());
+    }
+}
+
+bool AtomicFileWriter::open(const QString &path, QString *reason)
+{
+    m_target = resolvedTarget(path);
     mode_t mode = 0;
     bool exists = false;
-    if (!mayReplace(target, &mode, &exists, reason)) {
+    if (!mayReplace(m_target, &mode, &exists, reason)) {
         return false;
     }
-    QString created;
     int error = 0;
-    const int fd = createBeside(target, &created, &error);
-    if (fd < 0) {
+    m_fd = createBeside(m_target, &m_created, &error);
+    if (m_fd < 0) {
         return failWith(reason, error);
     }
     if (exists) {
-        ::fchmod(fd, mode);
+        ::fchmod(m_fd, mode);
     }
-    error = writeAll(fd, bytes.data(), bytes.size());
-    if (error != 0) {
+    m_error = 0;
+    return true;
+}
+
+bool AtomicFileWriter::write(const char *data, qsizetype size)
+{
+    if (m_fd >= 0 && m_error == 0) {
+        m_error = writeAll(m_fd, data, size);
+    }
+    return m_fd >= 0 && m_error == 0;
+}
+
+bool AtomicFileWriter::commit(QString *reason)
+{
+    if (m_fd < 0) {
+        return fail(reason, systemErrorText(EBADF));
+    }
+    const int fd = std::exchange(m_fd, -1);
+    if (m_error != 0) {
         ::close(fd);
-        ::unlink(native(created).constData());
-        return failWith(reason, error);
+        ::unlink(native(m_created).constData());
+        return failWith(reason, m_error);
     }
-    return finish(fd, created, target, reason);
+    return finish(fd, m_created, m_target, reason);
+}
+
+bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *reason)
+{
+    AtomicFileWriter file;
+    if (!file.open(path, reason)) {
+        return false;
+    }
+    file.write(bytes.data(), bytes.size());
+    return file.commit(reason);
 }
 
 bool writeNewFileAtomically(const QString &path, QByteArrayView bytes, QString *reason, bool *taken)

@@ -42,6 +42,28 @@ struct NewFile {
 // file is written whole or not at all, on its own; true when every one was written.
 bool writeNewFilesAtomically(std::vector<NewFile> &files);
 
+// The same for a writer that hands over its bytes piece by piece: open(), write() each piece in
+// order, then commit(). A writer destroyed before a successful commit removes its new file and
+// leaves the old one as it was.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    AtomicFileWriter(const AtomicFileWriter &) = delete;
+    AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+    ~AtomicFileWriter();
+
+    bool open(const QString &path, QString *reason = nullptr);
+    // False once a write has failed; commit() then gives the reason.
+    bool write(const char *data, qsizetype size);
+    bool commit(QString *reason = nullptr);
+
+private:
+    QString m_target;
+    QString m_created;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
 // For writers that cannot hand over their bytes (a library that writes its own file): a new,
 // empty file beside `target` to write into, named so that it is hidden and never mistaken for the
 // target. Empty, with the reason, when none can be made there.

@@ -3,6 +3,7 @@
 #include "components/spread/CellText.h"
 #include "components/spread/SheetData.h"
 #include "components/spread/SheetFile.h"
+#include "components/spread/SortOrder.h"
 
 #include "components/basic/Numbers.h"
 
@@ -120,8 +121,9 @@ QString Sheet::text(int col, int row) const
     if (!d->valid(col, row)) {
         return {};
     }
-    if (detail::isFormula(d->cell(col, row).kind())) {
+    if (detail::isFormula(d->kindAt(col, row))) {
         d->ensureCalculated();
+        d->settle(col, row);
     }
     return d->displayText(col, row);
 }
@@ -172,7 +174,7 @@ QString Sheet::formula(int col, int row) const
     if (!d->valid(col, row)) {
         return {};
     }
-    const Cell &c = d->cell(col, row);
+    const Cell c = d->cell(col, row);
     if (!detail::isFormula(c.kind())) {
         return {};
     }
@@ -197,7 +199,7 @@ bool Sheet::setFormula(int col, int row, const QString &formula, QString *error)
         return false;
     }
     const quint32 id = d->formulas.intern(std::move(t));
-    const Cell &cur = d->cell(col, row);
+    const Cell cur = d->cell(col, row);
     if (detail::isFormula(cur.kind()) && cur.aux == id) {
         return true; // the same formula: nothing to recalculate
     }
@@ -222,10 +224,11 @@ double Sheet::number(int col, int row, bool *ok) const
     if (!d->valid(col, row)) {
         return result(0, false);
     }
-    if (detail::isFormula(d->cell(col, row).kind())) {
+    if (detail::isFormula(d->kindAt(col, row))) {
         d->ensureCalculated();
+        d->settle(col, row);
     }
-    const Cell &c = d->cell(col, row);
+    const Cell c = d->cell(col, row);
     switch (c.kind()) {
     case Kind::Empty: return result(0, true);
     case Kind::Text:
@@ -239,7 +242,7 @@ double Sheet::number(int col, int row, bool *ok) const
 
 bool Sheet::isEmpty(int col, int row) const
 {
-    return !d->valid(col, row) || d->cell(col, row).kind() == Kind::Empty;
+    return !d->valid(col, row) || d->kindAt(col, row) == Kind::Empty;
 }
 
 // --- Formats ---
@@ -250,19 +253,11 @@ template <typename Change> void Sheet::changeFormats(const CellRange &block, Cha
     if (!clampBlock(*d, &b)) {
         return;
     }
-    QHash<quint32, quint32> done; // old format -> new format
-    for (int c = b.col1; c <= b.col2; ++c) {
-        for (int r = b.row1; r <= b.row2; ++r) {
-            const quint32 old = d->cell(c, r).format();
-            auto it = done.constFind(old);
-            if (it == done.constEnd()) {
-                Format f = d->formats.at(old);
-                change(f);
-                it = done.insert(old, d->formats.intern(f));
-            }
-            d->putFormat(c, r, it.value());
-        }
-    }
+    d->mapFormats(b, [&](quint32 old) {
+        Format f = d->formats.at(old);
+        change(f);
+        return d->formats.intern(f);
+    });
     emit cellsChanged(b);
 }
 
@@ -422,10 +417,9 @@ void Sheet::insertRows(int row, int count)
     if (d->rowsHoldData(0, d->maxCols, d->maxRows - count + 1, d->maxRows)) {
         d->resize(d->maxCols, d->maxRows + count);
     }
-    const int last = d->maxRows;
-    const auto to = [count, last](int r) { return r + count <= last ? r + count : -1; };
-    d->forUsedColumns(0, d->maxCols, [&](int c) { d->moveRows(c, row, last, to); });
-    d->invalidateAll();
+    d->forUsedColumns(0, d->maxCols, [&](int c) { d->insertRows(c, row, count); });
+    d->shiftDependencies(row, count);
+    d->invalidateValues();
     emit layoutChanged();
 }
 
@@ -435,9 +429,9 @@ void Sheet::deleteRows(int row, int count)
         return;
     }
     count = std::min(count, d->maxRows - row + 1);
-    const auto to = [row, count](int r) { return r < row + count ? -1 : r - count; };
-    d->forUsedColumns(0, d->maxCols, [&](int c) { d->moveRows(c, row, d->maxRows, to); });
-    d->invalidateAll();
+    d->forUsedColumns(0, d->maxCols, [&](int c) { d->removeRows(c, row, count); });
+    d->shiftDependencies(row, -count);
+    d->invalidateValues();
     emit layoutChanged();
 }
 
@@ -462,6 +456,7 @@ void Sheet::insertColumns(int col, int count)
     d->columns.erase(d->columns.end() - count, d->columns.end());
     d->colInfo.erase(d->colInfo.end() - count, d->colInfo.end());
     d->columns.insert(d->columns.begin() + col, size_t(count), detail::Column{});
+    d->sorted.forget();
     d->colInfo.insert(d->colInfo.begin() + col, size_t(count), detail::ColumnInfo{});
     d->rebuildUsedColumns();
     d->invalidateAll();
@@ -480,6 +475,7 @@ void Sheet::deleteColumns(int col, int count)
         }
     }
     d->columns.erase(d->columns.begin() + col, d->columns.begin() + col + count);
+    d->sorted.forget();
     d->colInfo.erase(d->colInfo.begin() + col, d->colInfo.begin() + col + count);
     d->columns.resize(size_t(d->maxCols) + 1);
     d->colInfo.resize(size_t(d->maxCols) + 1);
@@ -514,76 +510,36 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
     }
     b.row2 = last;
     d->ensureCalculated();
-
-    // Each key cell reduced to a class (number, text, empty) and its value.
-    enum Class : quint8 { Numeric = 0, Textual = 1, Blank = 2 };
-    struct Key {
-        Class cls;
-        double num;
-        QStringView text;
-    };
-    const int n = b.row2 - b.row1 + 1;
-    const size_t nk = used.size();
-    std::vector<Key> table(size_t(n) * nk);
-    QString errorText = kFormulaError;
-    for (size_t k = 0; k < nk; ++k) {
-        const int col = used[k].column;
-        for (int i = 0; i < n; ++i) {
-            const int row = b.row1 + i;
-            const Cell &c = d->cell(col, row);
-            Key &key = table[size_t(i) * nk + k];
-            switch (c.kind()) {
-            case Kind::Empty: key = {Blank, 0, {}}; break;
-            case Kind::Text: key = {Textual, 0, d->textOf(col, row)}; break;
-            case Kind::FormulaError: key = {Textual, 0, errorText}; break;
-            case Kind::Number:
-            case Kind::TextNumber:
-            case Kind::Formula: key = {Numeric, c.num, {}}; break;
-            }
-        }
+    for (const SortKey &k : used) {
+        d->settleColumn(k.column, b.row1, b.row2);
     }
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        order[size_t(i)] = i;
-    }
-    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-        for (size_t k = 0; k < nk; ++k) {
-            const Key &a = table[size_t(x) * nk + k];
-            const Key &o = table[size_t(y) * nk + k];
-            if (a.cls == Blank || o.cls == Blank) {
-                if (a.cls != o.cls) {
-                    return o.cls == Blank; // empty cells last, whatever the direction
-                }
-                continue;
-            }
-            int cmp = 0;
-            if (a.cls != o.cls) {
-                cmp = a.cls < o.cls ? -1 : 1;
-            } else if (a.cls == Numeric) {
-                cmp = a.num < o.num ? -1 : (o.num < a.num ? 1 : 0);
-            } else {
-                cmp = a.text.compare(o.text, Qt::CaseSensitive);
-            }
-            if (cmp != 0) {
-                return used[k].ascending ? cmp < 0 : cmp > 0;
-            }
+    const detail::SortPlan plan = detail::planSort(*d, used, b.row1, b.row2);
+    // Formulas that move change the places the dependency index lists; values change either way.
+    bool formulasMove = false;
+    d->forUsedColumns(b.col1, b.col2, [&](int c) {
+        const auto &chunks = d->columns[size_t(c)].chunks;
+        for (size_t p = d->columns[size_t(c)].lowerBound(b.row1);
+             p < chunks.size() && chunks[p].first <= b.row2; ++p) {
+            formulasMove = formulasMove || chunks[p].chunk->formulas > 0;
         }
-        return false;
     });
-    // Where each row goes: row b.row1 + order[i] moves to b.row1 + i.
-    std::vector<int> destination(static_cast<size_t>(n));
-    bool moved = false;
-    for (int i = 0; i < n; ++i) {
-        destination[size_t(order[size_t(i)])] = b.row1 + i;
-        moved = moved || order[size_t(i)] != i;
+    switch (plan.way) {
+    case detail::SortPlan::InOrder: d->sorted.remember(*d, used, b.row1, b.row2); return;
+    case detail::SortPlan::Moves:
+        for (const std::pair<int, int> &move : plan.moves) {
+            d->forUsedColumns(b.col1, b.col2,
+                              [&](int c) { d->moveRow(c, b.row1 + move.first, b.row1 + move.second); });
+        }
+        break;
+    case detail::SortPlan::Permutation:
+        d->forUsedColumns(b.col1, b.col2, [&](int c) { d->permuteRows(c, b.row1, b.row2, plan.order); });
+        break;
     }
-    if (!moved) {
-        return;
+    if (formulasMove) {
+        d->deps.reset();
     }
-    const int first = b.row1;
-    const auto to = [&destination, first](int r) { return destination[size_t(r - first)]; };
-    d->forUsedColumns(b.col1, b.col2, [&](int c) { d->moveRows(c, b.row1, b.row2, to); });
-    d->invalidateAll();
+    d->invalidateValues();
+    d->sorted.remember(*d, used, b.row1, b.row2);
     emit cellsChanged(d->formulaCount > 0 ? CellRange{0, 0, d->maxCols, d->maxRows} : b);
 }
 
@@ -599,7 +555,7 @@ void Sheet::setAutoCalc(bool on)
         return;
     }
     d->autoCalc = on;
-    if (on && d->stale()) {
+    if (on && (d->pending() || d->anyStale)) {
         d->update();
         emit cellsChanged(CellRange{0, 0, d->maxCols, d->maxRows});
     }
@@ -619,14 +575,37 @@ quint64 Sheet::formulaEvaluations() const
 
 bool Sheet::saveToFile(const QString &path, QString *error) const
 {
-    return detail::saveSheetFile(*d, path, error);
+    return saveToFile(path, error, {});
+}
+
+bool Sheet::saveToFile(const QString &path, QString *error, const FileProgress &progress,
+                       FileDigest *digest) const
+{
+    detail::SheetFileDigest written;
+    if (!detail::saveSheetFile(*d, path, error, progress, &written)) {
+        return false;
+    }
+    if (digest) {
+        *digest = {written.size, written.checksum};
+    }
+    return true;
 }
 
 bool Sheet::loadFromFile(const QString &path, QString *error)
 {
+    return loadFromFile(path, error, {});
+}
+
+bool Sheet::loadFromFile(const QString &path, QString *error, const FileProgress &progress,
+                         FileDigest *digest)
+{
     detail::SheetData loaded;
-    if (!detail::loadSheetFile(path, &loaded, error)) {
+    detail::SheetFileDigest read;
+    if (!detail::loadSheetFile(path, &loaded, error, progress, &read)) {
         return false;
+    }
+    if (digest) {
+        *digest = {read.size, read.checksum};
     }
     loaded.autoCalc = d->autoCalc;
     loaded.invalidateAll();

@@ -35,6 +35,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -196,12 +198,28 @@ public:
     quint64 formulaEvaluations() const;
 
     // --- Files ---
+    // How far a long load or save is: `done` of `total` bytes. A load calls it on the thread that
+    // loads (between steps, so it may let the window repaint), a save on the thread that saves.
+    using FileProgress = std::function<void(qint64 done, qint64 total)>;
+    // What a file held when it was loaded or saved: its size and the checksum it ends with, a
+    // digest of its whole content (a file changed since has another, short of deliberate work).
+    struct FileDigest {
+        qint64 size = -1;
+        quint64 checksum = 0;
+        friend bool operator==(const FileDigest &, const FileDigest &) = default;
+    };
+
     // Writes the whole sheet (size, texts, formulas, cell types and settings, alignment, colours,
-    // hidden columns, widths) atomically. False with a message in `error` when it cannot.
+    // hidden columns, widths) atomically. False with a message in `error` when it cannot. It only
+    // reads the sheet: a copy (clone()) may be saved on another thread while the original changes.
     bool saveToFile(const QString &path, QString *error = nullptr) const;
+    bool saveToFile(const QString &path, QString *error, const FileProgress &progress,
+                    FileDigest *digest = nullptr) const;
     // Loads a sheet file. A truncated, damaged or foreign file returns false, sets `error`, and
     // leaves the sheet as it was. The format is described in docs/sheet-file-format.md.
     bool loadFromFile(const QString &path, QString *error = nullptr);
+    bool loadFromFile(const QString &path, QString *error, const FileProgress &progress,
+                      FileDigest *digest = nullptr);
 
 signals:
     // Texts or formats of `range` changed (values recalculated elsewhere are included).

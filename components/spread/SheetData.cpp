@@ -2,6 +2,8 @@
 
 #include "components/spread/CellText.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -10,10 +12,14 @@ namespace spread::detail {
 
 namespace {
 
-// Changed blocks kept one by one; beyond this many, the next recalculation computes everything.
+// Changed blocks kept one by one; beyond this many, every formula is taken as out of date.
 constexpr size_t kMaxChangedBlocks = 4096;
 // Formula cells written one by one into the dependency index; beyond this many it is built anew.
 constexpr int kMaxIndexEdits = 256;
+// A palette this long is cleared of the formats no slot uses before it grows further.
+constexpr size_t kPaletteTidyAt = 64;
+// Rows inserted inside a chunk in place when no more than this many; more split it.
+constexpr int kInsertInPlace = 64;
 
 } // namespace
 
@@ -50,49 +56,376 @@ quint32 FormulaTable::intern(std::shared_ptr<FormulaTemplate> t)
     return i;
 }
 
-// --- Chunks and columns ---
+// --- Chunks ---
 
 int Chunk::lowerBound(int offset) const
 {
     if (offset <= 0) {
         return 0;
     }
-    if (offset >= kChunkRows) {
-        return slotCount();
+    if (dense) {
+        return std::min(offset, slotCount());
     }
+    return int(std::lower_bound(offsets.begin(), offsets.end(), quint32(offset),
+                                [](quint16 a, quint32 b) { return a < b; }) -
+               offsets.begin());
+}
+
+int Chunk::slotFor(int offset, int span)
+{
     if (dense) {
         return offset;
     }
-    return int(std::lower_bound(offsets.begin(), offsets.end(), quint16(offset)) - offsets.begin());
-}
-
-Cell &Chunk::sparseCellFor(int offset)
-{
     const auto it = std::lower_bound(offsets.begin(), offsets.end(), quint16(offset));
-    const auto slot = size_t(it - offsets.begin());
+    const auto slot = quint32(it - offsets.begin());
     if (it != offsets.end() && *it == offset) {
-        return cells[slot];
+        return int(slot);
     }
-    if (cells.size() < size_t(kSparseCells)) {
+    if (offsets.size() < size_t(kSparseCells)) {
         offsets.insert(it, quint16(offset));
-        cells.insert(cells.begin() + qsizetype(slot), Cell{});
-        return cells[slot];
+        kinds.insert(slot, 1, 0);
+        const auto zero = quint32(std::find(palette.begin(), palette.end(), 0u) - palette.begin());
+        if (zero == palette.size()) {
+            palette.push_back(0);
+        }
+        formats.insert(slot, 1, zero);
+        aux.insert(slot, 1, 0);
+        if (!nums.empty()) {
+            nums.insert(nums.begin() + qsizetype(slot), 0.0);
+        }
+        return int(slot);
     }
     // Full enough that a slot for every row costs less than the list.
-    std::vector<Cell> all(kChunkRows);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        all[offsets[i]] = cells[i];
+    const auto n = size_t(span);
+    std::vector<quint32> k(n, 0);
+    std::vector<quint32> f(n, 0);
+    std::vector<quint32> a(n, 0);
+    std::vector<double> v(nums.empty() ? 0 : n, 0.0);
+    auto zero = quint32(std::find(palette.begin(), palette.end(), 0u) - palette.begin());
+    if (zero == palette.size()) {
+        palette.push_back(0);
     }
-    cells = std::move(all);
+    std::fill(f.begin(), f.end(), zero);
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        const quint16 at = offsets[i];
+        k[at] = kinds.at(quint32(i));
+        f[at] = formats.at(quint32(i));
+        a[at] = aux.at(quint32(i));
+        if (!v.empty()) {
+            v[at] = nums[i];
+        }
+    }
+    kinds.assign(k.data(), quint32(n));
+    formats.assign(f.data(), quint32(n));
+    aux.assign(a.data(), quint32(n));
+    nums = std::move(v);
     offsets = {};
     dense = true;
-    return cells[size_t(offset)];
+    return offset;
 }
 
-size_t Column::lowerBound(size_t index) const
+void Chunk::setFormat(int slot, quint32 format)
 {
-    const auto it = std::lower_bound(chunks.begin(), chunks.end(), index,
-                                     [](const Entry &e, size_t i) { return e.index < i; });
+    auto it = std::find(palette.begin(), palette.end(), format);
+    if (it == palette.end() && palette.size() >= kPaletteTidyAt) {
+        compactPalette();
+        it = std::find(palette.begin(), palette.end(), format);
+    }
+    if (it == palette.end()) {
+        palette.push_back(format);
+        it = palette.end() - 1;
+    }
+    formats.set(quint32(slot), quint32(it - palette.begin()));
+}
+
+void Chunk::setNum(int slot, double v)
+{
+    if (nums.empty()) {
+        if (v == 0) {
+            return;
+        }
+        nums.assign(size_t(slotCount()), 0.0);
+    }
+    nums[size_t(slot)] = v;
+}
+
+void Chunk::compactPalette()
+{
+    std::vector<quint32> used(palette.size(), 0);
+    for (quint32 s = 0; s < formats.size(); ++s) {
+        used[formats.at(s)] = 1;
+    }
+    std::vector<quint32> fresh;
+    std::vector<quint32> to(palette.size(), 0);
+    for (size_t i = 0; i < palette.size(); ++i) {
+        if (!used[i]) {
+            continue;
+        }
+        const auto at = std::find(fresh.begin(), fresh.end(), palette[i]);
+        to[i] = quint32(at - fresh.begin());
+        if (at == fresh.end()) {
+            fresh.push_back(palette[i]);
+        }
+    }
+    if (fresh.empty()) {
+        fresh.push_back(0);
+    }
+    std::vector<quint32> idx(formats.size());
+    for (quint32 s = 0; s < formats.size(); ++s) {
+        idx[s] = to[formats.at(s)];
+    }
+    formats.assign(idx.data(), quint32(idx.size()));
+    palette = std::move(fresh);
+}
+
+void Chunk::insertRows(int offset, int count)
+{
+    if (!dense) {
+        for (quint16 &o : offsets) {
+            if (o >= offset) {
+                o = quint16(o + count);
+            }
+        }
+        return;
+    }
+    auto zero = quint32(std::find(palette.begin(), palette.end(), 0u) - palette.begin());
+    if (zero == palette.size()) {
+        palette.push_back(0);
+    }
+    const auto at = quint32(offset);
+    kinds.insert(at, quint32(count), 0);
+    formats.insert(at, quint32(count), zero);
+    aux.insert(at, quint32(count), 0);
+    if (!nums.empty()) {
+        nums.insert(nums.begin() + offset, size_t(count), 0.0);
+    }
+}
+
+void Chunk::removeRows(int offset, int count)
+{
+    const int first = lowerBound(offset);
+    const int last = lowerBound(offset + count); // slots first..last-1 go
+    for (int s = first; s < last; ++s) {
+        const Kind k = kind(s);
+        if (k == Kind::Empty) {
+            continue;
+        }
+        --data;
+        if (isFormula(k)) {
+            --formulas;
+        } else if (isText(k)) {
+            garbage += storedTextSize(text(s));
+        }
+    }
+    const auto at = quint32(first);
+    const auto n = quint32(last - first);
+    kinds.erase(at, n);
+    formats.erase(at, n);
+    aux.erase(at, n);
+    if (!nums.empty()) {
+        nums.erase(nums.begin() + first, nums.begin() + last);
+    }
+    if (!dense) {
+        offsets.erase(offsets.begin() + first, offsets.begin() + last);
+        for (size_t i = size_t(first); i < offsets.size(); ++i) {
+            offsets[i] = quint16(offsets[i] - count);
+        }
+    }
+}
+
+void Chunk::compact()
+{
+    std::vector<char> fresh;
+    fresh.reserve(arena.size() - std::min<size_t>(garbage, arena.size()));
+    QHash<QByteArrayView, quint32> seen;
+    for (int s = 0; s < slotCount(); ++s) {
+        if (!isText(kind(s))) {
+            continue;
+        }
+        const TextRef t = text(s);
+        const QByteArrayView key(t.data, t.size);
+        const auto it = seen.constFind(key);
+        if (it != seen.constEnd()) {
+            aux.set(quint32(s), it.value());
+            continue;
+        }
+        const auto at = quint32(fresh.size());
+        appendTextHeader(fresh, t.size, t.ascii);
+        fresh.insert(fresh.end(), t.data, t.data + t.size);
+        aux.set(quint32(s), at);
+        seen.insert(key, at); // the view points into the old buffer, which stays until the end
+    }
+    arena = std::move(fresh);
+    garbage = 0;
+}
+
+// --- Building chunks ---
+
+void ChunkBuilder::start(int span, bool dense)
+{
+    m_span = span;
+    m_dense = dense;
+    m_cells = 0;
+    m_data = 0;
+    m_formulas = 0;
+    m_offsets.clear();
+    if (dense) {
+        // Slots no cell is given to are empty; the arrays of the chunk before are cleared only as
+        // far as it used them.
+        m_kinds.assign(size_t(span), 0);
+        m_formats.assign(size_t(span), 0);
+        if (m_anyAux || m_aux.size() < size_t(span)) {
+            m_aux.assign(size_t(span), 0);
+        }
+        if (m_anyNumber || m_nums.size() < size_t(span)) {
+            m_nums.assign(size_t(span), 0.0);
+        }
+    } else {
+        m_kinds.clear();
+        m_formats.clear();
+        m_aux.clear();
+        m_nums.clear();
+    }
+    m_anyNumber = false;
+    m_anyAux = false;
+    m_used = 0;
+    if (m_texts > 0 || m_seen.empty()) {
+        m_seen.assign(2048, 0);
+    }
+    m_texts = 0;
+    m_repeats = 0;
+    m_interning = true;
+}
+
+quint32 ChunkBuilder::appendText(const TextRef &text)
+{
+    const auto headerAt = quint32(m_used);
+    quint32 header = (text.size << 1) | (text.ascii ? 1 : 0);
+    char *p = grow(size_t(varintBytes(header)) + text.size);
+    while (header >= 0x80) {
+        *p++ = char((header & 0x7F) | 0x80);
+        header >>= 7;
+    }
+    *p++ = char(header);
+    if (text.size > 0) {
+        std::memcpy(p, text.data, text.size);
+    }
+    return internLast(headerAt);
+}
+
+// The text just appended at `headerAt`: when the chunk holds the same text already, that one's
+// place (and the new bytes go again).
+quint32 ChunkBuilder::internLast(quint32 headerAt)
+{
+    if (!m_interning) {
+        return headerAt;
+    }
+    const char *p = m_arena.get() + headerAt;
+    const size_t n = m_used - headerAt;
+    quint64 h = 0x9E3779B97F4A7C15ULL ^ n;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, p + i, n - i);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 31;
+    const size_t mask = m_seen.size() - 1;
+    for (size_t probe = h & mask;; probe = (probe + 1) & mask) {
+        const quint32 entry = m_seen[probe];
+        if (entry == 0) {
+            if (m_texts < int(m_seen.size() / 2)) {
+                m_seen[probe] = headerAt + 1;
+                ++m_texts;
+            }
+            break;
+        }
+        const quint32 at = entry - 1;
+        if (at + n <= headerAt && std::memcmp(m_arena.get() + at, p, n) == 0) {
+            m_used = headerAt;
+            ++m_repeats;
+            return at;
+        }
+    }
+    // Columns of different texts (part numbers, descriptions) are not worth the search.
+    if (m_texts + m_repeats == 128 && m_repeats < 64) {
+        m_interning = false;
+    }
+    return headerAt;
+}
+
+void ChunkBuilder::addCell(int offset, const Chunk &from, int slot)
+{
+    const Cell c = from.cell(slot);
+    switch (c.kind()) {
+    case Kind::Empty: addEmpty(offset, c.format()); break;
+    case Kind::Number: addNumber(offset, c.format(), c.num); break;
+    case Kind::Text:
+    case Kind::TextNumber: addText(offset, c.format(), from.text(slot), c.kind(), c.num); break;
+    case Kind::Formula:
+    case Kind::FormulaError: addFormula(offset, c.format(), c.aux, c.num, c.kind()); break;
+    }
+}
+
+std::shared_ptr<Chunk> ChunkBuilder::finish()
+{
+    if (m_cells == 0) {
+        return nullptr;
+    }
+    auto ch = std::make_shared<Chunk>();
+    ch->dense = m_dense;
+    const auto n = quint32(m_dense ? size_t(m_span) : m_offsets.size());
+    if (!m_dense) {
+        ch->offsets = m_offsets;
+    }
+    ch->kinds.assign(m_kinds.data(), n);
+    // The formats as a palette: most chunks use one or two.
+    ch->palette.clear();
+    for (quint32 i = 0; i < n; ++i) {
+        const quint32 f = m_formats[i];
+        quint32 p = 0;
+        while (p < ch->palette.size() && ch->palette[p] != f) {
+            ++p;
+        }
+        if (p == ch->palette.size()) {
+            if (p >= kPaletteTidyAt * 4) {
+                // Many formats: a map finds them faster than the list.
+                QHash<quint32, quint32> index;
+                for (quint32 k = 0; k < ch->palette.size(); ++k) {
+                    index.insert(ch->palette[k], k);
+                }
+                for (quint32 k = i; k < n; ++k) {
+                    auto it = index.find(m_formats[k]);
+                    if (it == index.end()) {
+                        it = index.insert(m_formats[k], quint32(ch->palette.size()));
+                        ch->palette.push_back(m_formats[k]);
+                    }
+                    m_formats[k] = it.value();
+                }
+                break;
+            }
+            ch->palette.push_back(f);
+        }
+        m_formats[i] = p;
+    }
+    ch->formats.assign(m_formats.data(), n);
+    ch->aux.assign(m_aux.data(), n);
+    if (m_anyNumber) {
+        ch->nums.assign(m_nums.begin(), m_nums.begin() + n);
+    }
+    ch->arena.assign(m_arena.get(), m_arena.get() + m_used);
+    ch->data = m_data;
+    ch->formulas = m_formulas;
+    return ch;
+}
+
+size_t Column::lowerBound(int row) const
+{
+    const auto it = std::lower_bound(chunks.begin(), chunks.end(), row,
+                                     [](const Entry &e, int r) { return e.end() <= r; });
     return size_t(it - chunks.begin());
 }
 
@@ -112,112 +445,133 @@ void DependencyIndex::addTemplate(quint32 id, const FormulaTemplate &t)
 
 // --- Cells ---
 
-QStringView SheetData::textOf(int col, int row) const
+TextRef SheetData::textOf(int col, int row) const
 {
-    const Chunk *ch = chunk(col, row);
-    if (!ch) {
+    const Column::Entry *e = entry(col, row);
+    if (!e) {
         return {};
     }
-    const int slot = ch->find(row & kChunkMask);
-    if (slot < 0) {
-        return {};
-    }
-    const Cell &c = ch->cells[size_t(slot)];
-    return isText(c.kind()) ? ch->textOf(c) : QStringView();
+    const int slot = e->chunk->find(row - e->first);
+    return slot >= 0 && isText(e->chunk->kind(slot)) ? e->chunk->text(slot) : TextRef{};
 }
 
-Chunk &SheetData::writableChunk(int col, int row, bool dense)
+Chunk &SheetData::writable(Column::Entry &e)
+{
+    if (e.chunk.use_count() > 1) {
+        e.chunk = std::make_shared<Chunk>(*e.chunk);
+    } else {
+        // A copy on another thread (a file being written) has let go of it: what it read is done.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *e.chunk;
+}
+
+Column::Entry &SheetData::writableEntry(int col, int row, bool dense)
 {
     Column &column = columns[size_t(col)];
-    const size_t index = size_t(row) >> kChunkShift;
-    const int p = column.position(index);
+    int p = column.position(row);
     if (p < 0) {
-        const size_t at = column.lowerBound(index);
-        auto chunk = std::make_shared<Chunk>();
-        if (dense) {
-            chunk->cells.resize(kChunkRows);
-            chunk->dense = true;
+        const size_t at = column.lowerBound(row);
+        // The new chunk covers the rows of `row`'s block of kChunkRows that no other chunk covers.
+        int first = row & ~kChunkMask;
+        int end = first + kChunkRows;
+        if (at > 0) {
+            first = std::max(first, column.chunks[at - 1].end());
         }
-        column.chunks.insert(column.chunks.begin() + qsizetype(at), {quint32(index), std::move(chunk)});
+        if (at < column.chunks.size()) {
+            end = std::min(end, column.chunks[at].first);
+        }
+        end = std::max(std::min(end, maxRows + 1), row + 1);
+        Column::Entry e;
+        e.first = first;
+        e.span = end - first;
+        e.chunk = std::make_shared<Chunk>();
+        if (dense) {
+            e.chunk->dense = true;
+            e.chunk->kinds = PackedArray(quint32(e.span), 0);
+            e.chunk->formats = PackedArray(quint32(e.span), 0);
+            e.chunk->aux = PackedArray(quint32(e.span), 0);
+        }
+        column.chunks.insert(column.chunks.begin() + qsizetype(at), std::move(e));
         noteColumnUsed(col);
-        return *column.chunks[at].chunk;
+        p = int(at);
     }
-    auto &chunk = column.chunks[size_t(p)].chunk;
-    if (chunk.use_count() > 1) {
-        chunk = std::make_shared<Chunk>(*chunk);
-    }
-    return *chunk;
+    Column::Entry &e = column.chunks[size_t(p)];
+    writable(e);
+    return e;
 }
 
-void SheetData::releaseContent(Chunk &ch, Cell &c)
+void SheetData::releaseContent(Chunk &ch, int slot)
 {
-    const Kind old = c.kind();
+    const Kind old = ch.kind(slot);
     if (old == Kind::Empty) {
         return;
     }
     if (isText(old)) {
-        ch.garbage += quint32(ch.textOf(c).size()) + 2;
+        ch.garbage += storedTextSize(ch.text(slot));
     }
     if (isFormula(old)) {
         --ch.formulas;
         --formulaCount;
     }
     --ch.data;
-    c.num = 0;
-    c.aux = 0;
-    c.setKind(Kind::Empty);
+    ch.kinds.set(quint32(slot), 0);
+    ch.aux.set(quint32(slot), 0);
+    ch.setNum(slot, 0);
 }
 
-void SheetData::compact(Chunk &ch)
+void SheetData::setContent(Chunk &ch, int slot, Kind kind, double num, quint32 aux, QStringView text)
 {
-    std::vector<char16_t> fresh;
-    fresh.reserve(ch.arena.size() - ch.garbage);
-    for (Cell &c : ch.cells) {
-        if (isText(c.kind())) {
-            const char16_t *p = ch.arena.data() + c.aux;
-            const size_t len = size_t(p[0]) | (size_t(p[1]) << 16);
-            c.aux = quint32(fresh.size());
-            fresh.insert(fresh.end(), p, p + len + 2);
-        }
+    if (!isText(kind)) {
+        setStoredContent(ch, slot, kind, num, aux, {});
+        return;
     }
-    ch.arena = std::move(fresh);
-    ch.garbage = 0;
+    const auto len = std::min<qsizetype>(text.size(), kMaxTextLength);
+    thread_local std::vector<char> bytes;
+    bytes.resize(size_t(maxText8Size(len)));
+    const qsizetype size = encodeText8(text.utf16(), len, bytes.data());
+    setStoredContent(ch, slot, kind, num, aux,
+                     TextRef{bytes.data(), quint32(size), isAscii(text.utf16(), len)});
 }
 
-void SheetData::setContent(Chunk &ch, Cell &c, Kind kind, double num, quint32 aux, QStringView text)
+void SheetData::setStoredContent(Chunk &ch, int slot, Kind kind, double num, quint32 aux, const TextRef &text)
 {
-    if (isText(kind) && ch.garbage > 4096 && ch.garbage * 2 > ch.arena.size()) {
-        compact(ch); // before this cell becomes a text cell again
-    }
-    c.num = num;
-    c.aux = aux;
-    c.setKind(kind);
+    ch.kinds.set(quint32(slot), quint32(kind));
+    ch.setNum(slot, num);
     ++ch.data;
     if (isFormula(kind)) {
+        ch.aux.set(quint32(slot), aux);
         ++ch.formulas;
         ++formulaCount;
     } else if (isText(kind)) {
-        const auto len = quint32(std::min<qsizetype>(text.size(), kMaxTextLength));
-        c.aux = quint32(ch.arena.size());
-        ch.arena.push_back(char16_t(len & 0xFFFF));
-        ch.arena.push_back(char16_t(len >> 16));
-        ch.arena.insert(ch.arena.end(), text.utf16(), text.utf16() + len);
+        if ((ch.garbage > 4096 && ch.garbage * 2 > ch.arena.size()) ||
+            ch.arena.size() + text.size > quint32(0x7FFFFFF0)) {
+            ch.compact();
+        }
+        ch.aux.set(quint32(slot), quint32(ch.arena.size()));
+        appendTextHeader(ch.arena, text.size, text.ascii);
+        ch.arena.insert(ch.arena.end(), text.data, text.data + text.size);
+    } else {
+        ch.aux.set(quint32(slot), aux);
     }
 }
 
 void SheetData::putContent(int col, int row, Kind kind, double num, quint32 aux, QStringView text)
 {
-    const Cell &current = cell(col, row);
+    const Cell current = cell(col, row);
     if (kind == Kind::Empty && current.kind() == Kind::Empty) {
         return;
     }
     const bool wasFormula = isFormula(current.kind());
     const quint32 oldTemplate = current.aux;
-    Chunk &ch = writableChunk(col, row);
-    Cell &c = ch.cellFor(row & kChunkMask);
-    releaseContent(ch, c);
+    Column::Entry &e = writableEntry(col, row);
+    Chunk &ch = *e.chunk;
+    const int slot = ch.slotFor(row - e.first, e.span);
+    releaseContent(ch, slot);
+    e.clearStale(row - e.first);
+    noteChanged(col, row);
     if (kind != Kind::Empty) {
-        setContent(ch, c, kind, num, aux, text);
+        setContent(ch, slot, kind, num, aux, text);
     }
     if (deps && (wasFormula || isFormula(kind)) && !(wasFormula && isFormula(kind) && oldTemplate == aux)) {
         formulaMoved(col, row, wasFormula ? &oldTemplate : nullptr, isFormula(kind) ? &aux : nullptr);
@@ -263,7 +617,9 @@ void SheetData::putFormat(int col, int row, quint32 format)
     if (cell(col, row).format() == format) {
         return;
     }
-    writableChunk(col, row).cellFor(row & kChunkMask).setFormat(format);
+    Column::Entry &e = writableEntry(col, row);
+    const int slot = e.chunk->slotFor(row - e.first, e.span);
+    e.chunk->setFormat(slot, format);
 }
 
 void SheetData::putCell(int col, int row, const Cell &src, QStringView text)
@@ -279,41 +635,155 @@ void SheetData::putText(int col, int row, QStringView text)
     putContent(col, row, kind, v, 0, text);
 }
 
+void SheetData::putNew(int col, int row, Kind kind, double num, quint32 aux, QStringView text, quint32 format,
+                       bool dense)
+{
+    Column::Entry &e = writableEntry(col, row, dense);
+    Chunk &ch = *e.chunk;
+    const int slot = ch.slotFor(row - e.first, e.span);
+    ch.setFormat(slot, format);
+    e.clearStale(row - e.first);
+    noteChanged(col, row);
+    if (kind != Kind::Empty) {
+        setContent(ch, slot, kind, num, aux, text);
+    }
+}
+
+void SheetData::putStored(int col, int row, const Cell &c, const TextRef &text)
+{
+    Column::Entry &e = writableEntry(col, row);
+    Chunk &ch = *e.chunk;
+    const int slot = ch.slotFor(row - e.first, e.span);
+    releaseContent(ch, slot);
+    ch.setFormat(slot, c.format());
+    e.clearStale(row - e.first);
+    noteChanged(col, row);
+    if (c.kind() != Kind::Empty) {
+        setStoredContent(ch, slot, c.kind(), c.num, c.aux, text);
+    }
+}
+
+namespace {
+
+// Whether a chunk holds nothing at all: no content, and only the default format.
+bool blank(const Chunk &ch)
+{
+    return ch.data == 0 &&
+           std::all_of(ch.palette.begin(), ch.palette.end(), [](quint32 f) { return f == 0; });
+}
+
+} // namespace
+
 void SheetData::clearBlock(const CellRange &b, bool formatsToo)
 {
     forUsedColumns(b.col1, b.col2, [&](int c) {
         Column &column = columns[size_t(c)];
-        const auto lastIndex = size_t(b.row2) >> kChunkShift;
         bool dropped = false;
-        for (size_t p = column.lowerBound(size_t(b.row1) >> kChunkShift);
-             p < column.chunks.size() && column.chunks[p].index <= lastIndex; ++p) {
-            const int base = int(column.chunks[p].index) << kChunkShift;
-            if (formatsToo && base >= b.row1 && base + kChunkRows - 1 <= b.row2) {
+        for (size_t p = column.lowerBound(b.row1);
+             p < column.chunks.size() && column.chunks[p].first <= b.row2; ++p) {
+            Column::Entry &e = column.chunks[p];
+            if (formatsToo && e.first >= b.row1 && e.end() - 1 <= b.row2) {
                 // Wholly inside: the chunk goes.
-                if (const quint32 n = column.chunks[p].chunk->formulas) {
+                if (const quint32 n = e.chunk->formulas) {
                     formulaCount -= n;
                     deps.reset();
                 }
-                column.chunks[p].chunk.reset();
+                noteChanged(c, e.first);
+                e.chunk.reset();
                 dropped = true;
                 continue;
             }
-            for (int s = column.chunks[p].chunk->lowerBound(b.row1 - base);
-                 s < column.chunks[p].chunk->slotCount(); ++s) {
-                const int row = base + column.chunks[p].chunk->offsetOf(s);
+            Chunk *w = nullptr;
+            for (int s = e.chunk->lowerBound(b.row1 - e.first); s < e.chunk->slotCount(); ++s) {
+                const int row = e.first + e.chunk->offsetOf(s);
                 if (row > b.row2) {
                     break;
                 }
-                putContent(c, row, Kind::Empty, 0, 0, {});
-                if (formatsToo) {
-                    putFormat(c, row, 0);
+                const Kind k = e.chunk->kind(s);
+                if (k != Kind::Empty) {
+                    noteChanged(c, row);
+                    w = w ? w : &writable(e);
+                    const quint32 templ = w->auxOf(s);
+                    releaseContent(*w, s);
+                    e.clearStale(row - e.first);
+                    if (deps && isFormula(k)) {
+                        formulaMoved(c, row, &templ, nullptr);
+                    }
                 }
+                if (formatsToo && e.chunk->format(s) != 0) {
+                    w = w ? w : &writable(e);
+                    w->setFormat(s, 0);
+                }
+            }
+            if (w && blank(*w)) {
+                e.chunk.reset();
+                dropped = true;
             }
         }
         if (dropped) {
             std::erase_if(column.chunks, [](const Column::Entry &e) { return !e.chunk; });
         }
     });
+}
+
+void SheetData::mapChunkFormats(Column::Entry &e, int row1, int row2, const std::vector<quint32> &remap)
+{
+    const auto to = [&remap](quint32 f) { return f < remap.size() && remap[f] != ~0u ? remap[f] : f; };
+    const Chunk &ro = *e.chunk;
+    const bool whole = row1 <= e.first && row2 >= e.end() - 1;
+    if (whole) {
+        std::vector<quint32> palette = ro.palette;
+        std::transform(palette.begin(), palette.end(), palette.begin(), to);
+        if (palette != ro.palette) {
+            writable(e).palette = std::move(palette);
+        }
+    } else {
+        for (int s = ro.lowerBound(row1 - e.first); s < e.chunk->slotCount(); ++s) {
+            if (e.first + e.chunk->offsetOf(s) > row2) {
+                break;
+            }
+            const quint32 f = e.chunk->format(s);
+            if (to(f) != f) {
+                writable(e).setFormat(s, to(f));
+            }
+        }
+    }
+    // The rows a sparse chunk stores nothing for hold the default format. (Once the chunk keeps
+    // every row, those rows are its slots of the default format: the ones mapped above hold
+    // to(0) already.)
+    if (!e.chunk->dense && to(0) != 0) {
+        for (int r = std::max(row1, e.first); r <= std::min(row2, e.end() - 1); ++r) {
+            Chunk &w = writable(e);
+            int slot = w.find(r - e.first);
+            if (slot < 0) {
+                slot = w.slotFor(r - e.first, e.span);
+            }
+            if (w.format(slot) == 0) {
+                w.setFormat(slot, to(0));
+            }
+        }
+    }
+}
+
+void SheetData::fillFormat(int col, int row1, int row2, quint32 format)
+{
+    Column &column = columns[size_t(col)];
+    size_t at = column.lowerBound(row1);
+    for (int r = row1; r <= row2;) {
+        const int end = std::min((r & ~kChunkMask) + kChunkRows, row2 + 1);
+        Column::Entry e;
+        e.first = r;
+        e.span = end - r;
+        e.chunk = std::make_shared<Chunk>();
+        e.chunk->dense = true;
+        e.chunk->kinds = PackedArray(quint32(e.span), 0);
+        e.chunk->palette = {format};
+        e.chunk->formats = PackedArray(quint32(e.span), 0);
+        e.chunk->aux = PackedArray(quint32(e.span), 0);
+        column.chunks.insert(column.chunks.begin() + qsizetype(at++), std::move(e));
+        r = end;
+    }
+    noteColumnUsed(col);
 }
 
 void SheetData::resize(int cols, int rows)
@@ -334,10 +804,14 @@ void SheetData::resize(int cols, int rows)
     if (fresh) {
         colInfo[0].width = kDefaultRowHeaderWidth;
     }
+    const bool fewerColumns = cols < maxCols;
     maxCols = cols;
     maxRows = rows;
     rebuildUsedColumns();
-    invalidateAll();
+    if (fewerColumns) {
+        deps.reset();
+    }
+    invalidateValues();
 }
 
 void SheetData::rebuildUsedColumns()
@@ -350,37 +824,211 @@ void SheetData::rebuildUsedColumns()
     }
 }
 
-void SheetData::moveRows(int col, int first, int last, const std::function<int(int)> &to)
+// --- Moving rows ---
+
+void SheetData::split(int col, size_t p, int row)
 {
-    struct Moved {
-        int row;
-        Cell cell;
-        size_t textAt;
-        size_t textLen;
-    };
-    std::vector<Moved> moved;
-    std::vector<char16_t> texts;
-    forSlots(col, first, last, [&](int row, const Chunk &ch, int, int s) {
-        const Cell &cell = ch.cells[size_t(s)];
-        const int dest = isStored(cell) ? to(row) : -1;
-        if (dest >= 0) {
-            Moved m{dest, cell, texts.size(), 0};
-            if (isText(cell.kind())) {
-                const QStringView t = ch.textOf(cell);
-                m.textLen = size_t(t.size());
-                texts.insert(texts.end(), t.utf16(), t.utf16() + t.size());
-            }
-            moved.push_back(m);
+    Column &column = columns[size_t(col)];
+    const Column::Entry old = std::move(column.chunks[p]);
+    const Chunk &ch = *old.chunk;
+    const int cut = row - old.first;
+    ChunkBuilder builder;
+    std::vector<Column::Entry> parts;
+    for (const auto &[from, to] : {std::pair{0, cut}, std::pair{cut, old.span}}) {
+        builder.start(to - from, ch.dense);
+        for (int s = ch.lowerBound(from); s < ch.slotCount() && ch.offsetOf(s) < to; ++s) {
+            builder.addCell(ch.offsetOf(s) - from, ch, s);
         }
-        return true;
-    });
-    deps.reset(); // formulas change places
-    clearBlock(CellRange{col, first, col, last}, true);
-    const bool dense = isDense(qint64(moved.size()), last - first + 1);
-    for (const Moved &m : moved) {
-        putNew(col, m.row, m.cell.kind(), m.cell.num, m.cell.aux,
-               QStringView(texts.data() + m.textAt, qsizetype(m.textLen)), m.cell.format(), dense);
+        if (auto made = builder.finish()) {
+            Column::Entry e;
+            e.first = old.first + from;
+            e.span = to - from;
+            e.chunk = std::move(made);
+            parts.push_back(std::move(e));
+        }
     }
+    column.chunks.erase(column.chunks.begin() + qsizetype(p));
+    column.chunks.insert(column.chunks.begin() + qsizetype(p), std::make_move_iterator(parts.begin()),
+                         std::make_move_iterator(parts.end()));
+}
+
+void SheetData::truncate(int col)
+{
+    Column &column = columns[size_t(col)];
+    while (!column.chunks.empty() && column.chunks.back().first > maxRows) {
+        formulaCount -= column.chunks.back().chunk->formulas;
+        column.chunks.pop_back();
+    }
+    if (!column.chunks.empty() && column.chunks.back().end() > maxRows + 1) {
+        Column::Entry &e = column.chunks.back();
+        const int keep = maxRows + 1 - e.first;
+        Chunk &ch = writable(e);
+        const quint32 before = ch.formulas;
+        ch.removeRows(keep, e.span - keep);
+        formulaCount -= before - ch.formulas;
+        e.span = keep;
+        e.stale.clear();
+    }
+}
+
+void SheetData::insertRows(int col, int row, int count)
+{
+    noteChanged(col, row);
+    Column &column = columns[size_t(col)];
+    size_t p = column.lowerBound(row);
+    if (p < column.chunks.size() && column.chunks[p].first < row) {
+        Column::Entry &e = column.chunks[p];
+        if (count <= kInsertInPlace && e.span + count <= kMaxChunkSpan) {
+            writable(e).insertRows(row - e.first, count);
+            e.span += count;
+            e.stale.clear();
+        } else {
+            split(col, p, row);
+        }
+        p = column.lowerBound(row);
+        if (p < column.chunks.size() && column.chunks[p].first < row) {
+            ++p; // the chunk that grew keeps its first row
+        }
+    }
+    for (; p < column.chunks.size(); ++p) {
+        column.chunks[p].first += count;
+    }
+    truncate(col);
+}
+
+void SheetData::removeRows(int col, int row, int count)
+{
+    noteChanged(col, row);
+    Column &column = columns[size_t(col)];
+    const int end = row + count;
+    bool dropped = false;
+    for (size_t p = column.lowerBound(row); p < column.chunks.size(); ++p) {
+        Column::Entry &e = column.chunks[p];
+        if (e.first >= end) {
+            e.first -= count;
+            continue;
+        }
+        const int a = std::max(row, e.first);
+        const int b = std::min(end, e.end());
+        if (a == e.first && b == e.end()) {
+            formulaCount -= e.chunk->formulas;
+            e.chunk.reset();
+            dropped = true;
+            continue;
+        }
+        Chunk &ch = writable(e);
+        const quint32 before = ch.formulas;
+        ch.removeRows(a - e.first, b - a);
+        formulaCount -= before - ch.formulas;
+        e.span -= b - a;
+        e.first = std::min(e.first, row);
+        e.stale.clear();
+    }
+    if (dropped) {
+        std::erase_if(column.chunks, [](const Column::Entry &e) { return !e.chunk; });
+    }
+}
+
+void SheetData::moveRow(int col, int from, int to)
+{
+    if (from == to) {
+        return;
+    }
+    const Cell c = cell(col, from);
+    std::string bytes;
+    TextRef text;
+    if (isText(c.kind())) {
+        const TextRef t = textOf(col, from);
+        bytes.assign(t.data, t.size);
+        text = TextRef{bytes.data(), t.size, t.ascii};
+    }
+    removeRows(col, from, 1);
+    insertRows(col, to, 1);
+    if (isStored(c)) {
+        putStored(col, to, c, text);
+    }
+}
+
+void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint32> &order)
+{
+    noteChanged(col, row1);
+    Column &column = columns[size_t(col)];
+    size_t p = column.lowerBound(row1);
+    if (p < column.chunks.size() && column.chunks[p].first < row1) {
+        split(col, p, row1);
+    }
+    p = column.lowerBound(row2 + 1);
+    if (p < column.chunks.size() && column.chunks[p].first <= row2) {
+        split(col, p, row2 + 1);
+    }
+    const size_t from = column.lowerBound(row1);
+    const size_t to = column.lowerBound(row2 + 1);
+    if (from == to) {
+        return; // nothing stored: nothing moves
+    }
+    // The chunks of the rows are the source of the new ones.
+    std::vector<Column::Entry> source(std::make_move_iterator(column.chunks.begin() + qsizetype(from)),
+                                      std::make_move_iterator(column.chunks.begin() + qsizetype(to)));
+    column.chunks.erase(column.chunks.begin() + qsizetype(from), column.chunks.begin() + qsizetype(to));
+    qint64 slotTotal = 0;
+    for (const Column::Entry &e : source) {
+        slotTotal += e.chunk->slotCount();
+    }
+    const bool dense = isDense(slotTotal, qint64(row2) - row1 + 1);
+    // Where to look for a row: the first source chunk ending after the start of its block.
+    const int rows = row2 - row1 + 1;
+    std::vector<quint32> start(size_t(rows >> kChunkShift) + 1);
+    for (size_t k = 0, i = 0; k < start.size(); ++k) {
+        const int r = row1 + int(k << kChunkShift);
+        while (i < source.size() && source[i].end() <= r) {
+            ++i;
+        }
+        start[k] = quint32(i);
+    }
+    // The new chunks follow the grid of kChunkRows rows.
+    std::vector<std::pair<int, int>> blocks;
+    for (int r = row1; r <= row2;) {
+        const int end = std::min((r & ~kChunkMask) + kChunkRows, row2 + 1);
+        blocks.emplace_back(r, end);
+        r = end;
+    }
+    std::vector<std::shared_ptr<Chunk>> made(blocks.size());
+    parallelFor(blocks.size(), qint64(rows) * 4, [&](size_t b0, size_t b1) {
+        ChunkBuilder builder;
+        for (size_t b = b0; b < b1; ++b) {
+            const auto [first, end] = blocks[b];
+            builder.start(end - first, dense);
+            for (int r = first; r < end; ++r) {
+                const int src = row1 + int(order[size_t(r - row1)]);
+                size_t i = start[size_t(src - row1) >> kChunkShift];
+                while (i < source.size() && source[i].end() <= src) {
+                    ++i;
+                }
+                if (i == source.size() || source[i].first > src) {
+                    continue; // no chunk holds the row: it is empty
+                }
+                const Column::Entry &e = source[i];
+                const int slot = e.chunk->find(src - e.first);
+                if (slot >= 0 && e.chunk->stored(slot)) {
+                    builder.addCell(r - first, *e.chunk, slot);
+                }
+            }
+            made[b] = builder.finish();
+        }
+    });
+    std::vector<Column::Entry> fresh;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        if (made[b]) {
+            Column::Entry e;
+            e.first = blocks[b].first;
+            e.span = blocks[b].second - blocks[b].first;
+            e.chunk = std::move(made[b]);
+            fresh.push_back(std::move(e));
+        }
+    }
+    source.clear(); // the old cells go before the column takes the new ones
+    column.chunks.insert(column.chunks.begin() + qsizetype(from), std::make_move_iterator(fresh.begin()),
+                         std::make_move_iterator(fresh.end()));
 }
 
 bool SheetData::rowsHoldData(int col1, int col2, int row1, int row2) const
@@ -388,7 +1036,7 @@ bool SheetData::rowsHoldData(int col1, int col2, int row1, int row2) const
     bool found = false;
     forUsedColumns(col1, col2, [&](int c) {
         found = found || !forSlots(c, row1, std::min(row2, maxRows), [](int, const Chunk &ch, int, int s) {
-                    return ch.cells[size_t(s)].kind() == Kind::Empty;
+                    return ch.kind(s) == Kind::Empty;
                 });
     });
     return found;
@@ -401,16 +1049,19 @@ int SheetData::lastStoredRow(int col1, int col2, int row1, int row2) const
     int last = -1;
     forUsedColumns(col1, col2, [&](int c) {
         const Column &column = columns[size_t(c)];
-        const size_t firstPos = column.lowerBound(size_t(std::max(row1, last + 1)) >> kChunkShift);
-        for (size_t p = column.lowerBound((size_t(row2) >> kChunkShift) + 1); p-- > firstPos;) {
-            const Chunk &ch = *column.chunks[p].chunk;
-            const int base = int(column.chunks[p].index) << kChunkShift;
-            for (int s = ch.lowerBound(row2 - base + 1); s-- > 0;) {
-                const int row = base + ch.offsetOf(s);
+        const size_t firstPos = column.lowerBound(std::max(row1, last + 1));
+        for (size_t p = column.lowerBound(row2 + 1) + 1; p-- > firstPos;) {
+            if (p >= column.chunks.size()) {
+                continue;
+            }
+            const Column::Entry &e = column.chunks[p];
+            const Chunk &ch = *e.chunk;
+            for (int s = ch.lowerBound(row2 - e.first + 1); s-- > 0;) {
+                const int row = e.first + ch.offsetOf(s);
                 if (row < row1 || row <= last) {
                     break;
                 }
-                if (isStored(ch.cells[size_t(s)])) {
+                if (ch.stored(s)) {
                     last = row;
                     return;
                 }
@@ -426,20 +1077,20 @@ int SheetData::lastDataRow() const
     forUsedColumns(1, maxCols, [&](int c) {
         const auto &chunks = columns[size_t(c)].chunks;
         for (size_t p = chunks.size(); p-- > 0;) {
-            const Chunk &ch = *chunks[p].chunk;
-            const int base = int(chunks[p].index) << kChunkShift;
-            if (base + kChunkRows - 1 <= last) {
+            const Column::Entry &e = chunks[p];
+            const Chunk &ch = *e.chunk;
+            if (e.end() - 1 <= last) {
                 return;
             }
             if (ch.data == 0) {
                 continue;
             }
             for (int s = ch.slotCount(); s-- > 0;) {
-                const int row = base + ch.offsetOf(s);
+                const int row = e.first + ch.offsetOf(s);
                 if (row <= last || row < 1) {
                     break;
                 }
-                if (ch.cells[size_t(s)].kind() != Kind::Empty) {
+                if (row <= maxRows && ch.kind(s) != Kind::Empty) {
                     last = row;
                     return;
                 }
@@ -471,7 +1122,7 @@ QString SheetData::numberText(const Format &f, double value) const
 
 QString SheetData::displayText(int col, int row) const
 {
-    const Cell &c = cell(col, row);
+    const Cell c = cell(col, row);
     switch (c.kind()) {
     case Kind::Empty: return {};
     case Kind::Text: return textOf(col, row).toString();
@@ -490,14 +1141,50 @@ QString SheetData::displayText(int col, int row) const
 
 void SheetData::invalidateAll()
 {
-    recalcAllNeeded = true;
-    changed.clear();
     deps.reset();
+    invalidateValues();
+}
+
+void SheetData::shiftDependencies(int row, int count)
+{
+    if (!deps || count == 0) {
+        return;
+    }
+    DependencyIndex &ix = writableDeps();
+    for (std::vector<quint64> &cells : ix.cellsOf) {
+        // Every column moves alike, so each column's cells stay in row order.
+        size_t out = 0;
+        for (const quint64 at : cells) {
+            const int r = int(quint32(at));
+            if (r < row) {
+                cells[out++] = at;
+            } else if (count > 0 || r >= row - count) {
+                cells[out++] = DependencyIndex::pack(int(at >> 32), r + count);
+            } // else its row was deleted
+        }
+        cells.resize(out);
+    }
+}
+
+void SheetData::invalidateValues()
+{
+    changed.clear();
+    anyStale = false;
+    for (Column &column : columns) {
+        for (Column::Entry &e : column.chunks) {
+            if (e.chunk->formulas > 0) {
+                e.stale.assign((size_t(e.span) + 63) / 64, ~quint64(0));
+                anyStale = true;
+            } else {
+                e.stale.clear();
+            }
+        }
+    }
 }
 
 void SheetData::contentChanged(const CellRange &block)
 {
-    if (recalcAllNeeded || formulaCount == 0) {
+    if (formulaCount == 0) {
         return; // a formula written later is itself a change
     }
     if (changed.size() >= kMaxChangedBlocks) {
@@ -517,11 +1204,9 @@ void SheetData::buildDeps()
             if (ch.formulas == 0) {
                 continue;
             }
-            const int base = int(e.index) << kChunkShift;
             for (int s = 0; s < ch.slotCount(); ++s) {
-                const Cell &cell = ch.cells[size_t(s)];
-                if (isFormula(cell.kind())) {
-                    ix->cellsOf[cell.aux].push_back(DependencyIndex::pack(c, base + ch.offsetOf(s)));
+                if (isFormula(ch.kind(s))) {
+                    ix->cellsOf[ch.auxOf(s)].push_back(DependencyIndex::pack(c, e.first + ch.offsetOf(s)));
                 }
             }
         }
@@ -540,8 +1225,6 @@ struct Value {
     double v = 0;
     bool err = false;
 };
-
-enum State : quint8 { Pending = 0, Running = 1, Done = 2 };
 
 // Ranges at least this large are summed once per recalculation, however many formulas read them.
 constexpr qint64 kRememberedRangeArea = 64;
@@ -590,51 +1273,58 @@ bool readerSpan(int a, bool aAbs, int b, bool bAbs, int w1, int w2, int size, in
     return *lo <= *hi;
 }
 
-// Computes formulas, each after the formulas it reads: every formula of the sheet (runAll), or
-// those that can be reached from changed blocks (runChanged). A formula that reads itself through
-// a chain of formulas (a cycle), divides by zero, overflows or reads outside the sheet gets the
-// error value; formulas reading an error value get it too. The order is kept on an explicit
-// stack, so long chains of formulas need no deep recursion.
+// Computes formulas that are out of date, each after the formulas it reads: one formula and what
+// it reads (settle), every one of the sheet (runAll), or those that can be reached from changed
+// blocks (runChanged). A formula that reads itself through a chain of formulas (a cycle), divides
+// by zero, overflows or reads outside the sheet gets the error value; formulas reading an error
+// value get it too. The order is kept on an explicit stack, so long chains of formulas need no
+// deep recursion.
 class Recalc {
 public:
     explicit Recalc(SheetData &d) : m_d(d) {}
 
     void runAll()
     {
-        m_all = true;
-        m_state.resize(m_d.columns.size());
         m_d.forUsedColumns(0, m_d.maxCols, [&](int c) {
             const auto &chunks = m_d.columns[size_t(c)].chunks;
             for (size_t p = 0; p < chunks.size(); ++p) {
-                if (chunks[p].chunk->formulas > 0) {
-                    m_state[size_t(c)].resize(chunks.size());
-                    m_state[size_t(c)][p] = std::make_unique<quint8[]>(size_t(chunks[p].chunk->slotCount()));
-                }
-            }
-        });
-        for (size_t c = 0; c < m_state.size(); ++c) {
-            for (size_t p = 0; p < m_state[c].size(); ++p) {
-                if (!m_state[c][p]) {
+                if (chunks[p].stale.empty()) {
                     continue;
                 }
-                const auto &entry = m_d.columns[c].chunks[p];
-                for (int s = 0; s < entry.chunk->slotCount(); ++s) {
-                    if (m_state[c][p][size_t(s)] == Pending &&
-                        isFormula(entry.chunk->cells[size_t(s)].kind())) {
-                        settle(int(c), (int(entry.index) << kChunkShift) + entry.chunk->offsetOf(s));
+                const Chunk *ch = chunks[p].chunk.get();
+                for (int s = 0; ch->formulas > 0 && s < ch->slotCount(); ++s) {
+                    const int off = ch->offsetOf(s);
+                    if (chunks[p].isStale(off) && isFormula(ch->kind(s))) {
+                        settle(c, chunks[p].first + off);
+                        ch = chunks[p].chunk.get(); // a store may have copied it
                     }
                 }
             }
+        });
+        for (Column &column : m_d.columns) {
+            for (Column::Entry &e : column.chunks) {
+                e.stale.clear();
+            }
         }
+        m_d.anyStale = false;
     }
 
     void runChanged(const std::vector<CellRange> &blocks)
     {
-        m_all = false;
         std::vector<quint64> order;
         auto mark = [&](quint64 at) {
-            if (!m_dirty.contains(at)) {
-                m_dirty.insert(at, Pending);
+            const int c = int(at >> 32);
+            const int r = int(quint32(at));
+            Column &column = m_d.columns[size_t(c)];
+            const int p = column.position(r);
+            if (p < 0) {
+                return;
+            }
+            Column::Entry &e = column.chunks[size_t(p)];
+            // A formula out of date already has every formula reading it out of date too.
+            if (!e.isStale(r - e.first)) {
+                e.markStale(r - e.first);
+                m_d.anyStale = true;
                 order.push_back(at);
             }
         };
@@ -648,9 +1338,46 @@ public:
             dependents(CellRange{c, r, c, r}, mark);
         }
         for (const quint64 at : order) {
-            if (m_dirty.value(at) == Pending) {
-                settle(int(at >> 32), int(quint32(at)));
+            settle(int(at >> 32), int(quint32(at)));
+        }
+    }
+
+    void settle(int col, int row)
+    {
+        m_stack.push_back({col, row});
+        while (!m_stack.empty()) {
+            const auto [c, r] = m_stack.back();
+            const quint64 at = DependencyIndex::pack(c, r);
+            Column &column = m_d.columns[size_t(c)];
+            const int pos = column.position(r);
+            Column::Entry *e = pos < 0 ? nullptr : &column.chunks[size_t(pos)];
+            const int slot = e ? e->chunk->find(r - e->first) : -1;
+            if (slot < 0 || !e->isStale(r - e->first) || !isFormula(e->chunk->kind(slot))) {
+                if (e) {
+                    e->clearStale(r - e->first);
+                }
+                if (!m_running.isEmpty()) {
+                    m_running.remove(at);
+                }
+                m_stack.pop_back();
+                continue;
             }
+            const size_t before = m_stack.size();
+            m_current = at;
+            const Value v = evaluate(c, r, e->chunk->auxOf(slot));
+            m_current = ~quint64(0);
+            if (m_stack.size() > before && !m_readError) {
+                m_running.insert(at);
+                continue; // formulas it reads come first; then it is evaluated again
+            }
+            store(*e, slot, v);
+            e->clearStale(r - e->first);
+            if (!m_running.isEmpty()) {
+                m_running.remove(at);
+            }
+            if (m_stack.size() == before) {
+                m_stack.pop_back();
+            } // else what it put on the stack is computed next; its own entry is passed over
         }
     }
 
@@ -659,14 +1386,14 @@ private:
     template <typename Mark> void formulasIn(const CellRange &b, Mark mark) const
     {
         if (b.col1 == b.col2 && b.row1 == b.row2) {
-            if (isFormula(m_d.cell(b.col1, b.row1).kind())) {
+            if (isFormula(m_d.kindAt(b.col1, b.row1))) {
                 mark(DependencyIndex::pack(b.col1, b.row1));
             }
             return;
         }
         m_d.forUsedColumns(b.col1, b.col2, [&](int c) {
             m_d.forSlots(c, b.row1, b.row2, [&](int row, const Chunk &ch, int, int s) {
-                if (isFormula(ch.cells[size_t(s)].kind())) {
+                if (isFormula(ch.kind(s))) {
                     mark(DependencyIndex::pack(c, row));
                 }
                 return true;
@@ -737,82 +1464,40 @@ private:
         return false;
     }
 
-    // The state of the formula cell in slot `slot` of chunk `pos` of column `col`; null for a
-    // formula this run does not compute (its value stands).
-    quint8 *stateAt(int col, int row, int pos, int slot)
-    {
-        if (m_all) {
-            const auto &states = m_state[size_t(col)];
-            return size_t(pos) < states.size() && states[size_t(pos)] ? &states[size_t(pos)][size_t(slot)]
-                                                                      : nullptr;
-        }
-        const auto it = m_dirty.find(DependencyIndex::pack(col, row));
-        return it == m_dirty.end() ? nullptr : &it.value();
-    }
-
-    // Where the formula cell (col, row) is stored: its chunk's position in the column and its slot.
-    std::pair<int, int> locate(int col, int row) const
-    {
-        const Column &column = m_d.columns[size_t(col)];
-        const int pos = column.position(size_t(row) >> kChunkShift);
-        return {pos, pos < 0 ? -1 : column.chunks[size_t(pos)].chunk->find(row & kChunkMask)};
-    }
-
-    void settle(int col, int row)
-    {
-        m_stack.push_back({col, row});
-        while (!m_stack.empty()) {
-            const auto [c, r] = m_stack.back();
-            const auto [pos, slot] = locate(c, r);
-            quint8 *st = stateAt(c, r, pos, slot);
-            if (*st == Done) {
-                m_stack.pop_back();
-                continue;
-            }
-            *st = Running;
-            const size_t before = m_stack.size();
-            const Value v =
-                evaluate(c, r, m_d.columns[size_t(c)].chunks[size_t(pos)].chunk->cells[size_t(slot)].aux);
-            if (m_stack.size() > before && !m_readError) {
-                continue; // formulas it reads come first; then it is evaluated again
-            }
-            store(c, r, pos, slot, v);
-            *st = Done;
-            if (m_stack.size() == before) {
-                m_stack.pop_back();
-            } // else what it put on the stack is computed next; its own entry is passed over
-        }
-    }
-
-    void store(int col, int row, int pos, int slot, Value v)
+    void store(Column::Entry &e, int slot, Value v)
     {
         const Kind kind = v.err ? Kind::FormulaError : Kind::Formula;
         const double num = v.err ? 0 : v.v;
-        const Cell &cur = m_d.columns[size_t(col)].chunks[size_t(pos)].chunk->cells[size_t(slot)];
-        if (cur.kind() == kind && std::bit_cast<quint64>(cur.num) == std::bit_cast<quint64>(num)) {
+        const Chunk &cur = *e.chunk;
+        if (cur.kind(slot) == kind && std::bit_cast<quint64>(cur.num(slot)) == std::bit_cast<quint64>(num)) {
             return; // unchanged: a chunk shared with a copy of the sheet stays shared
         }
-        Cell &c = m_d.writableChunk(col, row).cells[size_t(slot)];
-        c.setKind(kind);
-        c.num = num;
+        if (e.chunk.use_count() > 1) {
+            e.chunk = std::make_shared<Chunk>(*e.chunk);
+        } else {
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
+        e.chunk->kinds.set(quint32(slot), quint32(kind));
+        e.chunk->setNum(slot, num);
     }
 
     // A cell's value for a formula. A formula not computed yet goes on the stack and reads as 0
     // for now: the formula reading it is evaluated again once it is done.
-    Value readCell(int col, int row, const Cell &c, quint8 *st)
+    Value readCell(int col, int row, Kind kind, double num, bool stale)
     {
-        switch (c.kind()) {
+        switch (kind) {
         case Kind::Empty:
         case Kind::Text: return {};
         case Kind::Number:
-        case Kind::TextNumber: return {c.num, false};
+        case Kind::TextNumber: return {num, false};
         case Kind::Formula:
         case Kind::FormulaError: break;
         }
-        if (!st || *st == Done) {
-            return {c.num, c.kind() == Kind::FormulaError};
+        if (!stale) {
+            return {num, kind == Kind::FormulaError};
         }
-        if (*st == Running) {
+        const quint64 at = DependencyIndex::pack(col, row);
+        if (at == m_current || m_running.contains(at)) {
             return {0, true}; // it reads itself
         }
         m_stack.push_back({col, row});
@@ -825,17 +1510,18 @@ private:
             return {0, true};
         }
         const Column &column = m_d.columns[size_t(col)];
-        const int pos = column.position(size_t(row) >> kChunkShift);
+        const int pos = column.position(row);
         if (pos < 0) {
             return {};
         }
-        const Chunk &ch = *column.chunks[size_t(pos)].chunk;
-        const int slot = ch.find(row & kChunkMask);
+        const Column::Entry &e = column.chunks[size_t(pos)];
+        const Chunk &ch = *e.chunk;
+        const int slot = ch.find(row - e.first);
         if (slot < 0) {
             return {};
         }
-        const Cell &c = ch.cells[size_t(slot)];
-        return readCell(col, row, c, isFormula(c.kind()) ? stateAt(col, row, pos, slot) : nullptr);
+        const Kind kind = ch.kind(slot);
+        return readCell(col, row, kind, ch.num(slot), isFormula(kind) && e.isStale(row - e.first));
     }
 
     // Visits only the cells the range holds: columns with chunks, chunks inside it, stored slots.
@@ -877,13 +1563,14 @@ private:
             if (total.err) {
                 return;
             }
+            const auto &chunks = m_d.columns[size_t(c)].chunks;
             m_d.forSlots(c, from, r2, [&](int r, const Chunk &ch, int pos, int s) {
-                const Cell &cell = ch.cells[size_t(s)];
-                if (cell.kind() == Kind::Empty) {
+                const Kind kind = ch.kind(s);
+                if (kind == Kind::Empty) {
                     return true;
                 }
-                const Value v =
-                    readCell(c, r, cell, isFormula(cell.kind()) ? stateAt(c, r, pos, s) : nullptr);
+                const Column::Entry &e = chunks[size_t(pos)];
+                const Value v = readCell(c, r, kind, ch.num(s), isFormula(kind) && e.isStale(r - e.first));
                 if (v.err) {
                     total.err = true; // the sum is an error whatever else the range holds
                     return false;
@@ -893,7 +1580,10 @@ private:
             });
         });
         if (m_stack.size() != stackBefore) {
-            return total; // formulas it reads are not computed yet: nothing to remember
+            // Formulas it reads are not computed yet: nothing to remember. They go on the stack in
+            // reverse, so that they are computed top down: running totals then extend one sum.
+            std::reverse(m_stack.begin() + qsizetype(stackBefore), m_stack.end());
+            return total;
         }
         if (c1 == c2) {
             ColumnSum &known = m_columnSums[DependencyIndex::pack(c1, r1)];
@@ -971,10 +1661,9 @@ private:
     }
 
     SheetData &m_d;
-    bool m_all = false;
-    std::vector<std::vector<std::unique_ptr<quint8[]>>> m_state; // all formulas: by column, by chunk
-    QHash<quint64, quint8> m_dirty;                              // changed formulas only
-    QHash<quint64, CellRange> m_searched;                        // see alreadyMarked()
+    QSet<quint64> m_running; // formulas on the stack that wait for what they read
+    quint64 m_current = ~quint64(0);
+    QHash<quint64, CellRange> m_searched; // see alreadyMarked()
     QHash<RangeKey, Value> m_ranges;
     struct ColumnSum {
         int row2 = -1; // the sum of rows top..row2
@@ -990,19 +1679,16 @@ private:
 
 void SheetData::recalc()
 {
-    recalcAllNeeded = false;
     changed.clear();
-    if (formulaCount > 0) {
-        Recalc(*this).runAll();
+    if (formulaCount == 0) {
+        return;
     }
+    invalidateAll();
+    Recalc(*this).runAll();
 }
 
 void SheetData::update()
 {
-    if (recalcAllNeeded) {
-        recalc();
-        return;
-    }
     std::vector<CellRange> blocks;
     blocks.swap(changed);
     if (formulaCount == 0 || blocks.empty()) {
@@ -1012,6 +1698,35 @@ void SheetData::update()
         buildDeps();
     }
     Recalc(*this).runChanged(blocks);
+}
+
+void SheetData::settle(int col, int row)
+{
+    if (autoCalc && isStale(col, row)) {
+        Recalc(*this).settle(col, row);
+    }
+}
+
+void SheetData::settleColumn(int col, int row1, int row2)
+{
+    if (!autoCalc || !anyStale) {
+        return;
+    }
+    Recalc recalc(*this);
+    const Column &column = columns[size_t(col)];
+    for (size_t p = column.lowerBound(row1); p < column.chunks.size() && column.chunks[p].first <= row2;
+         ++p) {
+        if (column.chunks[p].stale.empty()) {
+            continue;
+        }
+        const int first = column.chunks[p].first;
+        const int last = std::min(column.chunks[p].end() - 1, row2);
+        for (int r = std::max(row1, first); r <= last; ++r) {
+            if (column.chunks[p].isStale(r - first)) {
+                recalc.settle(col, r);
+            }
+        }
+    }
 }
 
 } // namespace spread::detail

@@ -2,33 +2,47 @@
 
 // The cell store behind spread::Sheet.
 //
-// Cells are kept by column in chunks of kChunkRows rows: a chunk is an array of 16-byte cells plus
-// one buffer holding the texts of its cells. There is no object per cell. A chunk stores only the
-// cells it was given, in row order, until it holds kSparseCells of them; then it holds all its
-// rows. A column lists only the chunks that hold something. Memory therefore follows what the
-// sheet holds, not its size: one cell in every thousandth row of a ten-million-row sheet costs
-// little more than the cells themselves. Chunks are shared between copies of a sheet
-// (Sheet::clone()) and copied only when one of the copies writes to them.
+// Cells are kept by column in chunks: a chunk covers a run of rows of one column (a thousand and
+// twenty-four when it is made, more or fewer once rows were inserted or deleted inside it) and
+// holds its cells in typed arrays, with no object per cell:
+// - the kind of content (empty, number, text, formula) and the format of each cell, each packed
+//   as small as the chunk's variety allows: a chunk whose cells are all texts of one format pays
+//   nothing per cell for either;
+// - numbers as doubles, only in chunks that hold a number (a number cell's value, the value of a
+//   text that reads as a number, a formula's last result);
+// - texts in their 8-bit form (Packed.h) in one buffer per chunk, each cell holding its text's
+//   place there; a chunk made in one go keeps each distinct text once, so a column of a few
+//   product lines or vendors costs a byte per cell;
+// - for a formula, the index of its compiled template.
 //
-// A cell holds a kind (empty, number, text, formula), a number (a number cell's value, the value
-// of a text that reads as a number, a formula's last result), an index into the sheet's table of
-// formats (cell type, settings, alignment, back colour) and, for texts and formulas, the text's
-// place in the chunk's buffer or the index of the formula's compiled template.
+// A chunk stores only the cells it was given, in row order, until it holds kSparseCells of them;
+// then it holds all its rows. A column lists only the chunks that hold something, by row. Memory
+// therefore follows what the sheet holds, not its size. Chunks are shared between copies of a
+// sheet (Sheet::clone()) and copied only when one of the copies writes to them, so a copy costs
+// a pointer per chunk and can be written to a file on another thread while the original changes.
 //
-// Recalculation after a change computes only the formulas that read what changed, directly or
-// through other formulas: an index lists the cells holding each formula template, and a
-// template's references tell which of those cells can read a given cell.
+// Rows inserted or deleted inside a chunk shift only that chunk's cells; the chunks below only
+// renumber their first row. Sorting builds the sorted columns anew from a permutation.
+//
+// Recalculation: formula values are computed when read. A change that moves cells or loads a file
+// marks every formula's value out of date (a bit per row of the chunk list, not in the shared
+// chunks); a read of such a value computes it, and what it reads first. A change of contents
+// recomputes, at the next read, the formulas that read what changed, directly or through other
+// formulas: an index lists the cells holding each formula template, and a template's references
+// tell which of those cells can read a given cell.
 
 #include "components/spread/CellText.h"
 #include "components/spread/Formula.h"
+#include "components/spread/Packed.h"
+#include "components/spread/Parallel.h"
 #include "components/spread/Sheet.h"
 
 #include <QHash>
 #include <QStringView>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,19 +68,21 @@ inline bool isText(Kind k)
 {
     return k == Kind::Text || k == Kind::TextNumber;
 }
+inline bool hasNumber(Kind k)
+{
+    return k == Kind::Number || k == Kind::TextNumber || k == Kind::Formula;
+}
 
+// One cell's content and format, as a value.
 struct Cell {
-    double num = 0;   // number, value of a numeric text, or a formula's result
-    quint32 aux = 0;  // text: offset in the chunk's buffer; formula: template index
-    quint32 meta = 0; // kind in the top 4 bits, format index below
+    double num = 0;  // number, value of a numeric text, or a formula's result
+    quint32 aux = 0; // text: its place in the chunk's buffer; formula: template index
+    Kind k = Kind::Empty;
+    quint32 fmt = 0;
 
-    static constexpr quint32 kFormatMask = 0x0FFFFFFF;
-    Kind kind() const { return Kind(meta >> 28); }
-    quint32 format() const { return meta & kFormatMask; }
-    void setKind(Kind k) { meta = (quint32(k) << 28) | format(); }
-    void setFormat(quint32 f) { meta = (meta & ~kFormatMask) | (f & kFormatMask); }
+    Kind kind() const { return k; }
+    quint32 format() const { return fmt; }
 };
-static_assert(sizeof(Cell) == 16);
 
 // A cell the store keeps: a content or a format of its own.
 inline bool isStored(const Cell &c)
@@ -75,50 +91,168 @@ inline bool isStored(const Cell &c)
 }
 
 inline constexpr int kChunkShift = 10;
+// Rows of a chunk as it is made; inserted rows make it longer, up to kMaxChunkSpan.
 inline constexpr int kChunkRows = 1 << kChunkShift;
 inline constexpr int kChunkMask = kChunkRows - 1;
-// A chunk lists its cells by row until it holds this many, then keeps all kChunkRows.
+inline constexpr int kMaxChunkSpan = 4 * kChunkRows;
+// A chunk lists its cells by row until it holds this many, then keeps all its rows.
 inline constexpr int kSparseCells = 128;
 
 struct Chunk {
-    // The stored cells ("slots"). A dense chunk has kChunkRows slots, slot i being row offset i;
-    // a sparse one at most kSparseCells, slot i being row offset offsets[i] (ascending).
-    std::vector<Cell> cells;
-    std::vector<quint16> offsets;
+    // The stored cells ("slots"). A dense chunk has a slot for every row it covers, slot i being
+    // row offset i; a sparse one at most kSparseCells, slot i being row offset offsets[i]
+    // (ascending).
     bool dense = false;
-    // Texts of the cells: each is its length (two 16-bit halves, low first) followed by its
-    // characters.
-    std::vector<char16_t> arena;
-    quint32 garbage = 0;  // characters of the arena no cell uses any more
+    std::vector<quint16> offsets;
+    PackedArray kinds;
+    // The formats the slots use, and each slot's index into this list.
+    std::vector<quint32> palette{0};
+    PackedArray formats;
+    PackedArray aux;
+    // One per slot while any slot holds a number; else empty.
+    std::vector<double> nums;
+    // The texts: each its header and its bytes (Packed.h).
+    std::vector<char> arena;
+    quint32 garbage = 0;  // bytes of the buffer no cell uses any more (at most)
     quint32 data = 0;     // cells that are not empty
     quint32 formulas = 0; // formula cells
 
-    int slotCount() const { return int(cells.size()); }
+    int slotCount() const { return int(kinds.size()); }
     int offsetOf(int slot) const { return dense ? slot : int(offsets[size_t(slot)]); }
     // The slot of row offset `offset`; -1 when the chunk stores nothing there.
     int find(int offset) const
     {
         if (dense) {
-            return offset;
+            return offset < slotCount() ? offset : -1;
         }
         const auto it = std::lower_bound(offsets.begin(), offsets.end(), quint16(offset));
         return it != offsets.end() && *it == offset ? int(it - offsets.begin()) : -1;
     }
     // The first slot whose row offset is `offset` or more (slotCount() when there is none).
     int lowerBound(int offset) const;
-    // The cell of row offset `offset`, made (empty, default format) when it is not stored yet.
-    // Making one may move every cell of the chunk: references to them are no longer valid.
-    Cell &cellFor(int offset) { return dense ? cells[size_t(offset)] : sparseCellFor(offset); }
 
-    QStringView textOf(const Cell &c) const
+    Kind kind(int slot) const { return Kind(kinds.at(quint32(slot))); }
+    quint32 format(int slot) const { return palette[formats.at(quint32(slot))]; }
+    double num(int slot) const { return nums.empty() ? 0.0 : nums[size_t(slot)]; }
+    quint32 auxOf(int slot) const { return aux.at(quint32(slot)); }
+    Cell cell(int slot) const { return Cell{num(slot), auxOf(slot), kind(slot), format(slot)}; }
+    bool stored(int slot) const { return kinds.at(quint32(slot)) != 0 || format(slot) != 0; }
+    TextRef text(int slot) const { return readTextAt(arena.data(), auxOf(slot)); }
+
+    // --- Writing (the chunk must not be shared) ---
+    // The slot of row offset `offset` of a chunk covering `span` rows, made (empty, default format)
+    // when it is not stored yet. Making one may renumber the slots after it.
+    int slotFor(int offset, int span);
+    void setFormat(int slot, quint32 format);
+    void setNum(int slot, double v);
+    // Inserts `count` empty rows before row offset `offset`; removes rows offset..offset+count-1.
+    void insertRows(int offset, int count);
+    void removeRows(int offset, int count);
+    // Rebuilds the text buffer without the bytes no cell uses.
+    void compact();
+    // The palette without entries no slot uses.
+    void compactPalette();
+};
+
+// Builds chunks from cells given in row order: the loader, the sort and the splitting of chunks
+// make their chunks through it. Texts repeated within a chunk are stored once.
+class ChunkBuilder {
+public:
+    // Starts a chunk covering `span` rows; `dense`: with a slot for every row.
+    void start(int span, bool dense);
+    // Adds the cell of row offset `offset`, after the offsets added before.
+    void addEmpty(int offset, quint32 format) { slot(offset, Kind::Empty, format); }
+    void addNumber(int offset, quint32 format, double v)
     {
-        const char16_t *p = arena.data() + c.aux;
-        const quint32 len = quint32(p[0]) | (quint32(p[1]) << 16);
-        return QStringView(p + 2, qsizetype(len));
+        const int s = slot(offset, Kind::Number, format);
+        setNum(s, v);
     }
+    void addFormula(int offset, quint32 format, quint32 templ, double value, Kind kind)
+    {
+        const int s = slot(offset, kind, format);
+        m_aux[size_t(s)] = templ;
+        m_anyAux = true;
+        setNum(s, value);
+        ++m_formulas;
+    }
+    // A text already in the 8-bit form; `kind` Text or TextNumber (with its value).
+    void addText(int offset, quint32 format, const TextRef &text, Kind kind, double value)
+    {
+        const quint32 at = appendText(text);
+        const int s = slot(offset, kind, format);
+        m_aux[size_t(s)] = at;
+        m_anyAux = true;
+        if (kind == Kind::TextNumber) {
+            setNum(s, value);
+        }
+    }
+    // A cell as it stands in another chunk.
+    void addCell(int offset, const Chunk &from, int slot);
+    int cells() const { return m_cells; }
+    std::shared_ptr<Chunk> finish();
 
 private:
-    Cell &sparseCellFor(int offset);
+    int slot(int offset, Kind kind, quint32 format)
+    {
+        int s = offset;
+        if (!m_dense) {
+            s = int(m_offsets.size());
+            m_offsets.push_back(quint16(offset));
+            m_kinds.push_back(0);
+            m_formats.push_back(0);
+            m_aux.push_back(0);
+            m_nums.push_back(0);
+        }
+        m_kinds[size_t(s)] = quint8(kind);
+        m_formats[size_t(s)] = format;
+        ++m_cells;
+        m_data += kind != Kind::Empty ? 1 : 0;
+        return s;
+    }
+    void setNum(int slot, double v)
+    {
+        m_nums[size_t(slot)] = v;
+        m_anyNumber = true;
+    }
+    // Appends a text's header and bytes; its place, or the place of the same text stored before.
+    quint32 appendText(const TextRef &text);
+    quint32 internLast(quint32 headerAt);
+    char *grow(size_t n)
+    {
+        if (m_used + n > m_capacity) {
+            m_capacity = std::max(m_capacity * 2, m_used + n + 4096);
+            auto bytes = std::make_unique_for_overwrite<char[]>(m_capacity);
+            if (m_used > 0) {
+                std::memcpy(bytes.get(), m_arena.get(), m_used);
+            }
+            m_arena = std::move(bytes);
+        }
+        char *p = m_arena.get() + m_used;
+        m_used += n;
+        return p;
+    }
+
+    int m_span = 0;
+    bool m_dense = false;
+    int m_cells = 0;
+    quint32 m_data = 0;
+    quint32 m_formulas = 0;
+    bool m_anyNumber = false;
+    bool m_anyAux = false;
+    std::vector<quint16> m_offsets;
+    std::vector<quint8> m_kinds;
+    std::vector<quint32> m_formats;
+    std::vector<quint32> m_aux;
+    std::vector<double> m_nums;
+    // The texts, as the chunk's buffer will hold them.
+    std::unique_ptr<char[]> m_arena;
+    size_t m_used = 0;
+    size_t m_capacity = 0;
+    // Texts seen in this chunk, by hash: their place in m_arena (+1; 0 is free).
+    std::vector<quint32> m_seen;
+    int m_texts = 0;
+    int m_repeats = 0;
+    bool m_interning = true;
 };
 
 // Whether `cells` cells spread over `rows` rows fill their chunks enough that chunks with a slot
@@ -131,23 +265,55 @@ inline bool isDense(qint64 cells, qint64 rows)
 
 struct Column {
     struct Entry {
-        quint32 index; // the chunk holds rows index * kChunkRows ...
+        int first = 0; // the chunk covers rows first .. first + span - 1
+        int span = 0;
         std::shared_ptr<Chunk> chunk;
-    };
-    // The chunks that exist, by ascending index; none is null.
-    std::vector<Entry> chunks;
+        // Bit i: row first + i holds a formula whose value is out of date. Empty when none is.
+        std::vector<quint64> stale;
 
-    // The position in `chunks` of chunk `index`; -1 when it does not exist.
-    int position(size_t index) const
-    {
-        if (index < chunks.size() && chunks[index].index == index) {
-            return int(index); // every chunk above it exists: the usual case
+        int end() const { return first + span; }
+        bool isStale(int offset) const
+        {
+            return !stale.empty() && (stale[size_t(offset) >> 6] >> (offset & 63) & 1) != 0;
         }
-        const size_t p = lowerBound(index);
-        return p < chunks.size() && chunks[p].index == index ? int(p) : -1;
+        void clearStale(int offset)
+        {
+            if (!stale.empty()) {
+                stale[size_t(offset) >> 6] &= ~(quint64(1) << (offset & 63));
+            }
+        }
+        void markStale(int offset)
+        {
+            if (stale.empty()) {
+                stale.assign((size_t(span) + 63) / 64, 0);
+            }
+            stale[size_t(offset) >> 6] |= quint64(1) << (offset & 63);
+        }
+    };
+    // The chunks that exist, by ascending rows, none overlapping; none is null.
+    std::vector<Entry> chunks;
+    // The first row whose content changed, or that moved, since the last sort by this column.
+    int changedFrom = 0;
+
+    // The position in `chunks` of the chunk covering `row`; -1 when none does.
+    int position(int row) const
+    {
+        const size_t n = chunks.size();
+        if (n == 0) {
+            return -1;
+        }
+        // Chunks made in one go start at every kChunkRows rows: try that one and its neighbours.
+        const size_t guess = std::min(size_t(row) >> kChunkShift, n - 1);
+        for (size_t p = guess > 0 ? guess - 1 : 0; p <= guess + 1 && p < n; ++p) {
+            if (chunks[p].first <= row && row < chunks[p].end()) {
+                return int(p);
+            }
+        }
+        const size_t p = lowerBound(row);
+        return p < n && chunks[p].first <= row ? int(p) : -1;
     }
-    // The position of the first chunk whose index is `index` or more.
-    size_t lowerBound(size_t index) const;
+    // The position of the first chunk ending after `row` (covering it or lying below it).
+    size_t lowerBound(int row) const;
 };
 
 struct ColumnInfo {
@@ -211,6 +377,21 @@ struct DependencyIndex {
     void addTemplate(quint32 id, const FormulaTemplate &t);
 };
 
+struct SheetData;
+
+// The rows the last sort left in order, by which keys: a record added to a sorted list is then
+// sorted in by looking at it alone. Valid while the keys' columns have not changed inside the rows
+// (Column::changedFrom).
+struct SortedRows {
+    std::vector<SortKey> keys;
+    int row1 = -1;
+    int row2 = -1;
+
+    bool valid(const std::vector<SortKey> &keys, int row1) const;
+    void remember(SheetData &d, const std::vector<SortKey> &keys, int row1, int row2);
+    void forget() { row1 = -1; }
+};
+
 struct SheetData {
     int maxCols = 0;
     int maxRows = 0;
@@ -222,39 +403,52 @@ struct SheetData {
     FormulaTable formulas;
     qint64 formulaCount = 0;
     bool autoCalc = true;
-    // Values to bring up to date: all of them, or those reached from the blocks in `changed`.
-    bool recalcAllNeeded = false;
+    // Blocks whose contents changed: the formulas they reach are brought up to date at the next
+    // read.
     std::vector<CellRange> changed;
+    // Some formula values may be out of date (Column::Entry::stale).
+    bool anyStale = false;
     // Null until a recalculation builds it, and again after changes it does not follow.
     std::shared_ptr<DependencyIndex> deps;
     quint64 evaluations = 0; // formulas computed so far
+    SortedRows sorted;
 
     bool valid(int col, int row) const { return col >= 0 && col <= maxCols && row >= 0 && row <= maxRows; }
-    const Chunk *chunk(int col, int row) const
+    const Column::Entry *entry(int col, int row) const
     {
         const Column &column = columns[size_t(col)];
-        const int p = column.position(size_t(row) >> kChunkShift);
-        return p < 0 ? nullptr : column.chunks[size_t(p)].chunk.get();
+        const int p = column.position(row);
+        return p < 0 ? nullptr : &column.chunks[size_t(p)];
     }
-    const Cell &cell(int col, int row) const
+    const Chunk *chunk(int col, int row) const
     {
-        static const Cell empty{};
-        const Chunk *ch = chunk(col, row);
-        const int slot = ch ? ch->find(row & kChunkMask) : -1;
-        return slot < 0 ? empty : ch->cells[size_t(slot)];
+        const Column::Entry *e = entry(col, row);
+        return e ? e->chunk.get() : nullptr;
     }
-    QStringView textOf(int col, int row) const;
+    Cell cell(int col, int row) const
+    {
+        const Column::Entry *e = entry(col, row);
+        const int slot = e ? e->chunk->find(row - e->first) : -1;
+        return slot < 0 ? Cell{} : e->chunk->cell(slot);
+    }
+    Kind kindAt(int col, int row) const
+    {
+        const Column::Entry *e = entry(col, row);
+        const int slot = e ? e->chunk->find(row - e->first) : -1;
+        return slot < 0 ? Kind::Empty : e->chunk->kind(slot);
+    }
+    TextRef textOf(int col, int row) const;
     const Format &formatOf(int col, int row) const { return formats.at(cell(col, row).format()); }
 
-    // The chunk of (col, row) ready for writing: made (`dense`: with a slot for every row), and
-    // copied when shared.
-    Chunk &writableChunk(int col, int row, bool dense = false);
+    // The chunk list entry of (col, row) with its chunk ready for writing: made (`dense`: with a
+    // slot for every row), and copied when shared.
+    Column::Entry &writableEntry(int col, int row, bool dense = false);
 
     // Replaces the content of a cell, keeping its format. `text` (for text kinds) must not point
     // into this sheet's own buffers.
     void putContent(int col, int row, Kind kind, double num, quint32 aux, QStringView text);
     void putFormat(int col, int row, quint32 format);
-    // Both at once: a cell as it stood elsewhere.
+    // Both at once: a cell as it stood elsewhere (`text` its text for text kinds).
     void putCell(int col, int row, const Cell &src, QStringView text);
     // Stores a text as typed, remembering the number it reads as, if any.
     void putText(int col, int row, QStringView text);
@@ -266,27 +460,29 @@ struct SheetData {
         *value = numeric ? v : 0;
         return numeric ? Kind::TextNumber : Kind::Text;
     }
-    // Stores a cell where the sheet holds nothing (a sheet being read from a file, rows just
-    // emptied). The dependency index is not kept. `dense`: the chunks it makes get a slot for
-    // every row at once (see isDense()).
+    // Stores a cell where the sheet holds nothing (rows just emptied). The dependency index is not
+    // kept. `dense`: the chunks it makes get a slot for every row at once (see isDense()).
     void putNew(int col, int row, Kind kind, double num, quint32 aux, QStringView text, quint32 format,
-                bool dense = false)
-    {
-        Chunk &ch = writableChunk(col, row, dense);
-        Cell &c = ch.cellFor(row & kChunkMask);
-        c.setFormat(format);
-        if (kind != Kind::Empty) {
-            setContent(ch, c, kind, num, aux, text);
-        }
-    }
+                bool dense = false);
+    // Stores a cell as it stood elsewhere, its text (for text kinds) in the 8-bit form, replacing
+    // what (col, row) held.
+    void putStored(int col, int row, const Cell &c, const TextRef &text);
     // Empties rows row1..row2 of columns col1..col2: contents, and formats with `formatsToo`.
     void clearBlock(const CellRange &block, bool formatsToo);
+    // Gives every cell of `block` the format map(its format). `map` is asked once per distinct
+    // format, in the order the cells are met (column by column, row by row).
+    template <typename Map> void mapFormats(const CellRange &block, Map map);
 
     void resize(int cols, int rows);
-    // Moves the cells of rows first..last of a column: the cell of row r goes to row to(r) (a row
-    // of first..last), or is dropped when to(r) is negative. Rows no cell moves to are left empty
-    // with the default format. Costs what the rows hold, not how many there are.
-    void moveRows(int col, int first, int last, const std::function<int(int)> &to);
+    // Rows from `row` on move down `count` rows in column `col`; what passes maxRows is dropped.
+    void insertRows(int col, int row, int count);
+    // Rows row..row+count-1 of column `col` go; the rows below move up.
+    void removeRows(int col, int row, int count);
+    // Rows row1..row2 of column `col` take the cells of rows row1 + order[i] (i = 0..): a
+    // permutation of the rows, applied by building the column's chunks anew.
+    void permuteRows(int col, int row1, int row2, const std::vector<quint32> &order);
+    // Moves the cell of row `from` to row `to` in column `col`, the rows between shifting by one.
+    void moveRow(int col, int from, int to);
     bool rowsHoldData(int col1, int col2, int row1, int row2) const;
     // The last row of rows row1..row2 of columns col1..col2 that stores anything (a content or a
     // format of its own); -1 when none does.
@@ -297,6 +493,11 @@ struct SheetData {
     // column, by ascending rows, while f returns true; false when f stopped it.
     template <typename F> bool forSlots(int col, int row1, int row2, F f) const;
     void noteColumnUsed(int col) { usedColumns[size_t(col) >> 6] |= quint64(1) << (col & 63); }
+    void noteChanged(int col, int row)
+    {
+        int &from = columns[size_t(col)].changedFrom;
+        from = std::min(from, row);
+    }
     void rebuildUsedColumns();
 
     int lastDataRow() const;
@@ -308,27 +509,54 @@ struct SheetData {
     // Values need computing again: all of them after a move or load, or those that can read
     // `block` after its contents changed.
     void invalidateAll();
+    // Every formula value out of date, the formulas themselves where they were (rows or columns
+    // without formulas moved, the sheet grew).
+    void invalidateValues();
+    // Formula cells of rows `row` on moved down `count` rows (up, for a negative count, those of
+    // rows row .. row - count - 1 gone): the dependency index follows them.
+    void shiftDependencies(int row, int count);
     void contentChanged(const CellRange &block);
-    bool stale() const { return recalcAllNeeded || !changed.empty(); }
+    // Changes whose formulas are not brought up to date yet.
+    bool pending() const { return !changed.empty(); }
     // Computes every formula.
     void recalc();
-    // Brings the values up to date: every formula after a move or a load, otherwise only those
-    // reached from what changed.
+    // Brings up to date the formulas that read what changed.
     void update();
     void ensureCalculated()
     {
-        if (stale() && autoCalc) {
+        if (pending() && autoCalc) {
             update();
         }
     }
+    // Computes the value of the formula in (col, row), and what it reads, when it is out of date.
+    void settle(int col, int row);
+    // The same for every formula of rows row1..row2 of column `col`.
+    void settleColumn(int col, int row1, int row2);
+    // Whether (col, row) holds a formula whose value is out of date.
+    bool isStale(int col, int row) const
+    {
+        if (!anyStale) {
+            return false;
+        }
+        const Column::Entry *e = entry(col, row);
+        return e && e->isStale(row - e->first);
+    }
 
 private:
-    void releaseContent(Chunk &ch, Cell &c);
-    void setContent(Chunk &ch, Cell &c, Kind kind, double num, quint32 aux, QStringView text);
+    void releaseContent(Chunk &ch, int slot);
+    void setContent(Chunk &ch, int slot, Kind kind, double num, quint32 aux, QStringView text);
+    void setStoredContent(Chunk &ch, int slot, Kind kind, double num, quint32 aux, const TextRef &text);
     void formulaMoved(int col, int row, const quint32 *before, const quint32 *after);
     DependencyIndex &writableDeps();
     void buildDeps();
-    static void compact(Chunk &ch);
+    Chunk &writable(Column::Entry &e);
+    // Drops what passed maxRows in column `col`.
+    void truncate(int col);
+    // Splits the chunk at position p of column `col` before row `row` (inside it).
+    void split(int col, size_t p, int row);
+    void mapChunkFormats(Column::Entry &e, int row1, int row2, const std::vector<quint32> &remap);
+    // Rows row1..row2 of column `col`, which no chunk covers, get empty cells of `format`.
+    void fillFormat(int col, int row1, int row2, quint32 format);
 };
 
 template <typename F> void SheetData::forUsedColumns(int col1, int col2, F f) const
@@ -359,13 +587,12 @@ template <typename F> bool SheetData::forSlots(int col, int row1, int row2, F f)
         return true;
     }
     const Column &column = columns[size_t(col)];
-    const auto lastIndex = size_t(row2) >> kChunkShift;
-    for (size_t p = column.lowerBound(size_t(row1) >> kChunkShift);
-         p < column.chunks.size() && column.chunks[p].index <= lastIndex; ++p) {
-        const Chunk &ch = *column.chunks[p].chunk;
-        const int base = int(column.chunks[p].index) << kChunkShift;
-        for (int s = ch.lowerBound(row1 - base); s < ch.slotCount(); ++s) {
-            const int row = base + ch.offsetOf(s);
+    for (size_t p = column.lowerBound(row1); p < column.chunks.size() && column.chunks[p].first <= row2;
+         ++p) {
+        const Column::Entry &e = column.chunks[p];
+        const Chunk &ch = *e.chunk;
+        for (int s = ch.lowerBound(row1 - e.first); s < ch.slotCount(); ++s) {
+            const int row = e.first + ch.offsetOf(s);
             if (row > row2) {
                 break;
             }
@@ -375,6 +602,67 @@ template <typename F> bool SheetData::forSlots(int col, int row1, int row2, F f)
         }
     }
     return true;
+}
+
+template <typename Map> void SheetData::mapFormats(const CellRange &b, Map map)
+{
+    // remap[old] is the new format of cells holding `old` (~0u: not asked yet).
+    std::vector<quint32> remap;
+    const auto mapped = [&](quint32 old) {
+        if (old >= remap.size()) {
+            remap.resize(std::max<size_t>(old + 1, formats.size()), ~0u);
+        }
+        if (remap[old] == ~0u) {
+            const quint32 to = map(old);
+            if (old >= remap.size()) {
+                remap.resize(size_t(old) + 1, ~0u);
+            }
+            remap[old] = to;
+        }
+        return remap[old];
+    };
+    for (int c = b.col1; c <= b.col2; ++c) {
+        Column &column = columns[size_t(c)];
+        int row = b.row1; // rows before it are done
+        size_t p = column.lowerBound(row);
+        while (row <= b.row2) {
+            const bool inChunk = p < column.chunks.size() && column.chunks[p].first <= row;
+            if (!inChunk) {
+                // Rows no chunk covers hold the default format.
+                const int gapEnd =
+                    p < column.chunks.size() ? std::min(column.chunks[p].first - 1, b.row2) : b.row2;
+                if (mapped(0) != 0) {
+                    fillFormat(c, row, gapEnd, remap[0]);
+                    p = column.lowerBound(gapEnd + 1);
+                }
+                row = gapEnd + 1;
+                continue;
+            }
+            Column::Entry &e = column.chunks[p];
+            const int last = std::min(e.end() - 1, b.row2);
+            const Chunk &ch = *e.chunk;
+            // Ask in the order the rows meet the formats; a sparse chunk's rows without a slot
+            // hold the default format.
+            if (ch.palette.size() == 1 && ch.formats.isUniform() && (ch.dense || ch.slotCount() == e.span)) {
+                mapped(ch.palette[0]);
+            } else {
+                int s = ch.lowerBound(row - e.first);
+                for (int r = row; r <= last;) {
+                    if (s < ch.slotCount() && e.first + ch.offsetOf(s) == r) {
+                        mapped(ch.format(s));
+                        ++s;
+                        ++r;
+                    } else {
+                        mapped(0);
+                        r = s < ch.slotCount() ? std::min(last + 1, e.first + ch.offsetOf(s)) : last + 1;
+                    }
+                }
+            }
+            mapChunkFormats(e, row, last, remap);
+            row = last + 1;
+            p = column.lowerBound(row);
+        }
+    }
 }
 
 } // namespace spread::detail

@@ -10,8 +10,16 @@
 
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <limits>
+#include <mutex>
+#include <thread>
+
+#include <cerrno>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,37 +32,98 @@ constexpr qsizetype kHeaderSize = 24;
 constexpr qsizetype kTrailerSize = 8;
 constexpr quint32 kMaxFormats = 1000000;
 constexpr quint32 kMaxFormulas = 1000000;
+constexpr qsizetype kFormatRecordSize = 1 + 1 + 4 + 4 + 4 + 1 + 1 + 4 + 4 + 8 + 8 + 1 + 2 + 2 + 2 + 1 + 8 + 8;
+// Bytes a write encodes before handing them over, and a read takes from the file at once.
+constexpr qsizetype kBatchBytes = 8 << 20;
+constexpr qsizetype kWindowBytes = 4 << 20;
+// Windows a read holds at most while their chunks are decoded.
+constexpr int kWindowsInFlight = 8;
+// Files smaller than this are read and written on one thread.
+constexpr qint64 kThreadedBytes = 2 << 20;
+// How often a long read or write reports how far it is.
+constexpr qint64 kProgressStep = 8 << 20;
 
 enum FileKind : quint8 { FormatOnly = 0, NumberCell = 1, TextCell = 2, FormulaCell = 3 };
 
-} // namespace
-
-// Detects damage: every step is a bijection of the running value, so a change of any one word
-// always changes the result.
-quint64 sheetFileChecksum(const char *data, qsizetype size)
+inline quint64 checksumStep(quint64 h, quint64 w)
 {
-    quint64 h = 0x243F6A8885A308D3ULL;
-    qsizetype i = 0;
-    for (; i + 8 <= size; i += 8) {
-        quint64 w = 0;
-        std::memcpy(&w, data + i, 8);
-        h = std::rotl(h ^ qFromLittleEndian(w), 31) * 0x9E3779B97F4A7C15ULL;
-    }
-    quint64 tail = 0;
-    for (qsizetype k = 0; i + k < size; ++k) {
-        tail |= quint64(quint8(data[i + k])) << (8 * k);
-    }
-    h = std::rotl(h ^ tail, 31) * 0x9E3779B97F4A7C15ULL;
-    h = std::rotl(h ^ quint64(size), 31) * 0x9E3779B97F4A7C15ULL;
-    return h ^ (h >> 29);
+    return std::rotl(h ^ w, 31) * 0x9E3779B97F4A7C15ULL;
 }
 
-namespace {
+// The checksum of docs/sheet-file-format.md, fed the body piece by piece.
+class Checksum {
+public:
+    void feed(const char *p, qsizetype n)
+    {
+        m_total += n;
+        if (m_pending > 0) {
+            const qsizetype take = std::min<qsizetype>(8 - m_pending, n);
+            std::memcpy(m_tail + m_pending, p, size_t(take));
+            m_pending += int(take);
+            p += take;
+            n -= take;
+            if (m_pending < 8) {
+                return;
+            }
+            quint64 w;
+            std::memcpy(&w, m_tail, 8);
+            m_h = checksumStep(m_h, qFromLittleEndian(w));
+            m_pending = 0;
+        }
+        quint64 h = m_h;
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            h = checksumStep(h, qFromLittleEndian(w));
+        }
+        m_h = h;
+        m_pending = int(n - i);
+        std::memcpy(m_tail, p + i, size_t(m_pending));
+    }
+    quint64 finish() const
+    {
+        quint64 tail = 0;
+        for (int k = 0; k < m_pending; ++k) {
+            tail |= quint64(quint8(m_tail[k])) << (8 * k);
+        }
+        quint64 h = checksumStep(m_h, tail);
+        h = checksumStep(h, quint64(m_total));
+        return h ^ (h >> 29);
+    }
 
+private:
+    quint64 m_h = 0x243F6A8885A308D3ULL;
+    qint64 m_total = 0;
+    char m_tail[8] = {};
+    int m_pending = 0;
+};
+
+int varintSize(quint32 v)
+{
+    return v < (1u << 7) ? 1 : v < (1u << 14) ? 2 : v < (1u << 21) ? 3 : v < (1u << 28) ? 4 : 5;
+}
+
+inline char *putVarint(char *p, quint32 v)
+{
+    while (v >= 0x80) {
+        *p++ = char((v & 0x7F) | 0x80);
+        v >>= 7;
+    }
+    *p++ = char(v);
+    return p;
+}
+
+template <typename T> inline char *putFixed(char *p, T v)
+{
+    const T le = qToLittleEndian(v);
+    std::memcpy(p, &le, sizeof le);
+    return p + sizeof le;
+}
+
+// Appends to a growing buffer: the file's first sections.
 class Writer {
 public:
-    explicit Writer(qsizetype reserve) { m_out.reserve(reserve); }
-
     void bytes(const void *p, qsizetype n) { m_out.append(static_cast<const char *>(p), n); }
     template <typename T> void fixed(T v)
     {
@@ -66,106 +135,19 @@ public:
     void varint(quint32 v)
     {
         char buf[5];
-        int n = 0;
-        do {
-            buf[n] = char(v & 0x7F);
-            v >>= 7;
-            if (v) {
-                buf[n] = char(buf[n] | 0x80);
-            }
-            ++n;
-        } while (v);
-        bytes(buf, n);
+        bytes(buf, putVarint(buf, v) - buf);
     }
     void text(QStringView s)
     {
         varint(quint32(s.size()));
-        if constexpr (std::endian::native == std::endian::little) {
-            bytes(s.utf16(), s.size() * 2);
-        } else {
-            for (QChar c : s) {
-                fixed(quint16(c.unicode()));
-            }
+        for (QChar c : s) {
+            fixed(quint16(c.unicode()));
         }
     }
-    QByteArray take() { return std::move(m_out); }
+    QByteArray &out() { return m_out; }
 
 private:
     QByteArray m_out;
-};
-
-class Reader {
-public:
-    Reader(const char *p, qsizetype n) : m_p(p), m_end(p + n) {}
-
-    bool ok() const { return m_ok; }
-    bool atEnd() const { return m_p == m_end; }
-    qsizetype left() const { return m_end - m_p; }
-    bool fail()
-    {
-        m_ok = false;
-        m_p = m_end;
-        return false;
-    }
-
-    template <typename T> T fixed()
-    {
-        if (left() < qsizetype(sizeof(T))) {
-            fail();
-            return T{};
-        }
-        T v;
-        std::memcpy(&v, m_p, sizeof v);
-        m_p += sizeof v;
-        return qFromLittleEndian(v);
-    }
-    quint8 u8() { return fixed<quint8>(); }
-    double f64() { return std::bit_cast<double>(fixed<quint64>()); }
-    quint32 varint()
-    {
-        quint32 v = 0;
-        for (int shift = 0; shift < 35; shift += 7) {
-            if (atEnd()) {
-                fail();
-                return 0;
-            }
-            const auto b = quint8(*m_p++);
-            if (shift == 28 && (b & 0x70)) {
-                fail(); // more than 32 bits
-                return 0;
-            }
-            v |= quint32(b & 0x7F) << shift;
-            if (!(b & 0x80)) {
-                return v;
-            }
-        }
-        fail();
-        return 0;
-    }
-    // A text of at most `maxLength` characters into `buf`.
-    bool text(quint32 maxLength, std::vector<char16_t> *buf)
-    {
-        const quint32 len = varint();
-        if (!m_ok || len > maxLength || left() < qsizetype(len) * 2) {
-            return fail();
-        }
-        buf->resize(len);
-        if (len > 0) {
-            std::memcpy(buf->data(), m_p, size_t(len) * 2);
-        }
-        if constexpr (std::endian::native == std::endian::big) {
-            for (char16_t &c : *buf) {
-                c = qFromLittleEndian(c);
-            }
-        }
-        m_p += qsizetype(len) * 2;
-        return true;
-    }
-
-private:
-    const char *m_p;
-    const char *m_end;
-    bool m_ok = true;
 };
 
 void writeFormat(Writer &w, const Format &f)
@@ -189,16 +171,852 @@ void writeFormat(Writer &w, const Format &f)
     w.fixed(qint64(f.integer.minimum));
     w.fixed(qint64(f.integer.maximum));
 }
-constexpr qsizetype kFormatRecordSize = 1 + 1 + 4 + 4 + 4 + 1 + 1 + 4 + 4 + 8 + 8 + 1 + 2 + 2 + 2 + 1 + 8 + 8;
 
-bool readBool(Reader &r, bool *out)
+QString shown(const QString &name)
+{
+    return QDir::toNativeSeparators(name);
+}
+
+// --- Writing ---
+
+// The file of a sheet, planned: every chunk's cells sized first, so that chunks are encoded on
+// several threads straight into their places.
+class Encoder {
+public:
+    explicit Encoder(const SheetData &d);
+
+    qint64 fileSize() const { return m_size; }
+    // Hands the file's bytes to `sink` in order; false as soon as the sink refuses them.
+    bool write(const std::function<bool(const char *, qsizetype)> &sink, const FileProgress &progress,
+               quint64 *checksum);
+
+private:
+    // The cells of one chunk, with the column's count before them when they are its first.
+    struct Unit {
+        int col = 0;
+        const Column::Entry *entry = nullptr;
+        quint32 count = 0; // stored cells
+        qint64 size = 0;   // bytes, all told
+        int firstRow = -1; // of the stored cells
+        int lastRow = -1;
+        int previousRow = -1;    // the column's row before the first stored cell
+        quint32 columnCount = 0; // > 0: the column's number and count come first
+    };
+    void sizeUnit(Unit &u) const;
+    void encodeUnit(const Unit &u, char *out) const;
+
+    QByteArray m_head;
+    std::vector<Unit> m_units;
+    std::vector<quint32> m_fileIndex; // by template index: its place in the file's formula list
+    qint64 m_size = 0;
+};
+
+Encoder::Encoder(const SheetData &d)
+{
+    Writer w;
+    w.bytes(kMagic, 8);
+    w.fixed(quint32(1)); // the version, settled below
+    w.fixed(quint32(0));
+    w.fixed(quint64(0)); // the body's length, settled below
+    w.fixed(quint32(d.maxCols));
+    w.fixed(quint32(d.maxRows));
+
+    // The row-header column is always written: its default differs from the other columns'.
+    const auto written = [&d](size_t c) { return c == 0 || !(d.colInfo[c] == ColumnInfo{}); };
+    quint32 infoCount = 0;
+    for (size_t c = 0; c < d.colInfo.size(); ++c) {
+        infoCount += written(c) ? 1 : 0;
+    }
+    w.varint(infoCount);
+    for (size_t c = 0; c < d.colInfo.size(); ++c) {
+        if (written(c)) {
+            w.varint(quint32(c));
+            w.f64(d.colInfo[c].width);
+            w.u8(d.colInfo[c].hidden);
+        }
+    }
+
+    w.varint(d.formats.size());
+    for (quint32 i = 0; i < d.formats.size(); ++i) {
+        writeFormat(w, d.formats.at(i));
+    }
+
+    // Formula templates in use, numbered in the order their first cells come, column by column.
+    struct Anchor {
+        quint32 id;
+        int col;
+        int row;
+    };
+    std::vector<Anchor> anchors;
+    m_fileIndex.assign(d.formulas.size(), ~0u);
+    d.forUsedColumns(0, d.maxCols, [&](int c) {
+        for (const Column::Entry &e : d.columns[size_t(c)].chunks) {
+            const Chunk &ch = *e.chunk;
+            if (ch.formulas == 0) {
+                continue;
+            }
+            const bool oneTemplate = ch.aux.isUniform();
+            for (int s = 0; s < ch.slotCount(); ++s) {
+                if (isFormula(ch.kind(s)) && m_fileIndex[ch.auxOf(s)] == ~0u) {
+                    m_fileIndex[ch.auxOf(s)] = quint32(anchors.size());
+                    anchors.push_back({ch.auxOf(s), c, e.first + ch.offsetOf(s)});
+                    if (oneTemplate) {
+                        break;
+                    }
+                }
+            }
+        }
+    });
+    w.varint(quint32(anchors.size()));
+    quint32 version = 1;
+    for (const Anchor &a : anchors) {
+        w.varint(quint32(a.col));
+        w.varint(quint32(a.row));
+        const QString text = d.formulas.at(a.id).textAt(a.col, a.row);
+        if (text.size() > kMaxFormulaLength) {
+            version = 2;
+        }
+        w.text(text);
+    }
+
+    // Every chunk sized on its own, then the columns' counts and the steps between chunks.
+    d.forUsedColumns(0, d.maxCols, [&](int c) {
+        for (const Column::Entry &e : d.columns[size_t(c)].chunks) {
+            m_units.push_back(Unit{c, &e});
+        }
+    });
+    qint64 slotTotal = 0;
+    for (const Unit &u : m_units) {
+        slotTotal += u.entry->chunk->slotCount();
+    }
+    parallelFor(m_units.size(), slotTotal * 3, [this](size_t a, size_t b) {
+        for (size_t i = a; i < b; ++i) {
+            sizeUnit(m_units[i]);
+        }
+    });
+    quint32 columnsWritten = 0;
+    for (size_t i = 0; i < m_units.size();) {
+        size_t j = i;
+        quint32 count = 0;
+        while (j < m_units.size() && m_units[j].col == m_units[i].col) {
+            count += m_units[j++].count;
+        }
+        if (count > 0) {
+            ++columnsWritten;
+            int previous = -1;
+            bool first = true;
+            for (size_t k = i; k < j; ++k) {
+                Unit &u = m_units[k];
+                if (u.count == 0) {
+                    continue;
+                }
+                if (first) {
+                    u.columnCount = count;
+                    u.size += varintSize(quint32(u.col)) + varintSize(count);
+                    first = false;
+                }
+                u.previousRow = previous;
+                u.size += varintSize(quint32(u.firstRow - previous - 1));
+                previous = u.lastRow;
+            }
+        }
+        i = j;
+    }
+    std::erase_if(m_units, [](const Unit &u) { return u.count == 0; });
+    w.varint(columnsWritten);
+
+    m_head = std::move(w.out());
+    m_size = m_head.size() + kTrailerSize;
+    for (const Unit &u : m_units) {
+        m_size += u.size;
+    }
+    qToLittleEndian<quint32>(version, m_head.data() + 8);
+    qToLittleEndian<quint64>(quint64(m_size - kHeaderSize - kTrailerSize), m_head.data() + 16);
+}
+
+// Calls f(slot, row, kind, format) for every cell a chunk stores: a content or a format of its own.
+template <typename F> void forStoredCells(const Column::Entry &e, F f)
+{
+    const Chunk &ch = *e.chunk;
+    for (int s = 0; s < ch.slotCount(); ++s) {
+        const Kind kind = ch.kind(s);
+        const quint32 format = ch.format(s);
+        if (kind != Kind::Empty || format != 0) {
+            f(s, e.first + ch.offsetOf(s), kind, format);
+        }
+    }
+}
+
+// The bytes of a unit's cells; the step of the first one is added once the column is known.
+void Encoder::sizeUnit(Unit &u) const
+{
+    const Chunk &ch = *u.entry->chunk;
+    qint64 size = 0;
+    int previous = -1;
+    forStoredCells(*u.entry, [&](int s, int row, Kind kind, quint32 format) {
+        if (previous >= 0) {
+            size += varintSize(quint32(row - previous - 1));
+        } else {
+            u.firstRow = row;
+        }
+        previous = row;
+        ++u.count;
+        size += 1 + varintSize(format);
+        switch (kind) {
+        case Kind::Empty: break;
+        case Kind::Number: size += 8; break;
+        case Kind::Text:
+        case Kind::TextNumber: {
+            const qsizetype units = ch.text(s).units();
+            size += varintSize(quint32(units)) + 2 * units;
+            break;
+        }
+        case Kind::Formula:
+        case Kind::FormulaError: size += varintSize(m_fileIndex[ch.auxOf(s)]); break;
+        }
+    });
+    u.lastRow = previous;
+    u.size = size;
+}
+
+void Encoder::encodeUnit(const Unit &u, char *p) const
+{
+    if (u.columnCount > 0) {
+        p = putVarint(p, quint32(u.col));
+        p = putVarint(p, u.columnCount);
+    }
+    const Chunk &ch = *u.entry->chunk;
+    int previous = u.previousRow;
+    forStoredCells(*u.entry, [&](int s, int row, Kind kind, quint32 format) {
+        p = putVarint(p, quint32(row - previous - 1));
+        previous = row;
+        switch (kind) {
+        case Kind::Empty:
+            *p++ = char(FormatOnly);
+            p = putVarint(p, format);
+            break;
+        case Kind::Number:
+            *p++ = char(NumberCell);
+            p = putVarint(p, format);
+            p = putFixed(p, std::bit_cast<quint64>(ch.num(s)));
+            break;
+        case Kind::Text:
+        case Kind::TextNumber: {
+            *p++ = char(TextCell);
+            p = putVarint(p, format);
+            const TextRef t = ch.text(s);
+            const qsizetype units = t.units();
+            p = putVarint(p, quint32(units));
+            t.writeUtf16Le(p);
+            p += 2 * units;
+            break;
+        }
+        case Kind::Formula:
+        case Kind::FormulaError:
+            *p++ = char(FormulaCell);
+            p = putVarint(p, format);
+            p = putVarint(p, m_fileIndex[ch.auxOf(s)]);
+            break;
+        }
+    });
+}
+
+bool Encoder::write(const std::function<bool(const char *, qsizetype)> &sink, const FileProgress &progress,
+                    quint64 *checksum)
+{
+    Checksum sum;
+    qint64 written = 0;
+    qint64 reported = 0;
+    const auto hand = [&](const char *p, qsizetype n) {
+        // The checksum covers the body: what follows the header.
+        const qint64 skip = std::clamp<qint64>(kHeaderSize - written, 0, n);
+        sum.feed(p + skip, n - skip);
+        written += n;
+        if (progress && written - reported >= kProgressStep) {
+            reported = written;
+            progress(written, m_size);
+        }
+        return sink(p, n);
+    };
+    if (!hand(m_head.constData(), m_head.size())) {
+        return false;
+    }
+    // Batches of units: one is encoded on the worker threads while the one before is handed over.
+    // Two buffers, reused in turn; not cleared, as every byte is written before it is handed over.
+    struct Buffer {
+        std::unique_ptr<char[]> bytes;
+        qint64 capacity = 0;
+    };
+    Buffer buffers[2];
+    struct Batch {
+        size_t from = 0;
+        size_t to = 0;
+        char *bytes = nullptr;
+        qint64 size = 0;
+    };
+    int turn = 0;
+    const auto nextBatch = [&](size_t from) {
+        Batch b;
+        b.from = from;
+        b.to = from;
+        while (b.to < m_units.size() && (b.size == 0 || b.size + m_units[b.to].size <= kBatchBytes)) {
+            b.size += m_units[b.to++].size;
+        }
+        Buffer &buffer = buffers[turn];
+        turn = 1 - turn;
+        if (buffer.capacity < b.size) {
+            buffer.capacity = std::max(b.size, kBatchBytes);
+            buffer.bytes.reset(new char[size_t(buffer.capacity)]);
+        }
+        b.bytes = buffer.bytes.get();
+        return b;
+    };
+    const auto encode = [this](Batch *b) {
+        std::vector<qint64> at(b->to - b->from + 1, 0);
+        for (size_t i = b->from; i < b->to; ++i) {
+            at[i - b->from + 1] = at[i - b->from] + m_units[i].size;
+        }
+        parallelFor(b->to - b->from, b->size, [&](size_t x, size_t y) {
+            for (size_t i = x; i < y; ++i) {
+                encodeUnit(m_units[b->from + i], b->bytes + at[i]);
+            }
+        });
+    };
+    const bool threaded = m_size >= kThreadedBytes;
+    Batch current = nextBatch(0);
+    encode(&current);
+    bool ok = true;
+    while (current.from < current.to) {
+        Batch next = nextBatch(current.to);
+        std::future<void> encoding;
+        if (threaded && next.from < next.to) {
+            encoding = std::async(std::launch::async, encode, &next);
+        } else if (next.from < next.to) {
+            encode(&next);
+        }
+        ok = ok && hand(current.bytes, qsizetype(current.size));
+        if (encoding.valid()) {
+            encoding.get();
+        }
+        if (!ok) {
+            return false;
+        }
+        current = std::move(next);
+    }
+    char trailer[kTrailerSize];
+    *checksum = sum.finish();
+    putFixed(trailer, *checksum);
+    return hand(trailer, kTrailerSize);
+}
+
+// --- Reading ---
+
+// Reads `n` bytes at `at` of the file `fd` into `to`: true when all came. `error` gets the system's
+// error number, or 0 when the file ended first (it changed under us).
+bool readFully(int fd, char *to, qint64 n, qint64 at, int *error)
+{
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t k = ::pread(fd, to + got, size_t(n - got), off_t(at + got));
+        if (k < 0 && errno == EINTR) {
+            continue;
+        }
+        if (k <= 0) {
+            *error = k < 0 ? errno : 0;
+            return false;
+        }
+        got += k;
+    }
+    return true;
+}
+
+// Items handed from one thread to another, in order. take() waits for one; it gives none once the
+// queue is closed and empty.
+template <typename T> class Handover {
+public:
+    void put(T item)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_items.push_back(std::move(item));
+        }
+        m_wake.notify_one();
+    }
+    void putAll(std::vector<T> &items)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            for (T &item : items) {
+                m_items.push_back(std::move(item));
+            }
+        }
+        items.clear();
+        m_wake.notify_all();
+    }
+    bool take(T *item)
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return !m_items.empty() || m_closed; });
+        if (m_items.empty()) {
+            return false;
+        }
+        *item = std::move(m_items.front());
+        m_items.pop_front();
+        return true;
+    }
+    void close()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_wake.notify_all();
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<T> m_items;
+    bool m_closed = false;
+};
+
+// A window of the file's body in memory: the whole body of a file read at once, or one window of
+// a file read piece by piece.
+struct Window {
+    std::unique_ptr<char[]> buffer; // null when the bytes are someone else's
+    size_t capacity = 0;
+    const char *data = nullptr;
+    qsizetype size = 0;
+    qint64 start = 0; // the body offset of data[0]
+};
+using WindowRef = std::shared_ptr<const Window>;
+
+// The body's bytes, as windows that overlap where a chunk's cells cross from one into the next.
+class BodyStream {
+public:
+    // The whole body in memory.
+    BodyStream(const char *body, qint64 size) : m_size(size)
+    {
+        auto w = std::make_shared<Window>();
+        w->data = body;
+        w->size = qsizetype(size);
+        m_window = std::move(w);
+        m_read = size;
+    }
+    // A body of `size` bytes at `offset` of the open file `fd`.
+    BodyStream(int fd, qint64 offset, qint64 size, bool threaded)
+        : m_fd(fd), m_offset(offset), m_size(size), m_threaded(threaded)
+    {
+        auto w = std::make_shared<Window>();
+        m_window = w;
+    }
+    ~BodyStream()
+    {
+        m_window.reset(); // back to the pool while the pool is there
+        if (m_reader.joinable()) {
+            m_stopReading = true;
+            {
+                std::lock_guard lock(m_poolMutex); // wakes a reader waiting for a window
+            }
+            m_poolFree.notify_all();
+            m_reader.join();
+            m_ready.clear();
+        }
+        if (m_checksumThread.joinable()) {
+            m_pieces.close();
+            m_checksumThread.join();
+        }
+    }
+
+    const WindowRef &window() const { return m_window; }
+    qint64 size() const { return m_size; }
+    qint64 read() const { return m_read; }
+    bool failed() const { return m_failed; }
+    int error() const { return m_error; }
+
+    // Makes at least `n` bytes from body offset `at` lie in the window, keeping the window's bytes
+    // from `keep` on. False when the body ends first or the file cannot be read.
+    bool ensure(qint64 at, qint64 n, qint64 keep)
+    {
+        const Window &w = *m_window;
+        if (at + n <= w.start + w.size) {
+            return true;
+        }
+        if (at + n > m_size || m_fd < 0 || m_failed) {
+            return false;
+        }
+        return refill(at + n, keep);
+    }
+
+    // The checksum of the whole body, once every byte has been read.
+    quint64 checksum()
+    {
+        if (m_fd < 0) {
+            Checksum sum;
+            sum.feed(m_window->data, m_window->size);
+            return sum.finish();
+        }
+        if (m_checksumThread.joinable()) {
+            m_pieces.close();
+            m_checksumThread.join();
+        }
+        return m_sum.finish();
+    }
+
+private:
+    bool refill(qint64 needEnd, qint64 keep)
+    {
+        if (m_threaded) {
+            return refillAhead(needEnd, keep);
+        }
+        const Window &old = *m_window;
+        keep = std::clamp(keep, old.start, old.start + old.size);
+        const qint64 carry = old.start + old.size - keep;
+        const qint64 wanted = std::max<qint64>(needEnd - keep, carry + kWindowBytes);
+        const qint64 fresh = std::min(wanted - carry, m_size - m_read);
+        auto w = acquire(size_t(carry + fresh));
+        if (carry > 0) {
+            std::memcpy(w->buffer.get(), old.data + (keep - old.start), size_t(carry));
+        }
+        if (!readFully(m_fd, w->buffer.get() + carry, fresh, m_offset + m_read, &m_error)) {
+            m_failed = true; // the file changed under us or the disk failed
+            return false;
+        }
+        w->data = w->buffer.get();
+        w->size = qsizetype(carry + fresh);
+        w->start = keep;
+        WindowRef ref = std::move(w);
+        feedChecksum(ref, qsizetype(carry), qsizetype(fresh));
+        m_read += fresh;
+        m_window = std::move(ref);
+        return needEnd <= m_window->start + m_window->size;
+    }
+
+    // The file read ahead on a thread of its own, a block at a time, each into a window buffer
+    // with room before it for the bytes the walk still needs from the window before.
+    void readAhead()
+    {
+        for (qint64 at = 0; at < m_size;) {
+            const qint64 n = std::min<qint64>(kWindowBytes, m_size - at);
+            std::shared_ptr<Window> w = acquire(size_t(kHeadroom + n));
+            if (!w) {
+                return; // stopped
+            }
+            int error = 0;
+            const bool read = readFully(m_fd, w->buffer.get() + kHeadroom, n, m_offset + at, &error);
+            m_ready.put(read ? Block{w, n, 0} : Block{nullptr, 0, error});
+            if (!read) {
+                return; // the file changed under us or the disk failed
+            }
+            at += n;
+        }
+    }
+
+    struct Block {
+        std::shared_ptr<Window> window; // null: the read failed
+        qint64 size = 0;
+        int error = 0;
+    };
+
+    Block nextBlock()
+    {
+        if (!m_reader.joinable()) {
+            m_reader = std::thread([this] { readAhead(); });
+        }
+        Block b;
+        m_ready.take(&b);
+        return b;
+    }
+
+    bool refillAhead(qint64 needEnd, qint64 keep)
+    {
+        const WindowRef old = m_window;
+        keep = std::clamp(keep, old->start, old->start + old->size);
+        const qint64 carry = old->start + old->size - keep;
+        Block b = nextBlock();
+        if (!b.window) {
+            m_error = b.error;
+            m_failed = true;
+            return false;
+        }
+        std::shared_ptr<Window> w = b.window;
+        qint64 have = carry + b.size;
+        if (carry <= kHeadroom && needEnd - keep <= have) {
+            // The usual case: the bytes still needed go just before the block.
+            char *data = w->buffer.get() + kHeadroom - carry;
+            if (carry > 0) {
+                std::memcpy(data, old->data + (keep - old->start), size_t(carry));
+            }
+            w->data = data;
+            w->size = qsizetype(have);
+            w->start = keep;
+            WindowRef ref = std::move(w);
+            feedChecksum(ref, qsizetype(carry), qsizetype(b.size));
+            m_read += b.size;
+            m_window = std::move(ref);
+            return true;
+        }
+        // A long run of bytes (a chunk of long texts): one window of its own holds them all, each
+        // byte copied once.
+        const qint64 wanted = std::min(std::max(needEnd - keep, have), m_size - keep);
+        auto big = std::make_shared<Window>();
+        big->buffer.reset(new char[size_t(wanted)]);
+        big->capacity = size_t(wanted);
+        if (carry > 0) {
+            std::memcpy(big->buffer.get(), old->data + (keep - old->start), size_t(carry));
+        }
+        qint64 filled = carry;
+        for (;;) {
+            std::memcpy(big->buffer.get() + filled, b.window->buffer.get() + kHeadroom, size_t(b.size));
+            filled += b.size;
+            m_read += b.size;
+            b = Block{};
+            if (filled >= wanted || m_read >= m_size) {
+                break;
+            }
+            b = nextBlock();
+            if (!b.window) {
+                m_error = b.error;
+                m_failed = true;
+                return false;
+            }
+        }
+        big->data = big->buffer.get();
+        big->size = qsizetype(filled);
+        big->start = keep;
+        WindowRef ref = std::move(big);
+        feedChecksum(ref, qsizetype(carry), qsizetype(filled - carry));
+        m_window = std::move(ref);
+        return needEnd <= m_window->start + m_window->size;
+    }
+
+    // A window buffer: one of kWindowsInFlight, reused once the chunks and the checksum that read
+    // it are done with it (the read waits for one otherwise). Null once the read stops.
+    std::shared_ptr<Window> acquire(size_t size)
+    {
+        std::unique_lock lock(m_poolMutex);
+        m_poolFree.wait(lock, [this] { return m_inFlight < kWindowsInFlight || stopReading(); });
+        if (stopReading()) {
+            return nullptr;
+        }
+        ++m_inFlight;
+        Window *w = nullptr;
+        if (!m_pool.empty()) {
+            w = m_pool.back().release();
+            m_pool.pop_back();
+        } else {
+            w = new Window;
+        }
+        lock.unlock();
+        if (w->capacity < size) {
+            w->capacity = std::max<size_t>(size, size_t(kWindowBytes));
+            w->buffer.reset(new char[w->capacity]); // not cleared: it is read into at once
+        }
+        return std::shared_ptr<Window>(w, [this](Window *done) {
+            {
+                std::lock_guard relock(m_poolMutex);
+                m_pool.emplace_back(done);
+                --m_inFlight;
+            }
+            m_poolFree.notify_one();
+        });
+    }
+
+    void feedChecksum(const WindowRef &w, qsizetype from, qsizetype n)
+    {
+        if (!m_threaded) {
+            m_sum.feed(w->data + from, n);
+            return;
+        }
+        if (!m_checksumThread.joinable()) {
+            m_checksumThread = std::thread([this] { checksumLoop(); });
+        }
+        m_pieces.put({w, from, n});
+    }
+
+    void checksumLoop()
+    {
+        Piece piece;
+        while (m_pieces.take(&piece)) {
+            m_sum.feed(piece.window->data + piece.from, piece.size);
+            piece = Piece{};
+        }
+    }
+
+    struct Piece {
+        WindowRef window;
+        qsizetype from = 0;
+        qsizetype size = 0;
+    };
+
+    bool stopReading() const { return m_stopReading; }
+
+    static constexpr qint64 kHeadroom = 512 << 10;
+
+    int m_fd = -1;
+    qint64 m_offset = 0;
+    qint64 m_size = 0;
+    qint64 m_read = 0;
+    bool m_threaded = false;
+    bool m_failed = false;
+    int m_error = 0;
+    WindowRef m_window;
+    Checksum m_sum;
+
+    std::mutex m_poolMutex;
+    std::condition_variable m_poolFree;
+    std::vector<std::unique_ptr<Window>> m_pool;
+    int m_inFlight = 0;
+
+    std::thread m_reader;
+    Handover<Block> m_ready;
+    std::atomic<bool> m_stopReading{false};
+
+    std::thread m_checksumThread;
+    Handover<Piece> m_pieces;
+};
+
+// Reads little-endian values at a body offset of a stream, window by window. Any failure (the
+// body ends, a value is out of range) leaves it failed for good.
+class Cursor {
+public:
+    explicit Cursor(BodyStream &s) : m_s(s) {}
+
+    bool ok() const { return m_ok; }
+    qint64 at() const { return m_at; }
+    qint64 left() const { return m_s.size() - m_at; }
+    bool fail()
+    {
+        m_ok = false;
+        return false;
+    }
+    // The bytes from `keep` on stay in the window until a later keep() moves past them.
+    void keep(qint64 from) { m_keep = from; }
+    // A pointer to the next `n` bytes, which it passes; null on failure.
+    const char *take(qint64 n)
+    {
+        if (!m_ok || !m_s.ensure(m_at, n, std::min(m_keep, m_at))) {
+            fail();
+            return nullptr;
+        }
+        const Window &w = *m_s.window();
+        const char *p = w.data + (m_at - w.start);
+        m_at += n;
+        return p;
+    }
+    bool skip(qint64 n) { return take(n) != nullptr; }
+    // The bytes the window holds from here on, without reading more.
+    const char *peek(qint64 *available) const
+    {
+        const Window &w = *m_s.window();
+        *available = m_ok ? w.start + w.size - m_at : 0;
+        return w.data + (m_at - w.start);
+    }
+    void advance(qint64 n) { m_at += n; }
+    template <typename T> T fixed()
+    {
+        const char *p = take(sizeof(T));
+        if (!p) {
+            return T{};
+        }
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return qFromLittleEndian(v);
+    }
+    quint8 u8() { return fixed<quint8>(); }
+    double f64() { return std::bit_cast<double>(fixed<quint64>()); }
+    quint32 varint()
+    {
+        quint32 v = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            const char *p = take(1);
+            if (!p) {
+                return 0;
+            }
+            const auto b = quint8(*p);
+            if (shift == 28 && (b & 0x70)) {
+                fail(); // more than 32 bits
+                return 0;
+            }
+            v |= quint32(b & 0x7F) << shift;
+            if (!(b & 0x80)) {
+                return v;
+            }
+        }
+        fail();
+        return 0;
+    }
+
+private:
+    BodyStream &m_s;
+    qint64 m_at = 0;
+    qint64 m_keep = 0;
+    bool m_ok = true;
+};
+
+// Reads values from bytes known to be whole (a chunk's cells, checked once already).
+class Bytes {
+public:
+    Bytes(const char *p, const char *end) : m_p(p), m_end(end) {}
+    bool ok() const { return m_ok; }
+    template <typename T> T fixed()
+    {
+        if (m_end - m_p < qsizetype(sizeof(T))) {
+            m_ok = false;
+            return T{};
+        }
+        T v;
+        std::memcpy(&v, m_p, sizeof v);
+        m_p += sizeof v;
+        return qFromLittleEndian(v);
+    }
+    quint8 u8() { return m_p < m_end ? quint8(*m_p++) : fixed<quint8>(); }
+    quint32 varint()
+    {
+        if (m_p < m_end && quint8(*m_p) < 0x80) {
+            return quint8(*m_p++);
+        }
+        quint32 v = 0;
+        for (int shift = 0; shift < 35 && m_p < m_end; shift += 7) {
+            const auto b = quint8(*m_p++);
+            v |= quint32(b & 0x7F) << shift;
+            if (!(b & 0x80)) {
+                return v;
+            }
+        }
+        m_ok = false;
+        return 0;
+    }
+    const char *take(qsizetype n)
+    {
+        if (m_end - m_p < n) {
+            m_ok = false;
+            return nullptr;
+        }
+        const char *p = m_p;
+        m_p += n;
+        return p;
+    }
+
+private:
+    const char *m_p;
+    const char *m_end;
+    bool m_ok = true;
+};
+
+bool readBool(Cursor &r, bool *out)
 {
     const quint8 v = r.u8();
     *out = v == 1;
     return v <= 1;
 }
 
-bool readFormat(Reader &r, Format *f)
+bool readFormat(Cursor &r, Format *f)
 {
     const quint8 type = r.u8();
     const quint8 align = r.u8();
@@ -225,336 +1043,656 @@ bool readFormat(Reader &r, Format *f)
            std::isfinite(f->flt.maximum);
 }
 
-// Formula templates in use, numbered in the order the file lists them, with the first cell that
-// holds each.
-struct UsedFormulas {
-    std::vector<quint32> fileIndex; // by template index; ~0u: unused
-    struct Anchor {
-        quint32 id;
-        int col;
-        int row;
-    };
-    std::vector<Anchor> anchors;
+// A LEB128 number read from bytes known to hold at least five; false when it has more than 32 bits.
+[[gnu::always_inline]] inline bool rawVarint(const char **p, quint32 *out)
+{
+    const auto *b = reinterpret_cast<const quint8 *>(*p);
+    quint32 v = b[0] & 0x7F;
+    int n = 1;
+    if (b[0] & 0x80) {
+        v |= quint32(b[1] & 0x7F) << 7;
+        n = 2;
+        if (b[1] & 0x80) {
+            v |= quint32(b[2] & 0x7F) << 14;
+            n = 3;
+            if (b[2] & 0x80) {
+                v |= quint32(b[3] & 0x7F) << 21;
+                n = 4;
+                if (b[3] & 0x80) {
+                    if (b[4] & 0xF0) {
+                        return false; // more than 32 bits, or longer than five bytes
+                    }
+                    v |= quint32(b[4]) << 28;
+                    n = 5;
+                }
+            }
+        }
+    }
+    *p += n;
+    *out = v;
+    return true;
+}
+
+enum class SkimStop { Window, Chunk, LongText, Bad };
+
+// The state of a walk over a column's cells that lie wholly in a window.
+struct SkimWalk {
+    const quint8 *p;     // the next cell
+    const quint8 *limit; // cells starting past it may not lie wholly in the window
+    const quint8 *end;   // the window's end
+    qint64 row;          // the row of the cell before p
+    qint64 chunkEnd;     // a cell of this row or later starts another chunk
+    quint32 left;        // cells of the column not walked yet
+    quint32 formats;     // formats and formulas the file lists
+    quint32 formulas;
+    qint64 textBytes = 0; // LongText: the bytes of the text that runs past the window
 };
 
-UsedFormulas collectFormulas(const SheetData &d)
+// Walks the cells of one chunk: stops before a cell of the next chunk (Chunk), at a cell that may
+// run past the window (Window), after a cell whose text runs past it (LongText, p at the text),
+// after the column's last cell (Window, left 0), or at a cell that breaks the format (Bad). The
+// loop that every cell of a large file passes through on the reading thread: kept tight.
+SkimStop skimCells(SkimWalk &w)
 {
-    UsedFormulas u;
-    u.fileIndex.assign(d.formulas.size(), ~0u);
-    d.forUsedColumns(0, d.maxCols, [&](int c) {
-        for (const Column::Entry &e : d.columns[size_t(c)].chunks) {
-            const Chunk &ch = *e.chunk;
-            for (int s = 0; ch.formulas > 0 && s < ch.slotCount(); ++s) {
-                const Cell &cell = ch.cells[size_t(s)];
-                if (isFormula(cell.kind()) && u.fileIndex[cell.aux] == ~0u) {
-                    u.fileIndex[cell.aux] = quint32(u.anchors.size());
-                    u.anchors.push_back({cell.aux, c, (int(e.index) << kChunkShift) + ch.offsetOf(s)});
-                }
-            }
+    const quint8 *p = w.p;
+    qint64 row = w.row;
+    quint32 left = w.left;
+    SkimStop stop = SkimStop::Window;
+    while (left > 0 && p <= w.limit) {
+        const quint8 *cell = p;
+        quint32 step = *p;
+        if (step < 0x80) {
+            ++p;
+        } else if (!rawVarint(reinterpret_cast<const char **>(&p), &step)) {
+            stop = SkimStop::Bad;
+            break;
         }
-    });
-    return u;
+        const qint64 cellRow = row + qint64(step) + 1;
+        if (cellRow >= w.chunkEnd) {
+            p = cell;
+            stop = SkimStop::Chunk;
+            break;
+        }
+        row = cellRow;
+        const quint8 kind = *p++;
+        quint32 format = *p;
+        if (format < 0x80) {
+            ++p;
+        } else if (!rawVarint(reinterpret_cast<const char **>(&p), &format)) {
+            stop = SkimStop::Bad;
+            break;
+        }
+        if (format >= w.formats) {
+            stop = SkimStop::Bad;
+            break;
+        }
+        --left;
+        if (kind == NumberCell) {
+            p += 8;
+            continue;
+        }
+        if (kind == FormatOnly) {
+            continue;
+        }
+        quint32 value = *p;
+        if (value < 0x80) {
+            ++p;
+        } else if (!rawVarint(reinterpret_cast<const char **>(&p), &value)) {
+            stop = SkimStop::Bad;
+            break;
+        }
+        if (kind == TextCell) {
+            if (value == 0 || value > quint32(kMaxTextLength)) {
+                stop = SkimStop::Bad;
+                break;
+            }
+            const qint64 bytes = qint64(value) * 2;
+            if (bytes > w.end - p) {
+                w.textBytes = bytes;
+                stop = SkimStop::LongText;
+                break;
+            }
+            p += bytes;
+        } else if (kind != FormulaCell || value >= w.formulas) {
+            stop = SkimStop::Bad;
+            break;
+        }
+    }
+    w.p = p;
+    w.row = row;
+    w.left = left;
+    return stop;
 }
 
-QString shown(const QString &name)
+// Whether a text that starts with this code unit may read as a number (readNumber's own first
+// test, with the default characters, and blanks before it).
+inline bool mayBeNumber(char16_t first)
 {
-    return QDir::toNativeSeparators(name);
+    return first >= 0x80 || (first >= u'0' && first <= u'9') || first == u'-' || first == u'+' ||
+           first == u'.' || first == u'$' || QChar(first).isSpace();
 }
 
-} // namespace
+// The cells of one chunk as the file holds them, and where to put them.
+struct ChunkTask {
+    WindowRef window; // keeps the bytes
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    quint32 cells = 0;
+    int first = 0; // the chunk covers rows first .. first + span - 1
+    int span = 0;
+    bool dense = false;
+    int previousRow = -1; // the column's row before the first of these cells
+    size_t result = 0;
+};
 
-QByteArray sheetFileBytes(const SheetData &d)
+// What decoding a chunk needs of the file's first sections.
+struct Tables {
+    std::vector<quint32> formats;  // file format index -> the sheet's
+    std::vector<quint32> formulas; // file formula index -> the sheet's template
+};
+
+// Decodes a chunk's cells; false when they break a rule the walk over the cells did not check.
+bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder, std::shared_ptr<Chunk> *out)
 {
-    qsizetype estimate = 4096;
-    for (const Column &col : d.columns) {
-        for (const Column::Entry &e : col.chunks) {
-            estimate += qsizetype(e.chunk->data) * 12 + qsizetype(e.chunk->arena.size()) * 2 + 1024;
+    thread_local std::vector<char> text8;
+    thread_local std::vector<char16_t> units;
+    builder.start(t.span, t.dense);
+    Bytes r(t.begin, t.end);
+    qint64 row = t.previousRow;
+    for (quint32 i = 0; i < t.cells; ++i) {
+        row += qint64(r.varint()) + 1;
+        const quint8 kind = r.u8();
+        const quint32 fileFormat = r.varint();
+        if (!r.ok() || fileFormat >= tables.formats.size()) {
+            return false;
         }
-    }
-    Writer w(estimate);
-    w.fixed(quint32(d.maxCols));
-    w.fixed(quint32(d.maxRows));
-
-    // The row-header column is always written: its default differs from the other columns'.
-    const auto written = [&d](size_t c) { return c == 0 || !(d.colInfo[c] == ColumnInfo{}); };
-    quint32 infoCount = 0;
-    for (size_t c = 0; c < d.colInfo.size(); ++c) {
-        infoCount += written(c) ? 1 : 0;
-    }
-    w.varint(infoCount);
-    for (size_t c = 0; c < d.colInfo.size(); ++c) {
-        if (written(c)) {
-            w.varint(quint32(c));
-            w.f64(d.colInfo[c].width);
-            w.u8(d.colInfo[c].hidden);
-        }
-    }
-
-    w.varint(d.formats.size());
-    for (quint32 i = 0; i < d.formats.size(); ++i) {
-        writeFormat(w, d.formats.at(i));
-    }
-
-    const UsedFormulas used = collectFormulas(d);
-    w.varint(quint32(used.anchors.size()));
-    quint32 version = 1;
-    for (const auto &a : used.anchors) {
-        w.varint(quint32(a.col));
-        w.varint(quint32(a.row));
-        const QString text = d.formulas.at(a.id).textAt(a.col, a.row);
-        if (text.size() > kMaxFormulaLength) {
-            version = 2;
-        }
-        w.text(text);
-    }
-
-    // Columns holding anything: contents or formats of their own.
-    std::vector<int> cols;
-    std::vector<quint32> counts;
-    d.forUsedColumns(0, d.maxCols, [&](int c) {
-        quint32 n = 0;
-        for (const Column::Entry &e : d.columns[size_t(c)].chunks) {
-            for (const Cell &cell : e.chunk->cells) {
-                n += isStored(cell) ? 1 : 0;
+        const quint32 format = tables.formats[fileFormat];
+        const int offset = int(row - t.first);
+        switch (kind) {
+        case FormatOnly:
+            if (format != 0) {
+                builder.addEmpty(offset, format);
             }
-        }
-        if (n > 0) {
-            cols.push_back(c);
-            counts.push_back(n);
-        }
-    });
-    w.varint(quint32(cols.size()));
-    for (size_t k = 0; k < cols.size(); ++k) {
-        const int c = cols[k];
-        w.varint(quint32(c));
-        w.varint(counts[k]);
-        int previous = -1;
-        for (const Column::Entry &e : d.columns[size_t(c)].chunks) {
-            const Chunk &ch = *e.chunk;
-            for (int s = 0; s < ch.slotCount(); ++s) {
-                const Cell &cell = ch.cells[size_t(s)];
-                if (!isStored(cell)) {
-                    continue;
-                }
-                const int row = (int(e.index) << kChunkShift) + ch.offsetOf(s);
-                w.varint(quint32(row - previous - 1));
-                previous = row;
-                switch (cell.kind()) {
-                case Kind::Empty:
-                    w.u8(FormatOnly);
-                    w.varint(cell.format());
-                    break;
-                case Kind::Number:
-                    w.u8(NumberCell);
-                    w.varint(cell.format());
-                    w.f64(cell.num);
-                    break;
-                case Kind::Text:
-                case Kind::TextNumber:
-                    w.u8(TextCell);
-                    w.varint(cell.format());
-                    w.text(ch.textOf(cell));
-                    break;
-                case Kind::Formula:
-                case Kind::FormulaError:
-                    w.u8(FormulaCell);
-                    w.varint(cell.format());
-                    w.varint(used.fileIndex[cell.aux]);
-                    break;
-                }
+            break;
+        case NumberCell: {
+            const double v = std::bit_cast<double>(r.fixed<quint64>());
+            if (!r.ok() || !std::isfinite(v)) {
+                return false;
             }
+            builder.addNumber(offset, format, v);
+            break;
+        }
+        case TextCell: {
+            const quint32 len = r.varint();
+            const char *bytes = r.take(qsizetype(len) * 2);
+            if (!bytes || len == 0 || len > quint32(kMaxTextLength)) {
+                return false;
+            }
+            text8.resize(size_t(maxText8Size(len)));
+            bool ascii = true;
+            const qsizetype size = encodeText8FromLe(bytes, len, text8.data(), &ascii);
+            Kind textKind = Kind::Text;
+            double value = 0;
+            const auto first = char16_t(quint8(bytes[0]) | (quint8(bytes[1]) << 8));
+            if (mayBeNumber(first)) {
+                units.resize(len);
+                for (quint32 k = 0; k < len; ++k) {
+                    units[k] = char16_t(quint8(bytes[2 * k]) | (quint8(bytes[2 * k + 1]) << 8));
+                }
+                textKind = SheetData::textKind(QStringView(units.data(), qsizetype(len)), &value);
+            }
+            builder.addText(offset, format, TextRef{text8.data(), quint32(size), ascii}, textKind, value);
+            break;
+        }
+        case FormulaCell: {
+            const quint32 id = r.varint();
+            if (!r.ok() || id >= tables.formulas.size()) {
+                return false;
+            }
+            builder.addFormula(offset, format, tables.formulas[id], 0, Kind::Formula);
+            break;
+        }
+        default: return false;
         }
     }
-    const QByteArray body = w.take();
-
-    Writer file(kHeaderSize + body.size() + kTrailerSize);
-    file.bytes(kMagic, 8);
-    file.fixed(version);
-    file.fixed(quint32(0));
-    file.fixed(quint64(body.size()));
-    file.bytes(body.constData(), body.size());
-    file.fixed(sheetFileChecksum(body.constData(), body.size()));
-    return file.take();
+    *out = builder.finish();
+    return true;
 }
 
-bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *out, QString *error)
-{
-    auto refuse = [&](const QString &why) {
-        if (error) {
-            *error = why;
+// Decodes chunks on worker threads while the reading thread walks on.
+class Decoders {
+public:
+    Decoders(const Tables &tables, int threads) : m_tables(tables)
+    {
+        for (int i = 0; i < threads; ++i) {
+            m_threads.emplace_back([this] { run(); });
         }
-        return false;
-    };
-    const QString damaged = u"The sheet file %1 is damaged or incomplete."_s.arg(shown(name));
-    if (bytes.size() < 8 || std::memcmp(bytes.data(), kMagic, 8) != 0) {
-        return refuse(u"%1 is not a sheet file."_s.arg(shown(name)));
     }
-    if (bytes.size() > kMaxSheetFileSize) {
-        return refuse(u"The sheet file %1 is too large."_s.arg(shown(name)));
+    ~Decoders() { finish(); }
+
+    // A slot for the chunk a task makes.
+    size_t newResult()
+    {
+        std::lock_guard lock(m_mutex);
+        m_results.emplace_back();
+        return m_results.size() - 1;
     }
-    if (bytes.size() < kHeaderSize + kTrailerSize) {
-        return refuse(damaged);
+    void add(ChunkTask t)
+    {
+        if (m_threads.empty()) {
+            std::shared_ptr<Chunk> made;
+            if (!decodeChunk(t, m_tables, m_inline, &made)) {
+                m_damaged = true;
+            }
+            m_results[t.result] = std::move(made);
+            return;
+        }
+        // Handed over a few at a time: the workers are woken less often.
+        m_batch.push_back(std::move(t));
+        if (m_batch.size() >= 8) {
+            submit();
+        }
     }
-    Reader header(bytes.data() + 8, kHeaderSize - 8);
-    const auto version = header.fixed<quint32>();
-    const auto flags = header.fixed<quint32>();
-    const auto length = header.fixed<quint64>();
-    if (version < 1 || version > kSheetFileVersion) {
-        return refuse(u"The sheet file %1 has version %2, which this program cannot read."_s.arg(shown(name))
-                          .arg(version));
+    // Waits for every task; false when a chunk was damaged.
+    bool finish()
+    {
+        submit();
+        m_tasks.close();
+        for (std::thread &t : m_threads) {
+            t.join();
+        }
+        m_threads.clear();
+        return !m_damaged;
     }
-    if (flags != 0 || length != quint64(bytes.size() - kHeaderSize - kTrailerSize)) {
-        return refuse(damaged);
-    }
-    const char *body = bytes.data() + kHeaderSize;
-    const auto bodySize = qsizetype(length);
-    Reader trailer(body + bodySize, kTrailerSize);
-    if (trailer.fixed<quint64>() != sheetFileChecksum(body, bodySize)) {
-        return refuse(damaged);
+    std::shared_ptr<Chunk> take(size_t result) { return std::move(m_results[result]); }
+
+private:
+    void submit()
+    {
+        if (!m_batch.empty()) {
+            m_tasks.putAll(m_batch);
+        }
     }
 
-    Reader r(body, bodySize);
-    SheetData d;
+    void run()
+    {
+        ChunkBuilder builder;
+        ChunkTask t;
+        while (m_tasks.take(&t)) {
+            std::shared_ptr<Chunk> made;
+            const bool ok = !m_damaged && decodeChunk(t, m_tables, builder, &made);
+            if (!ok) {
+                m_damaged = true;
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_results[t.result] = std::move(made);
+            }
+            t = ChunkTask{}; // its window goes back before the next task comes
+        }
+    }
+
+    const Tables &m_tables;
+    ChunkBuilder m_inline;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex; // the results
+    Handover<ChunkTask> m_tasks;
+    std::vector<ChunkTask> m_batch;
+    std::deque<std::shared_ptr<Chunk>> m_results;
+    std::atomic<bool> m_damaged{false};
+};
+
+// Reads a body into `d`; false when it breaks a rule of the format (the caller says how).
+bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
+{
+    Cursor r(s);
     const auto maxCols = r.fixed<quint32>();
     const auto maxRows = r.fixed<quint32>();
     if (!r.ok() || maxCols > quint32(kMaxSheetCols) || maxRows > quint32(kMaxSheetRows)) {
-        return refuse(damaged);
+        return false;
     }
     d.resize(int(maxCols), int(maxRows));
 
     const quint32 infoCount = r.varint();
     if (!r.ok() || infoCount > maxCols + 1) {
-        return refuse(damaged);
+        return false;
     }
     qint64 previousCol = -1;
     for (quint32 i = 0; i < infoCount; ++i) {
+        r.keep(r.at());
         const quint32 col = r.varint();
         const double width = r.f64();
         bool hidden = false;
         const bool hiddenOk = readBool(r, &hidden);
         if (!r.ok() || !hiddenOk || col > maxCols || qint64(col) <= previousCol || !std::isfinite(width) ||
             width < 0 || width > kMaxColumnWidth) {
-            return refuse(damaged);
+            return false;
         }
         previousCol = col;
         d.colInfo[col] = {width, hidden};
     }
 
+    Tables tables;
     const quint32 formatCount = r.varint();
     if (!r.ok() || formatCount == 0 || formatCount > kMaxFormats ||
         qint64(formatCount) * kFormatRecordSize > r.left()) {
-        return refuse(damaged);
+        return false;
     }
-    std::vector<quint32> formatMap(formatCount);
+    tables.formats.resize(formatCount);
     for (quint32 i = 0; i < formatCount; ++i) {
+        r.keep(r.at());
         Format f;
         if (!readFormat(r, &f)) {
-            return refuse(damaged);
+            return false;
         }
-        formatMap[i] = d.formats.intern(f);
+        tables.formats[i] = d.formats.intern(f);
     }
 
     std::vector<char16_t> buf;
     const quint32 formulaCount = r.varint();
     if (!r.ok() || formulaCount > kMaxFormulas || formulaCount > quint64(r.left()) / 3) {
-        return refuse(damaged);
+        return false;
     }
-    std::vector<quint32> formulaMap(formulaCount);
+    tables.formulas.resize(formulaCount);
     for (quint32 i = 0; i < formulaCount; ++i) {
+        r.keep(r.at());
         const quint32 col = r.varint();
         const quint32 row = r.varint();
-        if (!r.text(kMaxStoredFormulaLength, &buf) || col > maxCols || row > maxRows) {
-            return refuse(damaged);
+        const quint32 len = r.varint();
+        if (!r.ok() || len > quint32(kMaxStoredFormulaLength) || col > maxCols || row > maxRows) {
+            return false;
+        }
+        const char *bytes = r.take(qint64(len) * 2);
+        if (!bytes) {
+            return false;
+        }
+        buf.resize(len);
+        for (quint32 k = 0; k < len; ++k) {
+            buf[k] = char16_t(quint8(bytes[2 * k]) | (quint8(bytes[2 * k + 1]) << 8));
         }
         auto t = parseFormula(QStringView(buf.data(), qsizetype(buf.size())), int(col), int(row), nullptr,
                               kMaxStoredFormulaLength);
         if (!t) {
-            return refuse(damaged);
+            return false;
         }
-        formulaMap[i] = d.formulas.intern(std::move(t));
+        tables.formulas[i] = d.formulas.intern(std::move(t));
     }
 
     const quint32 columnCount = r.varint();
     if (!r.ok() || columnCount > maxCols + 1) {
-        return refuse(damaged);
+        return false;
     }
+    const bool threaded = s.size() >= kThreadedBytes;
+    Decoders decoders(tables, threaded ? std::max(1, workerThreads() - 2) : 0);
+    // Each column's chunks, in order, with the task that makes each.
+    struct Pending {
+        int col;
+        int first;
+        int span;
+        size_t result;
+    };
+    std::vector<Pending> pending;
+    qint64 reported = 0;
     previousCol = -1;
     for (quint32 k = 0; k < columnCount; ++k) {
+        r.keep(r.at());
         const quint32 col = r.varint();
         const quint32 count = r.varint();
         if (!r.ok() || col > maxCols || qint64(col) <= previousCol || count == 0 || count > maxRows + 1 ||
             qint64(count) * 3 > r.left()) {
-            return refuse(damaged);
+            return false;
         }
         previousCol = col;
         const bool dense = isDense(count, qint64(maxRows) + 1);
+        // Cells are walked only to find where each chunk's cells lie; the chunks are decoded on
+        // the worker threads.
+        ChunkTask task;
+        qint64 taskStart = r.at();
+        int taskEnd = -1; // the first row after the chunk of the task being gathered
+        const auto flush = [&](qint64 end) {
+            const Window &w = *s.window();
+            task.window = s.window();
+            task.begin = w.data + (taskStart - w.start);
+            task.end = w.data + (end - w.start);
+            task.result = decoders.newResult();
+            pending.push_back({int(col), task.first, task.span, task.result});
+            decoders.add(std::move(task));
+            task = ChunkTask{};
+        };
+        // A cell of row `row` starts at `offset`: in the task gathered so far, or the first of a
+        // new one.
+        const auto cellAt = [&](qint64 row, qint64 previousRow, qint64 offset) {
+            if (row >= taskEnd) {
+                if (task.cells > 0) {
+                    flush(offset);
+                }
+                taskStart = offset;
+                task.first = int(row) & ~kChunkMask;
+                task.span = std::min(kChunkRows, int(maxRows) + 1 - task.first);
+                task.dense = dense;
+                task.previousRow = int(previousRow);
+                taskEnd = task.first + task.span;
+            }
+            ++task.cells;
+        };
         qint64 row = -1;
-        for (quint32 i = 0; i < count; ++i) {
-            row += qint64(r.varint()) + 1;
-            const quint8 kind = r.u8();
-            const quint32 format = r.varint();
-            if (!r.ok() || row > qint64(maxRows) || format >= formatCount) {
-                return refuse(damaged);
-            }
-            const int c = int(col);
-            const int rw = int(row);
-            switch (kind) {
-            case FormatOnly:
-                if (formatMap[format] != 0) {
-                    d.putNew(c, rw, Kind::Empty, 0, 0, {}, formatMap[format], dense);
+        bool chunkStarts = true; // the next cell is the first of a chunk
+        for (quint32 i = 0; i < count;) {
+            qint64 available = 0;
+            const char *start = r.peek(&available);
+            if (available >= 32 && !chunkStarts) {
+                // Most cells lie wholly in the window: walk them in one tight loop.
+                const auto *begin = reinterpret_cast<const quint8 *>(start);
+                SkimWalk walk{begin,
+                              begin + available - 32,
+                              begin + available,
+                              row,
+                              taskEnd,
+                              count - i,
+                              formatCount,
+                              formulaCount};
+                const SkimStop stop = skimCells(walk);
+                if (stop == SkimStop::Bad) {
+                    return false;
                 }
-                break;
-            case NumberCell: {
-                const double v = r.f64();
-                if (!r.ok() || !std::isfinite(v)) {
-                    return refuse(damaged);
+                chunkStarts = stop == SkimStop::Chunk;
+                const quint32 walked = (count - i) - walk.left;
+                task.cells += walked;
+                i += walked;
+                row = walk.row;
+                r.advance(walk.p - begin);
+                if (stop == SkimStop::LongText) {
+                    // A text running past the window: read on from the file.
+                    r.keep(taskStart);
+                    if (!r.skip(walk.textBytes)) {
+                        return false;
+                    }
                 }
-                d.putNew(c, rw, Kind::Number, v, 0, {}, formatMap[format], dense);
-                break;
-            }
-            case TextCell: {
-                if (!r.text(kMaxTextLength, &buf) || buf.empty()) {
-                    return refuse(damaged);
+            } else {
+                const qint64 cellStart = r.at();
+                r.keep(task.cells > 0 ? taskStart : cellStart);
+                const qint64 previousRow = row;
+                row += qint64(r.varint()) + 1;
+                const quint8 kind = r.u8();
+                const quint32 format = r.varint();
+                if (!r.ok() || row > qint64(maxRows) || format >= formatCount) {
+                    return false;
                 }
-                const QStringView text(buf.data(), qsizetype(buf.size()));
-                double v = 0;
-                const Kind textKind = SheetData::textKind(text, &v);
-                d.putNew(c, rw, textKind, v, 0, text, formatMap[format], dense);
-                break;
-            }
-            case FormulaCell: {
-                const quint32 id = r.varint();
-                if (!r.ok() || id >= formulaCount) {
-                    return refuse(damaged);
+                switch (kind) {
+                case FormatOnly: break;
+                case NumberCell: r.skip(8); break;
+                case TextCell: {
+                    const quint32 len = r.varint();
+                    if (!r.ok() || len == 0 || len > quint32(kMaxTextLength)) {
+                        return false;
+                    }
+                    r.skip(qint64(len) * 2);
+                    break;
                 }
-                d.putNew(c, rw, Kind::Formula, 0, formulaMap[id], {}, formatMap[format], dense);
-                break;
+                case FormulaCell:
+                    if (r.varint() >= formulaCount) {
+                        return false;
+                    }
+                    break;
+                default: return false;
+                }
+                if (!r.ok()) {
+                    return false;
+                }
+                cellAt(row, previousRow, cellStart);
+                chunkStarts = false;
+                ++i;
             }
-            default: return refuse(damaged);
+            r.keep(taskStart);
+            if (progress && r.at() - reported >= kProgressStep) {
+                reported = r.at();
+                progress(reported, s.size());
             }
         }
+        flush(r.at());
     }
-    if (!r.ok() || !r.atEnd()) {
-        return refuse(damaged);
+    if (!r.ok() || r.left() != 0) {
+        return false; // nothing may follow the last cell
+    }
+    if (!decoders.finish()) {
+        return false;
+    }
+    for (const Pending &p : pending) {
+        if (std::shared_ptr<Chunk> made = decoders.take(p.result)) {
+            Column::Entry e;
+            e.first = p.first;
+            e.span = p.span;
+            e.chunk = std::move(made);
+            d.formulaCount += e.chunk->formulas;
+            d.columns[size_t(p.col)].chunks.push_back(std::move(e));
+        }
+    }
+    d.rebuildUsedColumns();
+    return true;
+}
+
+// Checks the 24 bytes before the body and the file's size; "" when they are a sheet file's.
+QString checkHeader(const char *header, qint64 fileSize, const QString &name, qint64 *bodySize)
+{
+    const QString damaged = u"The sheet file %1 is damaged or incomplete."_s.arg(shown(name));
+    if (fileSize < 8 || std::memcmp(header, kMagic, 8) != 0) {
+        return u"%1 is not a sheet file."_s.arg(shown(name));
+    }
+    if (fileSize > kMaxSheetFileSize) {
+        return u"The sheet file %1 is too large."_s.arg(shown(name));
+    }
+    if (fileSize < kHeaderSize + kTrailerSize) {
+        return damaged;
+    }
+    const auto version = qFromLittleEndian<quint32>(header + 8);
+    const auto flags = qFromLittleEndian<quint32>(header + 12);
+    const auto length = qFromLittleEndian<quint64>(header + 16);
+    if (version < 1 || version > kSheetFileVersion) {
+        return u"The sheet file %1 has version %2, which this program cannot read."_s.arg(shown(name))
+            .arg(version);
+    }
+    if (flags != 0 || length != quint64(fileSize - kHeaderSize - kTrailerSize)) {
+        return damaged;
+    }
+    *bodySize = qint64(length);
+    return {};
+}
+
+bool readStream(BodyStream &s, quint64 expected, const QString &name, SheetData *out, QString *error,
+                const FileProgress &progress)
+{
+    SheetData d;
+    const bool parsed = readBody(s, d, progress);
+    if (s.failed() && s.error() != 0) {
+        if (error) {
+            *error = u"The sheet file %1 could not be read: %2"_s.arg(
+                shown(name), QString::fromLocal8Bit(std::strerror(s.error())));
+        }
+        return false;
+    }
+    // The checksum decides first: a damaged file is refused as damaged, whatever its cells.
+    if (s.read() != s.size() || s.checksum() != expected || !parsed) {
+        if (error) {
+            *error = u"The sheet file %1 is damaged or incomplete."_s.arg(shown(name));
+        }
+        return false;
     }
     d.invalidateAll();
     *out = std::move(d);
     return true;
 }
 
-bool saveSheetFile(const SheetData &d, const QString &path, QString *error)
+} // namespace
+
+// Detects damage: every step is a bijection of the running value, so a change of any one word
+// always changes the result.
+quint64 sheetFileChecksum(const char *data, qsizetype size)
 {
-    QString reason;
-    if (!files::writeFileAtomically(path, sheetFileBytes(d), &reason)) {
+    Checksum sum;
+    sum.feed(data, size);
+    return sum.finish();
+}
+
+QByteArray sheetFileBytes(const SheetData &d)
+{
+    Encoder encoder(d);
+    QByteArray out;
+    out.reserve(encoder.fileSize());
+    quint64 checksum = 0;
+    encoder.write(
+        [&out](const char *p, qsizetype n) {
+            out.append(p, n);
+            return true;
+        },
+        {}, &checksum);
+    return out;
+}
+
+bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *out, QString *error)
+{
+    qint64 bodySize = 0;
+    char header[kHeaderSize] = {};
+    std::memcpy(header, bytes.data(), size_t(std::min<qsizetype>(bytes.size(), kHeaderSize)));
+    const QString refusal = checkHeader(header, bytes.size(), name, &bodySize);
+    if (!refusal.isEmpty()) {
+        if (error) {
+            *error = refusal;
+        }
+        return false;
+    }
+    BodyStream s(bytes.data() + kHeaderSize, bodySize);
+    const auto expected = qFromLittleEndian<quint64>(bytes.data() + kHeaderSize + bodySize);
+    return readStream(s, expected, name, out, error, {});
+}
+
+bool saveSheetFile(const SheetData &d, const QString &path, QString *error, const FileProgress &progress,
+                   SheetFileDigest *digest)
+{
+    const auto failed = [&](const QString &reason) {
         if (error) {
             *error = u"The sheet file %1 could not be written: %2"_s.arg(shown(path), reason);
         }
         return false;
+    };
+    QString reason;
+    files::AtomicFileWriter file;
+    if (!file.open(path, &reason)) {
+        return failed(reason);
+    }
+    Encoder encoder(d);
+    quint64 checksum = 0;
+    encoder.write([&file](const char *p, qsizetype n) { return file.write(p, n); }, progress, &checksum);
+    if (!file.commit(&reason)) {
+        return failed(reason);
+    }
+    if (digest) {
+        *digest = {encoder.fileSize(), checksum};
     }
     return true;
 }
 
-bool loadSheetFile(const QString &path, SheetData *out, QString *error)
+bool loadSheetFile(const QString &path, SheetData *out, QString *error, const FileProgress &progress,
+                   SheetFileDigest *digest)
 {
     QFile file;
     QString reason;
@@ -571,16 +1709,34 @@ bool loadSheetFile(const QString &path, SheetData *out, QString *error)
         }
         return false;
     }
-    if (size > 0) {
-        if (const uchar *mapped = file.map(0, size)) {
-            const bool ok = readSheetFileBytes(
-                QByteArrayView(reinterpret_cast<const char *>(mapped), qsizetype(size)), path, out, error);
-            file.unmap(const_cast<uchar *>(mapped));
-            return ok;
+    const int fd = file.handle();
+    char header[kHeaderSize] = {};
+    char trailer[kTrailerSize] = {};
+    int readError = 0;
+    readFully(fd, header, std::min<qint64>(size, kHeaderSize), 0, &readError);
+    qint64 bodySize = 0;
+    const QString refusal = checkHeader(header, size, path, &bodySize);
+    if (!refusal.isEmpty()) {
+        if (error) {
+            *error = refusal;
         }
+        return false;
     }
-    const QByteArray bytes = file.read(kMaxSheetFileSize + 1);
-    return readSheetFileBytes(bytes, path, out, error);
+    if (!readFully(fd, trailer, kTrailerSize, kHeaderSize + bodySize, &readError)) {
+        if (error) {
+            *error = u"The sheet file %1 is damaged or incomplete."_s.arg(shown(path));
+        }
+        return false;
+    }
+    const auto expected = qFromLittleEndian<quint64>(trailer);
+    BodyStream s(fd, kHeaderSize, bodySize, bodySize >= kThreadedBytes);
+    if (!readStream(s, expected, path, out, error, progress)) {
+        return false;
+    }
+    if (digest) {
+        *digest = {size, expected};
+    }
+    return true;
 }
 
 } // namespace spread::detail

@@ -1,10 +1,19 @@
 #pragma once
 
 // Sheet files: the whole sheet in our own versioned binary format (docs/sheet-file-format.md).
+//
+// Writing sizes every part first and encodes the parts on several threads into buffers of a
+// bounded size, each written as soon as it and those before it are done; the checksum follows
+// the buffers as they are written. Reading takes the file in windows of a bounded size: one
+// thread walks the cells to find where each chunk's cells lie, others decode the chunks straight
+// into the cell store, and another computes the checksum. A large file therefore costs about the
+// time the disk takes, and its memory stays that of the sheet it holds.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 namespace spread::detail {
 
@@ -16,6 +25,10 @@ struct SheetData;
 inline constexpr quint32 kSheetFileVersion = 2;
 inline constexpr qint64 kMaxSheetFileSize = qint64(1) << 30;
 
+// How far a long read or write is: `done` of `total` bytes. A read calls it on the thread that
+// reads, a write on the thread that writes; often enough to move a progress bar.
+using FileProgress = std::function<void(qint64 done, qint64 total)>;
+
 // The checksum that ends a sheet file, over the bytes of its body.
 quint64 sheetFileChecksum(const char *data, qsizetype size);
 
@@ -25,7 +38,16 @@ QByteArray sheetFileBytes(const SheetData &d);
 // bytes are not a complete, undamaged sheet file of a version this program reads.
 bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *out, QString *error);
 
-bool saveSheetFile(const SheetData &d, const QString &path, QString *error);
-bool loadSheetFile(const QString &path, SheetData *out, QString *error);
+// What a loaded file was: its size and the checksum it ends with, a digest of its whole content.
+struct SheetFileDigest {
+    qint64 size = -1;
+    quint64 checksum = 0;
+    friend bool operator==(const SheetFileDigest &, const SheetFileDigest &) = default;
+};
+
+bool saveSheetFile(const SheetData &d, const QString &path, QString *error, const FileProgress &progress = {},
+                   SheetFileDigest *digest = nullptr);
+bool loadSheetFile(const QString &path, SheetData *out, QString *error, const FileProgress &progress = {},
+                   SheetFileDigest *digest = nullptr);
 
 } // namespace spread::detail

@@ -273,6 +273,42 @@ TEST_F(FileCommandsTest, AWriteThatFailsIsReportedAndKeepsTheChanges)
     EXPECT_EQ(c->Text2(), listPath.toUpper());
 }
 
+TEST_F(FileCommandsTest, SaveFromTheMenuWritesInTheBackgroundAndLosesNothing)
+{
+    open(listPath);
+    edit(3, 1, u"first"_s);
+    c->saveInBackground();
+    // The window answers while the copy is written: an edit now is not in the file being written,
+    // so the list stays changed once the write has ended.
+    edit(3, 2, u"second"_s);
+    c->finishSaving();
+    EXPECT_FALSE(c->savingInBackground());
+    EXPECT_EQ(onDisk(listPath, 3, 1), u"first"_s);
+    EXPECT_EQ(onDisk(listPath, 3, 2), u"Item L-1"_s);
+    EXPECT_TRUE(c->GridChanged);
+
+    // Nothing changed during the write: the list is saved.
+    c->saveInBackground();
+    c->finishSaving();
+    EXPECT_EQ(onDisk(listPath, 3, 2), u"second"_s);
+    EXPECT_FALSE(c->GridChanged);
+
+    // A full disk: the failed write is told when it has ended, the file stays as it was and the
+    // list stays changed; quitting waits for the write and then asks about the changes.
+    edit(3, 1, u"third"_s);
+    const int failed = withFileSizeLimit(4096, [this] {
+        dialogs.expectMessage(u"Error: 75 Description: "_s + writeError(listPath), Buttons::OK,
+                              Icon::Critical, u"frmPelkin.mnuFileSave"_s);
+        expectClosing(Answer::No);
+        c->saveInBackground();
+        const bool mayClose = c->QueryUnload();
+        return !mayClose || !c->GridChanged || !dialogs.done() ? 1 : 0;
+    });
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(onDisk(listPath, 3, 1), u"first"_s);
+    EXPECT_TRUE(c->GridChanged);
+}
+
 TEST_F(FileCommandsTest, PrintWritesTheRecordsWithThePathAndDateAtTheTop)
 {
     dialogs.expectMessage(kNoRecords, Buttons::OK, Icon::Information, u"Pelkin"_s);

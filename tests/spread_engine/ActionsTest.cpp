@@ -1,7 +1,11 @@
 #include "components/spread/Sheet.h"
 #include "tests/support/InventoryFixture.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using spread::CellRange;
@@ -116,6 +120,88 @@ TEST(Actions, InsertingGrowsTheSheetRatherThanLoseData)
     EXPECT_EQ(s.maxCols(), 4);
 }
 
+// Rows inserted and deleted anywhere, few or many, across the places where the store divides its
+// columns: every text and colour ends where the same steps on a plain table put it.
+TEST(Actions, RowMovesKeepEveryCellInPlace)
+{
+    constexpr int cols = 3;
+    int rows = 5000;
+    Sheet s(cols, rows);
+    std::vector<std::vector<QString>> text(cols + 1, std::vector<QString>(size_t(rows) + 1));
+    std::vector<std::vector<quint32>> back(cols + 1, std::vector<quint32>(size_t(rows) + 1, spread::kWhite));
+    QRandomGenerator rng(777);
+    const auto write = [&](int c, int r, const QString &t) {
+        s.setText(c, r, t);
+        text[size_t(c)][size_t(r)] = t;
+    };
+    for (int r = 1; r <= rows; ++r) {
+        write(1, r, u"a"_s + QString::number(r)); // every row
+        if (r % 37 == 0) {
+            write(2, r, u"b"_s + QString::number(r)); // a few
+        }
+    }
+    const auto resizeModel = [&] {
+        for (int c = 0; c <= cols; ++c) {
+            text[size_t(c)].resize(size_t(rows) + 1);
+            back[size_t(c)].resize(size_t(rows) + 1, spread::kWhite);
+        }
+    };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const int row = 1 + int(rng.bounded(rows));
+        const quint32 op = rng.bounded(100);
+        const int sizes[] = {1, 1 + int(rng.bounded(70)), 1 + int(rng.bounded(3000))};
+        const int count = sizes[rng.bounded(3)];
+        if (op < 30) {
+            s.insertRows(row, count);
+            bool lost = false;
+            for (int c = 1; c <= cols; ++c) {
+                for (int r = std::max(1, rows - count + 1); r <= rows; ++r) {
+                    lost = lost || !text[size_t(c)][size_t(r)].isEmpty();
+                }
+            }
+            if (lost) {
+                rows += count;
+                resizeModel();
+            }
+            for (int c = 0; c <= cols; ++c) {
+                text[size_t(c)].insert(text[size_t(c)].begin() + row, size_t(count), QString());
+                back[size_t(c)].insert(back[size_t(c)].begin() + row, size_t(count), spread::kWhite);
+                text[size_t(c)].resize(size_t(rows) + 1);
+                back[size_t(c)].resize(size_t(rows) + 1);
+            }
+        } else if (op < 60) {
+            s.deleteRows(row, count);
+            const int n = std::min(count, rows - row + 1);
+            for (int c = 0; c <= cols; ++c) {
+                text[size_t(c)].erase(text[size_t(c)].begin() + row, text[size_t(c)].begin() + row + n);
+                back[size_t(c)].erase(back[size_t(c)].begin() + row, back[size_t(c)].begin() + row + n);
+                resizeModel();
+            }
+        } else if (op < 85) {
+            const int c = 1 + int(rng.bounded(cols));
+            write(c, row, rng.bounded(4) == 0 ? QString() : u"w"_s + QString::number(step));
+        } else {
+            const int c = 1 + int(rng.bounded(cols));
+            const int last = std::min(rows, row + int(rng.bounded(1500)));
+            const quint32 colour = rng.bounded(2) == 0 ? 0x00FF80FFu : spread::kWhite;
+            s.setBackColor(CellRange{c, row, c, last}, colour);
+            for (int r = row; r <= last; ++r) {
+                back[size_t(c)][size_t(r)] = colour;
+            }
+        }
+        ASSERT_EQ(s.maxRows(), rows);
+        if (step % 20 == 19) {
+            for (int c = 1; c <= cols; ++c) {
+                for (int r = 1; r <= rows; ++r) {
+                    ASSERT_EQ(s.text(c, r), text[size_t(c)][size_t(r)]) << "cell " << c << "," << r;
+                    ASSERT_EQ(s.backColor(c, r), back[size_t(c)][size_t(r)]) << "cell " << c << "," << r;
+                }
+            }
+        }
+    }
+}
+
 TEST(Actions, SortIsStableWithEmptyCellsLast)
 {
     struct Case {
@@ -148,6 +234,107 @@ TEST(Actions, SortIsStableWithEmptyCellsLast)
         EXPECT_EQ(column(s, 1, 1, 7), c.sortedKeys);
         EXPECT_EQ(column(s, 2, 1, 7), c.sortedTags);
         EXPECT_EQ(s.text(3, 1), u"outside"_s); // columns outside the block stay
+    }
+}
+
+// Whatever the rows hold, a sort gives the order a plain stable sort by the rules gives: a list out
+// of order, and a sorted list with a few rows added at its end (only those rows move).
+TEST(Actions, SortMatchesAPlainStableSort)
+{
+    const QString words[] = {u"Bath"_s,
+                             u"bath"_s,
+                             u"Audio/Video"_s,
+                             u"10"_s,
+                             u"9"_s,
+                             u"-1.5"_s,
+                             u"1e1"_s,
+                             u"x"_s,
+                             u"\u00C9lectrique"_s,
+                             u"\u65E5\u672C"_s,
+                             QString::fromUtf16(u"\U0001F6BF"),
+                             QString(QChar(0xFFFF)),
+                             u"Bath Tub"_s,
+                             u"0"_s};
+    QRandomGenerator rng(4242);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        Sheet s(4, 600);
+        const auto fill = [&](int from, int to) {
+            for (int r = from; r <= to; ++r) {
+                const quint32 pick = rng.bounded(20);
+                if (pick < 14) {
+                    s.setText(1, r, words[pick]);
+                } else if (pick == 14) {
+                    s.setFormula(1, r, u"1/0"_s);
+                } else if (pick == 15) {
+                    s.setFormula(1, r, u"RC[1]*2"_s);
+                } // else empty
+                s.setText(2, r, QString::number(rng.bounded(4)));
+                s.setText(3, r, u"t"_s + QString::number(r));
+            }
+        };
+        const int rows = 40 + int(rng.bounded(400));
+        fill(1, rows);
+        std::vector<SortKey> keys{SortKey{1, rng.bounded(2) == 0}};
+        if (rng.bounded(3) == 0) {
+            keys.push_back(SortKey{2, rng.bounded(2) == 0});
+        }
+        const CellRange block{1, 1, 3, s.maxRows()};
+        int last = rows;
+        if (round % 2 == 1) {
+            s.sortRows(block, keys); // sorted, then a few records added at the end
+            const int added = 1 + int(rng.bounded(6));
+            fill(rows + 1, rows + added);
+            last = rows + added;
+        }
+        // The expected order, from the values as they stand.
+        struct Key {
+            int cls; // 0 number, 1 text, 2 empty
+            double num;
+            QString text;
+        };
+        const auto keyOf = [&](int col, int row) {
+            if (s.isEmpty(col, row)) {
+                return Key{2, 0, {}};
+            }
+            bool ok = false;
+            const double v = s.number(col, row, &ok);
+            return ok ? Key{0, v, {}} : Key{1, 0, s.text(col, row)};
+        };
+        std::vector<int> order(static_cast<size_t>(last));
+        for (int i = 0; i < last; ++i) {
+            order[size_t(i)] = i + 1;
+        }
+        std::vector<QStringList> before(size_t(last) + 1);
+        for (int r = 1; r <= last; ++r) {
+            before[size_t(r)] = {s.text(1, r), s.text(2, r), s.text(3, r)};
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            for (const SortKey &k : keys) {
+                const Key a = keyOf(k.column, x);
+                const Key b = keyOf(k.column, y);
+                if (a.cls == 2 || b.cls == 2) {
+                    if (a.cls != b.cls) {
+                        return b.cls == 2;
+                    }
+                    continue;
+                }
+                int c = a.cls != b.cls ? (a.cls < b.cls ? -1 : 1)
+                        : a.cls == 0   ? (a.num < b.num   ? -1
+                                          : b.num < a.num ? 1
+                                                          : 0)
+                                       : a.text.compare(b.text);
+                if (c != 0) {
+                    return k.ascending ? c < 0 : c > 0;
+                }
+            }
+            return false;
+        });
+        s.sortRows(block, keys);
+        for (int i = 0; i < last; ++i) {
+            ASSERT_EQ(s.text(3, i + 1), before[size_t(order[size_t(i)])].at(2)) << "row " << i + 1;
+            ASSERT_EQ(s.text(2, i + 1), before[size_t(order[size_t(i)])].at(1)) << "row " << i + 1;
+        }
     }
 }
 

@@ -237,7 +237,7 @@ TEST(Formula, AWriteComputesOnlyTheFormulasThatReadIt)
         ASSERT_TRUE(s.setFormula(22, r, u"$U%1*2"_s.arg(r)));
         ASSERT_TRUE(s.setFormula(23, r, u"U$1+1"_s));
     }
-    (void)s.text(18, 1);
+    s.recalcAll(); // every value up to date (growing the sheet left them to be computed when read)
 
     struct Case {
         const char *what;

@@ -3,6 +3,8 @@
 #include "components/spread/SheetData.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/InventoryFixture.h"
+#include "tests/support/SheetSamples.h"
+#include "tests/support/TestProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,37 +59,8 @@ void expectSameSheet(const Sheet &a, const Sheet &b)
 // A quote-like sheet with a bit of everything a sheet file must keep.
 void fillQuote(Sheet &s)
 {
-    testsupport::fillInventory(s, 6, 11);
-    s.setMaxCols(21);
-    s.setText(19, 0, u"Qty"_s);
-    s.setText(20, 0, u"SubTotal"_s);
-    s.setText(21, 0, u"Hidden"_s);
-    s.setText(21, 1, u"/home/sales/Data/VDemo.VSF"_s);
-    s.setColumnHidden(21, true);
+    testsupport::fillQuote(s);
     s.setColumnWidth(3, 31.25);
-    s.setColumnWidth(0, 0);
-    spread::FloatSettings amount;
-    amount.decimals = 2;
-    amount.minimum = 0;
-    amount.maximum = 9999999.99;
-    amount.showCurrency = true;
-    amount.currencyChar = u'$';
-    for (int r = 1; r <= 6; ++r) {
-        s.setText(19, r, QString::number(r));
-        ASSERT_TRUE(s.setFormula(20, r, u"(RC[-1]*RC[-2])"_s));
-    }
-    s.setCellType(CellRange{20, 1, 20, 9}, CellType::Float);
-    s.setFloatSettings(CellRange{20, 7, 20, 9}, amount);
-    s.setHAlign(CellRange{20, 1, 20, 9}, spread::HAlign::Center);
-    s.setText(1, 7, u"TOTAL"_s);
-    ASSERT_TRUE(s.setFormula(20, 7, u"sum(R1C20:R6C20)"_s));
-    ASSERT_TRUE(s.setFormula(20, 8, u"sum(r1c20:R0C20) + $T$7*0.07"_s));
-    ASSERT_TRUE(s.setFormula(20, 9, u"1/0"_s));
-    spread::TextSettings edit;
-    edit.maxLength = 60;
-    edit.multiLine = true;
-    s.setTextSettings(CellRange{1, 1, 7, 9}, edit);
-    s.setText(0, 4, u"row header"_s);
     s.setText(3, 9, QString(3000, u'x') + QChar(0x263A));
 }
 
@@ -244,6 +217,31 @@ protected:
     QTemporaryDir m_dir;
 };
 
+// A sheet made with the same calls is written with the same bytes as always, and a file loaded and
+// saved again, nothing changed, comes back byte for byte.
+TEST_F(SheetFileTest, FilesKeepTheirBytes)
+{
+    const auto bytesOf = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const testsupport::SheetSample &sample : testsupport::sheetSamples()) {
+        SCOPED_TRACE(sample.fileName.toStdString());
+        const QString fixture = testsupport::sourceFolder() + u"/tests/fixtures/sheet/"_s + sample.fileName;
+        const QByteArray expected = bytesOf(fixture);
+        ASSERT_FALSE(expected.isEmpty());
+        Sheet built(4, 4);
+        sample.build(built);
+        ASSERT_TRUE(built.saveToFile(path(u"built"_s)));
+        EXPECT_TRUE(bytesOf(path(u"built"_s)) == expected);
+        Sheet loaded;
+        QString error;
+        ASSERT_TRUE(loaded.loadFromFile(fixture, &error)) << error.toStdString();
+        ASSERT_TRUE(loaded.saveToFile(path(u"again"_s)));
+        EXPECT_TRUE(bytesOf(path(u"again"_s)) == expected);
+    }
+}
+
 TEST_F(SheetFileTest, RoundTripKeepsTheWholeSheet)
 {
     Sheet saved;
@@ -395,6 +393,75 @@ TEST_F(SheetFileTest, SaveOntoAFullDiskKeepsTheOldFileAndSaysWhy)
         EXPECT_EQ(f.readAll(), oldBytes);
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"stock.VSF"_s});
     }
+}
+
+// Large files are written and read on several threads, the reading in windows: every cell comes
+// back, long texts run across the windows, and damage anywhere, a cut-off file and a full disk are
+// caught as in a small file.
+TEST_F(SheetFileTest, LargeFilesComeBackWholeAndDamageIsCaught)
+{
+    const auto bytesOf = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    Sheet big;
+    testsupport::fillInventory(big, 7000, 4);
+    big.setMaxCols(19);
+    for (int i = 1; i <= 4; ++i) {
+        big.setText(19, i * 1500, QString(900000 + i, QChar(u'a' + i)));
+    }
+    big.setText(19, 6999, QString(300, QChar(0x263A)));
+    QString error;
+    Sheet::FileDigest saved;
+    ASSERT_TRUE(big.saveToFile(path(u"big.VSF"_s), &error, {}, &saved)) << error.toStdString();
+    const QByteArray bytes = bytesOf(path(u"big.VSF"_s));
+    ASSERT_GT(bytes.size(), 8 << 20);
+    EXPECT_EQ(saved.size, bytes.size());
+
+    Sheet loaded;
+    Sheet::FileDigest read;
+    qint64 reached = 0;
+    ASSERT_TRUE(loaded.loadFromFile(
+        path(u"big.VSF"_s), &error,
+        [&](qint64 done, qint64 total) {
+            EXPECT_GE(done, reached);
+            EXPECT_LE(done, total);
+            reached = done;
+        },
+        &read))
+        << error.toStdString();
+    EXPECT_EQ(read, saved);
+    EXPECT_GT(reached, 0);
+    for (const int row : {1500, 3000, 4500, 6000, 6999}) {
+        EXPECT_EQ(loaded.text(19, row), big.text(19, row));
+    }
+    EXPECT_EQ(loaded.text(18, 3500), big.text(18, 3500));
+    ASSERT_TRUE(loaded.saveToFile(path(u"again.VSF"_s)));
+    EXPECT_TRUE(bytesOf(path(u"again.VSF"_s)) == bytes);
+
+    QByteArray damaged = bytes;
+    damaged[bytes.size() / 3] = char(damaged[bytes.size() / 3] ^ 0x10);
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"a byte changed", damaged},
+        {"cut off", bytes.left(bytes.size() / 2)},
+    };
+    for (const auto &[name, content] : cases) {
+        SCOPED_TRACE(name);
+        write(u"bad.VSF"_s, content);
+        Sheet s(3, 3);
+        s.setText(1, 1, u"kept"_s);
+        EXPECT_FALSE(s.loadFromFile(path(u"bad.VSF"_s), &error));
+        EXPECT_TRUE(error.contains(u"damaged"_s)) << error.toStdString();
+        EXPECT_EQ(s.text(1, 1), u"kept"_s);
+        EXPECT_EQ(s.maxRows(), 3);
+    }
+
+    testsupport::runWithFileSizeLimit(1 << 20, [&] {
+        QString reason;
+        EXPECT_FALSE(big.saveToFile(path(u"big.VSF"_s), &reason));
+        EXPECT_TRUE(reason.contains(u"File too large"_s)) << reason.toStdString();
+    });
+    EXPECT_TRUE(bytesOf(path(u"big.VSF"_s)) == bytes);
 }
 
 // Anything but a regular file under a sheet file's name is refused at once: no wait on a pipe,

@@ -1,0 +1,403 @@
+#include "components/spread/SortOrder.h"
+
+#include "components/spread/SheetData.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace spread::detail {
+
+namespace {
+
+enum Class : quint8 { Numeric = 0, Textual = 1, Blank = 2 };
+
+// Rows out of place at the end of a sorted block up to this many are moved one by one.
+constexpr int kMaxMoves = 32;
+
+const char kErrorText[] = "#ERR";
+
+// A key cell reduced to a class and its value.
+struct KeyCell {
+    quint8 cls = Blank;
+    double num = 0;
+    TextRef text;
+};
+
+KeyCell keyOf(const Chunk &ch, int slot)
+{
+    KeyCell k;
+    switch (ch.kind(slot)) {
+    case Kind::Empty: break;
+    case Kind::Text:
+        k.cls = Textual;
+        k.text = ch.text(slot);
+        break;
+    case Kind::FormulaError:
+        k.cls = Textual;
+        k.text = TextRef{kErrorText, 4, true};
+        break;
+    case Kind::Number:
+    case Kind::TextNumber:
+    case Kind::Formula:
+        k.cls = Numeric;
+        k.num = ch.num(slot);
+        break;
+    }
+    return k;
+}
+
+// Each key cell reduced to a class and its value.
+struct KeyColumn {
+    bool ascending = true;
+    std::vector<quint8> cls;
+    std::vector<double> num;
+    std::vector<TextRef> text;
+
+    void read(const SheetData &d, int col, int row1, int row2)
+    {
+        const auto n = size_t(row2 - row1 + 1);
+        cls.assign(n, Blank);
+        num.assign(n, 0);
+        text.assign(n, TextRef{});
+        d.forSlots(col, row1, row2, [&](int row, const Chunk &ch, int, int s) {
+            const auto i = size_t(row - row1);
+            const KeyCell k = keyOf(ch, s);
+            cls[i] = k.cls;
+            num[i] = k.num;
+            text[i] = k.text;
+            return true;
+        });
+    }
+
+    // Below zero when row x sorts before row y, above when after, 0 when this key ties them.
+    int compare(quint32 x, quint32 y) const
+    {
+        const quint8 a = cls[x];
+        const quint8 o = cls[y];
+        if (a == Blank || o == Blank) {
+            return a == o ? 0 : (o == Blank ? -1 : 1); // empty cells last, whatever the direction
+        }
+        int cmp = 0;
+        if (a != o) {
+            cmp = a < o ? -1 : 1;
+        } else if (a == Numeric) {
+            cmp = num[x] < num[y] ? -1 : (num[y] < num[x] ? 1 : 0);
+        } else {
+            cmp = text[x].compare(text[y]);
+        }
+        return ascending ? cmp : -cmp;
+    }
+};
+
+struct Keys {
+    std::vector<KeyColumn> columns;
+
+    bool less(quint32 x, quint32 y) const
+    {
+        for (const KeyColumn &k : columns) {
+            if (const int c = k.compare(x, y)) {
+                return c < 0;
+            }
+        }
+        return false;
+    }
+};
+
+// A number whose unsigned order is the order of the doubles.
+quint64 orderedBits(double v)
+{
+    const auto bits = std::bit_cast<quint64>(v == 0 ? 0.0 : v);
+    return (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
+}
+
+// A row with its first key packed into a number, so that most comparisons look at nothing else.
+struct Item {
+    quint64 key;
+    quint32 row;
+    quint8 rank;
+};
+
+// The order of every row, the first key packed into each row's item and its texts found through
+// a locator (chunk and slot) when packed keys tie; further keys read whole. What it holds besides
+// the items is four bytes a row.
+std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &sortKeys, int row1, int row2)
+{
+    const auto n = quint32(row2 - row1 + 1);
+    const SortKey firstKey = sortKeys.front();
+    Keys keys; // the keys after the first
+    for (size_t k = 1; k < sortKeys.size(); ++k) {
+        KeyColumn &column = keys.columns.emplace_back();
+        column.ascending = sortKeys[k].ascending;
+        column.read(d, sortKeys[k].column, row1, row2);
+    }
+    const Column &column = d.columns[size_t(firstKey.column)];
+    const size_t p0 = column.lowerBound(row1);
+    constexpr quint32 kErrorLocator = ~0u;
+    std::vector<Item> items(n);
+    std::vector<quint32> locators;
+    for (quint32 i = 0; i < n; ++i) {
+        items[i] = Item{0, i, 2}; // an empty key cell
+    }
+    d.forSlots(firstKey.column, row1, row2, [&](int row, const Chunk &ch, int pos, int s) {
+        Item &it = items[size_t(row - row1)];
+        switch (ch.kind(s)) {
+        case Kind::Empty: return true;
+        case Kind::Text:
+        case Kind::FormulaError: {
+            const TextRef t = ch.kind(s) == Kind::Text ? ch.text(s) : TextRef{kErrorText, 4, true};
+            it.rank = firstKey.ascending ? 1 : 0;
+            it.key = t.prefixKey();
+            if (locators.empty()) {
+                locators.assign(n, 0);
+            }
+            locators[size_t(row - row1)] =
+                ch.kind(s) == Kind::Text ? (quint32(size_t(pos) - p0) << 12) | quint32(s) : kErrorLocator;
+            break;
+        }
+        case Kind::Number:
+        case Kind::TextNumber:
+        case Kind::Formula:
+            it.rank = firstKey.ascending ? 0 : 1;
+            it.key = orderedBits(ch.num(s));
+            break;
+        }
+        if (!firstKey.ascending) {
+            it.key = ~it.key;
+        }
+        return true;
+    });
+    const auto textOf = [&](quint32 row) {
+        const quint32 loc = locators[row];
+        if (loc == kErrorLocator) {
+            return TextRef{kErrorText, 4, true};
+        }
+        return column.chunks[p0 + (loc >> 12)].chunk->text(int(loc & 0xFFF));
+    };
+    const auto less = [&](const Item &a, const Item &b) {
+        if (a.rank != b.rank) {
+            return a.rank < b.rank;
+        }
+        if (a.key != b.key) {
+            return a.key < b.key;
+        }
+        // Numbers whose packed keys tie are equal; texts are compared whole.
+        if (a.rank != 2 && !locators.empty() && (a.rank == 1) == firstKey.ascending) {
+            const int c = textOf(a.row).compare(textOf(b.row));
+            if (c != 0) {
+                return firstKey.ascending ? c < 0 : c > 0;
+            }
+        }
+        for (const KeyColumn &k : keys.columns) {
+            if (const int c = k.compare(a.row, b.row)) {
+                return c < 0;
+            }
+        }
+        return a.row < b.row; // stable
+    };
+    // Parts sorted on several threads, then merged two by two.
+    const size_t parts = n >= 65536 ? size_t(workerThreads()) : 1;
+    std::vector<size_t> bounds;
+    for (size_t p = 0; p <= parts; ++p) {
+        bounds.push_back(p * n / parts);
+    }
+    parallelFor(parts, qint64(n) * 20, [&](size_t p0, size_t p1) {
+        for (size_t p = p0; p < p1; ++p) {
+            std::sort(items.begin() + qsizetype(bounds[p]), items.begin() + qsizetype(bounds[p + 1]), less);
+        }
+    });
+    std::vector<Item> merged(parts > 1 ? n : 0);
+    while (bounds.size() > 2) {
+        std::vector<size_t> next;
+        const size_t pairs = (bounds.size() - 1) / 2;
+        parallelFor(pairs, qint64(n) * 4, [&](size_t q0, size_t q1) {
+            for (size_t q = q0; q < q1; ++q) {
+                const size_t a = bounds[2 * q];
+                const size_t m = bounds[2 * q + 1];
+                const size_t e = bounds[2 * q + 2];
+                std::merge(items.begin() + qsizetype(a), items.begin() + qsizetype(m),
+                           items.begin() + qsizetype(m), items.begin() + qsizetype(e),
+                           merged.begin() + qsizetype(a), less);
+            }
+        });
+        for (size_t q = 0; q < pairs; ++q) {
+            next.push_back(bounds[2 * q]);
+        }
+        if ((bounds.size() - 1) % 2 == 1) {
+            // The odd part out stays as it is.
+            const size_t a = bounds[bounds.size() - 2];
+            std::copy(items.begin() + qsizetype(a), items.end(), merged.begin() + qsizetype(a));
+            next.push_back(a);
+        }
+        next.push_back(n);
+        items.swap(merged);
+        bounds = std::move(next);
+    }
+    std::vector<quint32> order(n);
+    for (quint32 i = 0; i < n; ++i) {
+        order[i] = items[i].row;
+    }
+    return order;
+}
+
+// A key cell read where it stands, for the few comparisons of rows moved one by one.
+KeyCell keyAt(const SheetData &d, int col, int row)
+{
+    const Column::Entry *e = d.entry(col, row);
+    const int slot = e ? e->chunk->find(row - e->first) : -1;
+    return slot < 0 ? KeyCell{} : keyOf(*e->chunk, slot);
+}
+
+int compareCells(const KeyCell &a, const KeyCell &o, bool ascending)
+{
+    if (a.cls == Blank || o.cls == Blank) {
+        return a.cls == o.cls ? 0 : (o.cls == Blank ? -1 : 1);
+    }
+    int cmp = 0;
+    if (a.cls != o.cls) {
+        cmp = a.cls < o.cls ? -1 : 1;
+    } else if (a.cls == Numeric) {
+        cmp = a.num < o.num ? -1 : (o.num < a.num ? 1 : 0);
+    } else {
+        cmp = a.text.compare(o.text);
+    }
+    return ascending ? cmp : -cmp;
+}
+
+bool lessAt(const SheetData &d, const std::vector<SortKey> &keys, int x, int y)
+{
+    for (const SortKey &k : keys) {
+        if (const int c = compareCells(keyAt(d, k.column, x), keyAt(d, k.column, y), k.ascending)) {
+            return c < 0;
+        }
+    }
+    return false;
+}
+
+// The first row of from..row2 that sorts before the row above it (by the one key); row2 + 1 when
+// none does. Walks the stored cells chunk by chunk; rows without a cell are empty keys.
+int firstOutOfOrder(const SheetData &d, const SortKey &key, int from, int row2)
+{
+    KeyCell previous = keyAt(d, key.column, from - 1);
+    int expected = from; // the next row to look at
+    int found = row2 + 1;
+    const KeyCell blank;
+    d.forSlots(key.column, from, row2, [&](int row, const Chunk &ch, int, int s) {
+        if (row > expected) {
+            if (compareCells(blank, previous, key.ascending) < 0) {
+                found = expected;
+                return false;
+            }
+            previous = blank;
+        }
+        const KeyCell k = keyOf(ch, s);
+        if (compareCells(k, previous, key.ascending) < 0) {
+            found = row;
+            return false;
+        }
+        previous = k;
+        expected = row + 1;
+        return true;
+    });
+    return found;
+}
+
+} // namespace
+
+bool SortedRows::valid(const std::vector<SortKey> &k, int first) const
+{
+    return first == row1 && k.size() == keys.size() &&
+           std::equal(k.begin(), k.end(), keys.begin(), [](const SortKey &a, const SortKey &b) {
+               return a.column == b.column && a.ascending == b.ascending;
+           });
+}
+
+void SortedRows::remember(SheetData &d, const std::vector<SortKey> &k, int first, int last)
+{
+    row1 = -1;
+    // Formula values change without their cells changing: a block sorted by them is not kept.
+    for (const SortKey &key : k) {
+        const Column &column = d.columns[size_t(key.column)];
+        for (size_t p = column.lowerBound(first); p < column.chunks.size() && column.chunks[p].first <= last;
+             ++p) {
+            if (column.chunks[p].chunk->formulas > 0) {
+                return;
+            }
+        }
+    }
+    for (const SortKey &key : k) {
+        d.columns[size_t(key.column)].changedFrom = std::numeric_limits<int>::max();
+    }
+    keys = k;
+    row1 = first;
+    row2 = last;
+}
+
+SortPlan planSort(SheetData &d, const std::vector<SortKey> &keys, int row1, int row2)
+{
+    SortPlan plan;
+    const auto n = quint32(row2 - row1 + 1);
+    // Rows the sheet knows to be in order from its last sort by the same keys.
+    int known = row1;
+    if (d.sorted.valid(keys, row1)) {
+        known = std::min(d.sorted.row2, row2);
+        for (const SortKey &k : keys) {
+            known = std::min(known, d.columns[size_t(k.column)].changedFrom - 1);
+        }
+        known = std::max(known, row1);
+    }
+    // The first row out of order.
+    int first = row2 + 1;
+    if (keys.size() == 1) {
+        first = firstOutOfOrder(d, keys.front(), known + 1, row2);
+    } else {
+        for (int r = known + 1; r <= row2; ++r) {
+            if (lessAt(d, keys, r, r - 1)) {
+                first = r;
+                break;
+            }
+        }
+    }
+    if (first > row2) {
+        return plan;
+    }
+    const auto sorted = quint32(first - row1);
+    if (n - sorted > quint32(kMaxMoves)) {
+        plan.way = SortPlan::Permutation;
+        plan.order = fullOrder(d, keys, row1, row2);
+        return plan;
+    }
+    // Only a few rows at the end are out of place: each goes where it belongs among the rows above
+    // it, after those it ties with, so the result is the one the whole sort gives.
+    const auto less = [&](quint32 a, quint32 b) { return lessAt(d, keys, row1 + int(a), row1 + int(b)); };
+    std::vector<quint32> tail;
+    for (quint32 i = sorted; i < n; ++i) {
+        tail.push_back(i);
+    }
+    std::stable_sort(tail.begin(), tail.end(), less);
+    std::vector<quint32> waiting(tail.size()); // tail rows not moved yet, in their order
+    for (quint32 i = sorted; i < n; ++i) {
+        waiting[i - sorted] = i;
+    }
+    plan.way = SortPlan::Moves;
+    for (size_t j = 0; j < tail.size(); ++j) {
+        quint32 lo = 0;
+        quint32 hi = sorted;
+        while (lo < hi) {
+            const quint32 mid = lo + (hi - lo) / 2;
+            if (less(tail[j], mid)) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        const auto at = std::find(waiting.begin(), waiting.end(), tail[j]);
+        const int from = int(sorted + j + quint32(at - waiting.begin()));
+        waiting.erase(at);
+        plan.moves.emplace_back(from, int(lo + j));
+    }
+    return plan;
+}
+
+} // namespace spread::detail

@@ -1,0 +1,35 @@
+#pragma once
+
+// The order a sort puts rows in, worked out from the key cells alone: the cells themselves move
+// afterwards, each once (SheetData::permuteRows), or, when only a few rows at the end are out of
+// place (a record just added to a sorted list), by moving just those rows.
+
+#include "components/spread/Sheet.h"
+
+#include <QtGlobal>
+
+#include <utility>
+#include <vector>
+
+namespace spread::detail {
+
+struct SheetData;
+
+struct SortPlan {
+    enum Way { InOrder, Moves, Permutation };
+    Way way = InOrder;
+    // Moves: each (from, to), rows counted from the first sorted row, applied in turn; a move
+    // takes the row out and puts it back at `to`, the rows between shifting by one.
+    std::vector<std::pair<int, int>> moves;
+    // Permutation: the row that ends up i-th is row order[i].
+    std::vector<quint32> order;
+};
+
+// How rows row1..row2 sort by `keys` (columns inside the sheet, formula values up to date):
+// stable; empty key cells after every cell that holds something, whatever the direction; numbers
+// by value and before texts in ascending order; texts by character code. The sheet remembers the
+// rows as sorted (SheetData::sorted): the next sort by the same keys looks only at the rows whose
+// keys changed since.
+SortPlan planSort(SheetData &d, const std::vector<SortKey> &keys, int row1, int row2);
+
+} // namespace spread::detail
