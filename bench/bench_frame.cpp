@@ -71,7 +71,7 @@ void BM_OpenQuoteWindow(benchmark::State &state)
     prepareContext();
     startProgram();
     for (auto _ : state) {
-        if (programState().tableFull()) {
+        if (Module1::MainForm()->tableFull()) {
             state.PauseTiming();
             endProgram();
             startProgram();

@@ -18,6 +18,8 @@
 #include "frame/QuoteWindows.h"
 #include "frame/VarnolStart.h"
 #include "frame/frmMain.h"
+#include "quote/QuoteFile.h"
+#include "quote/QuoteWindowTable.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
@@ -96,17 +98,15 @@ void BM_FileOpen(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         // A window that holds nothing: the one before is closed, so the list is read anew.
-        for (int n = 1; n <= programState().entryCount(); ++n) {
-            if (frmVDoc *w = window(n)) {
-                programState().ChildStates[size_t(n)].Changed = false;
-                w->close();
-            }
+        for (frmVDoc *w : QuoteWindowTable::instance().openWindows()) {
+            w->quote().setChanged(false);
+            w->close();
         }
         settle();
         const int n = Module2::NewChildForm();
         state.ResumeTiming();
         window(n)->cmdFileOpen_Click();
-        benchmark::DoNotOptimize(programState().PartNumberIndex.size());
+        benchmark::DoNotOptimize(window(n)->partNumberIndex());
     }
     endProgram();
 }
@@ -131,7 +131,7 @@ BENCHMARK(BM_FindSpecific)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosec
 void BM_PatternSearch(benchmark::State &state)
 {
     startWithList(int(state.range(0)));
-    const PartNumberIndex &index = programState().PartNumberIndex;
+    const PartNumberIndex &index = *window(1)->partNumberIndex();
     const QString pattern = index.partNumber(index.size() / 2).left(3).toString();
     qint64 matches = 0;
     for (auto _ : state) {

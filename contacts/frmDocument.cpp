@@ -421,16 +421,30 @@ void frmDocument::buildControls()
     const QStringList captions{u"First"_s,         u"Last"_s,          u"Quote/Letter"_s,
                                u"Via"_s,           u"Date"_s,          u"Regarding"_s,
                                u"Path/FileName"_s, u"SaleIndicator"_s, u"ClientPONumber"_s};
-    const int widths[] = {2725, 2725, 2646, 0, 2593, 5450, 5927, 2725, 2725};
+    // The columns a user reads fit the window: each as wide as its texts, and the file's path
+    // reaching the right edge, cut at its start so the file name shows. The contact's name is the
+    // one shown above, so its two columns are not repeated on every row.
+    const QFontMetrics metrics(m_grid->font());
+    const auto fits = [&metrics](const QString &text, int extra) {
+        return metrics.horizontalAdvance(text) + extra;
+    };
+    const int widths[] = {
+        fits(u"Christopher"_s, 12),    fits(u"Christopher"_s, 12),     fits(captions.at(ColKind), 16),
+        fits(u"Snail Mail"_s, 28),     fits(u"Mmm/00/0000"_s, 14),     fits(u"Regarding the quote"_s, 12),
+        fits(u"Data/QUOTE.VTS"_s, 12), fits(captions.at(ColSale), 16), fits(captions.at(ColPO), 16)};
     for (int i = 0; i < 9; ++i) {
         columns[i].caption = captions.at(i);
         columns[i].field = captions.at(i);
-        columns[i].width = widths[i] > 0 ? twips(widths[i]) : 100;
+        columns[i].width = widths[i];
     }
+    columns[ColPath].fill = true;
+    columns[ColPath].elide = Qt::ElideLeft;
     columns[ColKind].picture = kindPicture;
     columns[ColKind].button = openFolderPicture();
     columns[ColVia].valueList = {u"Snail Mail"_s, u"E-Mail"_s, u"Fax"_s};
     m_grid->setColumns(std::move(columns));
+    m_grid->setColumnHidden(ColFirst, true);
+    m_grid->setColumnHidden(ColLast, true);
     m_grid->setDataControl(m_data2);
     outer->addWidget(m_grid, 1);
 
@@ -1047,7 +1061,7 @@ void frmDocument::openLoggedQuote(const QString &path)
         return;
     }
     workspace->Show();
-    if (programState().tableFull()) {
+    if (workspace->tableFull()) {
         ui::msgBox(kChildLimit, ui::Buttons::OK, ui::Icon::Information);
         return;
     }
@@ -1055,7 +1069,7 @@ void frmDocument::openLoggedQuote(const QString &path)
         return;
     }
     workspace->OpenQuoteFile(path);
-    programState().CurrentFormNum = workspace->WhatIsActiveFormNum();
+    workspace->setCurrentFormNum(workspace->WhatIsActiveFormNum());
 }
 
 void frmDocument::openLoggedLetter(const QString &path)
@@ -1064,12 +1078,7 @@ void frmDocument::openLoggedLetter(const QString &path)
     if (letter == nullptr || !loggedFileExists(path)) {
         return;
     }
-    letter->Show();
-    letter->RemoteOpen(path);
-    // The letter's file becomes the save target only once it loaded.
-    if (letter->PFileName() == path) {
-        letter->LetPathFileName(path);
-    }
+    letter->openLogged(path);
 }
 
 // --- Find ---
@@ -1372,8 +1381,7 @@ void frmDocument::mnuActionWriteAQuote_Click()
         return;
     }
     workspace->Show();
-    const ProgramState &state = programState();
-    if (state.entryCount() == 1 && state.ChildSourceFile[1].isEmpty()) {
+    if (workspace->awaitsFirstSource()) {
         ui::msgBox(u"If you wish to create a quote you must first"_s + kCr +
                        u"open a database of inventory. To do this, click on the"_s + kCrLf +
                        u"'FileOpen>>' button above the Master Grid."_s,
@@ -1387,16 +1395,7 @@ void frmDocument::mnuActionWriteACoverLetter_Click()
     if (letter == nullptr) {
         return;
     }
-    if (letter->Caption() != u"Varnol Untitled"_s) {
-        if (letter->GetModified()) {
-            letter->setSaveExistingFile(true);
-        }
-        letter->FileNew();
-        letter->setCaption(u"Varnol Untitled"_s);
-        letter->setSaveExistingFile(false);
-        letter->setPFileName(QString());
-        letter->SetModified(false);
-    }
+    letter->newLetter();
     letter->Show();
     disableEMailSent();
 }

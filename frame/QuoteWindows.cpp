@@ -1,13 +1,13 @@
 #include "frame/QuoteWindows.h"
 
 #include "components/basic/BasicError.h"
-#include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
 #include "components/ui/WaitCursor.h"
 #include "frame/VarnolStart.h"
 #include "frame/frmMain.h"
+#include "quote/QuoteFile.h"
+#include "quote/QuoteWindowTable.h"
 #include "quote/frmVDoc.h"
-#include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 
 #include <optional>
@@ -22,29 +22,30 @@ namespace {
 // (reading NewFormNum) and it shows inside the main window as the active quote window.
 frmVDoc &touchChild(int n)
 {
-    QPointer<QMdiSubWindow> &slot = programState().ChildForms[static_cast<size_t>(n)];
-    if (slot.isNull()) {
-        auto *window = new frmVDoc();
-        slot = window;
+    QuoteWindowTable &table = QuoteWindowTable::instance();
+    frmVDoc *window = table.ChildForms(n);
+    if (window == nullptr) {
+        window = new frmVDoc();
+        table.setChildForm(n, window);
         Module1::MainForm()->addQuoteWindow(window);
     }
-    return *qobject_cast<frmVDoc *>(slot.data());
+    return *window;
 }
 
 // A new, unchanged quote window in a free entry, numbered and captioned; null when the table is
 // full.
 frmVDoc *createChild(const QString &caption)
 {
-    ProgramState &state = programState();
-    const int n = state.FindFreeChild();
+    QuoteWindowTable &table = QuoteWindowTable::instance();
+    const int n = table.FindFreeChild();
     if (n == 0) {
         return nullptr;
     }
-    state.NewFormNum = n;
+    table.setNewFormNum(n);
     frmVDoc &window = touchChild(n);
     window.setTag(QString::number(n));
     window.setWindowTitle(caption.isEmpty() ? u"VDoc"_s + QString::number(n) : caption);
-    state.ChildStates[static_cast<size_t>(n)].Changed = false;
+    window.quote().setChanged(false);
     return &window;
 }
 
@@ -52,11 +53,7 @@ frmVDoc *createChild(const QString &caption)
 
 frmVDoc *ChildForm(int n)
 {
-    const ProgramState &state = programState();
-    if (n < 1 || n > state.entryCount()) {
-        return nullptr;
-    }
-    return qobject_cast<frmVDoc *>(state.ChildForms[static_cast<size_t>(n)].data());
+    return QuoteWindowTable::instance().ChildForms(n);
 }
 
 int NewChildForm()
@@ -73,19 +70,17 @@ int OpenQuoteFile(const QString &path)
         return 0;
     }
     frmVDoc &window = *created;
-    const int n = window.number();
-    if (!window.vaSpread2()->LoadSheetFile(path)) {
+    const FileResult loaded = window.quote().load(path);
+    if (!loaded.ok()) {
         // The window was made only to show this file: it goes again, and the path is recorded
         // nowhere, so nothing can later be saved over a file that did not load.
-        const basic::BasicError error(basic::fileErrorNumber(path), window.vaSpread2()->fileError(),
-                                      ui::programTitle());
+        const basic::BasicError error(loaded.number, loaded.reason, ui::programTitle());
         window.unloadAsked();
         wait.reset(); // the report is read with the normal pointer
         ui::msgBox(basic::errorSourceText(error), ui::Buttons::OK, ui::Icon::Critical);
         return 0;
     }
-    programState().ChildQuoteFile[static_cast<size_t>(n)] = path;
-    return n;
+    return window.number();
 }
 
 } // namespace Module2

@@ -4,8 +4,8 @@
 
 class frmVDoc;
 
-// The main window's side of the quote-window table (kept in the program state): making quote
-// windows in free entries and opening quote files into them.
+// The main window's side of the quote-window table (QuoteWindowTable): making quote windows in free
+// entries and opening quote files into them.
 namespace Module2 {
 
 // The quote window of entry n; null when the entry has no loaded window or n names no entry.

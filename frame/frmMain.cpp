@@ -10,6 +10,8 @@
 #include "frame/WindowArrangement.h"
 #include "invoice/HeldForms.h"
 #include "invoice/frmPrintOptions.h"
+#include "quote/QuoteFile.h"
+#include "quote/QuoteWindowTable.h"
 #include "quote/frmMasterZoom.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/Correspondence.h"
@@ -116,6 +118,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(
     setWindowTitle(AppContext::instance().programTitle());
     setWindowIcon(QIcon(programPicture(64, u"V"_s, QColor(0, 0, 160))));
     m_mdiArea->setObjectName(u"MDIClient"_s);
+    m_mdiArea->viewport()->installEventFilter(this);
     // Closing the active quote window brings forward the one used before it.
     m_mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -273,24 +276,22 @@ bool frmMain::Form_Load()
 
         frmPrintOptions::instance().putStartupDefaults();
 
-        ProgramState &state = programState();
-        state.setUpTable();
+        QuoteWindowTable &table = QuoteWindowTable::instance();
+        table.setUpTable();
         NewChildForm();
-        state.ChildStates[1].Changed = false;
 
         Registry &inventory = RegInventoryDB();
         inventory.Appname = AppContext::instance().programTitle();
         inventory.Section = u"InventoryDB"_s;
-        inventory.Key = u"SourceFile"_s;
-        inventory.RegGet();
-        state.InventorySourceFile = inventory.Setting;
-        inventory.Key = u"PartNumber"_s;
-        inventory.RegGet();
-        state.InventoryPartNumberField = inventory.Setting;
-        inventory.Key = u"RetailPrice"_s;
-        inventory.RegGet();
-        state.InventoryRetailPriceField = inventory.Setting;
+        QStringList remembered;
+        for (const QString &key : {u"SourceFile"_s, u"PartNumber"_s, u"RetailPrice"_s}) {
+            inventory.Key = key;
+            inventory.RegGet();
+            remembered.append(inventory.Setting);
+        }
+        table.setCurrentInventory(remembered[0], remembered[1], remembered[2]);
 
+        ProgramState &state = programState();
         Registry &invoice = RegInvoiceNumber();
         invoice.Appname = AppContext::instance().programTitle();
         invoice.Section = u"InvoiceNumber"_s;
@@ -318,12 +319,51 @@ void frmMain::addQuoteWindow(frmVDoc *window)
         }
     }
     m_mdiArea->addSubWindow(window);
-    // Before the frame is first shown its window area has no size yet: the window keeps its own.
-    window->setGeometry(isVisible() ? arrangement::newWindowPlace(taken, m_mdiArea->viewport()->rect(),
-                                                                  m_quoteWindowSize, cascadeStep())
-                                    : QRect(QPoint(0, 0), m_quoteWindowSize));
+    placeQuoteWindow(window, taken);
     window->show();
     m_mdiArea->setActiveSubWindow(window);
+}
+
+void frmMain::placeQuoteWindow(QMdiSubWindow *window, const QList<QPoint> &taken)
+{
+    const QRect area = m_mdiArea->viewport()->rect();
+    if (!isVisible() || area.isEmpty()) {
+        // Before the frame is first shown its window area has no size yet: the window keeps its
+        // own until the area has one.
+        window->setGeometry(QRect(QPoint(0, 0), m_quoteWindowSize));
+        m_placedEarly.append({window, window->geometry()});
+        return;
+    }
+    // A quote window opens as large as the window area allows, so both its grids show many rows
+    // and columns, leaving room to cascade the others: four steps across and three down, so that
+    // ten windows each have a place of their own. Where the area cannot hold the window's design
+    // size (a small screen), it opens maximised.
+    if (area.width() < frmVDoc::DesignWidth || area.height() < frmVDoc::DesignHeight) {
+        window->showMaximized();
+        return;
+    }
+    const int step = cascadeStep();
+    const QSize preferred = area.size() - QSize(4 * step, 3 * step);
+    window->setGeometry(arrangement::newWindowPlace(taken, area, preferred, step));
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mdiArea->viewport() && event->type() == QEvent::Resize && !m_placedEarly.isEmpty() &&
+        isVisible() && !m_mdiArea->viewport()->rect().isEmpty()) {
+        // Those the user has placed (or closed) meanwhile are left alone from now on.
+        m_placedEarly.removeIf([](const auto &placed) {
+            const QMdiSubWindow *w = placed.first;
+            return w == nullptr || w->geometry() != placed.second || w->isMaximized() || w->isMinimized();
+        });
+        QList<QPoint> taken;
+        for (auto &[window, place] : m_placedEarly) {
+            placeQuoteWindow(window, taken);
+            taken.append(window->pos());
+            place = window->geometry();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 int frmMain::cascadeStep() const
@@ -349,6 +389,27 @@ int frmMain::WhatIsActiveFormNum()
     return NewChildForm();
 }
 
+bool frmMain::tableFull() const
+{
+    return QuoteWindowTable::instance().tableFull();
+}
+
+bool frmMain::awaitsFirstSource() const
+{
+    const QuoteWindowTable &table = QuoteWindowTable::instance();
+    return table.entryCount() == 1 && table.ChildSourceFile(1).isEmpty();
+}
+
+int frmMain::CurrentFormNum() const
+{
+    return QuoteWindowTable::instance().CurrentFormNum();
+}
+
+void frmMain::setCurrentFormNum(int n)
+{
+    QuoteWindowTable::instance().setCurrentFormNum(n);
+}
+
 ui::FileDialogRequest frmMain::quoteFileRequest(const QString &title, const QString &filter) const
 {
     ui::FileDialogRequest request;
@@ -365,11 +426,24 @@ ui::FileDialogRequest frmMain::quoteFileRequest(const QString &title, const QStr
 
 int frmMain::OpenQuoteFile(const QString &path)
 {
-    return Module2::OpenQuoteFile(path);
+    const int n = Module2::OpenQuoteFile(path);
+    // Asked for by another window (the contacts window's log): the quote comes to the front with
+    // the focus, so the user sees at once that it opened.
+    if (frmVDoc *window = Module2::ChildForm(n)) {
+        Show();
+        m_mdiArea->setActiveSubWindow(window);
+        window->vaSpread2()->setFocus(Qt::OtherFocusReason);
+    }
+    return n;
 }
 
 void frmMain::Show()
 {
+    // Minimised, it comes back as it was (maximised or not): what another window asks it to show,
+    // a quote reopened from the log, must be seen.
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     show();
     raise();
     activateWindow();
@@ -400,10 +474,9 @@ bool contactDatabaseOpen()
 }
 
 // Reports a quote that could not be written; nothing about the window changes.
-void reportSaveFailure(const vaSpread &grid)
+void reportSaveFailure(const FileResult &result)
 {
-    const basic::BasicError error(basic::ErrPathFileAccess, grid.fileError(),
-                                  AppContext::instance().programTitle());
+    const basic::BasicError error(result.number, result.reason, AppContext::instance().programTitle());
     ui::msgBox(basic::errorSourceText(error), ui::Buttons::OK, ui::Icon::Critical);
 }
 
@@ -440,35 +513,26 @@ bool frmMain::FileSaveAs()
     m_lastDialogFile = *chosen;
     // A quote that could not be written is reported; it keeps its file, its caption and its
     // changed flag, and nothing is logged as saved.
-    if (!window->vaSpread2()->SaveToFile(*chosen, false)) {
-        reportSaveFailure(*window->vaSpread2());
+    if (const FileResult saved = window->quote().saveAs(*chosen); !saved.ok()) {
+        reportSaveFailure(saved);
         return false;
     }
-    ProgramState &state = programState();
-    state.ChildQuoteFile[static_cast<size_t>(n)] = *chosen;
     if (contacts != nullptr) {
         contacts->AddRecordToCorrespondence(Correspondence::Quote, *chosen);
     }
-    window->setWindowTitle(chosen->toUpper());
-    state.ChildStates[static_cast<size_t>(n)].Changed = false;
     return true;
 }
 
 void frmMain::mnuFileSave_Click()
 {
-    const int n = WhatIsActiveFormNum();
-    frmVDoc *window = ChildForm(n);
-    ProgramState &state = programState();
-    const QString file = state.ChildQuoteFile[static_cast<size_t>(n)];
-    if (!file.isEmpty()) {
-        if (!window->vaSpread2()->SaveToFile(file, false)) {
-            reportSaveFailure(*window->vaSpread2());
-            return;
+    QuoteFile &quote = ChildForm(WhatIsActiveFormNum())->quote();
+    if (!quote.isUntitled()) {
+        if (const FileResult saved = quote.save(); !saved.ok()) {
+            reportSaveFailure(saved);
         }
-        state.ChildStates[static_cast<size_t>(n)].Changed = false;
         return;
     }
-    if (!state.ChildStates[static_cast<size_t>(n)].Changed) {
+    if (!quote.isChanged()) {
         return;
     }
     if (contactDatabaseOpen()) {
@@ -498,7 +562,7 @@ void frmMain::mnuViewMendrel_Click()
 
 void frmMain::mnuFileNew_Click()
 {
-    if (programState().tableFull()) {
+    if (tableFull()) {
         ui::msgBox(u"You can only have a maximum of 10 Childforms."_s);
         return;
     }
@@ -508,9 +572,8 @@ void frmMain::mnuFileNew_Click()
 void frmMain::mnuFileOpen_Click()
 {
     const int n = WhatIsActiveFormNum();
-    const ProgramState &state = programState();
-    if (state.entryCount() == 1 && !state.ChildStates[static_cast<size_t>(n)].Changed &&
-        !state.InventoryOpened) {
+    const QuoteWindowTable &table = QuoteWindowTable::instance();
+    if (table.entryCount() == 1 && !table.Changed(n) && !table.InventoryOpened()) {
         const QString question =
             u"If you wish to create a quote you must first\r"
             "open a database of inventory first. To do this, click on the FileOpen button\r"
@@ -521,7 +584,7 @@ void frmMain::mnuFileOpen_Click()
             return;
         }
     }
-    if (state.tableFull()) {
+    if (table.tableFull()) {
         ui::msgBox(u"You can only have a maximum of 10 Childforms."_s, ui::Buttons::OK,
                    ui::Icon::Information);
         return;
@@ -621,7 +684,7 @@ void frmMain::mnuViewPreferences_Click()
 
 void frmMain::mnuFilePrintDetailGrid_Click()
 {
-    programState().CurrentFormNum = WhatIsActiveFormNum();
+    setCurrentFormNum(WhatIsActiveFormNum());
     if (GridPrinting *printing = programState().port<GridPrinting>()) {
         printing->PrintDG();
     }
@@ -629,7 +692,7 @@ void frmMain::mnuFilePrintDetailGrid_Click()
 
 void frmMain::mnuFilePrintMasterGrid_Click()
 {
-    programState().CurrentFormNum = WhatIsActiveFormNum();
+    setCurrentFormNum(WhatIsActiveFormNum());
     if (GridPrinting *printing = programState().port<GridPrinting>()) {
         printing->PrintMG();
     }
@@ -637,7 +700,7 @@ void frmMain::mnuFilePrintMasterGrid_Click()
 
 void frmMain::mnuViewPrintOptions_Click()
 {
-    programState().CurrentFormNum = WhatIsActiveFormNum();
+    setCurrentFormNum(WhatIsActiveFormNum());
     frmPrintOptions::Show();
 }
 
@@ -657,7 +720,7 @@ void frmMain::Arrange(int kind)
             }
         }
         const QList<QRect> places =
-            arrangement::cascade(static_cast<int>(cascaded.size()), area, m_quoteWindowSize, cascadeStep());
+            arrangement::cascade(static_cast<int>(cascaded.size()), area, area.size(), cascadeStep());
         for (qsizetype i = 0; i < cascaded.size(); ++i) {
             cascaded[i]->setGeometry(places[i]);
             cascaded[i]->raise();
@@ -824,11 +887,9 @@ void frmMain::closeEvent(QCloseEvent *event)
         return;
     }
     // Every open quote window is asked in turn; a Cancel keeps it, this window and the program.
-    const ProgramState &state = programState();
-    for (int n = 1; n <= state.entryCount(); ++n) {
-        frmVDoc *window = ChildForm(n);
-        if (window != nullptr && !state.ChildStates[static_cast<size_t>(n)].Closed &&
-            !window->QueryUnload()) {
+    const QList<frmVDoc *> windows = QuoteWindowTable::instance().openWindows();
+    for (frmVDoc *window : windows) {
+        if (!window->QueryUnload()) {
             event->ignore();
             return;
         }
@@ -838,10 +899,8 @@ void frmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    for (int n = 1; n <= state.entryCount(); ++n) {
-        if (frmVDoc *window = ChildForm(n)) {
-            window->unloadAsked();
-        }
+    for (frmVDoc *window : QuoteWindowTable::instance().openWindows()) {
+        window->unloadAsked();
     }
     m_closing = true;
     Form_Unload();
@@ -850,25 +909,24 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::Form_Unload()
 {
-    ProgramState &state = programState();
+    const QuoteWindowTable &table = QuoteWindowTable::instance();
     Registry &inventory = RegInventoryDB();
     // A load that stopped before it named the section leaves nothing to write back.
     if (!inventory.Section.isEmpty()) {
         SettingsCommand command;
         inventory.Key = u"SourceFile"_s;
-        inventory.Setting = state.InventorySourceFile;
+        inventory.Setting = table.InventorySourceFile();
         inventory.RegSave();
         inventory.Key = u"PartNumber"_s;
-        inventory.Setting = state.InventoryPartNumberField;
+        inventory.Setting = table.InventoryPartNumberField();
         inventory.RegSave();
         inventory.Key = u"RetailPrice"_s;
-        inventory.Setting = state.InventoryRetailPriceField;
+        inventory.Setting = table.InventoryRetailPriceField();
         inventory.RegSave();
         // One write for the three; a failure is told, and the program still ends.
         command.commit();
     }
-    state.clearStrings();
-    if (!state.AnyChildOpen()) {
+    if (!table.AnyChildOpen()) {
         Module1::End();
     }
 }

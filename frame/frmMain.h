@@ -7,10 +7,14 @@
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
+
+#include <utility>
 
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
 class QTimer;
@@ -40,6 +44,10 @@ public:
 
     // The number of the active quote window; when none is open, creates one first.
     int WhatIsActiveFormNum() override;
+    bool tableFull() const override;
+    bool awaitsFirstSource() const override;
+    int CurrentFormNum() const override;
+    void setCurrentFormNum(int n) override;
 
     // Save As of the active quote window: asks whether the quote belongs to the client the contacts
     // window shows, asks for the file in "Data", saves the quote grid to it and logs it in that
@@ -113,6 +121,9 @@ private:
     void rebuildWindowList();
     // The distance between two cascaded quote windows.
     int cascadeStep() const;
+    // Gives a quote window its opening place and size in the window area (see addQuoteWindow).
+    void placeQuoteWindow(QMdiSubWindow *window, const QList<QPoint> &taken);
+    bool eventFilter(QObject *watched, QEvent *event) override;
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
                      void (frmMain::*handler)() = nullptr, const QKeySequence &shortcut = {})
     {
@@ -140,8 +151,11 @@ private:
     NamedMenus m_menus{this};
     QHash<QString, QIcon> m_icons;
     QList<QAction *> m_windowListActions;
-    // The size a quote window lays itself out at: new and cascaded windows take it where it fits.
+    // The size a quote window lays itself out at, kept until the window area has a size.
     QSize m_quoteWindowSize;
+    // Quote windows placed before the window area had its size (quote window 1 at start), with
+    // the place they got: they are placed again when the area gets its size, until moved.
+    QList<std::pair<QPointer<QMdiSubWindow>, QRect>> m_placedEarly;
     // The file last chosen in the file dialog of the quote-file commands.
     QString m_lastDialogFile;
     bool m_closing = false;

@@ -5,18 +5,22 @@
 #include "components/basic/BasicError.h"
 #include "components/help/Help.h"
 #include "components/spread/Sheet.h"
+#include "components/spread/SheetFileStamp.h"
 #include "components/spread/widget/vaSpread.h"
 #include "components/ui/BackgroundTask.h"
 #include "components/ui/Dialogs.h"
 #include "components/ui/StatusProgress.h"
 #include "inventory/PelkinHelp.h"
 #include "inventory/PelkinPrinting.h"
+#include "inventory/ReorderRules.h"
 #include "shell/common/AppContext.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -68,9 +72,29 @@ ui::FileDialogRequest fileRequest(const QString &title, const QString &filter, c
 
 // How a write on the worker thread ended.
 struct WriteResult {
-    bool ok = false;
+    spread::GuardedSave saved = spread::GuardedSave::Failed;
+    spread::SheetFileStamp written;
     QString error;
 };
+
+// Starts writing `copy` to `path` on `task`'s worker, unless the file no longer holds what `read`
+// describes (null: whatever it holds); `then` runs on the window's thread once the write ended.
+std::shared_ptr<WriteResult> startWrite(ui::BackgroundTask &task, std::shared_ptr<const spread::Sheet> copy,
+                                        const QString &path, const spread::SheetFileStamp *read,
+                                        std::function<void(const WriteResult &)> then)
+{
+    const std::optional<spread::SheetFileStamp> readCopy =
+        read ? std::optional<spread::SheetFileStamp>(*read) : std::nullopt;
+    auto result = std::make_shared<WriteResult>();
+    task.start(
+        [copy = std::move(copy), path, readCopy, result] {
+            result->saved = spread::saveSheetUnlessChanged(*copy, path, readCopy ? &*readCopy : nullptr,
+                                                           &result->written, &result->error);
+        },
+        then ? std::function<void()>([then = std::move(then), result] { then(*result); })
+             : std::function<void()>());
+    return result;
+}
 
 } // namespace
 
@@ -80,20 +104,38 @@ bool PelkinController::loadGrid(const QString &path, QString *error)
     return sheet().loadFromFile(path, error, progress.callback());
 }
 
-bool PelkinController::writeGrid(const QString &path, QString *error)
+std::shared_ptr<const spread::Sheet> PelkinController::listToWrite()
+{
+    // The copy shares the sheet's cells: it costs next to nothing, and the window can repaint
+    // from the sheet while the copy is written.
+    std::unique_ptr<spread::Sheet> plain = sheet().clone();
+    // The reorder highlighting shows a selection in the grid; it is no part of the price list. The
+    // file gets the list without it (the zero-stock marks stay), so quote windows built from the
+    // list never show it, and the grid goes on showing it.
+    bool highlighted = ReorderHighlighted;
+    for (int row = 1, last = plain->lastDataRow(); row <= last && !highlighted; ++row) {
+        highlighted = pelkin::isHighlighted(*plain, row);
+    }
+    if (highlighted) {
+        pelkin::SelectNone(*plain);
+    }
+    return std::shared_ptr<const spread::Sheet>(std::move(plain));
+}
+
+spread::GuardedSave PelkinController::writeGrid(const QString &path, const spread::SheetFileStamp *read,
+                                                spread::SheetFileStamp *written, QString *error)
 {
     finishSaving();
     ui::StatusProgress progress(&m_grid, u"Saving "_s + QFileInfo(path).fileName());
-    // The copy shares the sheet's cells: it costs next to nothing, and the window can repaint
-    // from the sheet while the copy is written.
-    std::shared_ptr<const spread::Sheet> copy = sheet().clone();
-    auto result = std::make_shared<WriteResult>();
-    m_saving->start([copy, path, result] { result->ok = copy->saveToFile(path, &result->error); }, {});
+    const std::shared_ptr<WriteResult> result = startWrite(*m_saving, listToWrite(), path, read, {});
     m_saving->wait(&progress);
-    if (!result->ok && error) {
+    if (error) {
         *error = result->error;
     }
-    return result->ok;
+    if (written) {
+        *written = result->written;
+    }
+    return result->saved;
 }
 
 bool PelkinController::savingInBackground() const
@@ -121,20 +163,28 @@ void PelkinController::saveInBackground()
     }
     const QString path = CurrentFileName;
     const quint64 changes = m_sheetChanges;
-    std::shared_ptr<const spread::Sheet> copy = sheet().clone();
-    auto result = std::make_shared<WriteResult>();
-    m_saving->start([copy, path, result] { result->ok = copy->saveToFile(path, &result->error); },
-                    [this, path, changes, result] {
-                        if (!result->ok) {
-                            // The list stays changed: the next Save, or the closing question,
-                            // writes it again.
-                            fileError(basic::ErrPathFileAccess, result->error, u"frmPelkin.mnuFileSave"_s);
-                            return;
-                        }
-                        if (path == CurrentFileName && changes == m_sheetChanges) {
-                            GridChanged = false;
-                        }
-                    });
+    // Over the file shown only while it still holds what was read here; the check is part of the
+    // write on the worker, and a changed file is asked about here once the write has ended.
+    const spread::SheetFileStamp *read = m_fileStamp.file.exists ? &m_fileStamp : nullptr;
+    startWrite(*m_saving, listToWrite(), path, read, [this, path, changes](const WriteResult &result) {
+        if (result.saved == spread::GuardedSave::ChangedOnDisk) {
+            // Another program saved the list meanwhile: the user chooses, as with File Save.
+            QMetaObject::invokeMethod(
+                this, [this] { mnufileSave_Click(); }, Qt::QueuedConnection);
+            return;
+        }
+        if (result.saved != spread::GuardedSave::Saved) {
+            // The list stays changed: the next Save, or the closing question, writes it again.
+            fileError(basic::ErrPathFileAccess, result.error, u"frmPelkin.mnuFileSave"_s);
+            return;
+        }
+        if (path == CurrentFileName) {
+            m_fileStamp = result.written;
+            if (changes == m_sheetChanges) {
+                GridChanged = false;
+            }
+        }
+    });
 }
 
 void PelkinController::mnuFileNew_Click()
@@ -179,32 +229,89 @@ void PelkinController::mnuFileOpen_Click()
         return;
     }
     m_lastFileName = *chosen;
-    {
-        // A pipe or a device is never read: it could block or never end.
-        const QFileInfo info(*chosen);
-        if (info.exists() && !info.isFile()) {
-            fileError(basic::ErrPathFileAccess,
-                      QDir::toNativeSeparators(*chosen) + u" is not a price list file."_s,
-                      u"frmPelkin.mnuFileOpen"_s);
-            if (cleared) {
-                setGridMenus(false);
-            }
-            return;
+    if (!loadFile(*chosen, u"frmPelkin.mnuFileOpen"_s)) {
+        if (cleared) {
+            setGridMenus(false);
         }
-        QString error;
-        if (!loadGrid(*chosen, &error)) {
-            fileError(loadErrorNumber(*chosen), error, u"frmPelkin.mnuFileOpen"_s);
-            if (cleared) {
-                setGridMenus(false);
-            }
-            return;
+        return;
+    }
+    setGridMenus(true);
+}
+
+bool PelkinController::loadFile(const QString &path, const QString &title)
+{
+    // A pipe or a device is never read: it could block or never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        fileError(basic::ErrPathFileAccess, QDir::toNativeSeparators(path) + u" is not a price list file."_s,
+                  title);
+        return false;
+    }
+    QString error;
+    const spread::SheetFileStamp stamp = spread::SheetFileStamp::of(path);
+    if (!loadGrid(path, &error)) {
+        fileError(loadErrorNumber(path), error, title);
+        return false;
+    }
+    m_fileStamp = stamp;
+    CurrentFileName = path;
+    GridChanged = false;
+    setText2(path.toUpper());
+    ReorderHighlighted = false;
+    return true;
+}
+
+bool PelkinController::writeFile(const QString &path, const QString &title)
+{
+    // Over the file shown, only while it is still what was read here; another file the user chose
+    // to replace in the dialog, whatever it holds.
+    const bool overShown = path == CurrentFileName && m_fileStamp.file.exists;
+    QString error;
+    spread::SheetFileStamp written;
+    spread::GuardedSave saved = writeGrid(path, overShown ? &m_fileStamp : nullptr, &written, &error);
+    if (saved == spread::GuardedSave::ChangedOnDisk) {
+        const QString question =
+            u"The price list\r\n"_s + QDir::toNativeSeparators(path) +
+            u"\r\nwas changed by another program after it was opened here.\r\n\r\n"
+            u"Save Over It: the list as shown here replaces the other program's changes.\r\n"
+            u"Reload: the list as the other program saved it is shown, and the changes made here are "
+            u"dropped.\r\n"
+            u"Cancel: nothing is saved now."_s;
+        switch (ui::msgBox(question, ui::Buttons::YesNoCancel, {u"Save Over It"_s, u"Reload"_s, u"Cancel"_s},
+                           ui::Icon::Exclamation, {}, 3)) {
+        case ui::Answer::Yes: saved = writeGrid(path, nullptr, &written, &error); break;
+        case ui::Answer::No: return loadFile(path, title);
+        default: return false;
         }
     }
-    CurrentFileName = *chosen;
-    GridChanged = false;
-    setText2(chosen->toUpper());
-    setGridMenus(true);
-    ReorderHighlighted = false;
+    if (saved != spread::GuardedSave::Saved) {
+        fileError(basic::ErrPathFileAccess, error, title);
+        return false;
+    }
+    m_fileStamp = written;
+    return true;
+}
+
+void PelkinController::offerChangedFile()
+{
+    if (CurrentFileName.isEmpty() || m_fileStamp.stillDescribes(CurrentFileName)) {
+        return;
+    }
+    // One question per change on disk, however often the window is activated.
+    const spread::SheetFileStamp now = spread::SheetFileStamp::of(CurrentFileName);
+    if (now == m_offeredStamp) {
+        return;
+    }
+    m_offeredStamp = now;
+    QString question =
+        u"The price list\r\n"_s + QDir::toNativeSeparators(CurrentFileName) +
+        u"\r\nwas changed by another program after it was opened here. Do you want to reload it?"_s;
+    if (GridChanged) {
+        question += u"\r\nThe changes made here that were not saved are then lost."_s;
+    }
+    if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::Question) == ui::Answer::Yes) {
+        loadFile(CurrentFileName, u"frmPelkin.Reload"_s);
+    }
 }
 
 bool PelkinController::mnuFileClose_Click()
@@ -233,9 +340,7 @@ bool PelkinController::mnufileSave_Click()
 {
     finishSaving();
     if (GridChanged && !CurrentFileName.isEmpty()) {
-        QString error;
-        if (!writeGrid(CurrentFileName, &error)) {
-            fileError(basic::ErrPathFileAccess, error, u"frmPelkin.mnuFileSave"_s);
+        if (!writeFile(CurrentFileName, u"frmPelkin.mnuFileSave"_s)) {
             return false;
         }
         GridChanged = false;
@@ -261,12 +366,8 @@ bool PelkinController::mnuFileSaveAs_Click()
         path += u".VSF"_s;
     }
     m_lastFileName = path;
-    {
-        QString error;
-        if (!writeGrid(path, &error)) {
-            fileError(basic::ErrPathFileAccess, error, u"frmPelkin.mnuFileSaveAs"_s);
-            return false;
-        }
+    if (!writeFile(path, u"frmPelkin.mnuFileSaveAs"_s)) {
+        return false;
     }
     CurrentFileName = path;
     NewGrid = false;

@@ -4,12 +4,15 @@
 // rules, its file, grid and selection commands, and the main window's closing steps. It drives the
 // grid control it is given and asks through the dialog seam, so tests run it without a window.
 
+#include "components/spread/SheetFileStamp.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class vaSpread;
 
@@ -83,6 +86,10 @@ public:
     bool mnufileSave_Click();
     // True when the grid was written under the chosen name.
     bool mnuFileSaveAs_Click();
+    // When the price list shown was changed on disk by another program (or another Pelkin window)
+    // since it was opened or saved here, asks once per change whether to reload it (the window is
+    // being activated). A grid with unsaved changes says they are then lost.
+    void offerChangedFile();
     // File Save from the menu: a list with a name is written from a copy of the grid on a thread of
     // its own while the window answers; how the write ended is told when it has (a failed write
     // says why, and the list stays changed). Without a name, as mnufileSave_Click.
@@ -147,9 +154,20 @@ private:
     void setText2(const QString &text);
     void setGridMenus(bool enabled);
     void openChooser(bool reorder);
+    // Loads the price list `path` into the grid as the file shown; false after reporting why not
+    // in an error box titled `title`.
+    bool loadFile(const QString &path, const QString &title);
+    // Writes the grid to `path`. Writing over the file shown, it first checks that nobody changed
+    // the file since it was read here; if somebody did, the user chooses: save over it, reload it,
+    // or cancel. True when the grid is on disk as shown (written, or reloaded from the file).
+    bool writeFile(const QString &path, const QString &title);
+    // The list as it is written: a copy of the grid's sheet without the reorder highlighting.
+    std::shared_ptr<const spread::Sheet> listToWrite();
     // Writes the grid to `path` from a copy on a worker thread, the window repainting and showing
-    // the progress meanwhile; false with the reason in `error` when the system refused.
-    bool writeGrid(const QString &path, QString *error);
+    // the progress meanwhile, unless the file no longer holds what `read` describes (null: write
+    // whatever it holds); `written` gets the new file's stamp, `error` the system's reason.
+    spread::GuardedSave writeGrid(const QString &path, const spread::SheetFileStamp *read,
+                                  spread::SheetFileStamp *written, QString *error);
     bool loadGrid(const QString &path, QString *error);
 
     vaSpread &m_grid;
@@ -157,6 +175,10 @@ private:
     QString m_text2;
     bool m_gridMenus = false;
     QString m_lastFileName; // the file dialogs' name, kept from one command to the next
+    // What the file shown looked like when it was read or written here.
+    spread::SheetFileStamp m_fileStamp;
+    // The file as it was on disk when the user was last offered to reload it.
+    spread::SheetFileStamp m_offeredStamp;
     ui::BackgroundTask *m_saving;
     quint64 m_sheetChanges = 0; // changes made to the grid's sheet so far
 };

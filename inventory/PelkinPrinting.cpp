@@ -38,15 +38,17 @@ void setPrintSettings(vaSpread &grid, const QString &header, bool color)
 
 void printGrid(vaSpread &grid, const QString &errorTitle)
 {
+    // The dialog shows the printer the job prints on: the PDF file it names (on a computer without
+    // a printer) is the file written, and a path the user types there is where the file goes.
+    printing::PrintService &service = printing::PrintService::instance();
+    const std::unique_ptr<QPrinter> printer = service.printerForDialog(grid.PrintJobName());
     ui::PrintDialogRequest request;
     request.allowPageRange = false;
-    const ui::PrintDialogResult answer = ui::dialogs().printDialog(request);
-    if (!answer.accepted) {
+    request.printer = printer.get();
+    if (!ui::dialogs().printDialog(request).accepted) {
+        service.discardJob(*printer);
         return;
     }
-    const std::unique_ptr<QPrinter> printer =
-        printing::PrintService::instance().newPrinter(grid.PrintJobName());
-    printer->setCopyCount(std::max(1, answer.copies));
     grid.setPrinterDC(printer.get());
     try {
         grid.setAction(vaSpread::ActionAutoPrint);

@@ -15,8 +15,9 @@ QString generalDate(const QDateTime &when);
 // and bottom and 0.5 inch at the sides, only the used area, colours when `color`.
 void setPrintSettings(vaSpread &grid, const QString &header, bool color);
 
-// Shows the print dialog and prints the grid, fitted to the page. A cancelled dialog prints
-// nothing; a print error is reported with `errorTitle`.
+// Shows the print dialog and prints the grid, fitted to the page, on the printer the dialog showed
+// and set up (a PDF file goes to the path it shows). A cancelled dialog prints nothing; a print
+// error is reported with `errorTitle`.
 void printGrid(vaSpread &grid, const QString &errorTitle);
 
 } // namespace pelkin

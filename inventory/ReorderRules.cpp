@@ -197,7 +197,7 @@ void markListZeroStock(spread::Sheet &list)
         if (list.isEmpty(kListInStock, row) && color == inventory::kNormalColor) {
             continue;
         }
-        if (color != inventory::kZeroStockColor && cellValue(list, kListInStock, row) == 0) {
+        if (color != inventory::kZeroStockColor && cellValue(list, kListInStock, row) <= 0) {
             list.setBackColor(kListInStock, row, inventory::kZeroStockColor);
         }
     }

@@ -47,7 +47,8 @@ void setupItemsList(spread::Sheet &list);
 // Copies the highlighted records of `grid` into `list`, after the rows it holds already, in grid
 // order, growing the list when it is full. Returns how many were copied.
 int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list);
-// The list's zero-stock mark: an InStock of exactly 0 turns pink (negative values do not).
+// The list's zero-stock mark: an InStock of 0 or less turns pink, as in the price list: a buyer
+// sees at once what is out of stock or owed to back orders.
 void markListZeroStock(spread::Sheet &list);
 // Groups the list by product line (whole rows, ascending).
 void sortItemsList(spread::Sheet &list);

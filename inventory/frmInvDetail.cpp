@@ -179,8 +179,20 @@ frmInvDetail::frmInvDetail()
         {m_combo[3], u"RegFirstVendors", u"StockLocation", u"1stVendors", true, 0},
         {m_combo[4], u"RegSecondVendors", u"StockLocation", u"2ndVendors", true, 0},
     }};
+    // Keys typed into a pick list reach its box (the focus is the box's, not its text's), which
+    // hands them to its text directly: the box is where they can be seen.
     for (PickList &list : m_lists) {
-        list.box->lineEdit()->installEventFilter(this);
+        list.box->installEventFilter(this);
+    }
+    // What the user types (or picks from a list) makes the fields a record not saved yet.
+    const auto typed = [this] { m_typed = true; };
+    for (QWidget *w : m_fields) {
+        if (auto *box = qobject_cast<QComboBox *>(w)) {
+            connect(box->lineEdit(), &QLineEdit::textEdited, this, typed);
+            connect(box, &QComboBox::activated, this, typed);
+        } else {
+            connect(static_cast<QLineEdit *>(w), &QLineEdit::textEdited, this, typed);
+        }
     }
 
     Form_Load();
@@ -228,6 +240,7 @@ void frmInvDetail::setFields(const QStringList &texts)
     for (int i = 0; i < kFields; ++i) {
         setFieldText(m_fields[size_t(i)], i < texts.size() ? texts.at(i) : QString());
     }
+    m_typed = false;
 }
 
 void frmInvDetail::ClearFields()
@@ -235,29 +248,35 @@ void frmInvDetail::ClearFields()
     for (QWidget *w : m_fields) {
         setFieldText(w, QString());
     }
+    m_typed = false;
 }
 
 void frmInvDetail::cmdSave_Click()
 {
+    saveRecord();
+}
+
+bool frmInvDetail::saveRecord()
+{
     if (Combo1()->currentText().isEmpty()) {
         required(u"You must select a ProductLine (Category) for every record you add to the Inventory."_s);
-        return;
+        return false;
     }
     if (fieldText(field(inventory::PartNumber)).isEmpty()) {
         required(u"You must provide a PartNumber for every record you add to the Inventory."_s);
-        return;
+        return false;
     }
     if (fieldText(field(inventory::Cost)).isEmpty()) {
         required(u"You must provide a Cost value for every record you add to the Inventory."_s);
-        return;
+        return false;
     }
     if (fieldText(field(inventory::MarginPercent)).isEmpty()) {
         required(u"You must provide a Margin value for every record you add to the Inventory."_s);
-        return;
+        return false;
     }
     PelkinController *c = PelkinController::current();
     if (!c) {
-        return;
+        return false;
     }
     spread::Sheet &sheet = c->sheet();
     const pelkin::RecordTarget target =
@@ -268,7 +287,7 @@ void frmInvDetail::cmdSave_Click()
             u"There is no record to change. Click once on a record in the grid, or click Add New Record "
             "to add one."_s,
             ui::Buttons::OK, ui::Icon::Information);
-        return;
+        return false;
     }
     vaSpread &grid = c->SS1();
     grid.setRedraw(false);
@@ -294,11 +313,27 @@ void frmInvDetail::cmdSave_Click()
     }
     // What this window writes is a change like any other: File Save writes it, closing asks.
     c->GridChanged = true;
+    m_typed = false;
+    return true;
 }
 
 void frmInvDetail::cmdAdd_Click()
 {
     if (!Combo1()->currentText().isEmpty() || !fieldText(field(inventory::PartNumber)).isEmpty()) {
+        if (m_typed) {
+            switch (ui::msgBox(u"The record you typed has not been saved to the grid.\r\n"
+                               u"Do you want to save it before you add a new record?\r\n\r\n"
+                               u"Yes saves it, No discards what you typed, Cancel keeps it here."_s,
+                               ui::Buttons::YesNoCancel, ui::Icon::Question)) {
+            case ui::Answer::Yes:
+                if (!saveRecord()) {
+                    return; // a required field is missing: the record stays to be completed
+                }
+                break;
+            case ui::Answer::No: break;
+            default: return;
+            }
+        }
         if (PelkinController *c = PelkinController::current()) {
             c->AddingRecord = true;
         }
@@ -374,10 +409,10 @@ void frmInvDetail::closeWithMainWindow()
     }
 }
 
-frmInvDetail::PickList *frmInvDetail::pickListOf(QObject *lineEdit)
+frmInvDetail::PickList *frmInvDetail::pickListOf(QObject *box)
 {
     for (PickList &list : m_lists) {
-        if (list.box->lineEdit() == lineEdit) {
+        if (list.box == box) {
             return &list;
         }
     }

@@ -48,6 +48,8 @@ public:
     void ClearFields();
 
     void cmdSave_Click();
+    // Asks first when the fields hold a record the user typed and has not saved (Save, Discard,
+    // Cancel), so that a new record never throws one away unasked.
     void cmdAdd_Click();
     void cmdHelp_Click();
     void cmdExit_Click();
@@ -71,12 +73,16 @@ private:
 
     void Form_Load();
     void Form_Unload();
+    // Save Changes; false when a required field was missing and nothing was written.
+    bool saveRecord();
     void comboKeyPress(PickList &list, QKeyEvent *event);
-    PickList *pickListOf(QObject *lineEdit);
+    PickList *pickListOf(QObject *box);
 
     std::array<QComboBox *, 5> m_combo{};
     std::array<MaskEdBox *, 6> m_mask{};
     std::array<QWidget *, kFields> m_fields{};
     std::array<PickList, 4> m_lists{};
     bool m_unloaded = false;
+    // The user typed into a field since the fields were last filled, cleared or saved.
+    bool m_typed = false;
 };

@@ -236,6 +236,17 @@ void frmPelkin::Form_Resize()
     }
 }
 
+void frmPelkin::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // A price list changed on disk is offered when the user turns to the window again, never by
+    // watching the disk meanwhile. The question waits until the activation is done.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        QMetaObject::invokeMethod(m_controller.get(), &PelkinController::offerChangedFile,
+                                  Qt::QueuedConnection);
+    }
+}
+
 void frmPelkin::closeEvent(QCloseEvent *event)
 {
     if (!m_controller->QueryUnload()) {

@@ -42,6 +42,7 @@ public:
     void mnuSetupCatagories_Click();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

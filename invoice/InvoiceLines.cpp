@@ -117,7 +117,7 @@ Result build(const Inputs &in, const BackOrderTable &backOrders, const std::func
                 // The taxed labour line: the hours are asked again, as an item above it is late.
                 const LaborPrice labor = reprice ? reprice() : LaborPrice{};
                 line.Amount = amountText(labor.amount);
-                line.Description = quotelayout::laborText(labor.hours, in.preferences.mskRate);
+                line.Description = quotelayout::laborText(labor.hours, in.preferences.labourRate);
                 backOrdered = false;
             }
         } else {
@@ -149,19 +149,19 @@ Result build(const Inputs &in, const BackOrderTable &backOrders, const std::func
         }
     }
     const int labels = f.PartNumberColumn;
-    const bool laborTaxed = in.preferences.Check2;
+    const bool laborTaxed = in.preferences.labourTaxed;
     if (!f.LaborRowPresent && quote.text(labels, f.ItemCount + 1) == quotelayout::kTotal) {
         result.totals = {amountText(subtotal)};
         return result;
     }
 
-    const bool secondTax = taxrules::hasSecondTax(in.preferences.Text2, in.preferences.Combo2);
+    const bool secondTax = taxrules::hasSecondTax(in.preferences.tax2Name, in.preferences.tax2Percent);
     const QString subtotalText = amountText(subtotal);
     const basic::Currency tax1 = times(subtotal, in.rate1);
     QStringList totals{subtotalText, amountText(tax1)};
     if (secondTax) {
         const basic::Currency base =
-            in.preferences.Check1 ? amount(u"the subtotal"_s, subtotalText) + tax1 : subtotal;
+            in.preferences.taxOnTax ? amount(u"the subtotal"_s, subtotalText) + tax1 : subtotal;
         totals.append(amountText(times(base, in.rate2)));
     }
     const int shippingRow = summaryRow(quote, labels, f.ItemCount, quotelayout::kShipping);
@@ -175,7 +175,7 @@ Result build(const Inputs &in, const BackOrderTable &backOrders, const std::func
         } else {
             const int laborRow = summaryRow(quote, labels, f.ItemCount, quotelayout::kLabor);
             const double hours = number(u"the labour hours"_s, cell(f.SubTotalColumn + 1, laborRow));
-            const double rate = number(u"the labour rate"_s, in.preferences.mskRate);
+            const double rate = number(u"the labour rate"_s, in.preferences.labourRate);
             labor = basic::Currency::fromDouble(hours * rate);
         }
         totals.append(amountText(labor));

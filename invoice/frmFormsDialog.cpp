@@ -209,7 +209,7 @@ void frmFormsDialog::OKButton_Click()
     }
     ProgramState &state = programState();
     const int w = m_fields.QuoteWindow;
-    if (state.figures(w) == nullptr || state.ChildStates[size_t(w)].Closed) {
+    if (state.figures(w) == nullptr) {
         ui::msgBox(u"The quote window of this sale has been closed, so no Invoice can be made for it."_s,
                    ui::Buttons::OK, ui::Icon::Exclamation);
         m_salePending = false;
@@ -219,7 +219,7 @@ void frmFormsDialog::OKButton_Click()
     QuoteWorkspace *workspace = state.port<QuoteWorkspace>();
     if (workspace != nullptr && workspace->WhatIsActiveFormNum() != w) {
         ui::msgBox(u"The Invoice is made from the quote of this sale, in the window "_s +
-                       state.ChildForms[size_t(w)]->windowTitle() + u"."_s + kCrLf +
+                       state.figures(w)->caption() + u"."_s + kCrLf +
                        u"Bring that quote window to the front, then click OK again."_s,
                    ui::Buttons::OK, ui::Icon::Exclamation);
         return;
@@ -326,7 +326,7 @@ bool frmFormsDialog::makeInvoice()
         return false;
     }
     record.invoice = invoice;
-    record.quoteFile = state.ChildQuoteFile[size_t(m_fields.QuoteWindow)];
+    record.quoteFile = quote->quoteFile();
     record.first = client.First;
     record.last = client.Last;
     record.purchaseOrder = answers.purchaseOrder;

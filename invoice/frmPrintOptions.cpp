@@ -7,6 +7,7 @@
 #include "shell/api/GridPrinting.h"
 #include "shell/api/ProgramState.h"
 #include "shell/api/QuoteFigures.h"
+#include "shell/api/QuoteWorkspace.h"
 #include "shell/common/AppContext.h"
 
 #include "shell/common/OwnedWindow.h"
@@ -389,7 +390,9 @@ void frmPrintOptions::printGrid(QuoteGrid grid, const QString &title)
             if (!ui::dialogs().printDialog(request).accepted) {
                 return;
             }
-            QuoteFigures *figures = programState().figures(programState().CurrentFormNum);
+            QuoteWorkspace *workspace = programState().port<QuoteWorkspace>();
+            QuoteFigures *figures =
+                workspace != nullptr ? programState().figures(workspace->CurrentFormNum()) : nullptr;
             if (figures == nullptr) {
                 throw basic::BasicError(basic::ErrObjectVariableNotSet);
             }

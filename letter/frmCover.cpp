@@ -76,19 +76,16 @@ namespace {
 class CoverPort final : public LetterWindow {
 public:
     void Show() override { frmCover::Show(); }
-    QString Caption() override { return frmCover::instance().windowTitle(); }
-    void setCaption(const QString &caption) override { frmCover::instance().setWindowTitle(caption); }
-    bool SaveExistingFile() override { return frmCover::instance().SaveExistingFile; }
-    void setSaveExistingFile(bool on) override { frmCover::instance().SaveExistingFile = on; }
-    QString PFileName() override { return frmCover::instance().PFileName; }
-    void setPFileName(const QString &path) override { frmCover::instance().PFileName = path; }
-    void RemoteOpen(const QString &sFileName) override { frmCover::instance().RemoteOpen(sFileName); }
-    bool GetModified() override { return frmCover::instance().Trovel1()->GetModified(); }
-    bool FileNew() override { return frmCover::instance().Trovel1()->FileNew(); }
-    void SetModified(bool bModified) override { frmCover::instance().Trovel1()->SetModified(bModified); }
-    void LetPathFileName(const QString &NewFileName) override
+    void newLetter() override { frmCover::instance().writeCoverLetter(); }
+    void openLogged(const QString &path) override
     {
-        frmCover::instance().Trovel1()->LetPathFileName(NewFileName);
+        frmCover::Show();
+        frmCover &w = frmCover::instance();
+        w.RemoteOpen(path);
+        // The letter's file becomes the save target only once it loaded.
+        if (w.PFileName == path) {
+            w.Trovel1()->LetPathFileName(path);
+        }
     }
     bool Unload() override { return !frmCover::isLoaded() || frmCover::instance().closeWithQuestion(); }
 };

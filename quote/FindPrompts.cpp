@@ -142,8 +142,7 @@ void reportNoIndex()
 {
     ui::msgBox(u"The part numbers of the inventory source shown here are not indexed, so they cannot be "
                u"searched.\r\n"
-               u"File Open >> indexes the source it loads when it holds at least three records; only "
-               u"the source loaded last is indexed."_s,
+               u"A source is indexed when it holds at least three records."_s,
                ui::Buttons::OK, ui::Icon::Information);
 }
 

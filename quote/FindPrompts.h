@@ -42,7 +42,7 @@ void find(const PartNumberIndex &index, vaSpread &grid, int partColumn, bool foc
 void reportNoRecord();
 // "Either you have canceled the search, or ..." after a pattern search that did not stop at a match.
 void reportNoMoreMatches();
-// The index does not describe the inventory source shown: there is none for it.
+// The inventory source shown has no index: it holds fewer than three records.
 void reportNoIndex();
 
 } // namespace findprompts

@@ -199,19 +199,20 @@ Result addSubTotalColumn(Sheet &sheet, int activeCol, const QString &retailPrice
         }
     }
     const int s = std::max(activeCol, 1);
-    sheet.insertColumns(s);
-    sheet.setText(s, 0, kSubTotal);
-    numberColumn(sheet, s, amountSettings(false), spread::HAlign::Right);
-    // The amount column is the quote's last: the summary rows and the invoice read it there.
+    // The amount column is the quote's last: the summary rows and the invoice read it there. One
+    // inserted at a column that holds data would have that data to its right: the command refuses
+    // before it changes anything.
     const int lastRow = sheet.lastDataRow();
-    for (int c = s + 1; c <= sheet.maxCols(); ++c) {
+    for (int c = s; c <= sheet.maxCols(); ++c) {
         for (int r = 1; r <= lastRow; ++r) {
             if (!sheet.isEmpty(c, r)) {
-                sheet.clear(CellRange{s, 0, s, 0}, true);
                 return {Outcome::DataRightOfSubTotal};
             }
         }
     }
+    sheet.insertColumns(s);
+    sheet.setText(s, 0, kSubTotal);
+    numberColumn(sheet, s, amountSettings(false), spread::HAlign::Right);
     sheet.setText(s + 1, 0, kHidden);
     sheet.setText(s + 1, 1, sourcePath);
     sheet.setColumnHidden(s + 1, true);
@@ -227,14 +228,34 @@ Result addSubTotalColumn(Sheet &sheet, int activeCol, const QString &retailPrice
     return {Outcome::Done};
 }
 
-bool dropLeadingColumn(Sheet &sheet)
+namespace {
+
+// How many leading columns the summary commands remove: 1 when the first is "ID" or "ProductLine".
+int leadingColumns(const Sheet &sheet)
 {
     const QString first = sheet.text(1, 0);
-    if (first == u"ID"_s || first == u"ProductLine"_s) {
-        sheet.deleteColumns(1);
-        return true;
+    return first == u"ID"_s || first == u"ProductLine"_s ? 1 : 0;
+}
+
+// findColumn on the quote as it stands once its leading column is gone. The summary commands check
+// the quote in that shape first and remove the column only when they write their rows, so a
+// command that refuses leaves the grid as it was.
+int columnAfterDrop(const Sheet &sheet, const QString &header, int lastColumn)
+{
+    const int shift = leadingColumns(sheet);
+    const int c = findColumn(sheet, header, lastColumn + shift);
+    return c == 0 ? 0 : c - shift;
+}
+
+} // namespace
+
+bool dropLeadingColumn(Sheet &sheet)
+{
+    if (leadingColumns(sheet) == 0) {
+        return false;
     }
-    return false;
+    sheet.deleteColumns(1);
+    return true;
 }
 
 Result addTotalRow(Sheet &sheet, std::optional<int> selectedRow)
@@ -242,14 +263,14 @@ Result addTotalRow(Sheet &sheet, std::optional<int> selectedRow)
     if (findRow(sheet, 1, kTotal) != 0) {
         return {Outcome::TotalExists};
     }
-    dropLeadingColumn(sheet);
     if (!selectedRow) {
         return {Outcome::NoRowSelected};
     }
-    const int s = findColumn(sheet, kSubTotal, kTaxSubTotalColumns);
-    if (s == 0) {
+    if (columnAfterDrop(sheet, kSubTotal, kTaxSubTotalColumns) == 0) {
         return {Outcome::NoSubTotalColumn};
     }
+    dropLeadingColumn(sheet);
+    const int s = findColumn(sheet, kSubTotal, kTaxSubTotalColumns);
     const int t = std::max(*selectedRow, 1);
     makeRoom(sheet, t);
     const int k = firstEmptyAmountRow(sheet, s);
@@ -261,20 +282,21 @@ Result addTotalRow(Sheet &sheet, std::optional<int> selectedRow)
 
 Result addTaxesAndTotals(Sheet &sheet, const Taxes &taxes, std::optional<int> selectedRow)
 {
-    if (findRow(sheet, 1, kTotalCost) != 0) {
+    if (findRow(sheet, 1 + leadingColumns(sheet), kTotalCost) != 0) {
         return {Outcome::SetExists};
     }
     if (!selectedRow) {
         return {Outcome::NoRowSelected};
     }
-    const int s = findColumn(sheet, kSubTotal, kTaxSubTotalColumns);
-    if (s == 0) {
+    if (columnAfterDrop(sheet, kSubTotal, kTaxSubTotalColumns) == 0) {
         return {Outcome::NoSubTotalColumn};
     }
     // A rate that is not a number stops the command before it writes anything.
     if (!basic::isNumeric(taxes.percent2)) {
         return {Outcome::BadSecondTaxRate};
     }
+    dropLeadingColumn(sheet);
+    const int s = findColumn(sheet, kSubTotal, kTaxSubTotalColumns);
     const bool secondTax = taxrules::hasSecondTax(taxes.name2, taxes.percent2);
     const int a = std::max(*selectedRow, 1);
     const SummaryRows rows = summaryRows(a, secondTax, false);
@@ -289,16 +311,10 @@ Result addTaxesAndTotals(Sheet &sheet, const Taxes &taxes, std::optional<int> se
 Result addLaborTaxesAndTotals(Sheet &sheet, const Taxes &taxes, const Labor &labor,
                               std::optional<int> selectedRow)
 {
-    int d = findColumn(sheet, kDescription, kHeaderColumns);
-    if (d == 0) {
-        d = kHeaderColumns + 1;
-    }
-    const int s = findColumn(sheet, kSubTotal, kHeaderColumns);
-    if (s == 0) {
+    if (columnAfterDrop(sheet, kSubTotal, kHeaderColumns) == 0) {
         return {Outcome::NoSubTotalColumn};
     }
-    const int k = firstEmptyAmountRow(sheet, s);
-    if (findRow(sheet, 1, kTotalCost, kLabor) != 0) {
+    if (findRow(sheet, 1 + leadingColumns(sheet), kTotalCost, kLabor) != 0) {
         return {Outcome::SetExists};
     }
     if (!selectedRow) {
@@ -307,6 +323,13 @@ Result addLaborTaxesAndTotals(Sheet &sheet, const Taxes &taxes, const Labor &lab
     if (!basic::isNumeric(taxes.percent2)) {
         return {Outcome::BadSecondTaxRate};
     }
+    dropLeadingColumn(sheet);
+    int d = findColumn(sheet, kDescription, kHeaderColumns);
+    if (d == 0) {
+        d = kHeaderColumns + 1;
+    }
+    const int s = findColumn(sheet, kSubTotal, kHeaderColumns);
+    const int k = firstEmptyAmountRow(sheet, s);
     const bool secondTax = taxrules::hasSecondTax(taxes.name2, taxes.percent2);
     const int a = std::max(*selectedRow, 1);
     if (labor.taxed) {

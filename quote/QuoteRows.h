@@ -46,16 +46,18 @@ Result addQtyColumn(spread::Sheet &sheet, int activeCol);
 // retail price in every item row (the rows down to the first whose column 1 is empty), heads the
 // column right of it "Hidden" (hidden, `sourcePath` in row 1) and gives the retail-price column
 // (headed `retailPriceHeader`) two decimals. Needs a "Qty" column left of it and a quantity on
-// every item; the amount column must be the last column holding data.
+// every item; the amount column must be the last column holding data, so a column that holds data
+// at `activeCol` or right of it is refused (DataRightOfSubTotal) and the quote stays as it was.
 Result addSubTotalColumn(spread::Sheet &sheet, int activeCol, const QString &retailPriceHeader,
                          const QString &sourcePath);
 
 // Deletes column 1 when its header is "ID" or "ProductLine", so that the part-number column is
-// column 1 and holds the summary labels. True when it did.
+// column 1 and holds the summary labels. True when it did. The summary commands below do it
+// themselves, once they know they write their rows: a command that refuses changes nothing.
 bool dropLeadingColumn(spread::Sheet &sheet);
 
-// "+ Totals Row": refuses a second "TOTAL" row; drops the leading column; then writes "TOTAL" with
-// the sum of the amounts above into `selectedRow` (none: NoRowSelected).
+// "+ Totals Row": refuses a second "TOTAL" row; then drops the leading column and writes "TOTAL"
+// with the sum of the amounts above into `selectedRow` (none: NoRowSelected).
 Result addTotalRow(spread::Sheet &sheet, std::optional<int> selectedRow);
 
 // The tax settings as the preferences show them.
@@ -77,8 +79,8 @@ struct Labor {
     QString rateText;
 };
 
-// "+ T && T": refuses a second set; then writes "TOTAL COST", the tax rows, "S & H" and
-// "GRAND TOTAL" from `selectedRow` down. The leading column is the window's to drop first.
+// "+ T && T": refuses a second set; then drops the leading column and writes "TOTAL COST", the tax
+// rows, "S & H" and "GRAND TOTAL" from `selectedRow` down.
 Result addTaxesAndTotals(spread::Sheet &sheet, const Taxes &taxes, std::optional<int> selectedRow);
 
 // "+ L && T && T": the same set with a "LABOR" row, above "TOTAL COST" when labour is taxed, below

@@ -6,7 +6,8 @@
 #include "components/spread/Sheet.h"
 #include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
-#include "quote/InventoryWriteBack.h"
+#include "quote/PriceListBoxes.h"
+#include "quote/QuoteWindowTable.h"
 #include "quote/SalePlan.h"
 #include "shell/api/Correspondence.h"
 #include "shell/api/FormFields.h"
@@ -43,17 +44,15 @@ void frmVDoc::cmdSale_Click()
     }
     in.window = n;
     in.untitled = windowTitle() == u"VDoc"_s + QString::number(n);
-    in.sourceFile = state.ChildSourceFile[size_t(n)];
-    in.inventorySourceFile = state.InventorySourceFile;
-    in.partNumberField = state.InventoryPartNumberField;
-    in.retailPriceField = state.InventoryRetailPriceField;
+    QuoteWindowTable &table = QuoteWindowTable::instance();
+    in.sourceFile = sourceFile();
+    in.inventorySourceFile = table.InventorySourceFile();
+    in.partNumberField = table.InventoryPartNumberField();
+    in.retailPriceField = table.InventoryRetailPriceField();
     in.quote = m_vaSpread2->sheet();
     in.master = &master;
     // The part numbers of this window's own price list, as its master grid holds them now.
-    PartNumberIndex index;
-    int partColumn = quotelayout::findColumn(master, state.ChildPartNumberField[size_t(n)], 25);
-    index.build(master, partColumn != 0 ? partColumn : 26, in.sourceFile);
-    in.index = &index;
+    in.index = partNumberIndex();
 
     const saleplan::Plan plan = saleplan::plan(in);
     for (const saleplan::Message &message : plan.messages) {
@@ -76,22 +75,24 @@ void frmVDoc::cmdSale_Click()
     // The stock is lowered in the master grid and written back at once; a write that fails puts
     // every cell back, so the sale changes nothing.
     basic::checkpoint("sale.planned");
-    const bool wasChanged = state.MasterChanged;
+    const bool wasChanged = table.MasterChanged();
     for (const saleplan::StockChange &change : plan.stock) {
         master.setText(inventory::InStock, change.row, change.newText);
         master.setBackColor(inventory::InStock, change.row, change.newColor);
     }
-    state.MasterChanged = true;
-    if (!writeback::writeBack(master, in.sourceFile, u"frmVDoc.cmdSale"_s, true)) {
+    table.setMasterChanged(true);
+    // A price list another program saved since this window read it gets the sale's stock joined
+    // to it (its own stock less what was sold), or the write is refused and the sale undone.
+    if (!pricelistboxes::writeBack(m_source, u"frmVDoc.cmdSale"_s).ok()) {
         for (auto it = plan.stock.rbegin(); it != plan.stock.rend(); ++it) {
             master.setText(inventory::InStock, it->row, it->oldText);
             master.setBackColor(inventory::InStock, it->row, it->oldColor);
         }
-        state.MasterChanged = wasChanged;
+        table.setMasterChanged(wasChanged);
         return;
     }
     basic::checkpoint("sale.written");
-    state.MasterChanged = false;
+    table.setMasterChanged(false);
     state.BackOrderTable.insert(state.BackOrderTable.end(), plan.backOrders.begin(), plan.backOrders.end());
     if (FormFields *forms = state.port<FormFields>()) {
         forms->SetFieldValues(plan.fields);

@@ -6,8 +6,10 @@
 #include "components/ui/Dialogs.h"
 #include "components/ui/WaitCursor.h"
 #include "quote/FindPrompts.h"
-#include "quote/InventoryWriteBack.h"
 #include "quote/PasteSelection.h"
+#include "quote/PriceListBoxes.h"
+#include "quote/QuoteFile.h"
+#include "quote/QuoteWindowTable.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/api/QuoteWorkspace.h"
@@ -25,17 +27,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-size_t at(int n)
-{
-    return static_cast<size_t>(n);
-}
-
-} // namespace
-
 frmMasterZoom::frmMasterZoom()
-    : m_label1(new QLabel(u"Database Source File"_s, this)), m_text9(new QLineEdit(this)),
+    : m_source([this] { m_ss1->setSheet(m_source.sheet()); }),
+      m_label1(new QLabel(u"Database Source File"_s, this)), m_text9(new QLineEdit(this)),
       m_ss1(new vaSpread(this)), m_cmdFind(new QPushButton(u"&Find"_s, this)),
       m_cmdPasteSelection(new QPushButton(u"Paste Selection"_s, this)),
       m_cmdUpdate(new QPushButton(u"Update"_s, this)), m_cmdClose(new QPushButton(u"Close"_s, this))
@@ -102,69 +96,48 @@ frmMasterZoom::frmMasterZoom()
 
 frmMasterZoom::~frmMasterZoom() = default;
 
-int frmMasterZoom::firstSourceWindow()
-{
-    const ProgramState &state = programState();
-    for (int j = 1; j <= ProgramState::MaxChildForms; ++j) {
-        if (!state.ChildSourceFile[at(j)].isEmpty()) {
-            return j;
-        }
-    }
-    return 0;
-}
-
 void frmMasterZoom::Form_Load()
 {
-    const int w = firstSourceWindow();
-    if (w == 0) {
+    const frmVDoc *lender = QuoteWindowTable::instance().firstWindowWithSource();
+    if (lender == nullptr) {
         return;
     }
-    const QString path = programState().ChildSourceFile[at(w)];
-    QString error;
-    sourcesheets::SourceSheet loaded;
-    {
-        ui::WaitCursor wait;
-        loaded = sourcesheets::load(path, &error);
-    }
-    if (!loaded.sheet) {
-        // A source that no longer loads leaves the window empty, with nothing to write back.
-        sourcesheets::reportLoadFailure(path, error, u"frmMasterZoom, Form_Load"_s);
+    // A source that no longer loads leaves the window empty, with nothing to write back.
+    const QString path = lender->sourceFile();
+    if (!pricelistboxes::show(m_source, path, u"frmMasterZoom, Form_Load"_s)) {
         return;
     }
-    showSource(loaded);
-    m_sourcePath = path;
     m_text9->setText(path);
     m_cmdFind->setEnabled(true);
     m_cmdPasteSelection->setEnabled(true);
     m_cmdUpdate->setEnabled(true);
 }
 
-void frmMasterZoom::showSource(const sourcesheets::SourceSheet &source)
-{
-    m_source = source;
-    m_ss1->setSheet(source.sheet);
-}
-
 void frmMasterZoom::cmdFind_Click()
 {
-    const int w = firstSourceWindow();
-    if (w == 0) {
+    const frmVDoc *lender = QuoteWindowTable::instance().firstWindowWithSource();
+    if (lender == nullptr) {
         ui::msgBox(QString::number(basic::ErrObjectVariableNotSet) +
                        basic::errorDescription(basic::ErrObjectVariableNotSet),
                    ui::Buttons::OK, ui::Icon::Critical, u"frmMasterZoom, cmdFind"_s);
         return;
     }
-    const ProgramState &state = programState();
-    int c = quotelayout::findColumn(*m_ss1->sheet(), state.ChildPartNumberField[at(w)], 23);
+    const QString field = lender->partNumberField();
+    int c = quotelayout::findColumn(*m_ss1->sheet(), field, 23);
     if (c == 0) {
         c = 24;
     }
-    const PartNumberIndex &index = state.PartNumberIndex;
-    if (!index.describes(m_sourcePath)) {
+    int indexed = quotelayout::findColumn(*m_ss1->sheet(), field, 25);
+    if (indexed == 0) {
+        indexed = 26;
+    }
+    // The index of the very cells this grid shows.
+    const PartNumberIndex *index = m_source.isShown() ? m_source.index(indexed) : nullptr;
+    if (index == nullptr) {
         findprompts::reportNoIndex();
         return;
     }
-    findprompts::find(index, *m_ss1, c, true);
+    findprompts::find(*index, *m_ss1, c, true);
 }
 
 void frmMasterZoom::cmdPasteSelection_Click()
@@ -174,10 +147,7 @@ void frmMasterZoom::cmdPasteSelection_Click()
         return;
     }
     // The quote of the active quote window; a new one when none is open.
-    const int a = workspace->WhatIsActiveFormNum();
-    const ProgramState &state = programState();
-    auto *window =
-        a >= 1 && a <= state.entryCount() ? qobject_cast<frmVDoc *>(state.ChildForms[at(a)].data()) : nullptr;
+    frmVDoc *window = QuoteWindowTable::instance().ChildForms(workspace->WhatIsActiveFormNum());
     if (window == nullptr) {
         return;
     }
@@ -187,9 +157,8 @@ void frmMasterZoom::cmdPasteSelection_Click()
         m_ss1->setAction(vaSpread::ActionDeselectBlock);
         return;
     }
-    if (pasteselection::pasteFirstSelectedRow(*m_ss1, quote, state.ChildPartNumberField[at(a)],
-                                              state.ChildSourceFile[at(a)]) ==
-        pasteselection::Result::NoSelection) {
+    if (pasteselection::pasteFirstSelectedRow(*m_ss1, quote, window->partNumberField(),
+                                              window->sourceFile()) == pasteselection::Result::NoSelection) {
         pasteselection::reportNoSelection();
     }
     quote.setRow(1);
@@ -199,11 +168,8 @@ void frmMasterZoom::cmdPasteSelection_Click()
 
 void frmMasterZoom::cmdUpdate_Click()
 {
-    // Only the file this grid was loaded from is written; the grid itself is what was saved.
-    if (m_sourcePath.isEmpty()) {
-        return;
-    }
-    if (writeback::writeBack(*m_ss1->sheet(), m_sourcePath, u"frmMasterZoom, cmdUpdate"_s, false)) {
+    // Only the file this grid was loaded from is written.
+    if (m_source.isShown() && pricelistboxes::writeBack(m_source, u"frmMasterZoom, cmdUpdate"_s).ok()) {
         m_ss1->setFocus();
     }
 }
@@ -219,9 +185,7 @@ void frmMasterZoom::SS1_CellChanged(int col, int row)
     if (workspace == nullptr || col != inventory::InStock) {
         return;
     }
-    const int a = workspace->WhatIsActiveFormNum();
-    const QString path =
-        a >= 1 && a <= ProgramState::MaxChildForms ? programState().ChildSourceFile[at(a)] : QString();
+    const QString path = QuoteWindowTable::instance().ChildSourceFile(workspace->WhatIsActiveFormNum());
     if (path.isEmpty() || !quotelayout::isInventoryFile(path)) {
         return;
     }

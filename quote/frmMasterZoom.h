@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quote/SourceSheets.h"
+#include "quote/ShownPriceList.h"
 #include "shell/common/LoadedWindow.h"
 
 #include <QWidget>
@@ -14,8 +14,8 @@ class vaSpread;
 // source file the quote windows work on. In it the user finds part numbers, copies an inventory row
 // into the active quote window's quote, edits cells and writes the grid back to the file it was
 // loaded from. It loads the source of the lowest-numbered quote window that holds one when it
-// loads, and keeps that copy until a write-back of the same file refreshes it or its close box
-// unloads it; Close only hides it.
+// loads, and keeps that copy until a write-back or a reload of the same file refreshes it or its
+// close box unloads it; Close only hides it.
 class frmMasterZoom : public QWidget, public LoadedWindow<frmMasterZoom> {
     Q_OBJECT
 public:
@@ -38,9 +38,7 @@ public:
     QPushButton *cmdClose() const { return m_cmdClose; }
 
     // The file the grid was loaded from ("" while nothing is loaded).
-    QString sourcePath() const { return m_sourcePath; }
-    // Shows the data of the source file (after a write-back of that file).
-    void showSource(const sourcesheets::SourceSheet &source);
+    QString sourcePath() const { return m_source.path(); }
 
     void cmdFind_Click();
     void cmdPasteSelection_Click();
@@ -54,11 +52,8 @@ protected:
 
 private:
     void Form_Load();
-    // The lowest-numbered quote window that holds an inventory source; 0 when none does.
-    static int firstSourceWindow();
 
-    sourcesheets::SourceSheet m_source;
-    QString m_sourcePath;
+    ShownPriceList m_source;
 
     QLabel *m_label1;
     QLineEdit *m_text9;

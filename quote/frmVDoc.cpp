@@ -7,9 +7,11 @@
 #include "components/ui/WaitCursor.h"
 #include "quote/FindPrompts.h"
 #include "quote/FlowLayout.h"
-#include "quote/InventoryWriteBack.h"
 #include "quote/PasteSelection.h"
+#include "quote/PriceListBoxes.h"
+#include "quote/QuoteFile.h"
 #include "quote/QuoteRows.h"
+#include "quote/QuoteWindowTable.h"
 #include "shell/api/ProgramState.h"
 #include "shell/api/QuoteWorkspace.h"
 #include "shell/api/TaxesAndLabour.h"
@@ -18,8 +20,10 @@
 #include "shell/common/SharedRegistries.h"
 #include "shell/rules/QuoteLayout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,19 +74,19 @@ QWidget *captioned(QLabel *caption, QLineEdit *box, QWidget *parent)
     return pair;
 }
 
-size_t at(int n)
-{
-    return static_cast<size_t>(n);
-}
-
 bool validNumber(int n)
 {
-    return n >= 1 && n <= ProgramState::MaxChildForms;
+    return n >= 1 && n <= QuoteWindowTable::MaxChildForms;
+}
+
+QuoteWindowTable &table()
+{
+    return QuoteWindowTable::instance();
 }
 
 } // namespace
 
-frmVDoc::frmVDoc()
+frmVDoc::frmVDoc() : m_source([this] { m_vaSpread1->setSheet(m_source.sheet()); })
 {
     setObjectName(u"frmVDoc"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -92,11 +96,21 @@ frmVDoc::frmVDoc()
     Form_Load();
 }
 
-frmVDoc::~frmVDoc() = default;
+frmVDoc::~frmVDoc()
+{
+    programState().withdrawFigures(number(), this);
+}
 
 int frmVDoc::number() const
 {
     return m_tag.toInt();
+}
+
+void frmVDoc::setTag(const QString &tag)
+{
+    programState().withdrawFigures(number(), this);
+    m_tag = tag;
+    programState().offerFigures(number(), this);
 }
 
 void frmVDoc::buildControls()
@@ -177,6 +191,10 @@ void frmVDoc::buildControls()
     m_vaSpread2->setObjectName(u"vaSpread2"_s);
     m_vaSpread2->setMaxCols(DetailCols);
     m_vaSpread2->setMaxRows(DetailRows);
+    m_quote = new QuoteFile(m_vaSpread2->sharedSheet(), this);
+    // A quote saved under a file is captioned with it, in capitals.
+    connect(m_quote, &QuoteFile::saved, this,
+            [this](const QString &path) { setWindowTitle(path.toUpper()); });
     m_vaSpread2->setMinimumHeight(60);
     column->addWidget(m_vaSpread2, 3);
 
@@ -259,6 +277,18 @@ void frmVDoc::buildControls()
     for (const auto &[b, handler] : commands) {
         connect(b, &QPushButton::clicked, this, handler);
     }
+    // A price list changed on disk is offered when the user turns to the window again, never by
+    // watching the disk meanwhile. The question waits until the activation is done.
+    const auto offerLater = [this] {
+        QMetaObject::invokeMethod(this, &frmVDoc::offerChangedSource, Qt::QueuedConnection);
+    };
+    connect(this, &QMdiSubWindow::aboutToActivate, this, offerLater);
+    connect(
+        qApp, &QGuiApplication::applicationStateChanged, this, [this, offerLater](Qt::ApplicationState s) {
+            if (s == Qt::ApplicationActive && mdiArea() != nullptr && mdiArea()->activeSubWindow() == this) {
+                offerLater();
+            }
+        });
     connect(m_check1, &QCheckBox::toggled, this, &frmVDoc::Check1_Click);
     connect(m_vaSpread1, &vaSpread::CellChanged, this, &frmVDoc::vaSpread1_CellChanged);
     connect(m_vaSpread1, &vaSpread::CellClicked, this, &frmVDoc::vaSpread1_CellClicked);
@@ -288,41 +318,71 @@ bool frmVDoc::eventFilter(QObject *watched, QEvent *event)
 
 void frmVDoc::Form_Load()
 {
-    ProgramState &state = programState();
-    const int n = state.NewFormNum;
     // The lowest-numbered window that holds an inventory source lends it to the new window.
-    int k = 0;
-    for (int j = 1; j <= ProgramState::MaxChildForms && k == 0; ++j) {
-        if (!state.ChildSourceFile[at(j)].isEmpty()) {
-            k = j;
-        }
-    }
-    if (k == 0 || !validNumber(n)) {
+    const frmVDoc *lender = table().firstWindowWithSource();
+    if (lender == nullptr || !validNumber(table().NewFormNum())) {
         m_cmdFileOpen->setEnabled(true);
         return;
     }
-    const QString source = state.ChildSourceFile[at(k)];
-    QString error;
-    sourcesheets::SourceSheet loaded;
-    {
-        ui::WaitCursor wait;
-        loaded = sourcesheets::load(source, &error);
-    }
-    if (!loaded.sheet) {
-        // A source that no longer loads is not taken: the window starts as one without a source.
-        sourcesheets::reportLoadFailure(source, error, u"frmVDoc, Form_Load"_s);
+    // A source that no longer loads is not taken: the window starts as one without a source.
+    if (!showPriceList(lender->sourceFile(), u"frmVDoc, Form_Load"_s)) {
         m_cmdFileOpen->setEnabled(true);
         return;
     }
-    state.ChildSourceFile[at(n)] = source;
-    showSource(loaded);
-    m_text9->setText(source);
     copyHeaders();
-    state.ChildPartNumberField[at(n)] = state.ChildPartNumberField[at(k)];
-    state.ChildRetailPriceField[at(n)] = state.ChildRetailPriceField[at(k)];
+    m_partNumberField = lender->partNumberField();
+    m_retailPriceField = lender->retailPriceField();
     m_cmdFind->setEnabled(true);
     m_cmdPasteSelection->setEnabled(true);
     m_cmdFileOpen->setEnabled(false);
+}
+
+bool frmVDoc::showPriceList(const QString &path, const QString &errorTitle)
+{
+    if (!pricelistboxes::show(m_source, path, errorTitle)) {
+        return false;
+    }
+    m_text9->setText(path);
+    // Every source is read with the inventory column layout.
+    m_partNumberField = quotelayout::kPartNumber;
+    m_retailPriceField = quotelayout::kRetailPrice;
+    return true;
+}
+
+int frmVDoc::partColumn(int last) const
+{
+    const int c = quotelayout::findColumn(*m_vaSpread1->sheet(), m_partNumberField, last);
+    return c != 0 ? c : last + 1;
+}
+
+const PartNumberIndex *frmVDoc::partNumberIndex()
+{
+    return m_source.isShown() ? m_source.index(partColumn(25)) : nullptr;
+}
+
+void frmVDoc::offerChangedSource()
+{
+    PriceList *list = m_source.document();
+    if (list == nullptr || !list->changedOnDisk(m_source.base()) || !list->offerOnce()) {
+        return;
+    }
+    QString question = u"The price list\r\n"_s + QDir::toNativeSeparators(list->path()) +
+                       u"\r\nwas changed by another program after it was shown here. Do you want to see the "
+                       u"changed list?"_s;
+    if (table().MasterChanged()) {
+        question += u"\r\nThe changes in the Master Grid that were not written back are then lost."_s;
+    }
+    if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes) {
+        return;
+    }
+    QString error;
+    std::optional<ui::WaitCursor> wait(std::in_place);
+    if (!list->reload(&error)) {
+        wait.reset();
+        pricelistboxes::reportLoadFailure(list->path(), error, u"frmVDoc, Reload"_s);
+        return;
+    }
+    table().setMasterChanged(false);
 }
 
 void frmVDoc::copyHeaders()
@@ -349,43 +409,27 @@ void frmVDoc::widenLabelColumns()
     }
 }
 
-void frmVDoc::showSource(const sourcesheets::SourceSheet &source)
+bool frmVDoc::saveQuoteToOwnFile()
 {
-    m_source = source;
-    m_vaSpread1->setSheet(source.sheet);
-}
-
-QString frmVDoc::sourceFile() const
-{
-    const int n = number();
-    return validNumber(n) ? programState().ChildSourceFile[at(n)] : QString();
-}
-
-bool frmVDoc::saveQuoteToOwnFile(int n)
-{
-    ProgramState &state = programState();
-    if (m_vaSpread2->SaveToFile(state.ChildQuoteFile[at(n)], false)) {
-        state.ChildStates[at(n)].Changed = false;
+    const FileResult saved = m_quote->save();
+    if (saved.ok()) {
         return true;
     }
-    const basic::BasicError error(basic::ErrPathFileAccess, m_vaSpread2->fileError(),
-                                  AppContext::instance().programTitle());
+    const basic::BasicError error(saved.number, saved.reason, AppContext::instance().programTitle());
     ui::msgBox(basic::errorSourceText(error), ui::Buttons::OK, ui::Icon::Critical);
     return false;
 }
 
 bool frmVDoc::QueryUnload()
 {
-    const ProgramState &state = programState();
-    const int n = number();
     bool keep = false;
-    if (n >= 1 && n <= state.entryCount() && state.ChildStates[at(n)].Changed) {
+    if (m_quote->isChanged()) {
         if (QMdiArea *area = mdiArea()) {
             area->setActiveSubWindow(this);
         }
         QString question;
-        if (!state.ChildQuoteFile[at(n)].isEmpty()) {
-            question = u"The text in the Detail Grid containing["_s + state.ChildQuoteFile[at(n)] +
+        if (!m_quote->isUntitled()) {
+            question = u"The text in the Detail Grid containing["_s + m_quote->path() +
                        u"] has changed.\r\n"_s + u"Do you want to save the changes?"_s;
         } else {
             question = u"The text in the Detail Grid named "_s + windowTitle() + u" has changed.\r"_s +
@@ -396,16 +440,16 @@ bool frmVDoc::QueryUnload()
         case ui::Answer::Yes:
             // A Save As that was cancelled or failed keeps the window, so the quote is not lost.
             if (windowTitle().startsWith(u"VD"_s)) {
-                QuoteWorkspace *workspace = state.port<QuoteWorkspace>();
+                QuoteWorkspace *workspace = programState().port<QuoteWorkspace>();
                 keep = workspace == nullptr || !workspace->FileSaveAs();
             } else {
-                keep = !saveQuoteToOwnFile(n);
+                keep = !saveQuoteToOwnFile();
             }
             break;
         default: break;
         }
     }
-    if (state.MasterChanged &&
+    if (table().MasterChanged() &&
         ui::msgBox(u"The data has changed in the Master Grid. Do you wish to save it?"_s, ui::Buttons::YesNo,
                    ui::Icon::Exclamation) == ui::Answer::Yes) {
         SaveChangesToFile();
@@ -415,8 +459,8 @@ bool frmVDoc::QueryUnload()
 
 void frmVDoc::SaveChangesToFile()
 {
-    if (writeback::writeBack(*m_vaSpread1->sheet(), sourceFile(), u"Childform.SaveChangesToFile"_s, true)) {
-        programState().MasterChanged = false;
+    if (pricelistboxes::writeBack(m_source, u"Childform.SaveChangesToFile"_s).ok()) {
+        table().setMasterChanged(false);
     }
 }
 
@@ -445,17 +489,15 @@ void frmVDoc::unloadAsked()
 void frmVDoc::Form_Unload()
 {
     m_unloaded = true;
-    ProgramState &state = programState();
     const int n = number();
-    if (n >= 1 && n <= state.entryCount() && state.ChildForms[at(n)] == this) {
-        state.ChildForms[at(n)] = nullptr;
-        state.ReleaseChild(n);
+    programState().withdrawFigures(n, this);
+    if (table().ChildForms(n) == this) {
+        table().ReleaseChild(n);
     }
 }
 
 void frmVDoc::vaSpread1_CellChanged(int col, int row)
 {
-    ProgramState &state = programState();
     // An inventory source file's InStock cells are coloured.
     if (quotelayout::isInventoryFile(sourceFile()) && col == inventory::InStock) {
         m_vaSpread1->setCol(col);
@@ -465,7 +507,7 @@ void frmVDoc::vaSpread1_CellChanged(int col, int row)
             m_vaSpread1->setBackColor(colour);
         }
     }
-    state.MasterChanged = true;
+    table().setMasterChanged(true);
 }
 
 void frmVDoc::vaSpread1_CellClicked(int col, int row)
@@ -486,11 +528,7 @@ void frmVDoc::vaSpread1_CellDoubleClicked(int col, int /*row*/)
 
 void frmVDoc::vaSpread2_CellChanged(int /*col*/, int /*row*/)
 {
-    ProgramState &state = programState();
-    const int n = number();
-    if (n >= 1 && n <= state.entryCount()) {
-        state.ChildStates[at(n)].Changed = true;
-    }
+    m_quote->setChanged(true);
 }
 
 void frmVDoc::vaSpread2_CellClicked(int col, int row)
@@ -543,7 +581,7 @@ basic::Currency frmVDoc::LaborCost()
     const double hours = basic::leadingNumber(answer);
     m_laborHours = static_cast<float>(hours);
     TaxesAndLabour *preferences = programState().port<TaxesAndLabour>();
-    const double rate = preferences != nullptr ? basic::leadingNumber(preferences->values().mskRate) : 0.0;
+    const double rate = preferences != nullptr ? basic::leadingNumber(preferences->values().labourRate) : 0.0;
     try {
         return basic::Currency::fromDouble(rate * hours);
     } catch (const basic::BasicError &e) {
@@ -551,6 +589,11 @@ basic::Currency frmVDoc::LaborCost()
         ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical, u"frmVDoc, LaborCost"_s);
         return {};
     }
+}
+
+QString frmVDoc::quoteFile() const
+{
+    return m_quote->path();
 }
 
 void frmVDoc::disarmSale()
@@ -563,9 +606,7 @@ void frmVDoc::disarmSale()
 
 void frmVDoc::cmdFileOpen_Click()
 {
-    ProgramState &state = programState();
-    const int n = number();
-    if (!validNumber(n)) {
+    if (!validNumber(number())) {
         return;
     }
     ui::FileDialogRequest request;
@@ -577,7 +618,8 @@ void frmVDoc::cmdFileOpen_Click()
         return;
     }
     const QString path = *chosen;
-    if (!state.InventorySourceFile.isEmpty() && state.InventorySourceFile != path) {
+    const QString current = table().InventorySourceFile();
+    if (!current.isEmpty() && current != path) {
         const QString question =
             u"The file you are attempting to load is\r\n"
             u"not the same Inventory database you opened previously.\r\n"
@@ -593,24 +635,15 @@ void frmVDoc::cmdFileOpen_Click()
             return;
         }
     }
-    // A file that does not load changes nothing: no path is recorded, no setting written and the
-    // index is left to the source it describes.
-    std::optional<ui::WaitCursor> wait(std::in_place);
-    QString error;
-    const sourcesheets::SourceSheet loaded = sourcesheets::load(path, &error);
-    if (!loaded.sheet) {
-        wait.reset();
-        sourcesheets::reportLoadFailure(path, error, u"frmVDoc.cmdFileOpen"_s);
+    // A file that does not load changes nothing: no path is recorded and no setting written.
+    if (!showPriceList(path, u"frmVDoc.cmdFileOpen"_s)) {
         return;
     }
-    state.ChildSourceFile[at(n)] = path;
-    state.InventorySourceFile = path;
-    m_text9->setText(path);
-    showSource(loaded);
-    state.InventoryOpened = true;
-    state.ChildPartNumberField[at(n)] = quotelayout::kPartNumber;
-    state.ChildRetailPriceField[at(n)] = quotelayout::kRetailPrice;
-    if (state.ChildQuoteFile[at(n)].isEmpty()) {
+    std::optional<ui::WaitCursor> wait(std::in_place);
+    table().setInventoryOpened();
+    m_partNumberField = quotelayout::kPartNumber;
+    m_retailPriceField = quotelayout::kRetailPrice;
+    if (m_quote->isUntitled()) {
         copyHeaders();
     }
     LoadArrayAndSort();
@@ -619,76 +652,57 @@ void frmVDoc::cmdFileOpen_Click()
     m_cmdPasteSelection->setEnabled(true);
     m_cmdUpdate->setEnabled(true);
 
+    table().setCurrentInventory(path, quotelayout::kPartNumber, quotelayout::kRetailPrice);
     Registry &settings = RegInventoryDB();
     settings.Key = u"SourceFile"_s;
-    settings.Setting = state.InventorySourceFile;
+    settings.Setting = path;
     settings.RegSave();
     settings.Key = u"PartNumber"_s;
     settings.Setting = quotelayout::kPartNumber;
-    state.InventoryPartNumberField = quotelayout::kPartNumber;
     settings.RegSave();
     settings.Key = u"RetailPrice"_s;
     settings.Setting = quotelayout::kRetailPrice;
-    state.InventoryRetailPriceField = quotelayout::kRetailPrice;
     settings.RegSave();
     m_cmdFileOpen->setEnabled(false);
 }
 
 void frmVDoc::LoadArrayAndSort()
 {
-    ProgramState &state = programState();
-    const int n = number();
-    const QString field = validNumber(n) ? state.ChildPartNumberField[at(n)] : QString();
-    int c = quotelayout::findColumn(*m_vaSpread1->sheet(), field, 25);
-    if (c == 0) {
-        c = 26;
-    }
     // Built in one go, without letting other events in: nothing can read a half-built index.
-    state.PartNumberIndex.build(*m_vaSpread1->sheet(), c, sourceFile());
+    partNumberIndex();
 }
 
 // --- Find -------------------------------------------------------------------------------------
 
 void frmVDoc::cmdFind_Click()
 {
-    const ProgramState &state = programState();
-    const int n = number();
-    const QString field = validNumber(n) ? state.ChildPartNumberField[at(n)] : QString();
-    int c = quotelayout::findColumn(*m_vaSpread1->sheet(), field, 23);
-    if (c == 0) {
-        c = 24;
-    }
-    const PartNumberIndex &index = state.PartNumberIndex;
-    if (!index.describes(sourceFile())) {
+    const int c = partColumn(23);
+    const PartNumberIndex *index = partNumberIndex();
+    if (index == nullptr) {
         findprompts::reportNoIndex();
         return;
     }
-    findprompts::find(index, *m_vaSpread1, c, false);
+    findprompts::find(*index, *m_vaSpread1, c, false);
 }
 
 // --- Paste Selection --------------------------------------------------------------------------
 
 void frmVDoc::cmdPasteSelection_Click()
 {
-    ProgramState &state = programState();
-    const int n = number();
     if (pasteselection::hasQtyColumn(*m_vaSpread2)) {
         pasteselection::reportQtyRefusal();
         m_vaSpread1->setAction(vaSpread::ActionDeselectBlock);
         m_vaSpread2->setFocus();
         return;
     }
-    const QString field = validNumber(n) ? state.ChildPartNumberField[at(n)] : QString();
-    if (pasteselection::pasteFirstSelectedRow(*m_vaSpread1, *m_vaSpread2, field, sourceFile()) ==
+    if (pasteselection::pasteFirstSelectedRow(*m_vaSpread1, *m_vaSpread2, m_partNumberField, sourceFile()) ==
         pasteselection::Result::NoSelection) {
         pasteselection::reportNoSelection();
     }
     m_vaSpread2->setRow(1);
     m_vaSpread2->setCol(1);
     m_vaSpread2->setAction(vaSpread::ActionActivateCell);
-    if (n >= 1 && n <= state.entryCount()) {
-        state.ChildStates[at(n)].Changed = true;
-    }
+    m_quote->setChanged(true);
     m_vaSpread1->setFocus();
 }
 
@@ -696,9 +710,9 @@ void frmVDoc::cmdPasteSelection_Click()
 
 void frmVDoc::cmdUpdate_Click()
 {
-    if (writeback::writeBack(*m_vaSpread1->sheet(), sourceFile(), u"frmVDoc.cmdUpdate"_s, true)) {
+    if (pricelistboxes::writeBack(m_source, u"frmVDoc.cmdUpdate"_s).ok()) {
         m_vaSpread1->setFocus();
-        programState().MasterChanged = false;
+        table().setMasterChanged(false);
     }
 }
 
@@ -812,18 +826,18 @@ quoterows::Taxes taxesFrom(TaxesAndLabour *preferences, TaxAndLabourValues *valu
     quoterows::Taxes taxes;
     if (preferences == nullptr) {
         *values = {};
-        values->Combo1 = u"0"_s;
-        values->Combo2 = u"0"_s;
+        values->tax1Percent = u"0"_s;
+        values->tax2Percent = u"0"_s;
         return taxes;
     }
     *values = preferences->values();
-    taxes.name1 = values->Text1;
-    taxes.name2 = values->Text2;
-    taxes.percent1 = values->Combo1;
-    taxes.percent2 = values->Combo2;
+    taxes.name1 = values->tax1Name;
+    taxes.name2 = values->tax2Name;
+    taxes.percent1 = values->tax1Percent;
+    taxes.percent2 = values->tax2Percent;
     taxes.rate1 = preferences->Conv1();
     taxes.rate2 = preferences->Conv2();
-    taxes.taxOnTax = values->Check1;
+    taxes.taxOnTax = values->taxOnTax;
     return taxes;
 }
 
@@ -852,11 +866,8 @@ void frmVDoc::cmdAddQtyColumn_Click()
 void frmVDoc::cmdAddSubTC_Click()
 {
     using quoterows::Outcome;
-    const ProgramState &state = programState();
-    const int n = number();
-    const QString retail = validNumber(n) ? state.ChildRetailPriceField[at(n)] : QString();
     const quoterows::Result result = quoterows::addSubTotalColumn(
-        *m_vaSpread2->sheet(), m_vaSpread2->ActiveCol(), retail, state.InventorySourceFile);
+        *m_vaSpread2->sheet(), m_vaSpread2->ActiveCol(), m_retailPriceField, table().InventorySourceFile());
     switch (result.outcome) {
     case Outcome::SubTotalExists:
         say(u"Sorry, but only one SubTotal column is permitted."_s);
@@ -901,12 +912,11 @@ void frmVDoc::cmdAddTandT_Click()
     using quoterows::Outcome;
     TaxAndLabourValues values;
     const quoterows::Taxes taxes = taxesFrom(programState().port<TaxesAndLabour>(), &values);
-    if (values.Combo1 == u"0"_s) {
+    if (values.tax1Percent == u"0"_s) {
         say(u"Before you can use the +T and T button you must define your tax settings in "
             u"Setup\\frmPreferences."_s);
         return;
     }
-    quoterows::dropLeadingColumn(*m_vaSpread2->sheet());
     m_vaSpread2->setFocus();
     const quoterows::Result result =
         quoterows::addTaxesAndTotals(*m_vaSpread2->sheet(), taxes, selectedRow());
@@ -925,17 +935,16 @@ void frmVDoc::cmdAddLAndTAndT_Click()
     using quoterows::Outcome;
     TaxAndLabourValues values;
     const quoterows::Taxes taxes = taxesFrom(programState().port<TaxesAndLabour>(), &values);
-    if (values.mskRate.isEmpty() || values.Combo1 == u"0"_s) {
+    if (values.labourRate.isEmpty() || values.tax1Percent == u"0"_s) {
         say(u"Before you can use the '+T and T' button or the '+ L & T & T' button\r"
             u"you must define your tax settings and Labor Cost settings in Setup\\frmPreferences."_s);
         return;
     }
-    quoterows::dropLeadingColumn(*m_vaSpread2->sheet());
     quoterows::Labor labor;
     labor.amount = LaborCost();
     labor.hours = m_laborHours;
-    labor.rateText = values.mskRate;
-    labor.taxed = values.Check2;
+    labor.rateText = values.labourRate;
+    labor.taxed = values.labourTaxed;
     m_vaSpread2->setFocus();
     const quoterows::Result result =
         quoterows::addLaborTaxesAndTotals(*m_vaSpread2->sheet(), taxes, labor, selectedRow());

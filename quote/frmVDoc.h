@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quote/SourceSheets.h"
+#include "quote/ShownPriceList.h"
 #include "shell/api/QuoteFigures.h"
 #include "shell/rules/InventoryLayout.h"
 
@@ -13,13 +13,15 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QuoteFile;
 class vaSpread;
 
 // The quote window: the master grid (the inventory source file) above, the quote grid below, and
 // the commands that build a quote from one into the other. A child window of the main window,
-// numbered 1 to 10 by the quote-window table of the program state; its number is kept as text in
-// its tag. It reaches the main window through the program's QuoteWorkspace, and offers its own
-// figures to the other windows as QuoteFigures.
+// numbered 1 to 10 by the quote-window table; its number is kept as text in its tag. It shows two
+// documents: its quote (QuoteFile, saved by the main window) and a price list (ShownPriceList, which
+// it writes back itself). It reaches the main window through the program's QuoteWorkspace, and
+// offers its own figures to the other windows as QuoteFigures.
 class frmVDoc : public QMdiSubWindow, public QuoteFigures {
     Q_OBJECT
 public:
@@ -40,9 +42,29 @@ public:
     ~frmVDoc() override;
 
     QString Tag() const { return m_tag; }
-    void setTag(const QString &tag) { m_tag = tag; }
+    // Numbers the window; numbered, it offers its figures to the other windows under that number.
+    void setTag(const QString &tag);
     // The number held in the tag (0 while the window is not numbered yet).
     int number() const override;
+
+    // The quote shown in the quote grid.
+    QuoteFile &quote() const { return *m_quote; }
+    // The inventory source file shown in the master grid ("" for none), and the header texts of
+    // its part-number and retail-price columns ("PartNumber" and "RetailPrice"; "" for none).
+    QString sourceFile() const { return m_source.path(); }
+    QString partNumberField() const { return m_partNumberField; }
+    QString retailPriceField() const { return m_retailPriceField; }
+    // Shows the inventory source file `path` in the master grid (read with the inventory column
+    // layout), as File Open >> and a window that takes the source of another do. A file that does
+    // not load is reported under `errorTitle` and changes nothing (false).
+    bool showPriceList(const QString &path, const QString &errorTitle);
+    // The part-number index of what the master grid shows, for Find and the sale: it describes
+    // exactly these cells, also after the file changed on disk or the window's part numbers were
+    // edited. Null when the master grid shows no source, or one of fewer than three records.
+    const PartNumberIndex *partNumberIndex();
+    // When the price list shown was changed on disk by another program since it was read, asks
+    // once per change whether to show the changed list (the window is being activated).
+    void offerChangedSource();
 
     QLabel *Label1() const { return m_label1; }
     QPushButton *cmdFileOpen() const { return m_cmdFileOpen; }
@@ -79,22 +101,21 @@ public:
     bool ChangePrompt() const override { return m_changePrompt; }
     void setChangePrompt(bool on) override { m_changePrompt = on; }
     float LaborHours() const override { return m_laborHours; }
+    QString caption() const override { return windowTitle(); }
+    QString quoteFile() const override;
     void disarmSale() override;
 
     // Writes the master grid back to its source file and shows the saved data in the master grid
     // of every open quote window that shows that file (and in the zoom window when it shows it);
-    // clears MasterChanged. A source that is not an inventory source file (".VSF"), or a file that
-    // cannot be written, is reported, written nothing and leaves MasterChanged set.
+    // clears MasterChanged. When another program saved the file since this window read it, the
+    // window's changes are joined to what it saved. A source that is not an inventory source file
+    // (".VSF"), changes that cannot be joined, or a file that cannot be written, are reported,
+    // write nothing and leave MasterChanged set and the master grid as it is.
     void SaveChangesToFile();
 
-    // Builds the program's part-number index from this window's master grid (the part-number
-    // column found by its header), for this window's source. A source with fewer than three
-    // records leaves no index: the earlier one, of another source, is gone all the same.
+    // Builds the part-number index of this window's master grid now (the part-number column found
+    // by its header), rather than at the first Find.
     void LoadArrayAndSort();
-
-    // Shows the data of the inventory source file in the master grid (after the file was loaded
-    // or written back).
-    void showSource(const sourcesheets::SourceSheet &source);
 
     // The main window's Cut, Copy and Paste (vaSpread::ActionCut, ActionCopy, ActionPaste) on the
     // block selected in the master grid, else in the quote grid. Both grids are left without a
@@ -143,9 +164,10 @@ private:
     void buildControls();
     void Form_Load();
     void Form_Unload();
-    bool saveQuoteToOwnFile(int n);
-    // This window's inventory source file ("" for none).
-    QString sourceFile() const;
+    bool saveQuoteToOwnFile();
+    // The part-number column of the master grid: the first of columns 1 to `last` headed by the
+    // part-number field, else the column after `last`.
+    int partColumn(int last) const;
     // The first selected row of the quote grid, none when no block is selected.
     std::optional<int> selectedRow() const;
     // The copy of the master grid's header row (and its column widths) into the quote grid's.
@@ -153,7 +175,10 @@ private:
     // Widens the quote's label and description columns to the summary rows' texts.
     void widenLabelColumns();
 
-    sourcesheets::SourceSheet m_source;
+    QuoteFile *m_quote = nullptr;
+    ShownPriceList m_source;
+    QString m_partNumberField;
+    QString m_retailPriceField;
     QString m_tag;
     bool m_changePrompt = false;
     float m_laborHours = 0;

@@ -276,9 +276,15 @@ public:
     TaxAndLabourValues values() override
     {
         const frmPreferences &w = frmPreferences::instance();
-        return {w.Text1()->text(),         w.Text2()->text(),       w.Combo1()->currentText(),
-                w.Combo2()->currentText(), w.Check1()->isChecked(), w.Check2()->isChecked(),
-                w.mskRate()->text()};
+        TaxAndLabourValues v;
+        v.tax1Name = w.Text1()->text();
+        v.tax2Name = w.Text2()->text();
+        v.tax1Percent = w.Combo1()->currentText();
+        v.tax2Percent = w.Combo2()->currentText();
+        v.taxOnTax = w.Check1()->isChecked();
+        v.labourRate = w.mskRate()->text();
+        v.labourTaxed = w.Check2()->isChecked();
+        return v;
     }
     double Conv1() override { return frmPreferences::instance().Conv1(); }
     double Conv2() override { return frmPreferences::instance().Conv2(); }

@@ -63,7 +63,7 @@ QString PrintService::uniquePdfPath(const QString &folder, const QString &jobNam
     }
     QDir().mkpath(folder);
     const auto taken = [this](const QString &path) {
-        if (QFileInfo::exists(path)) {
+        if (QFileInfo::exists(path) || m_offered.contains(path)) {
             return true;
         }
         for (const PdfJob &job : m_pdfJobs) {
@@ -80,7 +80,7 @@ QString PrintService::uniquePdfPath(const QString &folder, const QString &jobNam
     return path;
 }
 
-std::unique_ptr<QPrinter> PrintService::newPrinter(const QString &jobName)
+std::unique_ptr<QPrinter> PrintService::printerForDialog(const QString &jobName)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
@@ -96,10 +96,16 @@ std::unique_ptr<QPrinter> PrintService::newPrinter(const QString &jobName)
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(uniquePdfPath(pdfFolder, jobName));
         printer->setPageSize(QPageSize(QPageSize::Letter));
-        if (!beginJob(*printer)) {
-            return nullptr;
-        }
-        m_pdfJobs[printer->outputFileName()].kind = kind;
+        m_offered.insert(printer->outputFileName(), kind);
+    }
+    return printer;
+}
+
+std::unique_ptr<QPrinter> PrintService::newPrinter(const QString &jobName)
+{
+    std::unique_ptr<QPrinter> printer = printerForDialog(jobName);
+    if (!beginJob(*printer)) {
+        return nullptr;
     }
     return printer;
 }
@@ -110,12 +116,14 @@ bool PrintService::beginJob(QPrinter &printer)
     if (printer.outputFormat() != QPrinter::PdfFormat || target.isEmpty() || m_pdfJobs.contains(target)) {
         return true;
     }
+    // The file we offered keeps its kind of job; any other is one the user chose.
+    const Kind kind = m_offered.contains(target) ? m_offered.take(target) : Kind::Chosen;
     const QString beside = files::newFileBeside(target);
     if (beside.isEmpty()) {
         return false;
     }
     printer.setOutputFileName(beside);
-    m_pdfJobs.insert(beside, {target, Kind::Chosen});
+    m_pdfJobs.insert(beside, {target, kind});
     return true;
 }
 
@@ -158,6 +166,7 @@ bool PrintService::jobFinished(QPrinter &printer)
 
 void PrintService::discardJob(QPrinter &printer)
 {
+    m_offered.remove(printer.outputFileName());
     const auto it = m_pdfJobs.constFind(printer.outputFileName());
     if (it == m_pdfJobs.cend()) {
         return;

@@ -38,6 +38,12 @@ public:
     // the PDF file cannot be started (its folder cannot be written).
     std::unique_ptr<QPrinter> newPrinter(const QString &jobName);
 
+    // A printer for a job named `jobName` that a print dialog is to show first: it goes where
+    // newPrinter's would (the default printer, or the PDF file it would write, whose path the
+    // dialog then shows), but its job has not started, so the user may still send it elsewhere.
+    // Print on it (beginJob) or hand it to discardJob when the dialog was cancelled.
+    std::unique_ptr<QPrinter> printerForDialog(const QString &jobName);
+
     // To be called before painting on a printer made elsewhere (one the user set up, perhaps to
     // print into a PDF file). False when its PDF file cannot be started.
     bool beginJob(QPrinter &printer);
@@ -47,7 +53,8 @@ public:
     // printer is reported to the user; a captured job is recorded. False when the PDF file could
     // not be written: the user has been told why, and a file that was there is unchanged.
     bool jobFinished(QPrinter &printer);
-    // To be called instead when the job stopped before its end: its PDF file is dropped.
+    // To be called instead when the job stopped before its end (or never began: a cancelled print
+    // dialog): its PDF file is dropped.
     void discardJob(QPrinter &printer);
 
 private:
@@ -65,6 +72,8 @@ private:
     QStringList m_captured;
     // PDF jobs under way, by the file their printer writes.
     QHash<QString, PdfJob> m_pdfJobs;
+    // PDF files offered in a print dialog and not begun yet, with what kind of job they make.
+    QHash<QString, Kind> m_offered;
 };
 
 } // namespace printing

@@ -41,12 +41,19 @@ QString programTitle()
 
 Answer msgBox(const QString &text, Buttons buttons, Icon icon, const QString &title, int defaultButton)
 {
+    return msgBox(text, buttons, QStringList(), icon, title, defaultButton);
+}
+
+Answer msgBox(const QString &text, Buttons buttons, const QStringList &buttonTexts, Icon icon,
+              const QString &title, int defaultButton)
+{
     MessageBoxRequest r;
     r.text = text;
     r.buttons = buttons;
     r.icon = icon;
     r.title = title.isEmpty() ? programTitle() : title;
     r.defaultButton = defaultButton;
+    r.buttonTexts = buttonTexts;
     return dialogs().messageBox(r);
 }
 

@@ -26,6 +26,9 @@ struct MessageBoxRequest {
     Icon icon = Icon::None;
     QString title;         // already resolved: never empty when it reaches a Dialogs
     int defaultButton = 1; // 1, 2 or 3
+    // The buttons' own words, in the order of the set ("Save Over It", "Reload", "Cancel" for
+    // YesNoCancel); empty for the standard words. The answers stay those of the set.
+    QStringList buttonTexts;
 };
 
 struct InputBoxRequest {
@@ -64,6 +67,10 @@ struct PrintDialogRequest {
     int toPage = 0;
     bool allowPageRange = true;
     int copies = 1;
+    // The printer the job will print on. When given, the dialog shows and sets up this very
+    // printer (its destination, a PDF file's path, the copies), so the job goes where the dialog
+    // said; the dialog's choices are then on the printer, not only in the result.
+    QPrinter *printer = nullptr;
 };
 
 struct PrintDialogResult {
@@ -72,6 +79,8 @@ struct PrintDialogResult {
     int fromPage = 0;
     int toPage = 0;
     int copies = 1;
+    // The PDF file the job goes to when the user chose to print into one ("" for a printer).
+    QString outputFile;
 };
 
 // Every box, common dialog and desktop service the programs use goes through this interface.
@@ -110,6 +119,9 @@ QString programTitle();
 
 // Shorthands through the seam. An empty title shows the program's title.
 Answer msgBox(const QString &text, Buttons buttons = Buttons::OK, Icon icon = Icon::None,
+              const QString &title = {}, int defaultButton = 1);
+// A message box whose buttons say in their own words what each does.
+Answer msgBox(const QString &text, Buttons buttons, const QStringList &buttonTexts, Icon icon,
               const QString &title = {}, int defaultButton = 1);
 QString inputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {});
 void beep();

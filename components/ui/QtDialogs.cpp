@@ -17,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
 
@@ -199,8 +200,11 @@ Answer QtDialogs::messageBox(const MessageBoxRequest &request)
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
     }
     const QList<Answer> answers = answersOf(request.buttons);
-    for (Answer a : answers) {
-        box.addButton(standardButton(a));
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        QPushButton *button = box.addButton(standardButton(answers[i]));
+        if (i < request.buttonTexts.size() && button != nullptr) {
+            button->setText(request.buttonTexts[i]);
+        }
     }
     const int def = qBound(1, request.defaultButton, static_cast<int>(answers.size())) - 1;
     box.setDefaultButton(standardButton(answers.at(def)));
@@ -291,7 +295,8 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
 
 PrintDialogResult QtDialogs::printDialog(const PrintDialogRequest &request)
 {
-    QPrinter printer;
+    QPrinter own;
+    QPrinter &printer = request.printer != nullptr ? *request.printer : own;
     printer.setFromTo(request.fromPage, request.toPage);
     printer.setCopyCount(request.copies);
     QPrintDialog dialog(&printer, parentWindow());
@@ -308,6 +313,9 @@ PrintDialogResult QtDialogs::printDialog(const PrintDialogRequest &request)
     result.fromPage = printer.fromPage();
     result.toPage = printer.toPage();
     result.copies = printer.copyCount();
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        result.outputFile = printer.outputFileName();
+    }
     return result;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the print options window offers the main window's print commands: printing a grid of the
-// quote window numbered ProgramState::CurrentFormNum (the caller sets it first) with the choices
+// quote window numbered QuoteWorkspace::CurrentFormNum (the caller sets it first) with the choices
 // the print options window shows. Each reports its own errors.
 class GridPrinting {
 public:

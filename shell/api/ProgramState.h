@@ -2,16 +2,15 @@
 
 #include "shell/rules/BackOrders.h"
 #include "shell/rules/Invoice.h"
-#include "shell/rules/PartNumberIndex.h"
 
-#include <QMdiSubWindow>
-#include <QPointer>
 #include <QString>
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <tuple>
-#include <vector>
+#include <typeindex>
+#include <unordered_map>
 
 class Correspondence;
 class FormFields;
@@ -23,12 +22,6 @@ class TaxesAndLabour;
 class Tutorial;
 class UserRecord;
 
-// The two flags the program keeps about each entry of the quote-window table.
-struct ChildState {
-    bool Closed = false;  // the entry is free: its window has unloaded
-    bool Changed = false; // the quote grid was edited since it was created, opened or saved
-};
-
 // An invoice waiting in the queue of held invoices, with the contact database that recorded it and
 // its record there (noted as printed or held when it leaves the queue).
 struct HeldForm {
@@ -37,55 +30,18 @@ struct HeldForm {
     qint64 record = 0;
 };
 
-// What the quoting program keeps for the whole run, outside any one window: the quote-window
-// table, the current inventory source, the back orders, the held invoices, the last invoice
-// number, and the windows that offer their
-// services to the others (the ports). AppContext hands it out; tests reset it and may put a fake
-// in place of any one port.
-//
-// The quote-window table's entries and string tables are numbered from 1 (index 0 is never used),
-// like the windows themselves.
+// What the quoting program keeps for the whole run, outside any one window: the back orders, the
+// held invoices, the last invoice number, the records each part of the system keeps for the whole
+// run (the quote subsystem's quote-window table, for instance, which only that subsystem and the
+// main window change), and the windows that offer their services to the others (the ports).
+// AppContext hands it out; tests reset it and may put a fake in place of any one port.
 class ProgramState {
 public:
+    // Quote windows are numbered 1 to this.
     static constexpr int MaxChildForms = 10;
 
-    // --- The quote-window table ---
-
-    // The quote windows. An entry exists from its first use on; its window is loaded while the
-    // entry is in use and gone (null) once the window has unloaded. Grows by one entry at a time,
-    // never shrinks, never holds more than MaxChildForms entries.
-    std::vector<QPointer<QMdiSubWindow>> ChildForms;
-    // One state per entry of ChildForms, same numbering.
-    std::vector<ChildState> ChildStates;
-
-    // Per window number: the quote file shown, the inventory source file in the master grid, and
-    // the header texts of that source's part-number and retail-price columns ("" for none).
-    std::array<QString, MaxChildForms + 1> ChildQuoteFile;
-    std::array<QString, MaxChildForms + 1> ChildSourceFile;
-    std::array<QString, MaxChildForms + 1> ChildPartNumberField;
-    std::array<QString, MaxChildForms + 1> ChildRetailPriceField;
-
-    // The number of the quote window being created; its load step reads it.
-    int NewFormNum = 0;
-    // The quote window whose grids the print commands print.
-    int CurrentFormNum = 0;
-
-    // --- The current inventory and the invoices ---
-
-    // The source remembered in the settings "InventoryDB" and the header texts of its part-number
-    // and retail-price columns.
-    QString InventorySourceFile;
-    QString InventoryPartNumberField;
-    QString InventoryRetailPriceField;
-    // Some quote window holds an inventory source it opened itself.
-    bool InventoryOpened = false;
-    // A master grid holds changes that were not written back to its source file.
-    bool MasterChanged = false;
     // The number of the last invoice issued (settings "InvoiceNumber").
     QString LastInvoiceNumber;
-    // The sorted part numbers of the inventory source loaded last with File Open >>, when it had
-    // enough records to be indexed; it names the source it describes and serves no other.
-    ::PartNumberIndex PartNumberIndex;
     // The items sales could not deliver in full, until an invoice lists them.
     ::BackOrderTable BackOrderTable;
     // The invoices made and not yet printed or saved, oldest first.
@@ -103,28 +59,14 @@ public:
     bool ReportByDateRequested = false;
     bool ReportByRangeRequested = false;
 
-    // --- The slot manager ---
+    // --- The quote windows' figures ---
 
-    // The number of entries of the table (0 before it is set up).
-    int entryCount() const;
-    // Whether every entry is in use and the table cannot grow: a new quote window is refused.
-    bool tableFull() const;
-    // Sets the table up with one entry whose window is not loaded yet, and clears the strings.
-    void setUpTable();
-    // Forgets the table, the current inventory and the strings (the program's end).
-    void clearTable();
-    // Empties the four string tables (the main window's unload).
-    void clearStrings();
-    // The entry to use for a new quote window: the lowest free entry (now in use again), the first
-    // entry while its window was never numbered, or a new entry. 0 when the table is full.
-    int FindFreeChild();
-    // Whether any entry is in use.
-    bool AnyChildOpen() const;
-    // Frees entry n when its window unloads: marks it closed, clears its strings and, when no window
-    // holds a source any more, clears InventoryOpened.
-    void ReleaseChild(int n);
-    // The window of entry n as the figures it offers; null when n names no loaded window.
+    // The quote window numbered n as the figures it offers; null while no window has that number.
     QuoteFigures *figures(int n) const;
+    // The quote window numbered n offers its figures (it does once it is numbered).
+    void offerFigures(int n, QuoteFigures *window);
+    // Takes them back when `window` still offers them under n (the window unloads).
+    void withdrawFigures(int n, const QuoteFigures *window);
 
     // --- The ports ---
 
@@ -140,6 +82,19 @@ public:
         }
     }
 
+    // --- Records of the parts of the system ---
+
+    // The program-wide record of type R that one part of the system keeps (made empty on first
+    // use). Only the part that defines R can name it.
+    template <typename R> R &record()
+    {
+        std::shared_ptr<void> &slot = m_records[std::type_index(typeid(R))];
+        if (!slot) {
+            slot = std::make_shared<R>();
+        }
+        return *static_cast<R *>(slot.get());
+    }
+
     // Forgets everything above: a fresh program in the same process.
     void reset();
 
@@ -147,4 +102,6 @@ private:
     std::tuple<QuoteWorkspace *, Correspondence *, FormFields *, GridPrinting *, LetterWindow *,
                TaxesAndLabour *, UserRecord *, Tutorial *>
         m_ports{};
+    std::array<QuoteFigures *, MaxChildForms + 1> m_figures{};
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_records;
 };

@@ -2,6 +2,8 @@
 
 #include "components/basic/Numbers.h"
 
+#include <QString>
+
 namespace spread {
 class Sheet;
 struct PrintOptions;
@@ -22,6 +24,10 @@ public:
 
     // The window's number (1 to 10), 0 while it has none.
     virtual int number() const = 0;
+    // The window's caption ("VDoc3", or the quote file's name once it has one).
+    virtual QString caption() const = 0;
+    // The full path of the quote file the window shows; "" while the quote is untitled.
+    virtual QString quoteFile() const = 0;
 
     // The cells of one of the window's grids, as the grid shows them.
     virtual const spread::Sheet &sheet(QuoteGrid grid) const = 0;

@@ -15,7 +15,7 @@ struct Range {
 
 } // namespace
 
-bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn, const QString &source)
+bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn)
 {
     clear();
     const qint64 last = sheet.lastDataRow();
@@ -32,7 +32,6 @@ bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn, const QS
         m_text.insert(m_text.end(), part.utf16(), part.utf16() + part.size());
     }
     sort();
-    m_source = source;
     m_built = true;
     return true;
 }
@@ -41,7 +40,6 @@ void PartNumberIndex::clear()
 {
     m_entries = {};
     m_text = {};
-    m_source.clear();
     m_built = false;
 }
 

@@ -11,8 +11,8 @@ class Sheet;
 } // namespace spread
 
 // The sorted part-number index of an inventory source: every record row's part number with the
-// row it stands in, so that a part number is found without walking the grid. The program keeps
-// one, built from the source loaded last; it remembers that source's path, and serves no other.
+// row it stands in, so that a part number is found without walking the grid. It describes the
+// sheet it was built from and no other: its owner builds it from the very cells a window shows.
 //
 // Positions in the index run from 1 to size(). Part numbers are compared by character code, letter
 // case significant, a text sorting before any longer text that begins with it ("Z" before "a",
@@ -22,18 +22,13 @@ public:
     // A source with fewer records than this gets no index.
     static constexpr qint64 kMinRecords = 3;
 
-    // Builds the index of `sheet` (loaded from `source`): the texts of column `partColumn` in rows
-    // 1 to the last row holding data, empty and repeated part numbers included, sorted. A sheet
-    // with fewer than kMinRecords records leaves no index (false). The earlier index is gone
-    // either way.
-    bool build(const spread::Sheet &sheet, int partColumn, const QString &source);
+    // Builds the index of `sheet`: the texts of column `partColumn` in rows 1 to the last row
+    // holding data, empty and repeated part numbers included, sorted. A sheet with fewer than
+    // kMinRecords records leaves no index (false). The earlier index is gone either way.
+    bool build(const spread::Sheet &sheet, int partColumn);
     void clear();
 
     bool isBuilt() const { return m_built; }
-    // The path of the source the index was built from ("" when there is none).
-    const QString &source() const { return m_source; }
-    // Whether the index is the one of the source at `path`.
-    bool describes(const QString &path) const { return m_built && !path.isEmpty() && path == m_source; }
 
     qint64 size() const { return qint64(m_entries.size()); }
     // The part number and master row at position i (1 to size()).
@@ -65,6 +60,5 @@ private:
 
     std::vector<Entry> m_entries;
     std::vector<char16_t> m_text;
-    QString m_source;
     bool m_built = false;
 };

@@ -1,5 +1,6 @@
 #include "components/data/widget/BoundGrid.h"
 #include "components/data/widget/DataControl.h"
+#include "shell/api/LetterWindow.h"
 #include "shell/api/ProgramState.h"
 #include "shell/api/QuoteWorkspace.h"
 #include "tests/contacts/ContactsFixture.h"
@@ -36,6 +37,14 @@ protected:
     {
         window().close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // An empty file `name` in the program folder's "Data", as a logged document; its path.
+    QString dataFile(const QString &name)
+    {
+        QDir(programFolder()).mkdir(u"Data"_s);
+        QFile file(programPath(u"Data/"_s + name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return file.fileName();
     }
 };
 
@@ -314,6 +323,10 @@ TEST_F(ContactsWindowTest, AnEMailStartsOnlyForAProperAddress)
 class FakeWorkspace final : public QuoteWorkspace {
 public:
     int WhatIsActiveFormNum() override { return 7; }
+    bool tableFull() const override { return full; }
+    bool awaitsFirstSource() const override { return firstWithoutSource; }
+    int CurrentFormNum() const override { return printed; }
+    void setCurrentFormNum(int n) override { printed = n; }
     bool FileSaveAs() override { return false; }
     int OpenQuoteFile(const QString &path) override
     {
@@ -324,15 +337,14 @@ public:
     bool Unload() override { return true; }
     QStringList opened;
     int shown = 0;
+    bool full = false;
+    bool firstWithoutSource = false;
+    int printed = 0;
 };
 
 TEST_F(ContactsWindowTest, LoggedDocumentsReopenFromTheGrid)
 {
-    const QString quote = programPath(u"Data/Lee.VTS"_s);
-    QDir(programFolder()).mkdir(u"Data"_s);
-    QFile file(quote);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString quote = dataFile(u"Lee.VTS"_s);
     const QString missing = programPath(u"Data/Gone.VTS"_s);
     append(database, u"Contacts"_s, {contact(u"Ann"_s, u"Lee"_s)});
     append(database, u"Correspondence"_s,
@@ -356,7 +368,7 @@ TEST_F(ContactsWindowTest, LoggedDocumentsReopenFromTheGrid)
     w.TDBGrid1_ButtonClick(2);
     w.TDBGrid1_ButtonClick(2);
     EXPECT_EQ(workspace.opened, (QStringList{quote, quote}));
-    EXPECT_EQ(programState().CurrentFormNum, 7);
+    EXPECT_EQ(workspace.printed, 7);
 
     // A path that names no file is reported and opens nothing.
     grid->setCurrentRowIndex(1);
@@ -372,13 +384,60 @@ TEST_F(ContactsWindowTest, LoggedDocumentsReopenFromTheGrid)
     w.TDBGrid1_ButtonClick(2);
 
     // Ten quote windows: the limit is said and nothing opens.
-    programState().ChildForms.assign(ProgramState::MaxChildForms + 1, nullptr);
-    programState().ChildStates.assign(ProgramState::MaxChildForms + 1, ChildState{});
+    workspace.full = true;
     grid->setCurrentRowIndex(0);
     dialogs.expectMessage(u"You can only have a maximum of 10 Childforms."_s, Buttons::OK, Icon::Information,
                           u"Varnol"_s);
     w.TDBGrid1_ButtonClick(2);
     EXPECT_EQ(workspace.opened.size(), 2);
+    programState().setPort<QuoteWorkspace>(nullptr);
+}
+
+// The letter window as the contacts window reaches it: it records what it is asked to do.
+class FakeLetterWindow final : public LetterWindow {
+public:
+    void Show() override { calls.append(u"Show"_s); }
+    void newLetter() override { calls.append(u"newLetter"_s); }
+    void openLogged(const QString &path) override { calls.append(u"openLogged "_s + path); }
+    bool Unload() override
+    {
+        calls.append(u"Unload"_s);
+        return true;
+    }
+    QStringList calls;
+};
+
+TEST_F(ContactsWindowTest, LettersAreStartedReopenedAndClosedByTheLetterWindow)
+{
+    const QString letter = dataFile(u"Lee.rtf"_s);
+    const QString missing = programPath(u"Data/Gone.rtf"_s);
+    append(database, u"Contacts"_s, {contact(u"Ann"_s, u"Lee"_s)});
+    append(database, u"Correspondence"_s,
+           {logged(u"Ann"_s, u"Lee"_s, 1, letter), logged(u"Ann"_s, u"Lee"_s, 1, missing)});
+    FakeLetterWindow letters;
+    FakeWorkspace workspace;
+    programState().setPort<LetterWindow>(&letters);
+    programState().setPort<QuoteWorkspace>(&workspace);
+    frmDocument &w = load();
+    EXPECT_TRUE(w.menuItem(u"mnuActionWriteACoverLetter"_s)->isEnabled());
+
+    w.mnuActionWriteACoverLetter_Click();
+    EXPECT_EQ(letters.calls, (QStringList{u"newLetter"_s, u"Show"_s}));
+
+    w.Data1()->MoveNext();
+    w.TDBGrid1()->setCurrentRowIndex(0);
+    w.TDBGrid1_ButtonClick(2);
+    EXPECT_EQ(letters.calls.constLast(), u"openLogged "_s + letter);
+    // A logged path that names no file is reported; the letter window is not touched.
+    w.TDBGrid1()->setCurrentRowIndex(1);
+    dialogs.expectMessage(u"53 Description: File not found: "_s + missing + u"Source: Varnol"_s, Buttons::OK,
+                          Icon::Critical, u"Varnol"_s);
+    w.TDBGrid1_ButtonClick(2);
+    EXPECT_EQ(letters.calls.size(), 3);
+
+    closeWindow();
+    EXPECT_EQ(letters.calls.constLast(), u"Unload"_s);
+    programState().setPort<LetterWindow>(nullptr);
     programState().setPort<QuoteWorkspace>(nullptr);
 }
 
@@ -420,14 +479,14 @@ TEST_F(ContactsWindowTest, ActionAndHelpMenus)
     EXPECT_FALSE(w.menuItem(u"mnuActionWriteACoverLetter"_s)->isEnabled());
 
     // A first quote window without an inventory source: the advice.
-    programState().setUpTable();
+    workspace.firstWithoutSource = true;
     dialogs.expectMessage(
         u"If you wish to create a quote you must first\ropen a database of inventory. To do this, "
         "click on the\r\n'FileOpen>>' button above the Master Grid."_s,
         Buttons::OK, Icon::Information, u"Varnol"_s);
     w.mnuActionWriteAQuote_Click();
     EXPECT_EQ(workspace.shown, 1);
-    programState().ChildSourceFile[1] = u"/p/Stock.VSF"_s;
+    workspace.firstWithoutSource = false;
     w.mnuActionWriteAQuote_Click();
     EXPECT_EQ(workspace.shown, 2);
 

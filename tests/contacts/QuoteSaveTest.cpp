@@ -5,9 +5,13 @@
 #include "components/spread/widget/vaSpread.h"
 #include "contacts/frmDocument.h"
 #include "tests/contacts/ContactsFixture.h"
+#include "tests/support/UserInput.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace contactstest;
@@ -87,8 +91,8 @@ TEST_F(QuoteSaveTest, SaveAsAsksForTheClientSavesAndLogs)
                           Answer::No);
     mainForm().mnuFileSaveAs_Click();
     EXPECT_TRUE(contactsWindow().isVisible());
-    EXPECT_TRUE(state().ChildStates[1].Changed);
-    EXPECT_EQ(state().ChildQuoteFile[1], QString());
+    EXPECT_TRUE(table().Changed(1));
+    EXPECT_EQ(table().ChildQuoteFile(1), QString());
 
     for (int round = 0; round < 2; ++round) {
         dialogs.expectMessage(clientQuestion(u"Ann Lee"_s), Buttons::YesNoCancel, Icon::None, u"Varnol"_s,
@@ -101,9 +105,9 @@ TEST_F(QuoteSaveTest, SaveAsAsksForTheClientSavesAndLogs)
         mainForm().mnuFileSaveAs_Click();
     }
     EXPECT_EQ(firstCell(path), u"Quote for Ann"_s);
-    EXPECT_EQ(state().ChildQuoteFile[1], path);
+    EXPECT_EQ(table().ChildQuoteFile(1), path);
     EXPECT_EQ(child(1)->windowTitle(), path.toUpper());
-    EXPECT_FALSE(state().ChildStates[1].Changed);
+    EXPECT_FALSE(table().Changed(1));
     // Every Save As logs a row, also for a file logged before.
     EXPECT_EQ(loggedQuotes(),
               (QStringList{u"Ann Lee|"_s + path + u"|NOSALE"_s, u"Ann Lee|"_s + path + u"|NOSALE"_s}));
@@ -147,17 +151,17 @@ TEST_F(QuoteSaveTest, AFailedSaveIsReportedAndLogsNothing)
     dialogs.expectMessage(u"75 Description: "_s + writer.fileError() + u"Source: Varnol"_s, Buttons::OK,
                           Icon::Critical, u"Varnol"_s);
     mainForm().mnuFileSaveAs_Click();
-    EXPECT_EQ(state().ChildQuoteFile[1], QString());
+    EXPECT_EQ(table().ChildQuoteFile(1), QString());
     EXPECT_EQ(child(1)->windowTitle(), u"VDoc1"_s);
-    EXPECT_TRUE(state().ChildStates[1].Changed);
+    EXPECT_TRUE(table().Changed(1));
     EXPECT_TRUE(loggedQuotes().isEmpty());
 
     // A titled quote whose file cannot be written keeps its changed flag too.
-    state().ChildQuoteFile[1] = bad;
+    titleWithLostFile(1, bad);
     dialogs.expectMessage(u"75 Description: "_s + writer.fileError() + u"Source: Varnol"_s, Buttons::OK,
                           Icon::Critical, u"Varnol"_s);
     mainForm().mnuFileSave_Click();
-    EXPECT_TRUE(state().ChildStates[1].Changed);
+    EXPECT_TRUE(table().Changed(1));
 }
 
 TEST_F(QuoteSaveTest, SaveCommandsWithoutADatabase)
@@ -177,7 +181,7 @@ TEST_F(QuoteSaveTest, SaveCommandsWithoutADatabase)
                               tail,
                           Buttons::OK, Icon::Information, u"Varnol"_s);
     mainForm().mnuFileSaveAs_Click();
-    EXPECT_TRUE(state().ChildStates[1].Changed);
+    EXPECT_TRUE(table().Changed(1));
 }
 
 TEST_F(QuoteSaveTest, ALoggedQuoteReopensInANewWindow)
@@ -191,17 +195,30 @@ TEST_F(QuoteSaveTest, ALoggedQuoteReopensInANewWindow)
     dialogs.expectMessage(kQuoteLogged, Buttons::OK, Icon::Information, u"Varnol"_s);
     mainForm().mnuFileSaveAs_Click();
 
+    // The user clicks the button of the logged quote in the contacts window, twice, the second time
+    // with the main window minimised: each opens a window that comes to the front with the focus.
     frmDocument &w = contactsWindow();
-    w.TDBGrid1()->setCurrentRowIndex(0);
-    w.TDBGrid1_ButtonClick(2);
-    w.TDBGrid1_ButtonClick(2);
+    data::BoundGrid *log = w.TDBGrid1();
+    for (int n : {2, 3}) {
+        if (n == 3) {
+            mainForm().showMinimized();
+        }
+        ASSERT_TRUE(testsupport::activateWindow(&w));
+        const QRect cell = log->visualRect(log->model()->index(0, 2));
+        testsupport::click(log->viewport(), QPoint(cell.right() - 6, cell.center().y()));
+        ASSERT_NE(child(n), nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&mainForm()));
+        EXPECT_FALSE(mainForm().isMinimized());
+        EXPECT_EQ(mainForm().mdiArea()->activeSubWindow(), child(n));
+        EXPECT_TRUE(child(n)->isAncestorOf(QApplication::focusWidget()));
+    }
     EXPECT_EQ(openNumbers(), (QList<int>{1, 2, 3}));
     for (int n : {2, 3}) {
         EXPECT_EQ(child(n)->windowTitle(), path.toUpper());
-        EXPECT_EQ(state().ChildQuoteFile[static_cast<size_t>(n)], path);
+        EXPECT_EQ(table().ChildQuoteFile(n), path);
         EXPECT_EQ(firstCell(path), u"Logged quote"_s);
     }
-    EXPECT_EQ(state().CurrentFormNum, 3);
+    EXPECT_EQ(table().CurrentFormNum(), 3);
 }
 
 TEST_F(QuoteSaveTest, ClosingTheContactsWindowClosesTheProgramThroughTheQuoteWindows)

@@ -4,13 +4,17 @@
 #include "frame/QuoteWindows.h"
 #include "frame/VarnolStart.h"
 #include "frame/frmMain.h"
+#include "quote/QuoteFile.h"
+#include "quote/QuoteWindowTable.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "tests/support/TestProgram.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace testsupport {
 
@@ -50,6 +54,7 @@ protected:
 
     frmMain &mainForm() { return *Module1::MainForm(); }
     static ProgramState &state() { return programState(); }
+    static QuoteWindowTable &table() { return QuoteWindowTable::instance(); }
 
     // The window of entry n, null when it has none.
     static frmVDoc *child(int n) { return Module2::ChildForm(n); }
@@ -57,10 +62,8 @@ protected:
     static QList<int> openNumbers()
     {
         QList<int> numbers;
-        for (int n = 1; n <= state().entryCount(); ++n) {
-            if (!state().ChildStates[static_cast<size_t>(n)].Closed && child(n) != nullptr) {
-                numbers.append(n);
-            }
+        for (const frmVDoc *w : table().openWindows()) {
+            numbers.append(w->number());
         }
         return numbers;
     }
@@ -75,6 +78,17 @@ protected:
                               "sure you want to save this document under this Client's name?\r"
                               "Click [Yes] to proceed; [No] if you want to return to Vadoruzo Raradav \r"
                               "to change the Client name for whom the Quote is intended.");
+    }
+
+    // Makes the quote of window n the quote file `path` and then takes the file's folder away, so
+    // that every later write of it fails as on a lost drive. The quote counts as changed.
+    static void titleWithLostFile(int n, const QString &path)
+    {
+        const QString folder = QFileInfo(path).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(child(n)->quote().saveAs(path).ok());
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        child(n)->quote().setChanged(true);
     }
 
     // Deletes what was closed (the event loop would do it).

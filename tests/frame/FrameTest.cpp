@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -116,11 +117,11 @@ TEST_F(FrameTest, FirstStartInAnEmptyFolder)
     EXPECT_EQ(stored(u"frmPrintOptions"_s, u"TopMargin"_s), QString());
 
     // Quote window 1, untitled, offering only File Open >>.
-    EXPECT_EQ(state().entryCount(), 1);
+    EXPECT_EQ(table().entryCount(), 1);
     ASSERT_NE(child(1), nullptr);
     EXPECT_EQ(child(1)->windowTitle(), u"VDoc1"_s);
     EXPECT_EQ(child(1)->Tag(), u"1"_s);
-    EXPECT_FALSE(state().ChildStates[1].Changed);
+    EXPECT_FALSE(table().Changed(1));
     EXPECT_TRUE(child(1)->cmdFileOpen()->isEnabled());
     EXPECT_FALSE(child(1)->cmdFind()->isEnabled());
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
@@ -276,16 +277,16 @@ TEST_F(FrameTest, StoredMarginsAreKeptAndStartSettingsRead)
     EXPECT_FALSE(options.chkGridlines()->isChecked());
     EXPECT_FALSE(options.Option1()->isChecked());
 
-    EXPECT_EQ(state().InventorySourceFile, programPath(u"Stock.VSF"_s));
-    EXPECT_EQ(state().InventoryPartNumberField, u"PartNumber"_s);
-    EXPECT_EQ(state().InventoryRetailPriceField, QString());
+    EXPECT_EQ(table().InventorySourceFile(), programPath(u"Stock.VSF"_s));
+    EXPECT_EQ(table().InventoryPartNumberField(), u"PartNumber"_s);
+    EXPECT_EQ(table().InventoryRetailPriceField(), QString());
     EXPECT_EQ(state().LastInvoiceNumber, u"1042"_s);
     // The remembered source is not loaded into any window.
     EXPECT_TRUE(child(1)->Text9()->text().isEmpty());
     EXPECT_TRUE(child(1)->cmdFileOpen()->isEnabled());
 
     // The close writes the current inventory back, the never-stored one as "".
-    state().InventorySourceFile = programPath(u"Other.VSF"_s);
+    table().setCurrentInventory(programPath(u"Other.VSF"_s), u"PartNumber"_s, QString());
     mainForm().close();
     flush();
     EXPECT_EQ(Module1::MainForm(), nullptr);
@@ -312,11 +313,11 @@ TEST_F(FrameTest, WindowsOfferTheirPortsFromTheStart)
     EXPECT_EQ(state().port<QuoteWorkspace>(), static_cast<QuoteWorkspace *>(&mainForm()));
     ASSERT_NE(state().port<TaxesAndLabour>(), nullptr);
     EXPECT_FALSE(frmPreferences::isLoaded());
-    EXPECT_EQ(state().port<TaxesAndLabour>()->values().Text1, u"GST"_s);
+    EXPECT_EQ(state().port<TaxesAndLabour>()->values().tax1Name, u"GST"_s);
     ASSERT_TRUE(frmPreferences::isLoaded());
     EXPECT_FALSE(frmPreferences::instance().isVisible());
     frmPreferences::instance().mskRate()->setText(u"42.50"_s);
-    EXPECT_EQ(state().port<TaxesAndLabour>()->values().mskRate, u"42.50"_s);
+    EXPECT_EQ(state().port<TaxesAndLabour>()->values().labourRate, u"42.50"_s);
     ASSERT_NE(state().port<UserRecord>(), nullptr);
     EXPECT_EQ(state().port<UserRecord>()->values().CompName, u"Brandt Supply"_s);
     state().port<Tutorial>()->Show();
@@ -358,7 +359,7 @@ TEST_F(FrameTest, TenQuoteWindowsAtMost)
         EXPECT_EQ(activeNumber(), i);
         EXPECT_EQ(child(i)->windowTitle(), u"VDoc"_s + QString::number(i));
     }
-    EXPECT_EQ(state().entryCount(), 10);
+    EXPECT_EQ(table().entryCount(), 10);
 
     dialogs.expectMessage(kLimit, Buttons::OK, Icon::None, u"Varnol"_s);
     main.mnuFileNew_Click();
@@ -367,14 +368,14 @@ TEST_F(FrameTest, TenQuoteWindowsAtMost)
     dialogs.expectMessage(kLimit, Buttons::OK, Icon::None, u"Varnol"_s);
     main.tbToolBar_ButtonClick(u"New"_s);
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 10);
-    EXPECT_EQ(state().entryCount(), 10);
+    EXPECT_EQ(table().entryCount(), 10);
 
     // Closing any one makes room again, and its number is used again.
     child(7)->close();
     flush();
     main.mnuFileNew_Click();
     EXPECT_EQ(activeNumber(), 7);
-    EXPECT_EQ(state().entryCount(), 10);
+    EXPECT_EQ(table().entryCount(), 10);
 }
 
 TEST_F(FrameTest, FreeNumbersAreReusedLowestFirst)
@@ -385,7 +386,7 @@ TEST_F(FrameTest, FreeNumbersAreReusedLowestFirst)
         main.mnuFileNew_Click();
     }
     // Window 2 had changes that were discarded.
-    state().ChildStates[2].Changed = true;
+    child(2)->quote().setChanged(true);
     dialogs.expectMessage(
         u"The text in the Detail Grid named VDoc2 has changed.\rDo you want to save the changes?"_s,
         Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::No);
@@ -397,12 +398,12 @@ TEST_F(FrameTest, FreeNumbersAreReusedLowestFirst)
     main.mnuFileNew_Click();
     EXPECT_EQ(activeNumber(), 2);
     EXPECT_EQ(child(2)->windowTitle(), u"VDoc2"_s);
-    EXPECT_FALSE(state().ChildStates[2].Changed);
+    EXPECT_FALSE(table().Changed(2));
     main.mnuFileNew_Click();
     EXPECT_EQ(activeNumber(), 4);
     main.mnuFileNew_Click();
     EXPECT_EQ(activeNumber(), 6);
-    EXPECT_EQ(state().entryCount(), 6);
+    EXPECT_EQ(table().entryCount(), 6);
 }
 
 TEST_F(FrameTest, FileCloseAndTheActiveWindow)
@@ -424,7 +425,7 @@ TEST_F(FrameTest, FileCloseAndTheActiveWindow)
     main.mnuFileClose_Click();
     flush();
     EXPECT_TRUE(openNumbers().isEmpty());
-    EXPECT_FALSE(state().AnyChildOpen());
+    EXPECT_FALSE(table().AnyChildOpen());
 
     // With none open, File > Close makes one and closes it again.
     main.mnuFileClose_Click();
@@ -455,13 +456,13 @@ TEST_F(FrameTest, FileOpenAsksFirstThenOpensIntoANewWindow)
     EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
     EXPECT_EQ(activeNumber(), 2);
     EXPECT_EQ(child(2)->windowTitle(), path.toUpper());
-    EXPECT_EQ(state().ChildQuoteFile[2], path);
-    EXPECT_FALSE(state().ChildStates[2].Changed);
+    EXPECT_EQ(table().ChildQuoteFile(2), path);
+    EXPECT_FALSE(table().Changed(2));
     child(2)->vaSpread2()->setCol(1);
     child(2)->vaSpread2()->setRow(1);
     EXPECT_EQ(child(2)->vaSpread2()->Text(), u"Widget"_s);
     EXPECT_EQ(child(1)->windowTitle(), u"VDoc1"_s);
-    EXPECT_EQ(state().ChildQuoteFile[1], QString());
+    EXPECT_EQ(table().ChildQuoteFile(1), QString());
 
     // With two entries no question comes; a cancelled dialog is silent and starts at the file
     // chosen last.
@@ -490,10 +491,10 @@ TEST_F(FrameTest, AQuoteFileThatDoesNotLoadIsReported)
     flush();
     // No window is left holding the path, and its number is free again.
     EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
-    for (const QString &p : state().ChildQuoteFile) {
-        EXPECT_TRUE(p.isEmpty());
+    for (int n = 1; n <= QuoteWindowTable::MaxChildForms; ++n) {
+        EXPECT_TRUE(table().ChildQuoteFile(n).isEmpty());
     }
-    EXPECT_EQ(state().FindFreeChild(), 3);
+    EXPECT_EQ(table().FindFreeChild(), 3);
 }
 
 TEST_F(FrameTest, ClosingTheProgramAsksEachChangedWindowInTurn)
@@ -502,8 +503,8 @@ TEST_F(FrameTest, ClosingTheProgramAsksEachChangedWindowInTurn)
     frmMain &main = mainForm();
     main.mnuFileNew_Click();
     main.mnuFileNew_Click();
-    state().ChildStates[1].Changed = true;
-    state().ChildStates[3].Changed = true;
+    child(1)->quote().setChanged(true);
+    child(3)->quote().setChanged(true);
     const QString q1 =
         u"The text in the Detail Grid named VDoc1 has changed.\rDo you want to save the changes?"_s;
     const QString q3 =
@@ -523,7 +524,7 @@ TEST_F(FrameTest, ClosingTheProgramAsksEachChangedWindowInTurn)
     main.mnuFileExit_Click();
     flush();
     EXPECT_EQ(Module1::MainForm(), nullptr);
-    EXPECT_EQ(state().entryCount(), 0);
+    EXPECT_EQ(table().entryCount(), 0);
 }
 
 TEST_F(FrameTest, ProgramEndDiscardsOtherWindowsWithoutAsking)
@@ -659,6 +660,41 @@ TEST_F(FrameTest, ArrangementsTileTheWindows)
     EXPECT_LT(child(1)->geometry().top(), child(3)->geometry().top());
 }
 
+TEST_F(FrameTest, QuoteWindowsOpenLargeEnoughForBothGridsOrMaximisedOnASmallScreen)
+{
+    start();
+    frmMain &main = mainForm();
+    main.showNormal();
+    main.resize(1366, 768 - 60); // a laptop screen less the desktop's panel and the title bar
+    QApplication::processEvents();
+    const QRect area = main.mdiArea()->viewport()->rect();
+    main.mnuFileNew_Click();
+    // Quote window 1, made before the frame had its size, and a new one alike: as large as the
+    // area allows, with room to cascade the next ones.
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        frmVDoc *w = child(n);
+        EXPECT_TRUE(area.contains(w->geometry()));
+        EXPECT_GT(w->width(), area.width() * 4 / 5);
+        EXPECT_GT(w->height(), area.height() * 3 / 4);
+        // Both grids show rows enough to work in: a found item among its neighbours, a quote of
+        // several items with its totals.
+        for (const auto &[grid, rows] : {std::pair{w->vaSpread1(), 5}, std::pair{w->vaSpread2(), 8}}) {
+            const QTableView *view = grid->view();
+            EXPECT_GE(view->rowAt(view->viewport()->height() - 1) + 1, rows)
+                << grid->objectName().toStdString();
+            EXPECT_GE(view->columnAt(view->viewport()->width() - 1) + 1, 10)
+                << grid->objectName().toStdString();
+        }
+    }
+
+    // An area that cannot hold the window's design size: the new window opens maximised.
+    main.resize(700, 480);
+    QApplication::processEvents();
+    main.mnuFileNew_Click();
+    EXPECT_TRUE(child(3)->isMaximized());
+}
+
 TEST_F(FrameTest, TenWindowsCascadeAsTheyOpenScrollWhenTiledAndFitWhenCascaded)
 {
     start();
@@ -781,7 +817,7 @@ TEST_F(FrameTest, PrintOptionsShowsForTheActiveWindow)
     flush();
     // With no quote window open, one is made first.
     main.mnuViewPrintOptions_Click();
-    EXPECT_EQ(state().CurrentFormNum, 1);
+    EXPECT_EQ(table().CurrentFormNum(), 1);
     EXPECT_EQ(openNumbers(), QList<int>{1});
     EXPECT_TRUE(frmPrintOptions::instance().isVisible());
 }

@@ -2,6 +2,7 @@
 #include "frame/frmMain.h"
 #include "inventory/PelkinProgram.h"
 #include "inventory/frmPelkin.h"
+#include "quote/QuoteWindowTable.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "tests/support/TestProgram.h"
@@ -30,7 +31,7 @@ TEST_F(ProgramStartTest, VarnolStartsInItsProgramFolder)
     EXPECT_TRUE(AppContext::instance().programFolder().startsWith(tempDir.path()));
     Module1::Shutdown();
     EXPECT_EQ(Module1::MainForm(), nullptr);
-    EXPECT_EQ(programState().entryCount(), 0);
+    EXPECT_EQ(QuoteWindowTable::instance().entryCount(), 0);
 }
 
 TEST_F(ProgramStartTest, PelkinStartsWithItsOwnTitle)

@@ -3,6 +3,7 @@
 
 #include "shell/widgets/MaskEdBox.h"
 #include "tests/inventory/PelkinFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -122,6 +123,57 @@ TEST_F(DetailWindowTest, AppendSortsAndLaterSavesOverwriteTheAppendedRecord)
     EXPECT_EQ(sheet().formula(18, 3), u"sum(H3/(1-(Q3*0.01)))"_s);
 }
 
+TEST_F(DetailWindowTest, AddNewRecordAsksBeforeATypedRecordIsDiscarded)
+{
+    open(writeList(u"Stock.VSF"_s, {{u"Bath"_s, u"B-1"_s}}));
+    const QString question = u"The record you typed has not been saved to the grid.\r\n"
+                             u"Do you want to save it before you add a new record?\r\n\r\n"
+                             u"Yes saves it, No discards what you typed, Cancel keeps it here."_s;
+    // Typed by the user, field by field with the keyboard.
+    const auto typeRecord = [](const QString &part, const QString &cost) {
+        detail().ClearFields();
+        for (const auto &[n, text] :
+             {std::pair(inventory::ProductLine, u"Bath"_s), std::pair(inventory::PartNumber, part),
+              std::pair(inventory::Cost, cost), std::pair(inventory::MarginPercent, u"20"_s)}) {
+            ASSERT_TRUE(testsupport::focus(detail().field(n)));
+            testsupport::typeText(text);
+        }
+        ASSERT_EQ(detail().fields().at(inventory::PartNumber - 1), part);
+    };
+    const struct {
+        QString part;
+        QString cost;
+        Answer answer;
+        bool requiredMessage;
+        bool kept; // the typed record stays in the window
+        int rows;  // the grid's records afterwards
+    } cases[] = {
+        {u"B-2"_s, u"4"_s, Answer::Cancel, false, true, 1},
+        {u"B-3"_s, u"4"_s, Answer::No, false, false, 1},
+        {u"B-4"_s, u"4"_s, Answer::Yes, false, false, 2},
+        {u"B-5"_s, QString(), Answer::Yes, true, true, 2}, // saving first needs a cost
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.part.toStdString());
+        c->AddingRecord = true;
+        typeRecord(k.part, k.cost);
+        dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Question, u"Pelkin"_s, k.answer);
+        if (k.requiredMessage) {
+            expectInfo(u"You must provide a Cost value for every record you add to the Inventory."_s);
+        }
+        detail().button(u"cmdAdd"_s)->click();
+        EXPECT_EQ(detail().fields().at(inventory::PartNumber - 1).isEmpty(), !k.kept);
+        EXPECT_EQ(grid->LastDataRow(), k.rows);
+    }
+    EXPECT_EQ(cell(2, 2), u"B-4"_s);
+
+    // A record filled from the grid and not changed is not asked about.
+    c->SS1_CellDoubleClicked(3, 1);
+    detail().button(u"cmdAdd"_s)->click();
+    EXPECT_TRUE(detail().fields().join(QString()).isEmpty());
+    EXPECT_TRUE(c->AddingRecord);
+}
+
 TEST_F(DetailWindowTest, OverwriteGoesIntoTheCurrentRowAndNeverIntoTheHeaders)
 {
     open(writeList(u"Stock.VSF"_s, {{u"Bath"_s, u"B-1"_s}, {u"Lumber"_s, u"L-1"_s}}));
@@ -178,27 +230,33 @@ TEST_F(DetailWindowTest, PickListsAreEditedInTheirBoxesAndKeptInTheSettings)
               (QStringList{u"Aisle 2"_s, u"Aisle 2"_s, u"Back Room"_s, u"Bin 9"_s, u"warehouse"_s}));
     EXPECT_EQ(items(detail().Combo3()), (QStringList{u"Each"_s, u"Box"_s})); // as stored
 
+    // The user's keys: typed into the box that has the focus, through the window.
+    const auto type = [](QComboBox *box, const QString &text, Qt::Key key) {
+        ASSERT_TRUE(testsupport::focus(box));
+        testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+        testsupport::typeText(text);
+        ASSERT_EQ(box->currentText(), text);
+        testsupport::pressKey(key);
+    };
+
     // Enter adds a text no item equals exactly; letter case counts.
-    loc->setEditText(u"Back Room"_s);
-    QTest::keyClick(loc->lineEdit(), Qt::Key_Return);
-    loc->setEditText(u"back room"_s);
-    QTest::keyClick(loc->lineEdit(), Qt::Key_Return);
-    loc->setEditText(u"Annex"_s);
-    QTest::keyClick(loc->lineEdit(), Qt::Key_Return);
+    type(loc, u"Back Room"_s, Qt::Key_Return);
+    type(loc, u"back room"_s, Qt::Key_Return);
+    type(loc, u"Annex"_s, Qt::Key_Enter);
     EXPECT_EQ(items(loc), (QStringList{u"Aisle 2"_s, u"Aisle 2"_s, u"Annex"_s, u"Back Room"_s, u"back room"_s,
                                        u"Bin 9"_s, u"warehouse"_s}));
-    detail().Combo3()->setEditText(u"Case"_s);
-    QTest::keyClick(detail().Combo3()->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(items(detail().Combo3()).last(), u"Case"_s);
+    for (QComboBox *vendors : {detail().Combo3(), detail().Combo4(), detail().Combo5()}) {
+        type(vendors, u"Case"_s, Qt::Key_Return);
+        EXPECT_TRUE(items(vendors).contains(u"Case"_s)) << vendors->objectName().toStdString();
+    }
 
     // Delete removes the first of two equal neighbours, and others that stand apart.
-    loc->setEditText(u"Aisle 2"_s);
-    QTest::keyClick(loc->lineEdit(), Qt::Key_Delete);
-    loc->setEditText(u"back room"_s);
-    QTest::keyClick(loc->lineEdit(), Qt::Key_Delete);
-    loc->setEditText(u"Annex"_s);
-    QTest::keyClick(loc->lineEdit(), Qt::Key_Delete);
+    type(loc, u"Aisle 2"_s, Qt::Key_Delete);
+    type(loc, u"back room"_s, Qt::Key_Delete);
+    type(loc, u"Annex"_s, Qt::Key_Delete);
     EXPECT_EQ(items(loc), (QStringList{u"Aisle 2"_s, u"Back Room"_s, u"Bin 9"_s, u"warehouse"_s}));
+    type(detail().Combo4(), u"Case"_s, Qt::Key_Delete);
+    EXPECT_FALSE(items(detail().Combo4()).contains(u"Case"_s));
 
     // Unloading stores the lists in the box's order and empties the keys of removed items.
     detail().cmdExit_Click();
@@ -208,7 +266,8 @@ TEST_F(DetailWindowTest, PickListsAreEditedInTheirBoxesAndKeptInTheSettings)
     EXPECT_EQ(stored(u"StockLocation/Loc 4"_s), u"warehouse"_s);
     EXPECT_EQ(stored(u"StockLocation/Loc 5"_s), QString());
     EXPECT_EQ(stored(u"ContainerType/HowInv 3"_s), u"Case"_s);
-    EXPECT_EQ(stored(u"StockLocation/1stVendors 1"_s), u"<absent>"_s);
+    EXPECT_EQ(stored(u"StockLocation/1stVendors 1"_s), u"<absent>"_s); // added and removed again
+    EXPECT_EQ(stored(u"StockLocation/2ndVendors 1"_s), u"Case"_s);
     EXPECT_EQ(items(detail().Combo2()).size(), 4);
 }
 

@@ -322,6 +322,8 @@ TEST_F(FileCommandsTest, PrintWritesTheRecordsWithThePathAndDateAtTheTop)
     dialogs.expectPrint({}); // cancelled: nothing printed
     c->mnuFilePrint_Click();
     EXPECT_TRUE(printedJobs().isEmpty());
+    EXPECT_FALSE(dialogs.shownPrintFile.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dialogs.shownPrintFile));
 
     ui::PrintDialogResult ok;
     ok.accepted = true;
@@ -329,6 +331,14 @@ TEST_F(FileCommandsTest, PrintWritesTheRecordsWithThePathAndDateAtTheTop)
     c->mnuFilePrint_Click();
     ASSERT_EQ(printedJobs().size(), 1);
     const QString pdf = printedJobs().constFirst();
+    EXPECT_EQ(pdf, dialogs.shownPrintFile); // the file the dialog named is the file written
+
+    // A path typed into the dialog is where the file goes.
+    ok.outputFile = programPath(u"Mine.pdf"_s);
+    dialogs.expectPrint(ok);
+    c->mnuFilePrint_Click();
+    EXPECT_EQ(printedJobs().size(), 1);
+    EXPECT_GE(testsupport::pdfPageCount(ok.outputFile), 2);
     EXPECT_GE(testsupport::pdfPageCount(pdf), 2);
     const QString first = testsupport::pdfText(pdf, 1);
     EXPECT_TRUE(first.contains(u"Many.VSF"_s)) << first.toStdString();

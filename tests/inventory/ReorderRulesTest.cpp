@@ -112,8 +112,8 @@ TEST(ReorderRulesTest, ItemsListCopiesHighlightedRecordsAndKeepsEveryOne)
     EXPECT_EQ(list.text(2, 3), u"P3"_s); // the record without a product line stays listed
     EXPECT_EQ(list.text(2, 4), u"P5"_s);
     EXPECT_EQ(list.text(2, 519), u"P520"_s); // more than 500: the list grew
-    EXPECT_EQ(list.backColor(6, 1), kPink);  // exactly 0
-    EXPECT_EQ(list.backColor(6, 2), kWhite); // negative stock is not marked in the list
+    EXPECT_EQ(list.backColor(6, 1), kPink);  // none in stock
+    EXPECT_EQ(list.backColor(6, 2), kPink);  // below zero: owed to back orders
 
     // A second Display appends after what is listed.
     EXPECT_EQ(pelkin::copyHighlightedRecords(grid, list), 519);

@@ -1,6 +1,7 @@
 // The Select menu on the demo price list: reorder and product-line highlighting, the chooser, and
 // the items-to-reorder window with its printout.
 
+#include "inventory/ReorderRules.h"
 #include "tests/inventory/PelkinFixture.h"
 #include "tests/support/PdfReader.h"
 
@@ -81,13 +82,13 @@ TEST_F(SelectCommandsTest, AllProductLinesHighlightsEveryItemBelowItsReorderLeve
     EXPECT_EQ(color(11, 4), inventory::kHighlightColor);
     EXPECT_EQ(color(10, 1), inventory::kNormalColor);
 
-    // The list, grouped by product line; out of stock marked, back-ordered (negative) not.
+    // The list, grouped by product line; out of stock and back-ordered (negative) marked alike.
     c->mnuSelectItemsToOrderDHI_Click();
     EXPECT_TRUE(frmHighlightedItems::instance().isVisible());
     EXPECT_EQ(listed(), kDemoReorder);
     const int backOrdered = int(kDemoReorder.indexOf(u"AV-2240"_s)) + 1;
     EXPECT_EQ(list().text(6, backOrdered), u"-2"_s);
-    EXPECT_EQ(list().backColor(6, backOrdered), inventory::kNormalColor);
+    EXPECT_EQ(list().backColor(6, backOrdered), inventory::kZeroStockColor);
     EXPECT_EQ(list().backColor(6, 1), inventory::kZeroStockColor);
     EXPECT_EQ(list().text(5, 1), u"545.50"_s);
     EXPECT_EQ(list().text(9, 1), u"Coastal Wholesale"_s);
@@ -196,15 +197,39 @@ TEST_F(SelectCommandsTest, TheChooserNeedsProductLinesAndRecordsAndKnowsTheDemoB
     EXPECT_FALSE(frmPLReOrder::isLoaded());
 }
 
-TEST_F(SelectCommandsTest, SelectNoneClearsColoursAFileWasSavedWith)
+TEST_F(SelectCommandsTest, HighlightingIsNeverSavedAndNoneClearsColoursAFileCameWith)
 {
-    open(demoCopy());
+    const QString path = demoCopy();
+    open(path);
     c->mnuSelectItemsToOrderAllProductLines_Click();
     c->GridChanged = true;
-    c->mnufileSave_Click();
+    const QString other = programPath(u"Other.VSF"_s);
+    ASSERT_TRUE(c->mnufileSave_Click());
+    dialogs.expectSaveFile(other);
+    ASSERT_TRUE(c->mnuFileSaveAs_Click());
+    EXPECT_EQ(highlighted(), kDemoReorder); // the grid goes on showing it
+    // The files hold the list without it, the zero-stock marks kept: quotes built from them show
+    // none of it.
+    for (const QString &file : {path, other}) {
+        spread::Sheet saved;
+        ASSERT_TRUE(saved.loadFromFile(file));
+        for (int row = 1; row <= saved.lastDataRow(); ++row) {
+            EXPECT_FALSE(pelkin::isHighlighted(saved, row)) << row;
+        }
+        EXPECT_EQ(saved.backColor(inventory::Description, 4), inventory::kNormalColor);
+        EXPECT_EQ(saved.backColor(inventory::InStock, 4), inventory::kZeroStockColor);
+    }
+
+    // A list that comes with colours from elsewhere: File Open keeps them, None clears them.
     c->mnuFileClose_Click();
-    open(programPath(u"VDemo.VSF"_s));
-    EXPECT_EQ(highlighted(), kDemoReorder);
+    {
+        spread::Sheet coloured;
+        ASSERT_TRUE(coloured.loadFromFile(path));
+        coloured.setBackColor(spread::CellRange{1, 4, 18, 4}, inventory::kHighlightColor);
+        ASSERT_TRUE(coloured.saveToFile(path));
+    }
+    open(path);
+    EXPECT_EQ(highlighted(), QStringList{u"APL-1022"_s});
     EXPECT_FALSE(c->ReorderHighlighted); // File Open turns the flag off, not the colours
     c->mnuSelectNone_Click();
     EXPECT_TRUE(highlighted().isEmpty());

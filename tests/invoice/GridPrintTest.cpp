@@ -5,6 +5,7 @@
 #include "shell/api/GridPrinting.h"
 #include "shell/api/ProgramState.h"
 #include "shell/api/QuoteFigures.h"
+#include "shell/api/QuoteWorkspace.h"
 #include "shell/common/AppContext.h"
 #include "tests/support/TestProgram.h"
 
@@ -29,6 +30,8 @@ public:
     spread::Sheet grid;
 
     int number() const override { return 1; }
+    QString caption() const override { return u"VDoc1"_s; }
+    QString quoteFile() const override { return {}; }
     const spread::Sheet &sheet(QuoteGrid) const override { return grid; }
     void printGrid(QuoteGrid which, const spread::PrintOptions &options) override
     {
@@ -44,23 +47,33 @@ public:
     void disarmSale() override {}
 };
 
+// The main window as far as printing needs it: quote window 1 is the one the print commands print.
+class FakeWorkspace final : public QuoteWorkspace {
+public:
+    int WhatIsActiveFormNum() override { return 1; }
+    bool tableFull() const override { return false; }
+    bool awaitsFirstSource() const override { return false; }
+    int CurrentFormNum() const override { return 1; }
+    void setCurrentFormNum(int) override {}
+    bool FileSaveAs() override { return false; }
+    int OpenQuoteFile(const QString &) override { return 0; }
+    void Show() override {}
+    bool Unload() override { return true; }
+};
+
 class GridPrintTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        ProgramState &state = programState();
-        state.ChildForms.emplace_back();
-        state.ChildStates.emplace_back();
-        state.ChildForms.emplace_back(&quote);
-        state.ChildStates.emplace_back();
-        state.CurrentFormNum = 1;
+        programState().offerFigures(1, &quote);
+        programState().setPort<QuoteWorkspace>(&workspace);
     }
     void TearDown() override
     {
         frmPrintOptions::discard();
-        programState().ChildForms.clear();
-        programState().ChildStates.clear();
+        programState().withdrawFigures(1, &quote);
+        programState().setPort<QuoteWorkspace>(nullptr);
         ProgramTest::TearDown();
     }
     // The window with every margin chosen (entries 1, 1, 0, 0) and the boxes given.
@@ -94,6 +107,7 @@ protected:
     }
 
     FakeQuote quote;
+    FakeWorkspace workspace;
 };
 
 // Every choice reaches the grid's print settings, through the port as the main window calls it,

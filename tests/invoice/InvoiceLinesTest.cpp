@@ -29,16 +29,16 @@ Made made(const QList<QuoteItem> &items, QuoteTotals totals, const QString &ship
     m.in.quote = m.quote.get();
     m.in.fields = quotelayout::fieldValues(*m.quote, u"PartNumber"_s, u"RetailPrice"_s);
     TaxAndLabourValues &p = m.in.preferences;
-    p.Text1 = u"GST"_s;
-    p.Combo1 = u"7"_s;
+    p.tax1Name = u"GST"_s;
+    p.tax1Percent = u"7"_s;
     const bool second = totals == QuoteTotals::TwoTaxes || totals == QuoteTotals::TaxOnTax ||
                         totals == QuoteTotals::LaborUntaxedTwoTaxes;
-    p.Text2 = second ? u"PST"_s : QString();
-    p.Combo2 = second ? u"8"_s : u"0"_s;
-    p.Check1 = totals == QuoteTotals::TaxOnTax;
-    p.Check2 = totals == QuoteTotals::LaborTaxed;
+    p.tax2Name = second ? u"PST"_s : QString();
+    p.tax2Percent = second ? u"8"_s : u"0"_s;
+    p.taxOnTax = totals == QuoteTotals::TaxOnTax;
+    p.labourTaxed = totals == QuoteTotals::LaborTaxed;
     // The rate now differs from the one the quote was priced with.
-    p.mskRate = u"44"_s;
+    p.labourRate = u"44"_s;
     m.in.rate1 = testsupport::kTax1Rate;
     m.in.rate2 = second ? testsupport::kTax2Rate : 0;
     return m;
@@ -177,7 +177,7 @@ TEST(InvoiceLinesTest, TextsThatMustBeAmountsAreRefusedNamingThem)
          u"the labour hours \"two\""_s},
         {"labour rate",
          QuoteTotals::LaborUntaxed,
-         [](Made &m) { m.in.preferences.mskRate = u"$40/h"_s; },
+         [](Made &m) { m.in.preferences.labourRate = u"$40/h"_s; },
          {},
          u"the labour rate"_s},
         {"unit price of a partly available item",

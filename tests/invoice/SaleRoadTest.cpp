@@ -81,7 +81,7 @@ TEST_F(SaleRoadTest, ASaleLowersTheStockAndTheInvoiceRecordsIt)
     EXPECT_EQ(stockInFile(u"C-3"_s), u"-2"_s);
     EXPECT_FALSE(child(1)->cmdSale()->isEnabled());
     EXPECT_FALSE(child(1)->Check1()->isChecked());
-    EXPECT_FALSE(state().MasterChanged);
+    EXPECT_FALSE(QuoteWindowTable::instance().MasterChanged());
     EXPECT_EQ(state().BackOrderTable.size(), 2U);
     ASSERT_TRUE(frmFormsDialog::isLoaded());
     EXPECT_TRUE(frmFormsDialog::instance().isVisible());
@@ -373,7 +373,7 @@ TEST_F(SaleRoadTest, RefusalsDisarmAndASaleThatCannotWriteChangesNothing)
     child(1)->cmdSale()->click();
     EXPECT_EQ(child(1)->vaSpread1()->sheet()->text(inventory::InStock, 1), before);
     EXPECT_EQ(child(1)->vaSpread1()->sheet()->text(inventory::InStock, 2), u"0"_s);
-    EXPECT_FALSE(state().MasterChanged);
+    EXPECT_FALSE(QuoteWindowTable::instance().MasterChanged());
     EXPECT_TRUE(state().BackOrderTable.empty());
     EXPECT_TRUE(child(1)->cmdSale()->isEnabled());
     EXPECT_FALSE(frmFormsDialog::isLoaded());

@@ -276,9 +276,7 @@ TEST_F(LetterWindowTest, ContactsWindowStartsNewLettersAndReopensLoggedOnes)
     window().writeCoverLetter();
     EXPECT_EQ(window().windowTitle(), u"Varnol Untitled"_s);
 
-    port.Show();
-    port.RemoteOpen(logged);
-    port.LetPathFileName(logged);
+    port.openLogged(logged);
     EXPECT_EQ(letterText().Text(), u"Dear Bob,\r\nThanks."_s);
     EXPECT_EQ(window().windowTitle(), u"Varnol "_s + logged);
     EXPECT_FALSE(window().Trovel1()->GetModified());
@@ -293,7 +291,7 @@ TEST_F(LetterWindowTest, ContactsWindowStartsNewLettersAndReopensLoggedOnes)
                               Icon::None, u"Varnol"_s, Answer::Yes);
         dialogs.expectMessage(u"Error saving "_s + logged + u" : File too large"_s, Buttons::OK, Icon::None,
                               u"Varnol"_s);
-        port.RemoteOpen(other);
+        port.openLogged(other);
         EXPECT_EQ(window().PFileName, logged);
         EXPECT_EQ(letterText().Text(), u"XDear Bob,\r\nThanks."_s);
         dialogs.verify();
@@ -306,7 +304,7 @@ TEST_F(LetterWindowTest, ContactsWindowStartsNewLettersAndReopensLoggedOnes)
     dialogs.expectMessage(u"Error loading "_s + dataPath(u"Gone.rtf"_s) + u" : File not found"_s, Buttons::OK,
                           Icon::Critical, u"frmCover,RemoteOpen"_s);
     window().RemoteModified = false;
-    port.RemoteOpen(dataPath(u"Gone.rtf"_s));
+    port.openLogged(dataPath(u"Gone.rtf"_s));
     EXPECT_EQ(letterText().Text(), before);
     EXPECT_EQ(window().PFileName, logged);
 

@@ -3,6 +3,8 @@
 
 #include "components/spread/Sheet.h"
 #include "components/spread/widget/vaSpread.h"
+#include "quote/QuoteFile.h"
+#include "quote/QuoteWindowTable.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/api/QuoteWorkspace.h"
@@ -26,6 +28,10 @@ namespace {
 class FakeWorkspace final : public QuoteWorkspace {
 public:
     int WhatIsActiveFormNum() override { return 1; }
+    bool tableFull() const override { return false; }
+    bool awaitsFirstSource() const override { return false; }
+    int CurrentFormNum() const override { return 1; }
+    void setCurrentFormNum(int) override {}
     bool FileSaveAs() override
     {
         ++saveAsCalls;
@@ -44,7 +50,7 @@ public:
     TaxAndLabourValues values() override
     {
         TaxAndLabourValues v;
-        v.mskRate = rate;
+        v.labourRate = rate;
         return v;
     }
     double Conv1() override { return 0; }
@@ -68,8 +74,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const QPointer<QMdiSubWindow> &w : programState().ChildForms) {
-            delete w.data();
+        for (frmVDoc *w : QuoteWindowTable::instance().openWindows()) {
+            delete w;
         }
         ProgramTest::TearDown();
     }
@@ -77,11 +83,11 @@ protected:
     // Quote window n of the table, made the way the main window makes one.
     frmVDoc *makeWindow()
     {
-        ProgramState &state = programState();
-        const int n = state.FindFreeChild();
-        state.NewFormNum = n;
+        QuoteWindowTable &table = QuoteWindowTable::instance();
+        const int n = table.FindFreeChild();
+        table.setNewFormNum(n);
         auto *window = new frmVDoc();
-        state.ChildForms[static_cast<size_t>(n)] = window;
+        table.setChildForm(n, window);
         window->setTag(QString::number(n));
         window->setWindowTitle(u"VDoc"_s + QString::number(n));
         return window;
@@ -94,7 +100,7 @@ protected:
 TEST_F(QuoteFiguresTest, AnUntitledQuoteIsSavedThroughTheWorkspace)
 {
     frmVDoc *w = makeWindow();
-    programState().ChildStates[1].Changed = true;
+    w->quote().setChanged(true);
     const QString question =
         u"The text in the Detail Grid named VDoc1 has changed.\rDo you want to save the changes?"_s;
 
@@ -102,7 +108,7 @@ TEST_F(QuoteFiguresTest, AnUntitledQuoteIsSavedThroughTheWorkspace)
     dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
     EXPECT_FALSE(w->close());
     EXPECT_EQ(workspace.saveAsCalls, 1);
-    EXPECT_FALSE(programState().ChildStates[1].Closed);
+    EXPECT_FALSE(QuoteWindowTable::instance().Closed(1));
 
     // Without a workspace nothing can save it: it stays too.
     programState().setPort<QuoteWorkspace>(nullptr);
@@ -114,7 +120,7 @@ TEST_F(QuoteFiguresTest, AnUntitledQuoteIsSavedThroughTheWorkspace)
     dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
     EXPECT_TRUE(w->close());
     EXPECT_EQ(workspace.saveAsCalls, 2);
-    EXPECT_TRUE(programState().ChildStates[1].Closed);
+    EXPECT_TRUE(QuoteWindowTable::instance().Closed(1));
     EXPECT_EQ(programState().figures(1), nullptr);
 }
 

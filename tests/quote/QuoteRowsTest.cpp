@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -227,21 +228,59 @@ TEST(QuoteRowsTest, ColumnCommandsRefuseWhatTheQuoteCannotTake)
     EXPECT_EQ(std::pair(missing.col, missing.row), std::pair(19, 2));
     EXPECT_TRUE(noQuantity->isEmpty(20, 0));
 
-    // Inserted among the items, the amount column would not be the last: it loses its header and
-    // no hidden column is written.
+    // Inserted among the items, or at the quantities, the amount column would not be the last: the
+    // command refuses and the quote stays as it was, so it can be tried again one column further.
     noQuantity->setText(19, 2, u"1"_s);
-    EXPECT_EQ(quoterows::addSubTotalColumn(*noQuantity, 4, u"RetailPrice"_s, kSource).outcome,
-              Outcome::DataRightOfSubTotal);
-    EXPECT_EQ(quotelayout::findColumn(*noQuantity, u"SubTotal"_s, 26), 0);
-    EXPECT_EQ(quotelayout::findColumn(*noQuantity, u"Hidden"_s, 26), 0);
+    for (int active : {4, 19}) {
+        SCOPED_TRACE(active);
+        EXPECT_EQ(quoterows::addSubTotalColumn(*noQuantity, active, u"RetailPrice"_s, kSource).outcome,
+                  Outcome::DataRightOfSubTotal);
+        EXPECT_EQ(noQuantity->maxCols(), 26);
+        EXPECT_EQ(noQuantity->text(4, 0), u"Warrenty"_s);
+        EXPECT_EQ(noQuantity->text(19, 0), u"Qty"_s);
+        EXPECT_TRUE(noQuantity->isEmpty(20, 0));
+        EXPECT_EQ(noQuantity->text(19, 2), u"1"_s);
+    }
+    EXPECT_EQ(quoterows::addSubTotalColumn(*noQuantity, 20, u"RetailPrice"_s, kSource).outcome,
+              Outcome::Done);
 }
 
 TEST(QuoteRowsTest, SummaryCommandsRefuseASecondSetAndWriteNothingOnABadSecondRate)
 {
-    // No row selected: the leading column goes all the same.
+    // A summary command that refuses leaves the quote as it was: its leading column too.
     auto sheet = pricedQuote();
-    EXPECT_EQ(quoterows::addTotalRow(*sheet, std::nullopt).outcome, Outcome::NoRowSelected);
-    EXPECT_EQ(sheet->text(1, 0), u"PartNumber"_s);
+    auto unpriced = twoItemQuote();
+    const struct {
+        const char *name;
+        Sheet &quote;
+        std::function<quoterows::Result(Sheet &)> run;
+        Outcome outcome;
+    } refusals[] = {
+        {"total, no row", *sheet, [](Sheet &s) { return quoterows::addTotalRow(s, std::nullopt); },
+         Outcome::NoRowSelected},
+        {"taxes, no row", *sheet,
+         [](Sheet &s) { return quoterows::addTaxesAndTotals(s, taxes(u"0"_s), std::nullopt); },
+         Outcome::NoRowSelected},
+        {"labour, no row", *sheet,
+         [](Sheet &s) {
+             return quoterows::addLaborTaxesAndTotals(s, taxes(u"0"_s), labor(true), std::nullopt);
+         },
+         Outcome::NoRowSelected},
+        {"total, no amounts", *unpriced, [](Sheet &s) { return quoterows::addTotalRow(s, 3); },
+         Outcome::NoSubTotalColumn},
+        {"taxes, no amounts", *unpriced,
+         [](Sheet &s) { return quoterows::addTaxesAndTotals(s, taxes(u"0"_s), 3); },
+         Outcome::NoSubTotalColumn},
+        {"labour, no amounts", *unpriced,
+         [](Sheet &s) { return quoterows::addLaborTaxesAndTotals(s, taxes(u"0"_s), labor(false), 3); },
+         Outcome::NoSubTotalColumn},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.run(r.quote).outcome, r.outcome);
+        EXPECT_EQ(r.quote.text(1, 0), u"ProductLine"_s);
+        EXPECT_EQ(r.quote.lastDataRow(), 2);
+    }
 
     // A second rate that is not a number stops before anything is written.
     for (const QString &bad : {u"abc"_s, QString(), u"7%"_s}) {
@@ -250,13 +289,6 @@ TEST(QuoteRowsTest, SummaryCommandsRefuseASecondSetAndWriteNothingOnABadSecondRa
                   Outcome::BadSecondTaxRate);
         EXPECT_EQ(sheet->lastDataRow(), 2);
     }
-
-    // Without an amount column the label is not written either.
-    auto unpriced = twoItemQuote();
-    quoterows::dropLeadingColumn(*unpriced);
-    EXPECT_EQ(quoterows::addTotalRow(*unpriced, 3).outcome, Outcome::NoSubTotalColumn);
-    EXPECT_EQ(quoterows::addTaxesAndTotals(*unpriced, taxes(u"0"_s), 3).outcome, Outcome::NoSubTotalColumn);
-    EXPECT_TRUE(unpriced->isEmpty(1, 3));
 
     // One set only, also when it stands far below row 99; a lone LABOR row counts for the labour set.
     ASSERT_EQ(quoterows::addTaxesAndTotals(*sheet, taxes(u"1.5"_s), 120).outcome, Outcome::Done);

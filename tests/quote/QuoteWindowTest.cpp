@@ -56,12 +56,8 @@ protected:
     // Makes window n hold an inventory source as if it had opened `path` itself.
     static void holdSource(int n, const QString &path)
     {
-        state().ChildSourceFile[static_cast<size_t>(n)] = path;
-        state().ChildPartNumberField[static_cast<size_t>(n)] = u"PartNumber"_s;
-        state().ChildRetailPriceField[static_cast<size_t>(n)] = u"RetailPrice"_s;
-        child(n)->Text9()->setText(path);
-        ASSERT_TRUE(child(n)->vaSpread1()->LoadSheetFile(path));
-        state().InventoryOpened = true;
+        ASSERT_TRUE(child(n)->showPriceList(path, u"test"_s));
+        table().setInventoryOpened();
     }
     QString inventory(const QString &name, int records = 5)
     {
@@ -144,9 +140,9 @@ TEST_F(QuoteWindowTest, NewWindowTakesTheLowestWindowsSource)
     frmVDoc *w = child(3);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Text9()->text(), two);
-    EXPECT_EQ(state().ChildSourceFile[3], two);
-    EXPECT_EQ(state().ChildPartNumberField[3], u"PartNumber"_s);
-    EXPECT_EQ(state().ChildRetailPriceField[3], u"RetailPrice"_s);
+    EXPECT_EQ(table().ChildSourceFile(3), two);
+    EXPECT_EQ(w->partNumberField(), u"PartNumber"_s);
+    EXPECT_EQ(w->retailPriceField(), u"RetailPrice"_s);
     EXPECT_EQ(w->vaSpread1()->LastDataRow(), 5);
     const QStringList headers = testsupport::inventoryHeaders();
     for (int c = 1; c <= 18; ++c) {
@@ -166,21 +162,21 @@ TEST_F(QuoteWindowTest, ClosingTheLastWindowWithASourceClearsInventoryOpened)
     holdSource(2, path);
     child(1)->close();
     flush();
-    EXPECT_TRUE(state().InventoryOpened);
-    EXPECT_EQ(state().ChildSourceFile[1], QString());
+    EXPECT_TRUE(table().InventoryOpened());
+    EXPECT_EQ(table().ChildSourceFile(1), QString());
     child(2)->close();
     flush();
-    EXPECT_FALSE(state().InventoryOpened);
+    EXPECT_FALSE(table().InventoryOpened());
 }
 
 TEST_F(QuoteWindowTest, TitledQuoteYesSavesToItsOwnFile)
 {
     open(1);
     const QString path = programPath(u"Data/Jones.VTS"_s);
-    state().ChildQuoteFile[1] = path;
+    ASSERT_TRUE(child(1)->quote().saveAs(path).ok());
     child(1)->setWindowTitle(path.toUpper());
     editDetail(1, u"Two widgets"_s);
-    ASSERT_TRUE(state().ChildStates[1].Changed);
+    ASSERT_TRUE(table().Changed(1));
 
     dialogs.expectMessage(u"The text in the Detail Grid containing["_s + path +
                               u"] has changed.\r\nDo you want to save the changes?"_s,
@@ -242,8 +238,8 @@ TEST_F(QuoteWindowTest, ExitOntoAFullDiskSaysWhyAndKeepsTheProgramTheFileAndTheQ
         ASSERT_NE(Module1::MainForm(), nullptr);
         EXPECT_TRUE(Module1::MainForm()->isVisible());
         EXPECT_EQ(openNumbers(), QList<int>{1});
-        EXPECT_TRUE(state().ChildStates[1].Changed);
-        EXPECT_EQ(state().ChildQuoteFile[1], QString());
+        EXPECT_TRUE(table().Changed(1));
+        EXPECT_EQ(table().ChildQuoteFile(1), QString());
         EXPECT_EQ(cellText(child(1)->vaSpread2(), 1, 1), u"The new quote"_s);
     });
     vaSpread saved;
@@ -264,7 +260,7 @@ TEST_F(QuoteWindowTest, QuoteIsKeptWhenItsSaveDoesNotHappen)
     child(1)->close();
     flush();
     EXPECT_EQ(openNumbers(), QList<int>{1});
-    EXPECT_TRUE(state().ChildStates[1].Changed);
+    EXPECT_TRUE(table().Changed(1));
 
     // Save As to a place that cannot be written: reported, nothing recorded.
     const QString bad = programPath(u"Missing/Folder/Q.VTS"_s);
@@ -278,12 +274,12 @@ TEST_F(QuoteWindowTest, QuoteIsKeptWhenItsSaveDoesNotHappen)
     child(1)->close();
     flush();
     EXPECT_EQ(openNumbers(), QList<int>{1});
-    EXPECT_EQ(state().ChildQuoteFile[1], QString());
+    EXPECT_EQ(table().ChildQuoteFile(1), QString());
     EXPECT_EQ(child(1)->windowTitle(), u"VDoc1"_s);
-    EXPECT_TRUE(state().ChildStates[1].Changed);
+    EXPECT_TRUE(table().Changed(1));
 
     // A titled quote whose file cannot be written stays open and changed too.
-    state().ChildQuoteFile[1] = bad;
+    titleWithLostFile(1, bad);
     child(1)->setWindowTitle(bad.toUpper());
     dialogs.expectMessage(u"The text in the Detail Grid containing["_s + bad +
                               u"] has changed.\r\nDo you want to save the changes?"_s,
@@ -292,7 +288,7 @@ TEST_F(QuoteWindowTest, QuoteIsKeptWhenItsSaveDoesNotHappen)
     child(1)->close();
     flush();
     EXPECT_EQ(openNumbers(), QList<int>{1});
-    EXPECT_TRUE(state().ChildStates[1].Changed);
+    EXPECT_TRUE(table().Changed(1));
 
     // No discards it.
     dialogs.expectMessage(u"The text in the Detail Grid containing["_s + bad +
@@ -311,7 +307,7 @@ TEST_F(QuoteWindowTest, MasterQuestionFollowsEveryCloseWhileTheMasterChanged)
     holdSource(2, path);
     setCell(child(1)->vaSpread1(), 8, 1, u"99.5"_s);
     emit child(1)->vaSpread1()->CellChanged(8, 1);
-    ASSERT_TRUE(state().MasterChanged);
+    ASSERT_TRUE(table().MasterChanged());
     editDetail(1, u"x"_s);
 
     // Cancel on the quote question: the master question still comes; the window stays.
@@ -320,13 +316,13 @@ TEST_F(QuoteWindowTest, MasterQuestionFollowsEveryCloseWhileTheMasterChanged)
     child(1)->close();
     flush();
     EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
-    EXPECT_TRUE(state().MasterChanged);
+    EXPECT_TRUE(table().MasterChanged());
 
     // An unchanged window asks only about the master grid; No leaves it to the next window.
     dialogs.expectMessage(kMasterQuestion, Buttons::YesNo, Icon::Exclamation, u"Varnol"_s, Answer::No);
     child(2)->close();
     flush();
-    EXPECT_TRUE(state().MasterChanged);
+    EXPECT_TRUE(table().MasterChanged());
 
     // Yes writes the master grid back to its source file.
     mainForm().mnuFileNew_Click();
@@ -334,7 +330,7 @@ TEST_F(QuoteWindowTest, MasterQuestionFollowsEveryCloseWhileTheMasterChanged)
     dialogs.expectMessage(kMasterQuestion, Buttons::YesNo, Icon::Exclamation, u"Varnol"_s, Answer::Yes);
     child(1)->close();
     flush();
-    EXPECT_FALSE(state().MasterChanged);
+    EXPECT_FALSE(table().MasterChanged());
     vaSpread saved;
     ASSERT_TRUE(saved.LoadSheetFile(path));
     EXPECT_EQ(cellText(&saved, 8, 1), cellText(child(2)->vaSpread1(), 8, 1));
@@ -400,17 +396,17 @@ TEST_F(QuoteWindowTest, InStockEditsColourTheCell)
         grid->setRow(2);
         grid->setBackColor(0x123456);
         grid->setText(c.typed);
-        state().MasterChanged = false;
+        table().setMasterChanged(false);
         emit grid->CellChanged(10, 2);
         grid->setCol(10);
         grid->setRow(2);
         EXPECT_EQ(grid->BackColor(), c.colour) << c.typed.toStdString();
-        EXPECT_TRUE(state().MasterChanged);
+        EXPECT_TRUE(table().MasterChanged());
     }
-    state().MasterChanged = false;
+    table().setMasterChanged(false);
     emit child(1)->vaSpread1()->CellChanged(3, 1);
-    EXPECT_TRUE(state().MasterChanged);
-    state().MasterChanged = false;
+    EXPECT_TRUE(table().MasterChanged());
+    table().setMasterChanged(false);
 }
 
 TEST_F(QuoteWindowTest, CellClicksShowFormulasAndDoubleClicksOutsideCostOrMarginWarn)

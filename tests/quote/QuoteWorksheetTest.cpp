@@ -9,6 +9,7 @@
 #include "shell/common/Registry.h"
 #include "shell/rules/QuoteLayout.h"
 #include "shell/widgets/MaskEdBox.h"
+#include "tests/quote/FindTexts.h"
 #include "tests/support/InventoryFixture.h"
 #include "windows/frmPreferences.h"
 
@@ -24,16 +25,13 @@
 
 using namespace Qt::StringLiterals;
 using testsupport::FrameTest;
+using namespace quotetest;
 using ui::Answer;
 using ui::Buttons;
 using ui::Icon;
 
 namespace {
 
-const QString kChoosePrompt = u"You have two potential options to run your search for Part Numbers.\r"
-                              u"Choose one of the options by entering its numeric value.\r\r"
-                              u"1) Specific\r2) Pattern"_s;
-const QString kSpecificPrompt = u"Enter Record Name. Be aware of Case sensitivity."_s;
 const QString kPatternPrompt = u"Enter Record Name. In your search for a Part Number,\r"
                                u"you may enter up to the first four characters you know exist in the Part "
                                u"Number you seek.\rSee Help for more information on Pattern Searches."_s;
@@ -41,8 +39,7 @@ const QString kNoMore = u"Either you have canceled the search, or \rthere are no
                         u"matching the Pattern you provided.\rBe sure to check for Case Sensitivity."_s;
 const QString kNoIndex =
     u"The part numbers of the inventory source shown here are not indexed, so they cannot be "
-    u"searched.\r\nFile Open >> indexes the source it loads when it holds at least three "
-    u"records; only the source loaded last is indexed."_s;
+    u"searched.\r\nA source is indexed when it holds at least three records."_s;
 const QString kMasterQuestion = u"The data has changed in the Master Grid. Do you wish to save it?"_s;
 const QString kHoursPrompt = u"Please Enter The Number Of Hours Needed\rTo Complete The Job."_s;
 
@@ -162,13 +159,13 @@ TEST_F(QuoteWorksheetTest, FileOpenLoadsIndexesAndRemembersTheSource)
     w->cmdFileOpen()->click();
 
     EXPECT_EQ(w->Text9()->text(), path);
-    EXPECT_EQ(state().ChildSourceFile[1], path);
-    EXPECT_EQ(state().InventorySourceFile, path);
-    EXPECT_TRUE(state().InventoryOpened);
+    EXPECT_EQ(table().ChildSourceFile(1), path);
+    EXPECT_EQ(table().InventorySourceFile(), path);
+    EXPECT_TRUE(table().InventoryOpened());
     EXPECT_EQ(w->vaSpread1()->LastDataRow(), 8);
     EXPECT_EQ(text(w->vaSpread2(), 18, 0), u"RetailPrice"_s);
-    EXPECT_TRUE(state().PartNumberIndex.describes(path));
-    EXPECT_EQ(state().PartNumberIndex.size(), 8);
+    ASSERT_NE(w->partNumberIndex(), nullptr);
+    EXPECT_EQ(w->partNumberIndex()->size(), 8);
     EXPECT_EQ(setting(u"SourceFile"_s), path);
     EXPECT_EQ(setting(u"PartNumber"_s), u"PartNumber"_s);
     EXPECT_EQ(setting(u"RetailPrice"_s), u"RetailPrice"_s);
@@ -196,7 +193,8 @@ TEST_F(QuoteWorksheetTest, FileOpenLoadsIndexesAndRemembersTheSource)
     child(n)->cmdFileOpen()->click();
     EXPECT_EQ(child(n)->vaSpread1()->LastDataRow(), 4);
     EXPECT_EQ(setting(u"SourceFile"_s), other);
-    EXPECT_TRUE(state().PartNumberIndex.describes(other));
+    ASSERT_NE(child(n)->partNumberIndex(), nullptr);
+    EXPECT_EQ(child(n)->partNumberIndex()->size(), 4);
 }
 
 TEST_F(QuoteWorksheetTest, ASourceThatDoesNotLoadChangesNothing)
@@ -226,10 +224,10 @@ TEST_F(QuoteWorksheetTest, ASourceThatDoesNotLoadChangesNothing)
         dialogs.expectMessage(c.box, Buttons::OK, Icon::Critical, u"frmVDoc.cmdFileOpen"_s);
         child(2)->cmdFileOpen()->click();
         EXPECT_TRUE(child(2)->Text9()->text().isEmpty());
-        EXPECT_TRUE(state().ChildSourceFile[2].isEmpty());
-        EXPECT_EQ(state().InventorySourceFile, good);
+        EXPECT_TRUE(table().ChildSourceFile(2).isEmpty());
+        EXPECT_EQ(table().InventorySourceFile(), good);
         EXPECT_EQ(setting(u"SourceFile"_s), good);
-        EXPECT_TRUE(state().PartNumberIndex.describes(good));
+        EXPECT_NE(child(1)->partNumberIndex(), nullptr);
         EXPECT_TRUE(child(2)->cmdFileOpen()->isEnabled());
         EXPECT_FALSE(child(2)->cmdFind()->isEnabled());
     }
@@ -242,25 +240,25 @@ TEST_F(QuoteWorksheetTest, ASourceThatDoesNotLoadChangesNothing)
     frmVDoc *third = child(3);
     ASSERT_NE(third, nullptr);
     EXPECT_TRUE(third->Text9()->text().isEmpty());
-    EXPECT_TRUE(state().ChildSourceFile[3].isEmpty());
+    EXPECT_TRUE(table().ChildSourceFile(3).isEmpty());
     EXPECT_TRUE(third->cmdFileOpen()->isEnabled());
     EXPECT_FALSE(third->cmdFind()->isEnabled());
 }
 
-TEST_F(QuoteWorksheetTest, FindServesOnlyTheSourceTheIndexWasBuiltFrom)
+TEST_F(QuoteWorksheetTest, EachWindowFindsInTheSourceItShows)
 {
     open(2);
-    const QString first = inventory(u"First.VSF"_s);
-    fileOpen(1, first);
-    // Window 2 loads a source too small to index: the first source's index goes with it.
+    fileOpen(1, inventory(u"First.VSF"_s, 6, {u"F-1"_s, u"F-2"_s, u"F-3"_s}));
+    // Window 2 loads a source too small to index: it cannot be searched, and window 1 still can.
     dialogs.expectOpenFile(inventory(u"Small.VSF"_s, 2));
     dialogs.expectMessage(changeQuestion(), Buttons::OKCancel, Icon::Information, u"Varnol"_s, Answer::OK);
     child(2)->cmdFileOpen()->click();
-    EXPECT_FALSE(state().PartNumberIndex.isBuilt());
-    for (int n : {1, 2}) {
-        dialogs.expectMessage(kNoIndex, Buttons::OK, Icon::Information, u"Varnol"_s);
-        child(n)->cmdFind()->click();
-    }
+    EXPECT_EQ(child(2)->partNumberIndex(), nullptr);
+    dialogs.expectMessage(kNoIndex, Buttons::OK, Icon::Information, u"Varnol"_s);
+    child(2)->cmdFind()->click();
+    find(1, u"1"_s,
+         [this] { dialogs.expectInput(kSpecificPrompt, u"Specific Search For Record"_s, u"F-3"_s); });
+    EXPECT_EQ(child(1)->vaSpread1()->ActiveRow(), 3);
 }
 
 TEST_F(QuoteWorksheetTest, FindLocatesAPartNumberOrWalksThroughAPattern)
@@ -331,7 +329,7 @@ TEST_F(QuoteWorksheetTest, PasteSelectionCopiesTheFirstSelectedRowIntoTheFirstFr
     EXPECT_TRUE(text(quote, 14, 1).isEmpty()); // the vendor's number stays out of the quote
     EXPECT_TRUE(text(quote, 2, 2).isEmpty());
     EXPECT_TRUE(QApplication::clipboard()->text().contains(text(master, 2, 3)));
-    EXPECT_TRUE(state().ChildStates[1].Changed);
+    EXPECT_TRUE(table().Changed(1));
     EXPECT_FALSE(master->IsBlockSelected());
 
     selectRows(master, 1, 1);
@@ -344,15 +342,15 @@ TEST_F(QuoteWorksheetTest, PasteSelectionCopiesTheFirstSelectedRowIntoTheFirstFr
     EXPECT_EQ(text(quote, 2, 1), text(master, 2, 6));
 
     // Without a selected row: the message, and the window counts as changed.
-    state().ChildStates[1].Changed = false;
+    child(1)->quote().setChanged(false);
     dialogs.expectMessage(u"Please Select A Row First Before Attempting a Copy & Paste Operation."_s,
                           Buttons::OK, Icon::None, u"Varnol"_s);
     w->cmdPasteSelection()->click();
-    EXPECT_TRUE(state().ChildStates[1].Changed);
+    EXPECT_TRUE(table().Changed(1));
 
     // Once the quote has its quantities, no more items.
     quote->sheet()->setText(19, 0, u"Qty"_s);
-    state().ChildStates[1].Changed = false;
+    child(1)->quote().setChanged(false);
     selectRows(master, 2, 2);
     dialogs.expectMessage(
         u"The proceedure to create a quote is to select\rall records from the inventory "
@@ -366,7 +364,7 @@ TEST_F(QuoteWorksheetTest, PasteSelectionCopiesTheFirstSelectedRowIntoTheFirstFr
     w->cmdPasteSelection()->click();
     EXPECT_TRUE(text(quote, 2, 4).isEmpty());
     EXPECT_FALSE(master->IsBlockSelected());
-    EXPECT_FALSE(state().ChildStates[1].Changed);
+    EXPECT_FALSE(table().Changed(1));
 
     // From a file that is not an inventory source file the vendor's number comes along.
     dialogs.expectOpenFile(inventory(u"Stock.txt"_s));
@@ -388,7 +386,7 @@ TEST_F(QuoteWorksheetTest, UpdateWritesTheFileAndReloadsOnlyTheWindowsShowingIt)
     dialogs.expectMessage(changeQuestion(), Buttons::OKCancel, Icon::Information, u"Varnol"_s, Answer::OK);
     child(1)->cmdFileOpen()->click();
     mainForm().mnuFileNew_Click(); // window 3 takes window 1's file
-    ASSERT_EQ(state().ChildSourceFile[3], a);
+    ASSERT_EQ(table().ChildSourceFile(3), a);
     EXPECT_FALSE(child(3)->cmdUpdate()->isEnabled());
     mainForm().mnuViewZoomMasterGrid_Click();
     frmMasterZoom &zoom = frmMasterZoom::instance();
@@ -399,10 +397,10 @@ TEST_F(QuoteWorksheetTest, UpdateWritesTheFileAndReloadsOnlyTheWindowsShowingIt)
     child(3)->vaSpread1()->sheet()->setText(8, 3, u"77.00"_s); // window 3's own edit: not written
     emit child(3)->vaSpread1()->CellChanged(8, 3);
     const QString costInB = text(child(2)->vaSpread1(), 8, 2);
-    ASSERT_TRUE(state().MasterChanged);
+    ASSERT_TRUE(table().MasterChanged());
 
     child(1)->cmdUpdate()->click();
-    EXPECT_FALSE(state().MasterChanged);
+    EXPECT_FALSE(table().MasterChanged());
     spread::Sheet saved;
     ASSERT_TRUE(saved.loadFromFile(a));
     EXPECT_EQ(saved.text(8, 2), u"123.45"_s);
@@ -425,7 +423,7 @@ TEST_F(QuoteWorksheetTest, UpdateWritesTheFileAndReloadsOnlyTheWindowsShowingIt)
     ASSERT_FALSE(child(1)->vaSpread1()->sheet()->saveToFile(a, &reason));
     dialogs.expectMessage(u"75 "_s + reason, Buttons::OK, Icon::Critical, u"frmVDoc.cmdUpdate"_s);
     child(1)->cmdUpdate()->click();
-    EXPECT_TRUE(state().MasterChanged);
+    EXPECT_TRUE(table().MasterChanged());
     EXPECT_EQ(text(child(3)->vaSpread1(), 8, 4), u"5.00"_s);
     EXPECT_EQ(text(zoom.SS1(), 8, 2), u"123.45"_s);
 
@@ -434,8 +432,8 @@ TEST_F(QuoteWorksheetTest, UpdateWritesTheFileAndReloadsOnlyTheWindowsShowingIt)
     dialogs.expectMessage(u"75 "_s + reason, Buttons::OK, Icon::Critical, u"Childform.SaveChangesToFile"_s);
     child(3)->close();
     flush();
-    EXPECT_TRUE(state().MasterChanged);
-    state().MasterChanged = false;
+    EXPECT_TRUE(table().MasterChanged());
+    table().setMasterChanged(false);
 }
 
 TEST_F(QuoteWorksheetTest, ASourceThatIsNotAnInventoryFileIsNotWrittenAndSaysSo)
@@ -450,16 +448,16 @@ TEST_F(QuoteWorksheetTest, ASourceThatIsNotAnInventoryFileIsNotWrittenAndSaysSo)
         u"\r\nbecause it is not an inventory source file (its name does not end in .VSF)."_s;
     dialogs.expectMessage(notWritten, Buttons::OK, Icon::Exclamation, u"Varnol"_s);
     child(1)->cmdUpdate()->click();
-    EXPECT_TRUE(state().MasterChanged);
+    EXPECT_TRUE(table().MasterChanged());
     dialogs.expectMessage(kMasterQuestion, Buttons::YesNo, Icon::Exclamation, u"Varnol"_s, Answer::Yes);
     dialogs.expectMessage(notWritten, Buttons::OK, Icon::Exclamation, u"Varnol"_s);
     child(1)->close();
     flush();
-    EXPECT_TRUE(state().MasterChanged);
+    EXPECT_TRUE(table().MasterChanged());
     spread::Sheet unchanged;
     ASSERT_TRUE(unchanged.loadFromFile(path));
     EXPECT_NE(unchanged.text(8, 1), u"1.00"_s);
-    state().MasterChanged = false;
+    table().setMasterChanged(false);
 }
 
 TEST_F(QuoteWorksheetTest, ZoomWindowShowsTheSourceAndWritesOnlyItsOwnFile)
@@ -491,7 +489,7 @@ TEST_F(QuoteWorksheetTest, ZoomWindowShowsTheSourceAndWritesOnlyItsOwnFile)
     selectRows(zoom->SS1(), 2, 4);
     zoom->cmdPasteSelection()->click();
     EXPECT_EQ(text(child(1)->vaSpread2(), 2, 1), text(zoom->SS1(), 2, 2));
-    EXPECT_FALSE(state().ChildStates[1].Changed);
+    EXPECT_FALSE(table().Changed(1));
 
     // The quote windows move to another file; the zoom window's Update writes the file it showed.
     zoom->cmdClose()->click();
@@ -514,7 +512,7 @@ TEST_F(QuoteWorksheetTest, ZoomWindowShowsTheSourceAndWritesOnlyItsOwnFile)
     EXPECT_EQ(fileA.number(8, 1), 4321.0);
     EXPECT_EQ(fileB.text(8, 1), costInB);
     EXPECT_EQ(text(child(n)->vaSpread1(), 8, 1), costInB);
-    EXPECT_FALSE(state().MasterChanged);
+    EXPECT_FALSE(table().MasterChanged());
 
     // With no quote window holding a source, Find has no part-number column to go by.
     child(n)->close();
@@ -611,7 +609,7 @@ TEST_F(QuoteWorksheetTest, EditingButtonsClearAndHideQuoteCells)
     EXPECT_TRUE(w->Text2()->text().isEmpty());
     w->cmdUnhideColumns()->click();
     EXPECT_FALSE(q.columnHidden(3)); // no header reads "Hidden" any more
-    EXPECT_FALSE(state().ChildStates[1].Changed);
+    EXPECT_FALSE(table().Changed(1));
 }
 
 TEST_F(QuoteWorksheetTest, TotalsButtonsCheckThePreferencesFirst)
@@ -641,15 +639,15 @@ TEST_F(QuoteWorksheetTest, TotalsButtonsCheckThePreferencesFirst)
     dialogs.expectMessage(u"SubTotal Column doesn't exist."_s, Buttons::OK, Icon::None, u"Varnol"_s);
     w->cmdAddLAndTAndT()->click();
     EXPECT_EQ(w->LaborHours(), 3.0F);
-    EXPECT_EQ(text(quote, 1, 0), u"PartNumber"_s); // the leading column went
+    EXPECT_EQ(text(quote, 1, 0), u"ProductLine"_s); // refused: the quote is as it was
 
     // A second rate that is not a number: the type error, and no summary row.
-    activate(quote, 18, 1);
-    w->cmdAddQtyColumn()->click();
-    quote->sheet()->setText(18, 1, u"2"_s);
     activate(quote, 19, 1);
+    w->cmdAddQtyColumn()->click();
+    quote->sheet()->setText(19, 1, u"2"_s);
+    activate(quote, 20, 1);
     w->cmdAddSubTC()->click();
-    ASSERT_EQ(text(quote, 19, 0), u"SubTotal"_s);
+    ASSERT_EQ(text(quote, 20, 0), u"SubTotal"_s);
     setPreferences(u"7"_s, u"x"_s, u"45"_s);
     activate(quote, 1, 2);
     selectRows(quote, 2, 2);

@@ -47,7 +47,7 @@ struct Sale {
          QuoteTotals totals = QuoteTotals::OneTax)
         : quote(testsupport::makeQuote(items, totals, kSource)), master(priceList(stock))
     {
-        index.build(*master, inventory::PartNumber, kSource);
+        index.build(*master, inventory::PartNumber);
         in.database = u"/data/Contacts.mdb"_s;
         in.client.First = u"Ann"_s;
         in.client.Last = u"Baker"_s;

@@ -28,7 +28,7 @@ std::unique_ptr<spread::Sheet> masterOf(const QStringList &parts)
 PartNumberIndex indexOf(const QStringList &parts)
 {
     PartNumberIndex index;
-    index.build(*masterOf(parts), 2, u"/p/Stock.VSF"_s);
+    index.build(*masterOf(parts), 2);
     return index;
 }
 
@@ -56,21 +56,18 @@ TEST(PartNumberIndexTest, SortsByCharacterCodeAndKeepsEachRowWithItsPartNumber)
     }
 }
 
-TEST(PartNumberIndexTest, IndexesOnlySourcesOfThreeRecordsAndServesOnlyItsOwnSource)
+TEST(PartNumberIndexTest, IndexesOnlySourcesOfThreeRecords)
 {
     PartNumberIndex index;
-    EXPECT_FALSE(index.build(*masterOf({u"A1"_s, u"A2"_s}), 2, u"/p/Two.VSF"_s));
+    EXPECT_FALSE(index.build(*masterOf({u"A1"_s, u"A2"_s}), 2));
     EXPECT_FALSE(index.isBuilt());
-    EXPECT_FALSE(index.describes(u"/p/Two.VSF"_s));
 
-    ASSERT_TRUE(index.build(*masterOf({u"A1"_s, u"A2"_s, u"A3"_s}), 2, u"/p/Three.VSF"_s));
-    EXPECT_TRUE(index.describes(u"/p/Three.VSF"_s));
-    EXPECT_FALSE(index.describes(u"/p/three.vsf"_s));
+    ASSERT_TRUE(index.build(*masterOf({u"A1"_s, u"A2"_s, u"A3"_s}), 2));
     EXPECT_EQ(index.BinarySearch(u"A3"_s), 3);
 
-    // A later source too small to index takes the earlier index away: it described another file.
-    EXPECT_FALSE(index.build(*masterOf({u"B1"_s}), 2, u"/p/One.VSF"_s));
-    EXPECT_FALSE(index.describes(u"/p/Three.VSF"_s));
+    // A later source too small to index takes the earlier index away: it described another sheet.
+    EXPECT_FALSE(index.build(*masterOf({u"B1"_s}), 2));
+    EXPECT_FALSE(index.isBuilt());
     EXPECT_EQ(index.BinarySearch(u"A3"_s), 0);
 }
 

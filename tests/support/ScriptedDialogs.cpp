@@ -1,5 +1,7 @@
 #include "tests/support/ScriptedDialogs.h"
 
+#include <QPrinter>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -167,6 +169,7 @@ ScriptedDialogs &ScriptedDialogs::expectPrinterSetup(bool accept)
 ui::Answer ScriptedDialogs::messageBox(const ui::MessageBoxRequest &request)
 {
     shownMessages.append(request.text);
+    shownButtonTexts.append(request.buttonTexts);
     const QString shown = visible(request.text) + u" titled "_s + visible(request.title);
     const std::optional<Message> m = next<Message>("message box", shown);
     if (!m) {
@@ -232,10 +235,21 @@ std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)
 
 ui::PrintDialogResult ScriptedDialogs::printDialog(const ui::PrintDialogRequest &request)
 {
+    shownPrintFile = request.printer != nullptr && request.printer->outputFormat() == QPrinter::PdfFormat
+                         ? request.printer->outputFileName()
+                         : QString();
     const std::optional<PrintStep> p =
         next<PrintStep>("print dialog", u"pages "_s + QString::number(request.minPage) + u'-' +
                                             QString::number(request.maxPage));
-    return p.has_value() ? p->answer : ui::PrintDialogResult{};
+    if (!p.has_value()) {
+        return {};
+    }
+    // The user typed a PDF file's path into the dialog: the printer now prints into it.
+    if (p->answer.accepted && !p->answer.outputFile.isEmpty() && request.printer != nullptr) {
+        request.printer->setOutputFormat(QPrinter::PdfFormat);
+        request.printer->setOutputFileName(p->answer.outputFile);
+    }
+    return p->answer;
 }
 
 bool ScriptedDialogs::printerSetup(QPrinter &)

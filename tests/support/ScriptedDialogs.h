@@ -33,6 +33,7 @@ public:
                                     std::function<void(const ui::FileDialogRequest &)> check = {});
     ScriptedDialogs &expectFont(std::optional<ui::FontResult> answer);
     ScriptedDialogs &expectColor(std::optional<QColor> answer);
+    // A print dialog; an answer with an outputFile is the user typing that PDF file's path.
     ScriptedDialogs &expectPrint(ui::PrintDialogResult answer);
     ScriptedDialogs &expectPrinterSetup(bool accept);
 
@@ -44,12 +45,15 @@ public:
     QList<QPair<QString, QStringList>> startedPrograms;
     QList<QUrl> openedUrls;
     int beeps = 0;
+    // The PDF file the last print dialog showed as its destination ("" for a printer).
+    QString shownPrintFile;
     // Answer for startProgram.
     bool programsStart = true;
     // Answer for openUrl (false: no program handles the address).
     bool urlsOpen = true;
-    // Every message box text shown, in order.
+    // Every message box text shown, in order, and the own words of its buttons (empty: standard).
     QStringList shownMessages;
+    QList<QStringList> shownButtonTexts;
 
     ui::Answer messageBox(const ui::MessageBoxRequest &request) override;
     QString inputBox(const ui::InputBoxRequest &request) override;

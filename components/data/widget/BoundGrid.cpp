@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace data {
@@ -255,7 +257,9 @@ public:
     {
         const GridColumn &c = m_model->columns[index.column()];
         if (!c.picture && c.button.isNull()) {
-            QStyledItemDelegate::paint(painter, option, index);
+            QStyleOptionViewItem elided = option;
+            elided.textElideMode = c.elide;
+            QStyledItemDelegate::paint(painter, elided, index);
             return;
         }
         QStyleOptionViewItem opt = option;
@@ -357,6 +361,28 @@ void BoundGrid::setColumns(std::vector<GridColumn> columns)
     m_model->setColumns(std::move(columns));
     for (int i = 0; i < static_cast<int>(m_model->columns.size()); ++i) {
         setColumnWidth(i, m_model->columns[i].width);
+    }
+    fitFillColumn();
+}
+
+void BoundGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitFillColumn();
+}
+
+void BoundGrid::fitFillColumn()
+{
+    int before = 0;
+    for (int i = 0; i < static_cast<int>(m_model->columns.size()); ++i) {
+        const GridColumn &c = m_model->columns[static_cast<size_t>(i)];
+        if (c.fill) {
+            setColumnWidth(i, std::max(c.width, viewport()->width() - before));
+            return;
+        }
+        if (!isColumnHidden(i)) {
+            before += columnWidth(i);
+        }
     }
 }
 

@@ -27,6 +27,11 @@ struct GridColumn {
     std::function<QIcon(const QVariant &)> picture;
     // A button at the cell's right edge, with this picture; none when it is null.
     QIcon button;
+    // The column reaches the grid's right edge whenever the columns before it leave room: it takes
+    // what the window has left, never less than `width`. The first such column does.
+    bool fill = false;
+    // Where a text too long for the column is cut: Qt::ElideLeft keeps a path's file name.
+    Qt::TextElideMode elide = Qt::ElideRight;
 };
 
 // A grid bound to a data control: one row per row of its record set (read page by page as the
@@ -68,7 +73,13 @@ signals:
     // The button of a cell of the current row was clicked; the column's index.
     void ButtonClick(int column);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Widens the fill column to the grid's right edge.
+    void fitFillColumn();
+
     BoundGridModel *m_model;
     QPointer<DataControl> m_control;
 };

@@ -3,12 +3,36 @@
 #include "components/spread/widget/CellValidator.h"
 #include "components/spread/widget/SheetModel.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QPainter>
 
 namespace spread {
 
 CellDelegate::CellDelegate(SheetModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model)
 {
+}
+
+void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    if (view == nullptr || view->currentIndex() != index) {
+        return;
+    }
+    // Inside the cell, so repainting the cell when the active cell moves on removes it.
+    const QRect frame = option.rect.adjusted(1, 1, -2, -2);
+    if (frame.isEmpty()) {
+        return;
+    }
+    painter->save();
+    QPen pen(option.palette.color(QPalette::Active, QPalette::Highlight), 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(frame);
+    painter->restore();
 }
 
 QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "components/spread/SheetFileStamp.h"
+#include "shell/rules/PartNumberIndex.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <set>
+
+namespace spread {
+class Sheet;
+} // namespace spread
+
+// One reading of a price-list file: the sheet read (never changed afterwards: the windows that show
+// it share its cells), what the file looked like when it was read, and the part-number index of
+// that very sheet, made when first asked for.
+class PriceListContent {
+public:
+    PriceListContent(std::shared_ptr<const spread::Sheet> sheet, const spread::SheetFileStamp &stamp);
+    ~PriceListContent();
+
+    const spread::Sheet &sheet() const { return *m_sheet; }
+    const spread::SheetFileStamp &stamp() const { return m_stamp; }
+
+    // A window's own copy of the sheet: it shares every cell it does not change.
+    std::shared_ptr<spread::Sheet> copy() const;
+
+    // The part-number index of the sheet's column `partColumn`; null when the list holds fewer than
+    // PartNumberIndex::kMinRecords records.
+    const PartNumberIndex *index(int partColumn) const;
+
+private:
+    std::shared_ptr<const spread::Sheet> m_sheet;
+    spread::SheetFileStamp m_stamp;
+    mutable std::unique_ptr<PartNumberIndex> m_index;
+    mutable int m_indexColumn = 0;
+};
+
+// A price-list file as the quote windows show it: one document per file, shared by every window
+// that shows the file. It reads the file (again once it changed on disk), writes a window's edited
+// master grid back without ever writing over what another program saved in between, and tells the
+// windows that show the file when they must show it again.
+class PriceList : public QObject {
+    Q_OBJECT
+public:
+    // The document of the file at `path`: the one the windows already share, or a new one.
+    static std::shared_ptr<PriceList> of(const QString &path);
+    ~PriceList() override;
+
+    const QString &path() const { return m_path; }
+
+    // The file's content for one more window: the content read or saved last while the file still
+    // holds it, else the file read anew. Null, with the reason in `error`, when it cannot be read.
+    std::shared_ptr<const PriceListContent> content(QString *error);
+    // The content read or saved last; null before the first reading.
+    std::shared_ptr<const PriceListContent> latest() const { return m_latest; }
+
+    // Whether the file no longer holds `content`: one stat while nobody wrote it.
+    bool changedOnDisk(const PriceListContent &content) const;
+    // Reads the file anew and has every window that shows it show what it holds now (reloaded).
+    // False, with the reason, when it cannot be read: nothing changes then.
+    bool reload(QString *error);
+
+    // What a write-back came to.
+    struct SaveResult {
+        enum Outcome {
+            Written,          // the window's sheet is the file now
+            Joined,           // the file had changed since: the window's changes were joined to it
+            NotInventoryFile, // the path does not name an inventory source file: nothing written
+            Refused,          // the file had changed in a way the changes cannot join: nothing written
+            Failed,           // the system refused the write: the file is as it was
+        } outcome = Failed;
+        QString reason;
+        bool ok() const { return outcome == Written || outcome == Joined; }
+    };
+
+    // Writes a window's master grid `edited`, read as `base`, back to the file, and then has every
+    // window that shows the file show what was written (saved). When the file changed on disk since
+    // `base` was read (another program or another window saved it), the file is read again and the
+    // window's own changes in `rows` (its record rows that changed; none: any) are joined to it:
+    // stock as a difference, every other cell where only this window changed it. Changes that
+    // cannot be joined that way refuse the write. The caller reports what went wrong.
+    SaveResult save(const spread::Sheet &edited, const PriceListContent &base, const std::set<int> *rows);
+
+    // Whether the user was already offered the file as it is on disk now (so that ten windows on
+    // one list ask once per change); marks it offered.
+    bool offerOnce();
+
+signals:
+    // The file was written: the windows that show it show latest() again.
+    void saved(const QString &path);
+    // The file was read anew on request (reload): the windows that show it show latest() again.
+    void reloaded(const QString &path);
+
+private:
+    explicit PriceList(const QString &path);
+    std::shared_ptr<const PriceListContent> read(QString *error);
+    std::shared_ptr<const PriceListContent> adopt(std::shared_ptr<const spread::Sheet> sheet,
+                                                  const spread::SheetFileStamp &stamp);
+
+    QString m_path;
+    std::shared_ptr<const PriceListContent> m_latest;
+    spread::SheetFileStamp m_offered;
+};

@@ -1,0 +1,67 @@
+#include "quote/PriceListBoxes.h"
+
+#include "components/basic/BasicError.h"
+#include "components/ui/Dialogs.h"
+#include "components/ui/WaitCursor.h"
+#include "quote/ShownPriceList.h"
+
+#include <QDir>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace pricelistboxes {
+
+PriceList::SaveResult writeBack(ShownPriceList &shown, const QString &errorTitle)
+{
+    const QString path = shown.path();
+    std::optional<ui::WaitCursor> wait(std::in_place);
+    const PriceList::SaveResult result = shown.save();
+    wait.reset();
+    switch (result.outcome) {
+    case PriceList::SaveResult::Written:
+    case PriceList::SaveResult::Joined: return result;
+    case PriceList::SaveResult::NotInventoryFile:
+        ui::msgBox(u"The changes in the Master Grid have not been written to\r\n"_s + path +
+                       u"\r\nbecause it is not an inventory source file (its name does not end in .VSF)."_s,
+                   ui::Buttons::OK, ui::Icon::Exclamation);
+        return result;
+    case PriceList::SaveResult::Refused:
+        ui::msgBox(u"The changes in the Master Grid have not been written to\r\n"_s +
+                       QDir::toNativeSeparators(path) +
+                       u"\r\nbecause another program saved it after it was shown here, and "_s +
+                       result.reason + u".\r\nNothing was written; the Master Grid keeps its changes."_s,
+                   ui::Buttons::OK, ui::Icon::Exclamation, errorTitle);
+        return result;
+    case PriceList::SaveResult::Failed: break;
+    }
+    ui::msgBox(basic::errorBoxText(basic::ErrPathFileAccess, result.reason), ui::Buttons::OK,
+               ui::Icon::Critical, errorTitle);
+    return result;
+}
+
+bool show(ShownPriceList &shown, const QString &path, const QString &title)
+{
+    std::shared_ptr<PriceList> list = PriceList::of(path);
+    QString error;
+    std::shared_ptr<const PriceListContent> content;
+    {
+        const ui::WaitCursor wait;
+        content = list->content(&error);
+    }
+    if (!content) {
+        reportLoadFailure(path, error, title);
+        return false;
+    }
+    shown.show(std::move(list), std::move(content));
+    return true;
+}
+
+void reportLoadFailure(const QString &path, const QString &reason, const QString &title)
+{
+    ui::msgBox(QString::number(basic::fileErrorNumber(path)) + u" Description: "_s + reason, ui::Buttons::OK,
+               ui::Icon::Critical, title);
+}
+
+} // namespace pricelistboxes

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "quote/PriceList.h"
+
+#include <QString>
+
+class ShownPriceList;
+
+// What the windows that show a price list (the quote windows and the zoom window) tell the user
+// about it: a write-back of their master grid, a file that does not load.
+namespace pricelistboxes {
+
+// Asks the price list `shown` to write the window's sheet back (every window that shows the file
+// then shows what was written) and reports, in boxes of the asking window, what kept it from being
+// written: a path that does not name an inventory source file (".VSF" in any letter case), changes
+// that cannot be joined to what another program saved meanwhile, or a write the system refused
+// (an error box titled `errorTitle`). The window keeps its changes then. Shows the wait pointer
+// while it works.
+PriceList::SaveResult writeBack(ShownPriceList &shown, const QString &errorTitle);
+
+// Shows the price list `path` in `shown` (reading the file unless the windows share it unchanged),
+// with the wait pointer. A file that does not load is reported in an error box titled `title` and
+// changes nothing (false).
+bool show(ShownPriceList &shown, const QString &path, const QString &title);
+
+// The error box of a source file that does not load, titled `title`: the number, " Description: "
+// and the loader's reason.
+void reportLoadFailure(const QString &path, const QString &reason, const QString &title);
+
+} // namespace pricelistboxes

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <set>
+
+namespace spread {
+class Sheet;
+} // namespace spread
+
+// Joining a window's changes to a price list that another program saved in the meantime.
+namespace pricelistjoin {
+
+struct Joined {
+    // `theirs` with the window's changes in it; null when there was nothing to join or the
+    // changes were refused.
+    std::unique_ptr<spread::Sheet> sheet;
+    // Whether `mine` changed anything in the record rows looked at.
+    bool changes = false;
+    // Why the changes cannot be joined, in words for the user; "" when they can.
+    QString refusal;
+};
+
+// Joins what `mine` (a window's copy of `base`) changed in its record rows to `theirs`, the same
+// list as another writer left it. Records are matched by their part number, so records that were
+// added, removed or sorted in `theirs` do not matter. A changed InStock cell joins as the
+// difference the window made (a sale of 3 lowers what `theirs` holds by 3, with the pink mark of
+// a stock of 0 or less); every other changed cell joins where `theirs` still holds what `base` held
+// there. Anything else refuses the join: a record without a part number, one whose part number
+// stands in more than one row or is no longer in `theirs`, a changed part number, a cell both
+// writers changed. `rows` names the record rows the window changed (null: look at all of them).
+Joined join(const spread::Sheet &base, const spread::Sheet &mine, const spread::Sheet &theirs,
+            const std::set<int> *rows);
+
+} // namespace pricelistjoin

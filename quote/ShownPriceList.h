@@ -1,0 +1,69 @@
+#pragma once
+
+#include "quote/PriceList.h"
+
+#include <QMetaObject>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <set>
+
+namespace spread {
+class Sheet;
+struct CellRange;
+} // namespace spread
+
+// What one window shows of a price list: the document, the reading the window's sheet was copied
+// from, and the window's own copy (its edits stay its own until they are written back). It follows
+// the document: when another window writes the file back, or the file is read anew, it shows the
+// file as it is then. It keeps which record rows the window changed, for the write-back, and a
+// part-number index that always describes the sheet the window shows: the reading's own while the
+// window's part numbers are as read, else one made from the window's sheet.
+class ShownPriceList {
+public:
+    // `shown` runs whenever sheet() is another sheet: the window's grid shows it.
+    explicit ShownPriceList(std::function<void()> shown);
+    ~ShownPriceList();
+    ShownPriceList(const ShownPriceList &) = delete;
+    ShownPriceList &operator=(const ShownPriceList &) = delete;
+
+    bool isShown() const { return m_list != nullptr; }
+    // The file shown; "" while none is.
+    QString path() const;
+    PriceList *document() const { return m_list.get(); }
+    // The window's sheet: a copy of `base()` with the window's edits.
+    const std::shared_ptr<spread::Sheet> &sheet() const { return m_sheet; }
+    const PriceListContent &base() const { return *m_base; }
+
+    // Shows `content` of `list` in a fresh copy (the window's earlier edits are gone).
+    void show(std::shared_ptr<PriceList> list, std::shared_ptr<const PriceListContent> content);
+
+    // The part-number index of the window's sheet in `partColumn`; null when the list holds fewer
+    // than PartNumberIndex::kMinRecords records.
+    const PartNumberIndex *index(int partColumn);
+
+    // Writes the window's sheet back (PriceList::save). The other windows on the file show what was
+    // written; this one keeps its sheet, which is what was written, unless changes another program
+    // saved meanwhile were joined to it.
+    PriceList::SaveResult save();
+
+private:
+    void showLatest();
+    void cellsChanged(const spread::CellRange &range);
+
+    std::function<void()> m_shown;
+    std::shared_ptr<PriceList> m_list;
+    std::shared_ptr<const PriceListContent> m_base;
+    std::shared_ptr<spread::Sheet> m_sheet;
+    // The record rows the window changed; all of them once rows moved.
+    std::set<int> m_changedRows;
+    bool m_rowsMoved = false;
+    // The index of the window's own part numbers, once they differ from what was read.
+    bool m_ownPartNumbers = false;
+    std::unique_ptr<PartNumberIndex> m_ownIndex;
+    int m_partColumn = 0;
+    bool m_saving = false;
+    std::array<QMetaObject::Connection, 2> m_document;
+    std::array<QMetaObject::Connection, 2> m_cells;
+};

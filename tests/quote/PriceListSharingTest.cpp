@@ -1,0 +1,373 @@
+// One price list shared by quote windows, Pelkin windows and other processes: Find always searches
+// what its window shows, and nobody's changes are lost when two of them save.
+
+#include "tests/frame/FrameFixture.h"
+
+#include "components/spread/SheetFileStamp.h"
+#include "components/spread/widget/vaSpread.h"
+#include "inventory/PelkinController.h"
+#include "inventory/RecordRules.h"
+#include "shell/rules/InventoryLayout.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/InventoryFixture.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using testsupport::FrameTest;
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+
+namespace {
+
+constexpr int kPart = inventory::PartNumber;
+constexpr int kStock = inventory::InStock;
+constexpr int kCost = inventory::Cost;
+
+const QString kChoosePrompt = u"You have two potential options to run your search for Part Numbers.\r"
+                              u"Choose one of the options by entering its numeric value.\r\r"
+                              u"1) Specific\r2) Pattern"_s;
+const QString kSpecificPrompt = u"Enter Record Name. Be aware of Case sensitivity."_s;
+
+int rowOf(const spread::Sheet &s, const QString &part)
+{
+    for (int r = 1; r <= s.lastDataRow(); ++r) {
+        if (s.text(kPart, r) == part) {
+            return r;
+        }
+    }
+    return 0;
+}
+
+// The text of column `col` of the record `part` in the file as it is on disk.
+QString onDisk(const QString &path, int col, const QString &part)
+{
+    spread::Sheet s;
+    if (!s.loadFromFile(path)) {
+        return u"<unreadable>"_s;
+    }
+    const int r = rowOf(s, part);
+    return r == 0 ? u"<no record>"_s : s.text(col, r);
+}
+
+// Another program's save of `path`: read, changed, written, as a program that knows nothing of
+// this one does.
+void saveElsewhere(const QString &path, const std::function<void(spread::Sheet &)> &change)
+{
+    spread::Sheet s;
+    ASSERT_TRUE(s.loadFromFile(path));
+    change(s);
+    ASSERT_TRUE(s.saveToFile(path));
+}
+
+// Pelkin on the same list: its controller and grid, as its main window has them.
+struct Pelkin {
+    vaSpread grid;
+    PelkinController c{grid};
+    Pelkin()
+    {
+        grid.setMaxCols(pelkin::kNewGridCols);
+        grid.setMaxRows(pelkin::kNewGridRows);
+    }
+    QString cell(int col, const QString &part) const
+    {
+        return grid.sheet()->text(col, rowOf(*grid.sheet(), part));
+    }
+    void edit(int col, const QString &part, const QString &text)
+    {
+        grid.sheet()->setText(col, rowOf(*grid.sheet(), part), text);
+        c.GridChanged = true;
+    }
+};
+
+class PriceListSharingTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        start();
+    }
+
+    // A price list whose records P-1 .. P-`records` each have a stock of 50.
+    QString priceList(const QString &name, int records = 8)
+    {
+        spread::Sheet s(18, 0);
+        testsupport::fillInventory(s, records);
+        for (int r = 1; r <= records; ++r) {
+            s.setText(kPart, r, u"P-"_s + QString::number(r));
+            s.setText(kStock, r, u"50"_s);
+        }
+        const QString path = programPath(name);
+        EXPECT_TRUE(s.saveToFile(path));
+        return path;
+    }
+    void fileOpen(int n, const QString &path)
+    {
+        dialogs.expectOpenFile(path);
+        child(n)->cmdFileOpen()->click();
+        ASSERT_EQ(child(n)->sourceFile(), path);
+    }
+    std::unique_ptr<Pelkin> pelkinOn(const QString &path)
+    {
+        auto p = std::make_unique<Pelkin>();
+        dialogs.expectOpenFile(path);
+        p->c.mnuFileOpen_Click();
+        EXPECT_EQ(p->c.CurrentFileName, path);
+        return p;
+    }
+    // A user's edit of a master cell of window n, by part number.
+    static void editMaster(int n, int col, const QString &part, const QString &text)
+    {
+        vaSpread *g = child(n)->vaSpread1();
+        const int row = rowOf(*g->sheet(), part);
+        ASSERT_NE(row, 0) << part.toStdString();
+        g->setCol(col);
+        g->setRow(row);
+        g->setText(text);
+        emit g->CellChanged(col, row);
+    }
+    static QString master(int n, int col, const QString &part)
+    {
+        const spread::Sheet &s = *child(n)->vaSpread1()->sheet();
+        return s.text(col, rowOf(s, part));
+    }
+    // Find of one part number in window n, as the user answers its questions; the active row.
+    int find(int n, const QString &part)
+    {
+        dialogs.expectInput(kChoosePrompt, u"Choose Search Method"_s, u"1"_s);
+        dialogs.expectInput(kSpecificPrompt, u"Specific Search For Record"_s, part);
+        child(n)->cmdFind()->click();
+        return child(n)->vaSpread1()->ActiveRow();
+    }
+    static QString pelkinQuestion(const QString &path)
+    {
+        return u"The price list\r\n"_s + path +
+               u"\r\nwas changed by another program after it was opened here.\r\n\r\n"
+               u"Save Over It: the list as shown here replaces the other program's changes.\r\n"
+               u"Reload: the list as the other program saved it is shown, and the changes made here are "
+               u"dropped.\r\nCancel: nothing is saved now."_s;
+    }
+    static QString reloadOffer(const QString &path)
+    {
+        return u"The price list\r\n"_s + path +
+               u"\r\nwas changed by another program after it was shown here. Do you want to see the changed "
+               u"list?"_s;
+    }
+};
+
+TEST_F(PriceListSharingTest, FindSearchesTheVeryListItsWindowShows)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    fileOpen(1, path);
+    ASSERT_EQ(find(1, u"P-7"_s), 7);
+
+    // Pelkin adds a record at the top and saves: a new window shows it, the old one its own list.
+    saveElsewhere(path, [](spread::Sheet &s) {
+        s.insertRows(1);
+        s.setText(kPart, 1, u"APL-1200"_s);
+        s.setText(kStock, 1, u"5"_s);
+    });
+    mainForm().mnuFileNew_Click();
+    ASSERT_EQ(child(2)->sourceFile(), path);
+    EXPECT_EQ(child(2)->vaSpread1()->sheet()->text(kPart, 1), u"APL-1200"_s);
+    EXPECT_EQ(find(2, u"APL-1200"_s), 1);
+    EXPECT_EQ(find(2, u"P-7"_s), 8);
+    EXPECT_EQ(find(1, u"P-7"_s), 7);
+    for (int n : {1, 2}) {
+        const spread::Sheet &shown = *child(n)->vaSpread1()->sheet();
+        for (int r = 1; r <= shown.lastDataRow(); ++r) {
+            const QString part = shown.text(kPart, r);
+            EXPECT_EQ(shown.text(kPart, int(child(n)->partNumberIndex()->BinarySearch(part))), part)
+                << "window " << n << ", " << part.toStdString();
+        }
+    }
+
+    // A part number typed into the master grid is found where it was typed.
+    editMaster(1, kPart, u"P-3"_s, u"Q-33"_s);
+    EXPECT_EQ(find(1, u"Q-33"_s), 3);
+    dialogs.expectInput(kChoosePrompt, u"Choose Search Method"_s, u"1"_s);
+    dialogs.expectInput(kSpecificPrompt, u"Specific Search For Record"_s, u"P-3"_s);
+    dialogs.expectMessage(u"Sorry, that Record Doesn't Exist. Check for Case sensitivity."_s, Buttons::OK,
+                          Icon::None, u"Varnol"_s);
+    child(1)->cmdFind()->click();
+}
+
+TEST_F(PriceListSharingTest, UpdateJoinsItsStockToWhatPelkinSavedAndPelkinAsksBeforeWritingOverIt)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    fileOpen(1, path);
+    mainForm().mnuFileNew_Click(); // window 2 shows the list too
+    const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
+
+    // Pelkin saves a cost change; the quote window then writes back a stock of 3 on P-5.
+    pelkin->edit(kCost, u"P-7"_s, u"77.00"_s);
+    ASSERT_TRUE(pelkin->c.mnufileSave_Click());
+    editMaster(1, kStock, u"P-5"_s, u"3"_s);
+    ASSERT_TRUE(table().MasterChanged());
+    child(1)->cmdUpdate()->click();
+    EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"3"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-7"_s), u"77.00"_s);
+    EXPECT_FALSE(table().MasterChanged());
+    for (int n : {1, 2}) {
+        EXPECT_EQ(master(n, kStock, u"P-5"_s), u"3"_s);
+        EXPECT_EQ(master(n, kCost, u"P-7"_s), u"77.00"_s);
+    }
+
+    // Pelkin, which read the list before the write-back, is asked before it saves over it.
+    pelkin->edit(kCost, u"P-2"_s, u"22.00"_s);
+    const QString question = pelkinQuestion(path);
+    dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s, Answer::Cancel);
+    EXPECT_FALSE(pelkin->c.mnufileSave_Click());
+    EXPECT_EQ(dialogs.shownButtonTexts.constLast(),
+              (QStringList{u"Save Over It"_s, u"Reload"_s, u"Cancel"_s}));
+    EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"3"_s);
+    EXPECT_TRUE(pelkin->c.GridChanged);
+
+    // Reload shows the list with the quote's stock; a save after it asks nothing.
+    dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s, Answer::No);
+    EXPECT_TRUE(pelkin->c.mnufileSave_Click());
+    EXPECT_EQ(pelkin->cell(kStock, u"P-5"_s), u"3"_s);
+    EXPECT_FALSE(pelkin->c.GridChanged);
+    pelkin->edit(kCost, u"P-2"_s, u"22.00"_s);
+    EXPECT_TRUE(pelkin->c.mnufileSave_Click());
+    EXPECT_EQ(onDisk(path, kCost, u"P-2"_s), u"22.00"_s);
+    EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"3"_s);
+}
+
+TEST_F(PriceListSharingTest, TwoPelkinWindowsOnOneList)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    const std::unique_ptr<Pelkin> first = pelkinOn(path);
+    const std::unique_ptr<Pelkin> second = pelkinOn(path);
+    first->edit(kCost, u"P-2"_s, u"2.22"_s);
+    ASSERT_TRUE(first->c.mnufileSave_Click());
+
+    // The second is asked; Save Over It writes its own list, as the user chose.
+    second->edit(kCost, u"P-4"_s, u"4.44"_s);
+    dialogs.expectMessage(pelkinQuestion(path), Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s,
+                          Answer::Yes);
+    ASSERT_TRUE(second->c.mnufileSave_Click());
+    EXPECT_EQ(onDisk(path, kCost, u"P-4"_s), u"4.44"_s);
+    EXPECT_NE(onDisk(path, kCost, u"P-2"_s), u"2.22"_s);
+
+    // Now the first one is behind: a Save As over its own file asks too. Save As to another file
+    // writes it without a question.
+    first->edit(kCost, u"P-6"_s, u"6.66"_s);
+    dialogs.expectSaveFile(path);
+    dialogs.expectMessage(pelkinQuestion(path), Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s,
+                          Answer::Cancel);
+    EXPECT_FALSE(first->c.mnuFileSaveAs_Click());
+    EXPECT_EQ(onDisk(path, kCost, u"P-4"_s), u"4.44"_s);
+    const QString copy = programPath(u"Copy.VSF"_s);
+    dialogs.expectSaveFile(copy);
+    EXPECT_TRUE(first->c.mnuFileSaveAs_Click());
+    EXPECT_EQ(onDisk(copy, kCost, u"P-6"_s), u"6.66"_s);
+}
+
+TEST_F(PriceListSharingTest, AWriteBackThatCannotJoinKeepsTheWindowsChanges)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    fileOpen(1, path);
+    editMaster(1, kCost, u"P-5"_s, u"55.00"_s);
+    saveElsewhere(path, [](spread::Sheet &s) { s.setText(kCost, 5, u"99.00"_s); });
+
+    dialogs.expectMessage(
+        u"The changes in the Master Grid have not been written to\r\n"_s + path +
+            u"\r\nbecause another program saved it after it was shown here, and Cost of P-5 "
+            u"was changed here and by the other program.\r\nNothing was written; the Master "
+            u"Grid keeps its changes."_s,
+        Buttons::OK, Icon::Exclamation, u"frmVDoc.cmdUpdate"_s);
+    child(1)->cmdUpdate()->click();
+    EXPECT_EQ(onDisk(path, kCost, u"P-5"_s), u"99.00"_s);
+    EXPECT_EQ(master(1, kCost, u"P-5"_s), u"55.00"_s);
+    EXPECT_TRUE(table().MasterChanged());
+}
+
+TEST_F(PriceListSharingTest, AWriteBackJoinsWhatAnotherProcessSaved)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    fileOpen(1, path);
+    editMaster(1, kStock, u"P-5"_s, u"47"_s);
+    // A real second process reads the list, changes a cost and a stock, and saves.
+    const int other = testsupport::runInChild([&] {
+        spread::Sheet s;
+        spread::SheetFileStamp read;
+        ASSERT_TRUE(spread::loadSheetWithStamp(s, path, &read));
+        s.setText(kCost, 7, u"70.00"_s);
+        s.setText(kStock, 5, u"60"_s);
+        spread::SheetFileStamp written;
+        EXPECT_EQ(spread::saveSheetUnlessChanged(s, path, &read, &written), spread::GuardedSave::Saved);
+    });
+    ASSERT_EQ(other, 0);
+    child(1)->cmdUpdate()->click();
+    EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"57"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-7"_s), u"70.00"_s);
+    EXPECT_EQ(master(1, kStock, u"P-5"_s), u"57"_s);
+}
+
+TEST_F(PriceListSharingTest, AListChangedOnDiskIsOfferedOnceWhenAWindowIsActivated)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    fileOpen(1, path);
+    mainForm().mnuFileNew_Click();
+    QMdiArea *area = mainForm().mdiArea();
+    const auto activate = [area](int n) {
+        area->setActiveSubWindow(child(n == 1 ? 2 : 1));
+        area->setActiveSubWindow(child(n));
+        QCoreApplication::processEvents();
+    };
+
+    // Nothing changed: nothing asked.
+    activate(2);
+    saveElsewhere(path, [](spread::Sheet &s) { s.setText(kCost, 2, u"20.00"_s); });
+    dialogs.expectMessage(reloadOffer(path), Buttons::YesNo, Icon::Question, u"Varnol"_s, Answer::No);
+    activate(1);
+    activate(2);
+    EXPECT_NE(master(1, kCost, u"P-2"_s), u"20.00"_s);
+
+    // The next change is offered again; Yes shows it in every window on the list.
+    saveElsewhere(path, [](spread::Sheet &s) { s.setText(kCost, 3, u"30.00"_s); });
+    editMaster(2, kStock, u"P-1"_s, u"1"_s);
+    dialogs.expectMessage(
+        reloadOffer(path) + u"\r\nThe changes in the Master Grid that were not written back are then lost."_s,
+        Buttons::YesNo, Icon::Question, u"Varnol"_s, Answer::Yes);
+    activate(1);
+    for (int n : {1, 2}) {
+        EXPECT_EQ(master(n, kCost, u"P-2"_s), u"20.00"_s);
+        EXPECT_EQ(master(n, kCost, u"P-3"_s), u"30.00"_s);
+        EXPECT_EQ(master(n, kStock, u"P-1"_s), u"50"_s);
+    }
+    EXPECT_FALSE(table().MasterChanged());
+    activate(2);
+}
+
+TEST_F(PriceListSharingTest, PelkinOffersAListChangedOnDisk)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
+    pelkin->c.offerChangedFile();
+    saveElsewhere(path, [](spread::Sheet &s) { s.setText(kCost, 2, u"20.00"_s); });
+    const QString offer =
+        u"The price list\r\n"_s + path +
+        u"\r\nwas changed by another program after it was opened here. Do you want to reload it?"_s;
+    dialogs.expectMessage(offer, Buttons::YesNo, Icon::Question, u"Varnol"_s, Answer::No);
+    pelkin->c.offerChangedFile();
+    pelkin->c.offerChangedFile();
+    EXPECT_NE(pelkin->cell(kCost, u"P-2"_s), u"20.00"_s);
+
+    saveElsewhere(path, [](spread::Sheet &s) { s.setText(kCost, 3, u"30.00"_s); });
+    pelkin->edit(kCost, u"P-4"_s, u"40.00"_s);
+    dialogs.expectMessage(offer + u"\r\nThe changes made here that were not saved are then lost."_s,
+                          Buttons::YesNo, Icon::Question, u"Varnol"_s, Answer::Yes);
+    pelkin->c.offerChangedFile();
+    EXPECT_EQ(pelkin->cell(kCost, u"P-2"_s), u"20.00"_s);
+    EXPECT_EQ(pelkin->cell(kCost, u"P-3"_s), u"30.00"_s);
+    EXPECT_FALSE(pelkin->c.GridChanged);
+}
+
+} // namespace

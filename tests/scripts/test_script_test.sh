@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# scripts/test.sh with its tools replaced by stubs that log their calls and fail on demand: a failed
+# phase does not stop the phases after it (the second-locale tests and the fuzzers still run), the
+# tests are skipped only when the build they need failed, every failure is named at the end, and
+# any failure makes the exit status non-zero.
+#   tests/scripts/test_script_test.sh SOURCE_DIR
+set -euo pipefail
+source_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+tree=$work/tree
+mkdir -p "$tree/scripts" "$work/bin"
+cp "$source_dir/scripts/test.sh" "$tree/scripts/"
+log=$work/log
+stub() { # stub PATH NAME: a tool that logs its name (and the locale) and fails when FAIL names it
+  printf '#!/usr/bin/env bash\necho "%s ${LC_ALL:-}" >>"%s"\n[[ " ${FAIL:-} " != *" %s "* ]]\n' \
+    "$2" "$log" "$2" >"$1"
+  chmod +x "$1"
+}
+stub "$tree/scripts/install-deps.sh" deps
+stub "$tree/scripts/check-layers.sh" layers
+stub "$tree/scripts/fuzz.sh" fuzz
+stub "$work/bin/ctest" ctest
+# cmake configures, or builds with --build.
+printf '#!/usr/bin/env bash\nif [ "$1" = --build ]; then exec "%s/bin/cmake-build"; fi\nexec "%s/bin/cmake-configure"\n' \
+  "$work" "$work" >"$work/bin/cmake"
+chmod +x "$work/bin/cmake"
+stub "$work/bin/cmake-build" build
+stub "$work/bin/cmake-configure" configure
+mkdir -p "$tree/build/check"
+
+status=0
+# FAIL (the stubs that fail) | expected exit status | the calls, in order | lines the summary must hold
+cases=(
+  '|0|deps configure layers build ctest ctest_de_DE.UTF-8 fuzz|All phases passed.'
+  'ctest|1|deps configure layers build ctest ctest_de_DE.UTF-8 fuzz|FAILED: tests;FAILED: tests under de_DE.UTF-8'
+  'layers|1|deps configure layers build ctest ctest_de_DE.UTF-8 fuzz|FAILED: layers and formatting'
+  'build|1|deps configure layers build fuzz|FAILED: build;Skipped: tests (the build failed)'
+  'configure fuzz|1|deps configure layers fuzz|FAILED: configure;FAILED: fuzzing;Skipped: build and tests (the configuration failed)'
+  'deps|1|deps configure layers build ctest ctest_de_DE.UTF-8 fuzz|FAILED: install the packages'
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r fail want_rc want_calls want_lines <<<"$c"
+  : >"$log"
+  rc=0
+  # Run from a desktop whose locale is not set: the script itself sets it for its second pass.
+  out=$(cd "$tree" && env -u LC_ALL FAIL="$fail" VARNOL_JOBS=2 PATH="$work/bin:$PATH" ./scripts/test.sh 2>&1) || rc=$?
+  calls=$(sed 's/ $//; s/ /_/' "$log" | tr '\n' ' ' | sed 's/ $//')
+  if [ "$rc" != "$want_rc" ]; then
+    echo "FAIL [$fail]: exit status $rc, expected $want_rc"; status=1
+  fi
+  if [ "$calls" != "$want_calls" ]; then
+    echo "FAIL [$fail]: ran '$calls', expected '$want_calls'"; status=1
+  fi
+  IFS=';' read -r -a lines <<<"$want_lines"
+  for line in "${lines[@]}"; do
+    if ! grep -qxF -- "$line" <<<"$out"; then
+      echo "FAIL [$fail]: the output lacks '$line':"; echo "$out"; status=1
+    fi
+  done
+done
+exit $status

@@ -1,0 +1,71 @@
+#include "tests/support/UserInput.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace testsupport {
+
+namespace {
+
+QWindow *activeWindow()
+{
+    QWidget *window = QApplication::activeWindow();
+    return window != nullptr ? window->windowHandle() : nullptr;
+}
+
+} // namespace
+
+bool activateWindow(QWidget *window)
+{
+    window = window->window();
+    if (!window->isVisible()) {
+        window->show();
+    }
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+bool focus(QWidget *widget)
+{
+    if (!activateWindow(widget)) {
+        return false;
+    }
+    widget->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    return widget->hasFocus() || (widget->focusProxy() != nullptr && widget->focusProxy()->hasFocus()) ||
+           widget->isAncestorOf(QApplication::focusWidget());
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (QWindow *window = activeWindow()) {
+        QTest::keyClick(window, key, modifiers);
+    }
+}
+
+void typeText(const QString &text)
+{
+    QWindow *window = activeWindow();
+    if (window == nullptr) {
+        return;
+    }
+    for (const QChar c : text) {
+        QTest::keyClick(window, c.toLatin1());
+    }
+}
+
+void click(QWidget *widget, QPoint pos)
+{
+    QWidget *top = widget->window();
+    if (pos.isNull()) {
+        pos = widget->rect().center();
+    }
+    if (QWindow *window = top->windowHandle()) {
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, pos));
+    }
+}
+
+} // namespace testsupport
