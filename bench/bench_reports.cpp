@@ -2,6 +2,7 @@
 // parts drawn from fixed lists.
 #include "bench/BenchSupport.h"
 #include "components/data/Database.h"
+#include "components/data/widget/LongTableView.h"
 #include "components/pages/PagePrinting.h"
 #include "components/reports/ReportExport.h"
 #include "components/spread/Sheet.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QSqlQuery>
-#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
@@ -84,11 +84,10 @@ void BM_HistoryFirstScreen(benchmark::State &state)
     const QString path = salesDatabase(rowsAsked());
     for (auto _ : state) {
         contacts::SalesHistoryModel model(path);
-        QTableView view;
+        data::LongTableView view;
         view.verticalHeader()->setDefaultSectionSize(22);
-        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view.resize(760, 480);
-        view.setModel(&model);
+        view.setSourceModel(&model);
         benchmark::DoNotOptimize(view.grab());
     }
     state.counters["rows"] = double(rowsAsked());
@@ -100,15 +99,13 @@ void BM_HistoryScroll(benchmark::State &state)
 {
     const QString path = salesDatabase(rowsAsked());
     contacts::SalesHistoryModel model(path);
-    QTableView view;
+    data::LongTableView view;
     view.verticalHeader()->setDefaultSectionSize(22);
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view.resize(760, 480);
-    view.setModel(&model);
+    view.setSourceModel(&model);
     std::mt19937 random(2);
     for (auto _ : state) {
-        view.scrollTo(model.index(int(random() % quint32(model.rowCount())), 0),
-                      QAbstractItemView::PositionAtTop);
+        view.scrollToRow(int(random() % quint32(model.rowCount())), QAbstractItemView::PositionAtTop);
         benchmark::DoNotOptimize(view.grab());
     }
 }

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableView>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -223,7 +222,6 @@ TEST_F(SalesReportsTest, TheHistoryCountsPastDeletedRows)
     frmSalesHistory &w = frmSalesHistory::instance();
     QTRY_VERIFY(w.model()->isCounted());
     EXPECT_EQ(w.LastDataRow(), 1096);
-    EXPECT_EQ(w.findChild<QTableView *>()->model()->rowCount(), 1096);
     EXPECT_EQ(shows(*w.model()), "");
     QStringList labels;
     for (const QLabel *label : w.findChildren<QLabel *>()) {
@@ -231,6 +229,11 @@ TEST_F(SalesReportsTest, TheHistoryCountsPastDeletedRows)
     }
     // The count as the user's locale writes numbers ("1,096", "1.096").
     EXPECT_TRUE(labels.contains(u"Sale 1 of %L1"_s.arg(1096))) << labels.join(u" | "_s).toStdString();
+    // The grid reaches the last row kept and no further; the window says which row is current.
+    w.SS1()->setCurrentRow(5000, 4);
+    EXPECT_EQ(w.SS1()->currentRow(), 1095);
+    EXPECT_EQ(w.SS1()->currentIndex().data().toString(), kept.last());
+    EXPECT_TRUE(w.findChild<QLabel *>(u"lblCount"_s)->text().startsWith(u"Sale %L1 of"_s.arg(1096)));
 }
 
 // A one-day report binds the whole date (a sale a century later on the same "MM/dd/yy" is not in
