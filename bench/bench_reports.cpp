@@ -127,37 +127,56 @@ BENCHMARK(BM_HistoryCount)->Unit(benchmark::kMillisecond);
 // A report for one day, to its first page.
 void BM_ReportForOneDate(benchmark::State &state)
 {
-    data::Database db;
-    db.open(salesDatabase(rowsAsked()), true);
+    auto db = std::make_shared<data::Database>();
+    db->open(salesDatabase(rowsAsked()), true);
     const QDate day(2024, 6, 12);
     for (auto _ : state) {
         const reports::Report report = contacts::salesReport(db, day, day, u"Brandt Supply"_s, day);
         benchmark::DoNotOptimize(report.page(0));
-        state.counters["rows"] = double(report.rows().size());
+        state.counters["rows"] = double(report.rowCount());
     }
 }
 BENCHMARK(BM_ReportForOneDate)->Unit(benchmark::kMillisecond);
 
+// The sales of 2024 as a report.
+reports::Report yearReport(const std::shared_ptr<data::Database> &db)
+{
+    return contacts::salesReport(db, QDate(2024, 1, 1), QDate(2024, 12, 31), u"Brandt Supply"_s,
+                                 QDate(2026, 12, 14));
+}
+
 // A report over a year, to its first page.
 void BM_ReportForAYear(benchmark::State &state)
 {
-    data::Database db;
-    db.open(salesDatabase(rowsAsked()), true);
+    auto db = std::make_shared<data::Database>();
+    db->open(salesDatabase(rowsAsked()), true);
     for (auto _ : state) {
-        const reports::Report report = contacts::salesReport(db, QDate(2024, 1, 1), QDate(2024, 12, 31),
-                                                             u"Brandt Supply"_s, QDate(2026, 12, 14));
+        const reports::Report report = yearReport(db);
         benchmark::DoNotOptimize(report.page(0));
-        state.counters["rows"] = double(report.rows().size());
+        state.counters["rows"] = double(report.rowCount());
         state.counters["pages"] = report.pageCount();
     }
 }
 BENCHMARK(BM_ReportForAYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same report's last page, with the total of the whole year, after the first.
+void BM_ReportForAYearLastPage(benchmark::State &state)
+{
+    auto db = std::make_shared<data::Database>();
+    db->open(salesDatabase(rowsAsked()), true);
+    for (auto _ : state) {
+        const reports::Report report = yearReport(db);
+        benchmark::DoNotOptimize(report.page(0));
+        benchmark::DoNotOptimize(report.page(report.pageCount() - 1));
+    }
+}
+BENCHMARK(BM_ReportForAYearLastPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A report of about `range(0)` rows exported as CSV.
 void BM_ExportCsv(benchmark::State &state)
 {
-    data::Database db;
-    db.open(salesDatabase(rowsAsked()), true);
+    auto db = std::make_shared<data::Database>();
+    db->open(salesDatabase(rowsAsked()), true);
     const qint64 wanted = state.range(0);
     const int days = int(std::max<qint64>(1, wanted * Days / rowsAsked()));
     const reports::Report report = contacts::salesReport(db, FirstDay, FirstDay.addDays(days - 1),
@@ -168,7 +187,7 @@ void BM_ExportCsv(benchmark::State &state)
             state.SkipWithError("export failed");
         }
     }
-    state.counters["rows"] = double(report.rows().size());
+    state.counters["rows"] = double(report.rowCount());
 }
 BENCHMARK(BM_ExportCsv)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

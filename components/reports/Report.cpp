@@ -1,5 +1,7 @@
 #include "components/reports/Report.h"
 
+#include "components/basic/BasicError.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -153,12 +155,64 @@ QString totalText(qint64 value, ColumnKind kind)
     return sign + whole + u'.' + QString::number(a % 100).rightJustified(2, u'0');
 }
 
-Report::Report(ReportDefinition definition, std::shared_ptr<const ReportRows> rows, QString madeOn)
-    : m_definition(std::move(definition)), m_rows(std::move(rows)), m_madeOn(std::move(madeOn))
+std::vector<std::pair<qsizetype, qsizetype>> ReportSource::groups(int column) const
 {
-    if (!m_rows) {
-        m_rows = std::make_shared<ReportRows>(int(m_definition.columns.size()));
+    std::vector<std::pair<qsizetype, qsizetype>> runs;
+    const std::shared_ptr<const ReportRows> all = read(0, rowCount());
+    for (qsizetype r = 0; r < all->size(); ++r) {
+        if (r == 0 || all->cell(r, column) != all->cell(r - 1, column)) {
+            runs.emplace_back(r, 0);
+        }
+        ++runs.back().second;
     }
+    return runs;
+}
+
+std::vector<qint64> ReportSource::sums(qsizetype first, qsizetype count,
+                                       const std::vector<ReportColumn> &columns) const
+{
+    std::vector<qint64> sums(columns.size(), 0);
+    const std::shared_ptr<const ReportRows> rows = read(first, count);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].summed) {
+            for (qsizetype r = 0; r < rows->size(); ++r) {
+                addTo(sums[c], cellValue(rows->cell(r, int(c)), columns[c].kind));
+            }
+        }
+    }
+    return sums;
+}
+
+std::shared_ptr<const ReportRows> RowsAtHand::read(qsizetype first, qsizetype count) const
+{
+    if (first == 0 && count >= m_rows->size()) {
+        return m_rows;
+    }
+    auto part = std::make_shared<ReportRows>(m_rows->columnCount());
+    const qsizetype end = std::min(m_rows->size(), first + count);
+    part->reserve(std::max<qsizetype>(0, end - first));
+    for (qsizetype r = std::max<qsizetype>(0, first); r < end; ++r) {
+        part->append(m_rows->row(r));
+    }
+    return part;
+}
+
+Report::Report(ReportDefinition definition, std::shared_ptr<const ReportRows> rows, QString madeOn)
+    : m_definition(std::move(definition)), m_madeOn(std::move(madeOn))
+{
+    m_atHand = rows ? std::move(rows) : std::make_shared<ReportRows>(int(m_definition.columns.size()));
+    m_source = std::make_shared<RowsAtHand>(m_atHand);
+    layOut();
+}
+
+Report::Report(ReportDefinition definition, std::shared_ptr<const ReportSource> source, QString madeOn)
+    : m_definition(std::move(definition)), m_source(std::move(source)), m_madeOn(std::move(madeOn))
+{
+    layOut();
+}
+
+void Report::layOut()
+{
     if (m_definition.landscape) {
         std::swap(m_setup.paperWidth, m_setup.paperHeight);
     }
@@ -168,39 +222,54 @@ Report::Report(ReportDefinition definition, std::shared_ptr<const ReportRows> ro
 
     const int columns = int(m_definition.columns.size());
     const int group = m_definition.groupColumn;
-    const bool grouped = group >= 0 && group < columns;
-    m_totals.assign(size_t(columns), 0);
-    const ReportRows &all = *m_rows;
-    m_lineList.reserve(size_t(all.size() + 16));
-    for (qsizetype r = 0; r < all.size(); ++r) {
-        if (grouped && (r == 0 || all.cell(r, group) != all.cell(r - 1, group))) {
-            if (r > 0) {
-                m_lineList.push_back({Line::GroupTotal, qint32(m_groups.size() - 1)});
-            }
-            m_groups.push_back({r, 0, std::vector<qint64>(size_t(columns), 0)});
-            m_lineList.push_back({Line::GroupHeading, qint32(m_groups.size() - 1)});
+    m_rowCount = m_source->rowCount();
+    if (group >= 0 && group < columns) {
+        for (const auto &[first, count] : m_source->groups(group)) {
+            m_groups.push_back({first, count});
         }
-        for (int c = 0; c < columns; ++c) {
-            const ReportColumn &column = m_definition.columns[size_t(c)];
-            if (column.summed) {
-                const qint64 v = cellValue(all.cell(r, c), column.kind);
-                addTo(m_totals[size_t(c)], v);
-                if (grouped) {
-                    addTo(m_groups.back().sums[size_t(c)], v);
-                }
-            }
+    } else if (m_rowCount > 0) {
+        m_groups.push_back({0, m_rowCount});
+    }
+    const bool grouped = group >= 0 && group < columns;
+    m_groupSums.resize(m_groups.size());
+    m_lineList.reserve(size_t(m_rowCount) + 2 * m_groups.size() + 1);
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        if (grouped) {
+            m_lineList.push_back({Line::GroupHeading, qint32(g)});
+        }
+        const Group &run = m_groups[g];
+        for (qsizetype r = run.first; r < run.first + run.count; ++r) {
+            m_lineList.push_back({Line::Detail, qint32(r)});
         }
         if (grouped) {
-            ++m_groups.back().count;
+            m_lineList.push_back({Line::GroupTotal, qint32(g)});
         }
-        m_lineList.push_back({Line::Detail, qint32(r)});
     }
-    if (!m_groups.empty()) {
-        m_lineList.push_back({Line::GroupTotal, qint32(m_groups.size() - 1)});
-    }
-    if (all.size() > 0) {
+    if (m_rowCount > 0) {
         m_lineList.push_back({Line::ReportTotal, 0});
     }
+}
+
+std::shared_ptr<const ReportRows> Report::allRows() const
+{
+    return m_atHand ? m_atHand : m_source->read(0, m_rowCount);
+}
+
+const std::vector<qint64> &Report::groupSums(size_t group) const
+{
+    std::optional<std::vector<qint64>> &sums = m_groupSums[group];
+    if (!sums) {
+        sums = m_source->sums(m_groups[group].first, m_groups[group].count, m_definition.columns);
+    }
+    return *sums;
+}
+
+const std::vector<qint64> &Report::totals() const
+{
+    if (!m_totals) {
+        m_totals = m_source->sums(0, m_rowCount, m_definition.columns);
+    }
+    return *m_totals;
 }
 
 int Report::pageCount() const
@@ -261,28 +330,54 @@ pages::Page Report::page(int index) const
     const qsizetype last =
         std::min<qsizetype>(qsizetype(m_lineList.size()), first + (index == 0 ? m_firstLines : m_lines));
     const int group = m_definition.groupColumn;
+    // The rows the page shows, and the first rows of the groups it heads, read in one piece.
+    qsizetype fromRow = -1;
+    qsizetype toRow = -1;
     for (qsizetype i = first; i < last; ++i) {
         const Line line = m_lineList[size_t(i)];
-        switch (line.kind) {
-        case Line::Detail: table.rows.push_back(m_rows->row(line.index)); break;
-        case Line::GroupHeading: {
-            const Group &g = m_groups[size_t(line.index)];
-            QStringList cells{m_rows->cell(g.first, group).toString()};
-            table.boldRows.push_back(int(table.rows.size()));
-            table.rows.push_back(cells);
-            break;
+        const qsizetype row = line.kind == Line::Detail         ? line.index
+                              : line.kind == Line::GroupHeading ? m_groups[size_t(line.index)].first
+                                                                : -1;
+        if (row >= 0) {
+            fromRow = fromRow < 0 ? row : std::min(fromRow, row);
+            toRow = std::max(toRow, row);
         }
-        case Line::GroupTotal: {
-            const Group &g = m_groups[size_t(line.index)];
-            table.boldRows.push_back(int(table.rows.size()));
-            table.rows.push_back(totalCells(g.sums, u"Total (%1)"_s.arg(g.count)));
-            break;
+    }
+    try {
+        const std::shared_ptr<const ReportRows> rows =
+            fromRow >= 0 ? m_source->read(fromRow, toRow - fromRow + 1) : std::make_shared<ReportRows>();
+        const auto rowAt = [&rows, fromRow](qsizetype row) {
+            return row - fromRow < rows->size() ? rows->row(row - fromRow) : QStringList();
+        };
+        for (qsizetype i = first; i < last; ++i) {
+            const Line line = m_lineList[size_t(i)];
+            switch (line.kind) {
+            case Line::Detail: table.rows.push_back(rowAt(line.index)); break;
+            case Line::GroupHeading: {
+                const Group &g = m_groups[size_t(line.index)];
+                table.boldRows.push_back(int(table.rows.size()));
+                table.rows.push_back(QStringList{rowAt(g.first).value(group)});
+                break;
+            }
+            case Line::GroupTotal: {
+                const Group &g = m_groups[size_t(line.index)];
+                table.boldRows.push_back(int(table.rows.size()));
+                table.rows.push_back(totalCells(groupSums(size_t(line.index)), u"Total (%1)"_s.arg(g.count)));
+                break;
+            }
+            case Line::ReportTotal:
+                table.boldRows.push_back(int(table.rows.size()));
+                table.rows.push_back(totalCells(totals(), u"Grand total (%1)"_s.arg(m_rowCount)));
+                break;
+            }
         }
-        case Line::ReportTotal:
-            table.boldRows.push_back(int(table.rows.size()));
-            table.rows.push_back(totalCells(m_totals, u"Grand total (%1)"_s.arg(m_rows->size())));
-            break;
-        }
+    } catch (const basic::BasicError &e) {
+        // The page says what went wrong in place of its rows; the report's other pages stay.
+        m_failure = e.description().isEmpty() ? QString::fromUtf8(e.what()) : e.description();
+        ++m_failedReads;
+        table.rows.resize(1);
+        table.boldRows.clear();
+        page.texts.push_back({0, top + 2 * RowHeight, u"The rows of this page could not be read."_s, body});
     }
     page.tables.push_back(std::move(table));
     return page;

@@ -1,3 +1,4 @@
+#include "components/data/Database.h"
 #include "components/pages/PageView.h"
 #include "components/reports/Report.h"
 #include "components/reports/ReportViewer.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -294,6 +296,56 @@ TEST_F(SalesReportsTest, ARangeReportAndItsDefaultDates)
     frmReportByDateRange::instance().Cal1()->setSelectedDate(QDate(2026, 12, 20));
     frmReportByDateRange::instance().cmdOK_Click();
     EXPECT_EQ(reportLines().size(), 5) << "title, subtitle, headings and the page bands only";
+}
+
+// A report over many rows reads its pages from the table as they are shown: every page is the
+// page the same rows at hand give, in the order of the dates and then of the rows, with a day
+// stored with and without a time as one group; a sale recorded while the report is open is not
+// in it.
+TEST_F(SalesReportsTest, AReportReadsItsPagesFromTheTable)
+{
+    std::vector<Values> rows;
+    for (int i = 0; i < 450; ++i) {
+        // The days take turns, so that the rows of a day are not neighbours in the table.
+        const QString date = i % 3 == 0   ? u"2026-12-03"_s
+                             : i % 3 == 1 ? (i % 2 == 0 ? u"2026-12-01 09:15:00"_s : u"2026-12-01"_s)
+                                          : u"2026-12-02"_s;
+        rows.push_back(sale(u"Client%1"_s.arg(i), date, u"P-%1"_s.arg(i), 1 + i % 4, 3 + i % 5));
+    }
+    append(database, u"Sales"_s, rows);
+    history().mnuReportsSalesReportByDateRange_Click();
+    frmReportByDateRange &range = frmReportByDateRange::instance();
+    range.Cal1()->setSelectedDate(QDate(2026, 12, 1));
+    range.Cal2()->setSelectedDate(QDate(2026, 12, 3));
+    range.cmdOK_Click();
+    const auto report = frmSalesReports::instance().CurrentReport();
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->rowCount(), 450);
+
+    auto atHand = std::make_shared<reports::ReportRows>(9);
+    {
+        data::Database db;
+        db.open(database, true);
+        QSqlQuery q =
+            db.run(u"SELECT Dates, First, Last, Company, PartSold, Qty, Cost, RetailPrice, SubTotal "
+                   u"FROM Sales ORDER BY substr(Dates, 1, 10), Dates, rowid"_s);
+        const int fields[] = {3, 0, 1, 2, 4, 5, 6, 7, 8};
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < 9; ++c) {
+                cells.append(contacts::salesCellText(fields[c], q.value(c)));
+            }
+            atHand->append(cells);
+        }
+    }
+    const reports::Report expected(report->definition(), atHand, report->madeOn());
+    append(database, u"Sales"_s, {sale(u"Later"_s, u"2026-12-02"_s, u"X-1"_s, 1, 10)});
+    ASSERT_EQ(report->pageCount(), expected.pageCount());
+    ASSERT_GE(report->pageCount(), 8);
+    for (int p = report->pageCount() - 1; p >= 0; --p) {
+        EXPECT_EQ(pages::pageText(report->page(p)), pages::pageText(expected.page(p))) << "page " << p + 1;
+    }
+    EXPECT_EQ(reportLines(0).at(4), u"Dec/01/2026"_s);
 }
 
 // A request whose date window was closed stays pending: the viewer serves it later with the last
