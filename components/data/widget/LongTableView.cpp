@@ -123,7 +123,7 @@ private:
     void rowsMoved()
     {
         m_rowsChanged();
-        if (m_size > 0) {
+        if (m_size > 0 && columnCount() > 0) {
             emit dataChanged(index(0, 0), index(m_size - 1, columnCount() - 1));
             emit headerDataChanged(Qt::Vertical, 0, m_size - 1);
         }
