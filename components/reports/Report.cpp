@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -223,31 +224,42 @@ void Report::layOut()
     const int columns = int(m_definition.columns.size());
     const int group = m_definition.groupColumn;
     m_rowCount = m_source->rowCount();
-    if (group >= 0 && group < columns) {
+    m_grouped = group >= 0 && group < columns;
+    if (m_grouped) {
         for (const auto &[first, count] : m_source->groups(group)) {
-            m_groups.push_back({first, count});
+            m_groups.push_back({first, count, 0});
         }
     } else if (m_rowCount > 0) {
-        m_groups.push_back({0, m_rowCount});
+        m_groups.push_back({0, m_rowCount, 0});
     }
-    const bool grouped = group >= 0 && group < columns;
     m_groupSums.resize(m_groups.size());
-    m_lineList.reserve(size_t(m_rowCount) + 2 * m_groups.size() + 1);
-    for (size_t g = 0; g < m_groups.size(); ++g) {
-        if (grouped) {
-            m_lineList.push_back({Line::GroupHeading, qint32(g)});
-        }
-        const Group &run = m_groups[g];
-        for (qsizetype r = run.first; r < run.first + run.count; ++r) {
-            m_lineList.push_back({Line::Detail, qint32(r)});
-        }
-        if (grouped) {
-            m_lineList.push_back({Line::GroupTotal, qint32(g)});
-        }
+    // Each group is its heading, its rows and its total line; the report's total ends it.
+    for (Group &g : m_groups) {
+        g.firstLine = m_lineCount;
+        m_lineCount += g.count + (m_grouped ? 2 : 0);
     }
     if (m_rowCount > 0) {
-        m_lineList.push_back({Line::ReportTotal, 0});
+        ++m_lineCount;
     }
+}
+
+Report::Line Report::lineAt(qsizetype line) const
+{
+    if (m_rowCount > 0 && line == m_lineCount - 1) {
+        return {Line::ReportTotal, 0};
+    }
+    const auto after = std::upper_bound(m_groups.begin(), m_groups.end(), line,
+                                        [](qsizetype l, const Group &g) { return l < g.firstLine; });
+    const qsizetype g = qsizetype(after - m_groups.begin()) - 1;
+    const qsizetype at = line - m_groups[size_t(g)].firstLine;
+    if (!m_grouped) {
+        return {Line::Detail, m_groups[size_t(g)].first + at};
+    }
+    if (at == 0) {
+        return {Line::GroupHeading, g};
+    }
+    return at <= m_groups[size_t(g)].count ? Line{Line::Detail, m_groups[size_t(g)].first + at - 1}
+                                           : Line{Line::GroupTotal, g};
 }
 
 std::shared_ptr<const ReportRows> Report::allRows() const
@@ -274,7 +286,7 @@ const std::vector<qint64> &Report::totals() const
 
 int Report::pageCount() const
 {
-    const qsizetype lines = qsizetype(m_lineList.size());
+    const qsizetype lines = m_lineCount;
     if (lines <= m_firstLines) {
         return 1;
     }
@@ -327,14 +339,13 @@ pages::Page Report::page(int index) const
     }
     table.rows.push_back(headings);
     const qsizetype first = index == 0 ? 0 : m_firstLines + qsizetype(index - 1) * m_lines;
-    const qsizetype last =
-        std::min<qsizetype>(qsizetype(m_lineList.size()), first + (index == 0 ? m_firstLines : m_lines));
+    const qsizetype last = std::min<qsizetype>(m_lineCount, first + (index == 0 ? m_firstLines : m_lines));
     const int group = m_definition.groupColumn;
     // The rows the page shows, and the first rows of the groups it heads, read in one piece.
     qsizetype fromRow = -1;
     qsizetype toRow = -1;
     for (qsizetype i = first; i < last; ++i) {
-        const Line line = m_lineList[size_t(i)];
+        const Line line = lineAt(i);
         const qsizetype row = line.kind == Line::Detail         ? line.index
                               : line.kind == Line::GroupHeading ? m_groups[size_t(line.index)].first
                                                                 : -1;
@@ -350,7 +361,7 @@ pages::Page Report::page(int index) const
             return row - fromRow < rows->size() ? rows->row(row - fromRow) : QStringList();
         };
         for (qsizetype i = first; i < last; ++i) {
-            const Line line = m_lineList[size_t(i)];
+            const Line line = lineAt(i);
             switch (line.kind) {
             case Line::Detail: table.rows.push_back(rowAt(line.index)); break;
             case Line::GroupHeading: {

@@ -120,14 +120,17 @@ private:
     struct Line {
         enum Kind : quint8 { Detail, GroupHeading, GroupTotal, ReportTotal };
         Kind kind;
-        qint32 index; // the row, or the group
+        qsizetype index; // the row, or the group
     };
     struct Group {
         qsizetype first = 0;
         qsizetype count = 0;
+        qsizetype firstLine = 0; // its heading's line (its first row's when ungrouped)
     };
 
     void layOut();
+    // Line `line` of the report's table, counted from 0 over all pages.
+    Line lineAt(qsizetype line) const;
     const std::vector<qint64> &groupSums(size_t group) const;
     const std::vector<qint64> &totals() const;
     QStringList totalCells(const std::vector<qint64> &sums, const QString &label) const;
@@ -138,7 +141,8 @@ private:
     qsizetype m_rowCount = 0;
     QString m_madeOn;
     pages::PageSetup m_setup;
-    std::vector<Line> m_lineList;
+    qsizetype m_lineCount = 0;
+    bool m_grouped = false;
     std::vector<Group> m_groups;
     mutable std::vector<std::optional<std::vector<qint64>>> m_groupSums;
     mutable std::optional<std::vector<qint64>> m_totals;
