@@ -110,7 +110,7 @@ namespace {
 // start are not part of the report.
 class SalesRows final : public reports::ReportSource {
 public:
-    SalesRows(std::shared_ptr<data::Database> db, QString from, QString to)
+    SalesRows(std::shared_ptr<data::Database> db, const QString &from, QString to)
         : m_db(std::move(db)), m_to(std::move(to))
     {
         QSqlQuery last = m_db->run(u"SELECT MAX(rowid) FROM Sales"_s);

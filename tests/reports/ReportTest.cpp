@@ -136,7 +136,10 @@ TEST(ReportValues, CellsCountAsTheNumbersTheyShow)
 // Rows at hand behind a store that counts what is read from it, and fails on request.
 class CountingSource final : public reports::ReportSource {
 public:
-    explicit CountingSource(std::shared_ptr<const reports::ReportRows> rows) : m_rows(rows), m_atHand(rows) {}
+    explicit CountingSource(const std::shared_ptr<const reports::ReportRows> &rows)
+        : m_rows(rows), m_atHand(rows)
+    {
+    }
     int columnCount() const override { return m_rows->columnCount(); }
     qsizetype rowCount() const override { return m_rows->size(); }
     std::vector<std::pair<qsizetype, qsizetype>> groups(int column) const override
