@@ -124,7 +124,7 @@ QSet<QByteArray> heldOpen(const QSet<QByteArray> &paths)
 }
 
 // Removes what writes of ours left in `folder` when they were stopped half way (a kill, a power
-// cut): hidden files named as createBeside names them (and a database engine's journal of one),
+// cut): hidden files named as createBeside names them (and a database engine's journal or log of one),
 // owned by this user, untouched for longer than any write takes, and held open by no process.
 // Looked at once every few minutes per folder, so that saving stays one rename.
 void removeStaleTemporaries(const QString &folder)
@@ -140,9 +140,10 @@ void removeStaleTemporaries(const QString &folder)
         }
         lastLook.insert(folder, now);
     }
-    static const QRegularExpression ours(u"^\\..+\\.[0-9a-z]{1,13}\\.tmp(-journal)?$"_s);
+    static const QRegularExpression ours(u"^\\..+\\.[0-9a-z]{1,13}\\.tmp(-journal|-wal|-shm)?$"_s);
     const QStringList names =
-        QDir(folder).entryList({u".*.tmp"_s, u".*.tmp-journal"_s}, QDir::Files | QDir::Hidden | QDir::System);
+        QDir(folder).entryList({u".*.tmp"_s, u".*.tmp-journal"_s, u".*.tmp-wal"_s, u".*.tmp-shm"_s},
+                               QDir::Files | QDir::Hidden | QDir::System);
     QSet<QByteArray> stale;
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     for (const QString &name : names) {
