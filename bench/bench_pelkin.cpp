@@ -101,7 +101,8 @@ void BM_Open(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_Open)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Arg(100000)->Arg(1000000)->MeasureProcessCPUTime()->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 void BM_Save(benchmark::State &state)
 {
@@ -114,7 +115,8 @@ void BM_Save(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_Save)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(100000)->Arg(1000000)->MeasureProcessCPUTime()->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 // File > Save from the menu: the time until the window answers again (the write goes on in the
 // background; it is waited for outside the measured time).
@@ -132,7 +134,12 @@ void BM_SaveInBackground(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_SaveInBackground)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveInBackground)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_AddRecord(benchmark::State &state)
 {
@@ -156,7 +163,12 @@ void BM_AddRecord(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_AddRecord)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRecord)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DeleteRecord(benchmark::State &state)
 {
@@ -168,7 +180,12 @@ void BM_DeleteRecord(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_DeleteRecord)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteRecord)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_AllProductLines(benchmark::State &state)
 {
@@ -178,7 +195,12 @@ void BM_AllProductLines(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_AllProductLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllProductLines)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ItemsToReorder(benchmark::State &state)
 {
@@ -196,7 +218,12 @@ void BM_ItemsToReorder(benchmark::State &state)
     state.counters["listed"] = listed;
     endProgram();
 }
-BENCHMARK(BM_ItemsToReorder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemsToReorder)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ResidentSize(benchmark::State &state)
 {

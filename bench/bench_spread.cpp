@@ -3,6 +3,7 @@
 // BM_PlainWriteWithFsync are the disk's own limit for the bytes of the saved list. Counters: rss_MB is the
 // process's resident size with the loaded sheet, sheet_MB what loading it added, clone_MB what a second
 // window's copy of it adds, peak_over_sheet_MB how far above the sheet's own memory a sort went.
+// The CPU column is the process's, worker threads included.
 
 #include "bench/BenchSupport.h"
 #include "components/spread/Sheet.h"
@@ -232,6 +233,9 @@ void BM_PlainWriteWithFsync(benchmark::State &state)
 // and several GB of memory: run it alone).
 void sizes(benchmark::internal::Benchmark *b)
 {
+    // CPU is the whole process's, the worker threads' included: on a shared machine it is what
+    // the work cost, the wall time what others left of the machine.
+    b->MeasureProcessCPUTime()->UseRealTime();
     b->Arg(100000)->Arg(1000000);
     if (qEnvironmentVariableIsSet("VARNOL_BENCH_TEN_TIMES")) {
         b->Arg(10000000);
