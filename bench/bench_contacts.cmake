@@ -1,8 +1,7 @@
 # The contacts window on a generated database of 100,000 contacts and 1,000,000 correspondence rows
 # (and ten times that with --benchmark_filter=X10 and VARNOL_BENCH_X10=1); the generator itself.
 add_library(varnol_contacts_generator STATIC ${CMAKE_CURRENT_SOURCE_DIR}/ContactsGenerator.cpp)
-target_link_libraries(varnol_contacts_generator PUBLIC varnol_options varnol_contacts)
-target_include_directories(varnol_contacts_generator PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(varnol_contacts_generator PUBLIC varnol_options varnol_bench_support varnol_contacts)
 
 add_executable(make_contacts_db ${CMAKE_CURRENT_SOURCE_DIR}/make_contacts_db.cpp)
 target_link_libraries(make_contacts_db PRIVATE varnol_options varnol_contacts_generator)

@@ -35,5 +35,44 @@ function(varnol_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
   target_link_libraries(${name} PUBLIC varnol_options ${ARG_LIBS})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  varnol_export_headers(${name})
+endfunction()
+
+# Each library exports only its own headers, so that `#include "quote/frmVDoc.h"` compiles only in
+# code that links the library of quote/. Its include path is a folder of the build that holds, under
+# the path they have in the tree, links to the headers beside its sources
+# (include/varnol_quote/quote/frmVDoc.h -> quote/frmVDoc.h). A folder shared by two libraries
+# exports its headers from both; scripts/check-layers.sh tells them apart.
+function(varnol_export_headers name)
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  file(REMOVE_RECURSE ${root})
+  get_target_property(sources ${name} SOURCES)
+  get_target_property(source_dir ${name} SOURCE_DIR)
+  set(folders)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(GET path PARENT_PATH folder)
+    list(APPEND folders ${folder})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder IN LISTS folders)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${folder})
+    file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*.hpp)
+    file(MAKE_DIRECTORY ${root}/${relative})
+    foreach(header IN LISTS headers)
+      cmake_path(GET header FILENAME file)
+      file(CREATE_LINK ${header} ${root}/${relative}/${file} SYMBOLIC)
+    endforeach()
+  endforeach()
+  target_include_directories(${name} PUBLIC ${root})
+endfunction()
+
+# Test, benchmark and fuzz code includes any file of its own folder (tests/, bench/, fuzz/): `name`
+# exports that whole folder the same way.
+function(varnol_export_folder name folder)
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${name} PUBLIC ${root})
 endfunction()

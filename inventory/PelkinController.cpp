@@ -116,7 +116,7 @@ void PelkinController::CheckZeroValues()
 
 QStringList PelkinController::selectedCatagories()
 {
-    return pelkin::catagories::items(*frmCatagories::instance().SS2()->sheet());
+    return frmCatagories::selectedItems();
 }
 
 void PelkinController::firstLaunchMessage()
@@ -247,6 +247,45 @@ void PelkinController::cmdAddRecord_Click()
     }
     AddingRecord = true;
     frmInvDetail::Show();
+}
+
+bool PelkinController::showsDemoList() const
+{
+    return inventory::isDemoFile(CurrentFileName);
+}
+
+RecordGrid::Saved PelkinController::saveRecord(const QStringList &fields, const QString &appendedPartNumber)
+{
+    const pelkin::RecordTarget target =
+        pelkin::recordTarget(sheet(), appendedPartNumber, AddingRecord, CurrentRow);
+    if (target.row < 1) {
+        return Saved::NoRecord;
+    }
+    m_grid.setRedraw(false);
+    const int rowsBefore = sheet().maxRows();
+    if (pelkin::makeRoomForRecord(sheet(), target.row)) {
+        pelkin::TemplateCellTypes(sheet(), rowsBefore + 1);
+    }
+    pelkin::writeRecord(sheet(), target.row, fields);
+    m_grid.setRedraw(true);
+    Saved saved = Saved::Overwritten;
+    if (target.way == pelkin::WriteWay::Overwrite) {
+        if (!CurrentFileName.isEmpty() || NewGrid) {
+            pelkin::markZeroStock(sheet(), target.row);
+        }
+    } else {
+        // The new record is the one row out of place. Its zero-stock mark is set where it was
+        // written and moves with it; the sort moves it in after the records of its product line,
+        // and every other row keeps its record, its mark and its retail formula (that column stays).
+        pelkin::markZeroStock(sheet(), target.row);
+        SS1Sort();
+        AddingRecord = false;
+        activate(1, 1);
+        saved = Saved::Appended;
+    }
+    // What the detail window writes is a change like any other: File Save writes it, closing asks.
+    GridChanged = true;
+    return saved;
 }
 
 void PelkinController::cmdDeleteRecord_Click()

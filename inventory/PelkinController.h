@@ -5,6 +5,7 @@
 // grid control it is given and asks through the dialog seam, so tests run it without a window.
 
 #include "components/spread/SheetFileStamp.h"
+#include "inventory/RecordGrid.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,7 @@ namespace ui {
 class BackgroundTask;
 }
 
-class PelkinController : public QObject {
+class PelkinController : public QObject, public RecordGrid {
     Q_OBJECT
 public:
     // The main window's caption, also the title of its Help box.
@@ -122,6 +123,11 @@ public:
     void SS1_CellLeaving(int col, int row, int newCol, int newRow, bool *cancel);
     void cmdAddRecord_Click();
     void cmdDeleteRecord_Click();
+
+    // --- What the record detail window asks of the grid ---
+    bool showsDemoList() const override;
+    void setAddingRecord(bool adding) override { AddingRecord = adding; }
+    Saved saveRecord(const QStringList &fields, const QString &appendedPartNumber) override;
 
     // --- Select menu ---
     void mnuSelectNone_Click();

@@ -171,6 +171,11 @@ void frmCatagories::Form_Load()
     m_selectedLoaded = readList(kSelected, m_ss2);
 }
 
+QStringList frmCatagories::selectedItems()
+{
+    return pelkin::catagories::items(*instance().SS2()->sheet());
+}
+
 QPushButton *frmCatagories::button(const QString &name) const
 {
     return findChild<QPushButton *>(name);

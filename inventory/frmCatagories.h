@@ -18,6 +18,9 @@ public:
     // Form_Load: centred, both lists read from the settings in their stored order.
     frmCatagories();
 
+    // The product lines the program offers: the Selected list (loading the window hidden when needed).
+    static QStringList selectedItems();
+
     vaSpread *SS2() const { return m_ss2; }
     vaSpread *SS3() const { return m_ss3; }
     QPushButton *button(const QString &name) const;

@@ -1,9 +1,8 @@
 #include "inventory/frmInvDetail.h"
 
-#include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
-#include "inventory/PelkinController.h"
-#include "inventory/RecordRules.h"
+#include "inventory/RecordGrid.h"
+#include "inventory/frmCatagories.h"
 #include "shell/common/SectionSettings.h"
 #include "shell/common/WindowPlace.h"
 #include "shell/rules/InventoryLayout.h"
@@ -200,9 +199,9 @@ frmInvDetail::frmInvDetail()
 
 void frmInvDetail::Form_Load()
 {
-    const PelkinController *c = PelkinController::current();
-    if (!c || !inventory::isDemoFile(c->CurrentFileName)) {
-        Combo1()->addItems(PelkinController::selectedCatagories());
+    const RecordGrid *grid = RecordGrid::current();
+    if (!grid || !grid->showsDemoList()) {
+        Combo1()->addItems(frmCatagories::selectedItems());
     }
     for (PickList &list : m_lists) {
         SectionSettings settings(QString::fromUtf16(list.object), QString::fromUtf16(list.section));
@@ -274,45 +273,21 @@ bool frmInvDetail::saveRecord()
         required(u"You must provide a Margin value for every record you add to the Inventory."_s);
         return false;
     }
-    PelkinController *c = PelkinController::current();
-    if (!c) {
+    RecordGrid *grid = RecordGrid::current();
+    if (!grid) {
         return false;
     }
-    spread::Sheet &sheet = c->sheet();
-    const pelkin::RecordTarget target =
-        pelkin::recordTarget(sheet, strCurrentPartNumber, c->AddingRecord, c->CurrentRow);
-    if (target.row < 1) {
+    switch (grid->saveRecord(fields(), strCurrentPartNumber)) {
+    case RecordGrid::Saved::NoRecord:
         // Row 0 holds the column headers: a record is never written over them.
         ui::msgBox(
             u"There is no record to change. Click once on a record in the grid, or click Add New Record "
             "to add one."_s,
             ui::Buttons::OK, ui::Icon::Information);
         return false;
+    case RecordGrid::Saved::Appended: strCurrentPartNumber = fieldText(field(inventory::PartNumber)); break;
+    case RecordGrid::Saved::Overwritten: break;
     }
-    vaSpread &grid = c->SS1();
-    grid.setRedraw(false);
-    const int rowsBefore = sheet.maxRows();
-    if (pelkin::makeRoomForRecord(sheet, target.row)) {
-        pelkin::TemplateCellTypes(sheet, rowsBefore + 1);
-    }
-    pelkin::writeRecord(sheet, target.row, fields());
-    grid.setRedraw(true);
-    if (target.way == pelkin::WriteWay::Overwrite) {
-        if (!c->CurrentFileName.isEmpty() || c->NewGrid) {
-            pelkin::markZeroStock(sheet, target.row);
-        }
-    } else {
-        // The new record is the one row out of place. Its zero-stock mark is set where it was
-        // written and moves with it; the sort moves it in after the records of its product line,
-        // and every other row keeps its record, its mark and its retail formula (that column stays).
-        pelkin::markZeroStock(sheet, target.row);
-        c->SS1Sort();
-        c->AddingRecord = false;
-        strCurrentPartNumber = fieldText(field(inventory::PartNumber));
-        c->activate(1, 1);
-    }
-    // What this window writes is a change like any other: File Save writes it, closing asks.
-    c->GridChanged = true;
     m_typed = false;
     return true;
 }
@@ -334,8 +309,8 @@ void frmInvDetail::cmdAdd_Click()
             default: return;
             }
         }
-        if (PelkinController *c = PelkinController::current()) {
-            c->AddingRecord = true;
+        if (RecordGrid *grid = RecordGrid::current()) {
+            grid->setAddingRecord(true);
         }
         ClearFields();
         Combo1()->setFocus();
@@ -389,8 +364,8 @@ void frmInvDetail::Form_Unload()
         }
     }
     strCurrentPartNumber.clear();
-    if (PelkinController *c = PelkinController::current()) {
-        c->AddingRecord = false;
+    if (RecordGrid *grid = RecordGrid::current()) {
+        grid->setAddingRecord(false);
     }
 }
 

@@ -35,15 +35,18 @@ in_build() { (cd build/check && "$@"); }
 phase "install the packages" ./scripts/install-deps.sh
 if phase "configure" cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOL_SANITIZE=ON \
   -DVARNOL_WERROR=ON; then
-  # Layers, dialogs, formatting and cycles between the targets, before anything is built.
-  phase "layers and formatting" ./scripts/check-layers.sh --graph build/check
+  # Layers, dialogs and formatting on the sources, before anything is built.
+  phase "layers and formatting" ./scripts/check-layers.sh
   # -k 0: every file that fails to compile is reported, not only the first.
   if phase "build" cmake --build build/check -j "$jobs" -- -k 0; then
+    # The layers again on what the compiler read (the build's depfiles) and on what links.
+    phase "layers of the build" ./scripts/check-layers.sh --build build/check --build-only
     phase "tests" in_build ctest --output-on-failure -j "$jobs" "$@"
     # The whole suite again on a German desktop, where "," is the decimal point: nothing of ours
     # may follow the desktop's number format.
     phase "tests under de_DE.UTF-8" in_build env LC_ALL=de_DE.UTF-8 ctest --output-on-failure -j "$jobs" "$@"
   else
+    skip "layers of the build" "the build failed"
     skip "tests" "the build failed"
     skip "tests under de_DE.UTF-8" "the build failed"
   fi

@@ -5,9 +5,11 @@
 namespace richtext {
 
 // What the control can embed, asked the way its old companion library was asked by the object
-// choosers. The control knows one kind of embedded object, the picture file (PNG, JPEG, GIF, BMP),
-// which `InsertObject` takes as "*" followed by its path. It has no object servers that make new
-// objects: those would be other programs, and the control never starts one.
+// choosers. `InsertObject` takes a file as "*" followed by its path: a picture file (PNG, JPEG, GIF,
+// BMP) shows in the letter, and any other file is embedded as inert data shown as an icon, so the
+// file types listed here are the pictures and the chooser's "All" entry takes the rest. The control
+// has no object servers that make new objects: those would be other programs, and the control
+// never starts one.
 
 // The index-th file extension that can be embedded (".png"), and in `pattern` the filter pattern
 // for it ("*.png"); "" after the last, `pattern` then left as it was.

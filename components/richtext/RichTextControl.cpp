@@ -3,11 +3,13 @@
 #include "components/basic/BasicError.h"
 #include "components/files/FileReading.h"
 #include "components/files/FileWriting.h"
+#include "components/richtext/EmbeddedObject.h"
 #include "components/richtext/RtfReader.h"
 #include "components/richtext/RtfWriter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -812,7 +814,8 @@ void RichTextControl::InsertObject(const QString &object)
     if (!object.startsWith(u'*')) {
         throw basic::BasicError(basic::ErrInvalidPropertyValue);
     }
-    const files::ReadResult read = files::readRegularFile(object.mid(1), MaxRtfSize);
+    const QString path = object.mid(1);
+    const files::ReadResult read = files::readRegularFile(path, MaxEmbeddedFileSize);
     switch (read.status) {
     case files::ReadStatus::Ok: break;
     case files::ReadStatus::Missing: throw basic::BasicError(basic::ErrFileNotFound);
@@ -821,18 +824,31 @@ void RichTextControl::InsertObject(const QString &object)
     }
     const QByteArray &data = read.bytes;
     const QSize size = QImage::fromData(data).size();
-    if (size.isEmpty()) {
-        throw basic::BasicError(basic::ErrInvalidPictureFormat);
-    }
-    // Its own size in pixels at 96 per inch, narrowed to the text width.
-    const double scale = std::min(1.0, twipsToUnits(m_pageSetup.docWidth) / size.width());
     const QUrl name(u"varnol-picture:%1"_s.arg(newTagSerial()));
-    document()->addResource(QTextDocument::ImageResource, name, data);
     QTextImageFormat image;
     image.merge(withoutTag(currentCharFormat()));
     image.setName(name.toString());
-    image.setWidth(size.width() * scale);
-    image.setHeight(size.height() * scale);
+    if (!size.isEmpty()) {
+        // A picture: at its own size in pixels at 96 per inch, narrowed to the text width.
+        const double scale = std::min(1.0, twipsToUnits(m_pageSetup.docWidth) / size.width());
+        document()->addResource(QTextDocument::ImageResource, name, data);
+        image.setWidth(size.width() * scale);
+        image.setHeight(size.height() * scale);
+    } else {
+        // Any other file is kept as data, shown as an icon with its name.
+        const QString fileName = QFileInfo(path).fileName();
+        const ObjectIcon icon = objectIcon(fileName);
+        document()->addResource(QTextDocument::ImageResource, name, icon.image);
+        const QUrl objectName(u"varnol-object:%1"_s.arg(newTagSerial()));
+        document()->addResource(QTextDocument::UserResource, objectName, packageData(fileName, data));
+        image.setWidth(icon.shownWidth);
+        image.setHeight(icon.shownHeight);
+        image.setProperty(ObjectDataProperty, objectName.toString());
+        image.setProperty(ObjectClassProperty, QString::fromLatin1(PackageClass));
+        image.setProperty(ObjectHeaderProperty,
+                          QByteArray("\\objemb\\objw" + QByteArray::number(unitsToTwips(icon.shownWidth)) +
+                                     "\\objh" + QByteArray::number(unitsToTwips(icon.shownHeight))));
+    }
     {
         const Silence silence(m_silent);
         QTextCursor cursor = textCursor();

@@ -137,9 +137,11 @@ public:
     void ClipboardAction(int action);
 
     // Embeds an object at the caret, replacing the selection: "*" followed by a path embeds that
-    // picture file (see ObjectServers.h), at its own size but no wider than the text. Anything else
-    // names an object server, and there are none. A file that cannot be embedded or a server name
-    // throws basic::BasicError (53 missing, 75 unreadable, 7 too large, 481 not a picture, 380 a
+    // file. A picture (see ObjectServers.h) shows at its own size but no wider than the text; any
+    // other file is kept as inert data, shown as an icon with its name, saved with the letter and
+    // never opened or run (see EmbeddedObject.h). Anything else names an object server, and there
+    // are none. A file that cannot be embedded or a server name throws basic::BasicError (53
+    // missing, 75 unreadable or not a regular file, 7 larger than MaxEmbeddedFileSize, 380 a
     // server) and inserts nothing.
     void InsertObject(const QString &object);
 

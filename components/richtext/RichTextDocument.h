@@ -81,6 +81,15 @@ QByteArray rtfBorderStyle(QTextFrameFormat::BorderStyle style);
 // "cltxtbrl": top to bottom, ...); kept and written back, shown left to right.
 constexpr int CellTextFlowProperty = QTextFormat::UserProperty + 10;
 
+// An embedded object (a file embedded in the letter, or another program's object in a letter
+// written elsewhere) on the picture that shows it: its data as the letter stores it, a
+// QTextDocument::UserResource under the name ObjectDataProperty holds; its class ("Package");
+// and its control words as they came (\objemb\objw..\objh..). It is inert data, never opened
+// or run; a save writes it back around its picture (see EmbeddedObject.h).
+constexpr int ObjectDataProperty = QTextFormat::UserProperty + 11;
+constexpr int ObjectClassProperty = QTextFormat::UserProperty + 12;
+constexpr int ObjectHeaderProperty = QTextFormat::UserProperty + 13;
+
 // A number as lower-case Roman numerals ("xiv", 1 to 3999) or letters ("a" .. "z", "aa", ...).
 QString romanNumber(int n);
 QString letterNumber(int n);

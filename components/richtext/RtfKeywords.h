@@ -36,6 +36,8 @@ enum class Kw {
     Annotation,
     TextBox,
     DrawingObject,
+    Object,
+    ObjectClass,
     ObjectData,
     Field,
     FieldInstruction,

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -103,10 +104,12 @@ enum class Dest {
     ListNumber,   // an old-style paragraph numbering (\pn)
     ListTextBefore,
     ListTextAfter,
-    Note,     // a footnote's group as the body passes over it (its text is read on its own)
-    Info,     // the document's properties
-    InfoText, // one of them
-    InfoTime, // the time the document was made
+    Note,        // a footnote's group as the body passes over it (its text is read on its own)
+    Info,        // the document's properties
+    InfoText,    // one of them
+    InfoTime,    // the time the document was made
+    ObjectClass, // an embedded object's class name
+    ObjectData,  // an embedded object's data, as hexadecimal digits
 };
 
 // The longest paragraph the layout takes whole.
@@ -130,8 +133,9 @@ struct Group {
     // Further groups opened inside this one without a change: they share its entry, so that
     // nesting costs memory only where the format changes.
     qint64 repeat = 0;
-    int part = -1;      // this group holds the part of this index (a header, a footer, a footnote)
-    bool label = false; // this group holds a list label (\listtext, \pntext) at its paragraph's start
+    int part = -1;       // this group holds the part of this index (a header, a footer, a footnote)
+    bool label = false;  // this group holds a list label (\listtext, \pntext) at its paragraph's start
+    bool object = false; // this group holds an embedded object (\object)
     // What \af names the font of: the text that follows is of the low or high half of the code
     // page (0), double-byte (1) or right-to-left (2).
     qint8 associated = 0;
@@ -148,6 +152,29 @@ struct PartSpan {
     bool endnote = false;
     QString label; // a footnote's mark as it shows
 };
+
+// Data written as hexadecimal digits, one digit at a time: `nibble` holds a first digit until its
+// second comes. Anything but a digit is passed over.
+void appendHexDigit(QByteArray &data, int &nibble, uchar byte)
+{
+    int v = -1;
+    if (byte >= '0' && byte <= '9') {
+        v = byte - '0';
+    } else if (byte >= 'a' && byte <= 'f') {
+        v = byte - 'a' + 10;
+    } else if (byte >= 'A' && byte <= 'F') {
+        v = byte - 'A' + 10;
+    }
+    if (v < 0) {
+        return;
+    }
+    if (nibble < 0) {
+        nibble = v;
+    } else {
+        data.append(char(nibble * 16 + v));
+        nibble = -1;
+    }
+}
 
 // Code page 42 stands for a symbol font's own codes.
 constexpr int SymbolCodepage = 42;
@@ -262,6 +289,15 @@ struct Picture {
     QByteArray header; // the picture's control words as they came, for one we cannot draw
     QByteArray otherName;
     int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+    int nibble = -1;
+    int object = -1; // the embedded object this picture shows (index into objects), or -1
+};
+
+// An embedded object as read: its data (kept as it came), its class and its own control words.
+struct Object {
+    QByteArray data;
+    QByteArray className;
+    QByteArray header;
     int nibble = -1;
 };
 
@@ -387,6 +423,9 @@ private:
     void pictureKeyword(const ControlWord &word);
     void pictureText(uchar byte);
     void pictureClose(Dest outer);
+    void objectClassText(uchar byte);
+    void objectDataText(uchar byte);
+    void finishObject();
     void fieldInstructionKeyword(const ControlWord &word);
     void fieldInstructionText(uchar byte);
     void shapeNameText(uchar byte);
@@ -469,6 +508,10 @@ private:
     mutable int m_cachedAnsi = 0;
     mutable int m_cachedCodepage = 1252;
     Picture m_picture;
+    // The embedded object whose group is open, and the first picture read inside it.
+    bool m_inObject = false;
+    Object m_object;
+    size_t m_objectPicture = 0;
     bool m_paraKeywordSeen = false;
     bool m_pageBreakPending = false;
     qsizetype m_paragraphChars = 0; // characters in the paragraph in progress
@@ -510,6 +553,7 @@ private:
     std::vector<Paragraph> m_paragraphs{1};
     std::vector<RowDef> m_rows;
     std::vector<Picture> m_pictures;
+    std::vector<Object> m_objects;
     std::vector<QTextCharFormat> m_charFormats;
     std::unordered_map<CharState, int, CharStateHash> m_charFormatIndex;
     std::vector<std::pair<ParaState, QTextBlockFormat>> m_blockFormats;
@@ -532,6 +576,7 @@ Group &Reader::changeTop()
     Group copy = g;
     copy.repeat = 0;
     copy.part = -1;
+    copy.object = false;
     m_stack.push_back(std::move(copy));
     return m_stack.back();
 }
@@ -625,6 +670,9 @@ RtfStatus Reader::parse()
     if (top().dest == Dest::Picture) {
         finishPicture();
     }
+    if (m_inObject) {
+        finishObject();
+    }
     // A table whose last cell was never closed still shows it.
     if (!m_paragraphs.back().runs.empty() && top().para.inTable) {
         endCell();
@@ -671,6 +719,9 @@ bool Reader::closeGroup()
     }
     if (g.label) {
         closeLabel();
+    }
+    if (g.object) {
+        finishObject();
     }
     (this->*handlerOf(g.dest).close)(m_stack[m_stack.size() - 2].dest);
     m_stack.pop_back();
@@ -886,11 +937,25 @@ void Reader::openDestination(Kw kw)
         }
         set(Dest::Skip);
         return;
-    case Kw::ObjectData:
-        if (inBody) {
-            lose(u"embedded objects (their pictures are kept)"_s);
+    case Kw::Object:
+        // Its own control words, class and data are kept with the picture its result shows.
+        if (inBody && !m_inObject) {
+            changeTop().object = true;
+            m_inObject = true;
+            m_object = Object{};
+            m_objectPicture = m_pictures.size();
         }
-        set(Dest::Skip);
+        return;
+    case Kw::ObjectClass: set(inBody && m_inObject ? Dest::ObjectClass : Dest::Skip); return;
+    case Kw::ObjectData:
+        if (inBody && m_inObject) {
+            set(Dest::ObjectData);
+        } else {
+            if (inBody) {
+                lose(u"embedded objects (their pictures are kept)"_s);
+            }
+            set(Dest::Skip);
+        }
         return;
     case Kw::Field:
         if (inBody) {
@@ -1113,6 +1178,13 @@ void Reader::keyword(std::string_view word, bool hasParam, int param)
     if (found.cls == KwClass::Unknown) {
         if (star) {
             changeTop().dest = Dest::Skip; // an optional destination we do not know
+        } else if (top().object && top().dest == Dest::Text &&
+                   (word.starts_with("obj") || word.starts_with("rslt")) && m_object.header.size() < 4096) {
+            // An embedded object's own control words (\objemb, \objw, \rsltpict...), kept as they came.
+            m_object.header += '\\' + m_keyword;
+            if (hasParam) {
+                m_object.header += QByteArray::number(param);
+            }
         }
         if (top().dest == Dest::Text && m_skip > 0) {
             --m_skip;
@@ -1158,6 +1230,10 @@ const Reader::Handler &Reader::handlerOf(Dest dest)
                                   &Reader::infoClose};
     static const Handler infoTime{&Reader::infoTimeKeyword, &Reader::ignoreByte, &Reader::ignoreByte,
                                   &Reader::infoTimeClose};
+    static const Handler objectClass{&Reader::ignoreKeyword, &Reader::objectClassText, &Reader::ignoreByte,
+                                     &Reader::noClose};
+    static const Handler objectData{&Reader::ignoreKeyword, &Reader::objectDataText, &Reader::ignoreByte,
+                                    &Reader::noClose};
     static const Handler ignored{&Reader::ignoreKeyword, &Reader::ignoreByte, &Reader::ignoreByte,
                                  &Reader::noClose};
     switch (dest) {
@@ -1173,6 +1249,8 @@ const Reader::Handler &Reader::handlerOf(Dest dest)
     case Dest::Note: return note;
     case Dest::InfoText: return infoText;
     case Dest::InfoTime: return infoTime;
+    case Dest::ObjectClass: return objectClass;
+    case Dest::ObjectData: return objectData;
     case Dest::Info: // its properties open groups of their own
     case Dest::Skip:
     case Dest::ShapeInstruction: // only its picture property is read, in a group of its own
@@ -1713,23 +1791,7 @@ void Reader::pictureKeyword(const ControlWord &w)
 // A picture's data as hexadecimal digits; anything else between them is passed over.
 void Reader::pictureText(uchar byte)
 {
-    int v = -1;
-    if (byte >= '0' && byte <= '9') {
-        v = byte - '0';
-    } else if (byte >= 'a' && byte <= 'f') {
-        v = byte - 'a' + 10;
-    } else if (byte >= 'A' && byte <= 'F') {
-        v = byte - 'A' + 10;
-    }
-    if (v < 0) {
-        return;
-    }
-    if (m_picture.nibble < 0) {
-        m_picture.nibble = v;
-    } else {
-        m_picture.data.append(char(m_picture.nibble * 16 + v));
-        m_picture.nibble = -1;
-    }
+    appendHexDigit(m_picture.data, m_picture.nibble, byte);
 }
 
 void Reader::pictureClose(Dest outer)
@@ -1737,6 +1799,42 @@ void Reader::pictureClose(Dest outer)
     if (outer != Dest::Picture) {
         finishPicture();
     }
+}
+
+// ---- embedded objects ------------------------------------------------------------------------------
+
+void Reader::objectClassText(uchar byte)
+{
+    // A class is a name of letters, digits, dots, dashes and underscores.
+    if ((std::isalnum(byte) || byte == '.' || byte == '_' || byte == '-') &&
+        m_object.className.size() < 256) {
+        m_object.className += char(byte);
+    }
+}
+
+// An object's data as hexadecimal digits; anything else between them is passed over.
+void Reader::objectDataText(uchar byte)
+{
+    appendHexDigit(m_object.data, m_object.nibble, byte);
+}
+
+// The object's group closed: its data goes with the first picture its result showed. An object
+// that showed no picture keeps only what its result showed.
+void Reader::finishObject()
+{
+    m_inObject = false;
+    Object object = std::move(m_object);
+    m_object = Object{};
+    if (object.data.isEmpty()) {
+        return;
+    }
+    if (m_objectPicture >= m_pictures.size()) {
+        lose(u"embedded objects (their pictures are kept)"_s);
+        return;
+    }
+    object.nibble = -1;
+    m_objects.push_back(std::move(object));
+    m_pictures[m_objectPicture].object = int(m_objects.size()) - 1;
 }
 
 // ---- fields and shapes -------------------------------------------------------------------------------
@@ -2407,6 +2505,14 @@ void Reader::insertRuns(QTextCursor &cursor, const Paragraph &para)
         image.merge(format);
         image.clearProperty(FieldInstructionProperty);
         image.clearProperty(FieldSerialProperty);
+        if (picture.object >= 0) {
+            const Object &object = m_objects[size_t(picture.object)];
+            const QString data = u"varnol-object:%1"_s.arg(newTagSerial());
+            document->addResource(QTextDocument::UserResource, QUrl(data), object.data);
+            image.setProperty(ObjectDataProperty, data);
+            image.setProperty(ObjectClassProperty, QString::fromLatin1(object.className));
+            image.setProperty(ObjectHeaderProperty, object.header);
+        }
         const QString name = u"varnol-picture:%1"_s.arg(newTagSerial());
         image.setName(name);
         double width = picture.goalw > 0 ? picture.goalw : 0;

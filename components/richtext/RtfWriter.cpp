@@ -139,6 +139,8 @@ private:
     void writeText(QStringView text, int font);
     void writeText(QStringView text, const FontOut &font);
     void writePicture(const QTextImageFormat &format);
+    void writePictureData(const QTextImageFormat &format);
+    void writeHex(const QByteArray &data);
     bool inRange(const QTextBlock &block) const
     {
         return block.position() + block.length() > m_start && block.position() <= m_end;
@@ -503,7 +505,41 @@ void Writer::writeText(QStringView text, const FontOut &out)
     }
 }
 
+void Writer::writeHex(const QByteArray &data)
+{
+    const QByteArray hex = data.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128) {
+        m_out += QByteArrayView(hex).sliced(i, std::min<qsizetype>(128, hex.size() - i));
+        m_out += '\n';
+    }
+}
+
+// A picture; an embedded object goes back around the picture that shows it, its data as it came.
 void Writer::writePicture(const QTextImageFormat &format)
+{
+    const QByteArray object =
+        format.hasProperty(ObjectDataProperty)
+            ? m_document
+                  ->resource(QTextDocument::UserResource, QUrl(format.stringProperty(ObjectDataProperty)))
+                  .toByteArray()
+            : QByteArray();
+    if (object.isEmpty()) {
+        writePictureData(format);
+        return;
+    }
+    m_out += "{\\object" + format.property(ObjectHeaderProperty).toByteArray();
+    const QByteArray className = format.stringProperty(ObjectClassProperty).toLatin1();
+    if (!className.isEmpty()) {
+        m_out += "{\\*\\objclass " + className + '}';
+    }
+    m_out += "{\\*\\objdata\n";
+    writeHex(object);
+    m_out += "}{\\result ";
+    writePictureData(format);
+    m_out += "}}";
+}
+
+void Writer::writePictureData(const QTextImageFormat &format)
 {
     // A picture we cannot draw goes back as it came.
     if (format.hasProperty(RawPictureProperty)) {
@@ -514,11 +550,7 @@ void Writer::writePicture(const QTextImageFormat &format)
             return;
         }
         m_out += "{\\pict" + format.property(RawPictureHeaderProperty).toByteArray() + '\n';
-        const QByteArray hex = data.toHex();
-        for (qsizetype i = 0; i < hex.size(); i += 128) {
-            m_out += QByteArrayView(hex).sliced(i, std::min<qsizetype>(128, hex.size() - i));
-            m_out += '\n';
-        }
+        writeHex(data);
         m_out += '}';
         return;
     }
@@ -555,11 +587,7 @@ void Writer::writePicture(const QTextImageFormat &format)
     m_out += jpeg ? "\\jpegblip" : "\\pngblip";
     m_out += "\\picw" + QByteArray::number(image.width()) + "\\pich" + QByteArray::number(image.height());
     m_out += "\\picwgoal" + QByteArray::number(goalW) + "\\pichgoal" + QByteArray::number(goalH) + '\n';
-    const QByteArray hex = data.toHex();
-    for (qsizetype i = 0; i < hex.size(); i += 128) {
-        m_out += QByteArrayView(hex).sliced(i, std::min<qsizetype>(128, hex.size() - i));
-        m_out += '\n';
-    }
+    writeHex(data);
     m_out += '}';
 }
 

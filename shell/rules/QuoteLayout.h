@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/api/FormFields.h"
+#include "shell/rules/FieldValues.h"
 
 #include <QString>
 

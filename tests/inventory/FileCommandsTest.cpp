@@ -134,7 +134,9 @@ TEST_F(FileCommandsTest, AFileThatDoesNotLoadIsReportedAndChangesNothing)
     QDir(programFolder()).mkdir(u"Folder.VSF"_s);
     const QString fifo = programPath(u"Pipe.VSF"_s);
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const auto notAFile = [](const QString &path) { return path + u" is not a price list file."_s; };
+    const auto notAFile = [](const QString &path) -> QString {
+        return path + u" is not a price list file."_s;
+    };
     const struct {
         QString path;
         int number;

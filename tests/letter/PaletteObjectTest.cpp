@@ -2,6 +2,7 @@
 #include "letter/frmColor.h"
 #include "tests/letter/LetterFixture.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QListWidget>
@@ -64,7 +65,7 @@ TEST_F(Palette, SquaresApplyTheirPaletteColoursToTheSelection)
     }
 }
 
-TEST_F(Palette, InsertFromFileEmbedsAPictureAndACancelInsertsNothing)
+TEST_F(Palette, InsertFromFileEmbedsAPictureOrAFileAndACancelInsertsNothing)
 {
     const QString folderBefore = QDir::currentPath();
     const QString picture = programPath(u"logo.png"_s);
@@ -79,13 +80,26 @@ TEST_F(Palette, InsertFromFileEmbedsAPictureAndACancelInsertsNothing)
     trigger(u"mnuEditInsertFromFile"_s);
     EXPECT_EQ(imagesIn(*letterText().document()), 1);
     EXPECT_EQ(letter::objectChoice().LastObjectFolder, programFolder());
+    // Any other file is embedded as data, shown by an icon.
+    const QString terms = programPath(u"terms.pdf"_s);
+    {
+        QFile file(terms);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 terms");
+    }
+    dialogs.expectOpenFile(terms);
+    trigger(u"mnuEditInsertFromFile"_s);
+    ASSERT_EQ(imagesIn(*letterText().document()), 2);
+    QTextCursor after(letterText().document());
+    after.setPosition(letterText().SelectionStart());
+    EXPECT_TRUE(after.charFormat().hasProperty(richtext::ObjectDataProperty));
     // The next dialog opens where the last one ended; a cancel inserts nothing, a wildcard neither.
     dialogs.expectOpenFile(std::nullopt,
                            [this](const ui::FileDialogRequest &r) { EXPECT_EQ(r.folder, programFolder()); });
     trigger(u"mnuEditInsertFromFile"_s);
     dialogs.expectOpenFile(programPath(u"*.png"_s));
     trigger(u"mnuEditInsertFromFile"_s);
-    EXPECT_EQ(imagesIn(*letterText().document()), 1);
+    EXPECT_EQ(imagesIn(*letterText().document()), 2);
     EXPECT_EQ(QDir::currentPath(), folderBefore);
 }
 

@@ -1,5 +1,6 @@
 #include "components/richtext/RichTextControl.h"
 #include "components/basic/BasicError.h"
+#include "components/richtext/EmbeddedObject.h"
 #include "components/richtext/ObjectServers.h"
 #include "tests/richtext/RtfTestSupport.h"
 #include "tests/support/ChildProcess.h"
@@ -363,7 +364,7 @@ TEST_F(RichTextControlTest, ClipboardCarriesMergeFields)
     EXPECT_EQ(control.Text(), u"NAME todayTo NAME "_s);
 }
 
-TEST_F(RichTextControlTest, InsertObjectEmbedsPictureFilesOnly)
+TEST_F(RichTextControlTest, InsertObjectEmbedsPicturesAtTheirSize)
 {
     // What the object choosers learn: picture types embed, and there are no servers of new objects.
     QString pattern;
@@ -382,20 +383,13 @@ TEST_F(RichTextControlTest, InsertObjectEmbedsPictureFilesOnly)
     EXPECT_EQ(richtext::IS_FILELOADABLE(u"Nothing"_s), 0);
     EXPECT_EQ(richtext::GET_OLESERVERNAME(0, server), QString());
 
-    QImage wide(2000, 100, QImage::Format_RGB32);
-    wide.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    wide.save(&buffer, "PNG");
-    const QString picture = writeFile(u"logo.png"_s, png);
+    const QString picture = writeFile(u"logo.png"_s, rtftest::pngBytes(2000, 100, Qt::blue));
 
     const struct {
         QString object;
         int error;
     } failures[] = {
         {u"*"_s + dir.filePath(u"missing.png"_s), basic::ErrFileNotFound},
-        {u"*"_s + writeFile(u"notes.png"_s, "not a picture"), basic::ErrInvalidPictureFormat},
         {u"*"_s + dir.path(), basic::ErrPathFileAccess},
         {u"Paintbrush Picture"_s, basic::ErrInvalidPropertyValue},
     };
@@ -427,6 +421,116 @@ TEST_F(RichTextControlTest, InsertObjectEmbedsPictureFilesOnly)
     EXPECT_NEAR(richtext::unitsToTwips(image.width()), control.DocWidth(), 15);
     EXPECT_NEAR(richtext::unitsToTwips(image.height()), control.DocWidth() / 20, 15);
     EXPECT_EQ(control.Text(), u"one\r\ntwo\r\nthree"_s);
+}
+
+// The embedded object at a position of the control's document: its class and data; empty data
+// when the character there is no object.
+struct EmbeddedAt {
+    QString className;
+    QByteArray data;
+    QByteArray header;
+};
+EmbeddedAt embeddedAt(const RichTextControl &control, int position)
+{
+    QTextCursor at(control.document());
+    at.setPosition(position + 1);
+    const QTextCharFormat format = at.charFormat();
+    if (!format.isImageFormat() || !format.hasProperty(richtext::ObjectDataProperty)) {
+        return {};
+    }
+    return {
+        format.stringProperty(richtext::ObjectClassProperty),
+        control.document()
+            ->resource(QTextDocument::UserResource, QUrl(format.stringProperty(richtext::ObjectDataProperty)))
+            .toByteArray(),
+        format.property(richtext::ObjectHeaderProperty).toByteArray()};
+}
+
+TEST_F(RichTextControlTest, InsertObjectKeepsAnyOtherFileAsDataThroughSaveAndReopen)
+{
+    // Every byte value, and a name beyond Latin-1; a ".png" that holds no picture is a file too.
+    QByteArray bytes;
+    for (int i = 0; i < 600; ++i) {
+        bytes += char(i % 256);
+    }
+    const struct {
+        QString name;
+        QByteArray bytes;
+        QString kept; // the name the letter keeps
+    } files[] = {
+        {u"price list.pdf"_s, bytes, u"price list.pdf"_s},
+        {u"notes.png"_s, "not a picture", u"notes.png"_s},
+        {u"empty.txt"_s, "", u"empty.txt"_s},
+        {u"\u0434\u043e\u0433.doc"_s, "d", u"___.doc"_s},
+    };
+    control.setText(u"Enclosed: "_s);
+    for (const auto &file : files) {
+        control.setSelectionStart(RichTextControl::ToEnd);
+        control.InsertObject(u"*"_s + writeFile(file.name, file.bytes));
+    }
+    const auto check = [&](const char *when) {
+        ASSERT_EQ(control.Text(), u"Enclosed: "_s) << when; // objects have no plain text
+        for (int i = 0; i < int(std::size(files)); ++i) {
+            const EmbeddedAt object = embeddedAt(control, 10 + i);
+            EXPECT_EQ(object.className, u"Package"_s) << when;
+            EXPECT_TRUE(object.header.startsWith("\\objemb\\objw")) << when;
+            const richtext::PackagedFile packaged = richtext::readPackage(object.data);
+            ASSERT_TRUE(packaged.ok) << when << " " << i;
+            EXPECT_EQ(packaged.name, files[i].kept) << when;
+            EXPECT_EQ(packaged.bytes, files[i].bytes) << when;
+        }
+    };
+    check("inserted");
+
+    const QString saved = dir.filePath(u"enclosures.rtf"_s);
+    control.setDocFileName(saved);
+    control.setSaveFileAction(1);
+    ASSERT_EQ(control.SaveFileAction(), RichTextControl::FileOk);
+    const QByteArray first = control.rtf();
+    EXPECT_TRUE(first.contains("{\\object\\objemb\\objw")) << first.left(400).constData();
+    EXPECT_TRUE(first.contains("{\\*\\objclass Package}{\\*\\objdata\n01050000"));
+    ASSERT_EQ(load(saved), RichTextControl::FileOk);
+    EXPECT_TRUE(control.partsNotKept().isEmpty()) << control.partsNotKept().join(u", "_s).toStdString();
+    check("reopened");
+    // Saved again, the objects are written as they were read.
+    const QByteArray second = control.rtf();
+    EXPECT_EQ(second.count("\\object"), first.count("\\object"));
+    EXPECT_EQ(second.mid(second.indexOf("{\\object")), first.mid(first.indexOf("{\\object")));
+
+    // A copy and paste inside the letter carries the object.
+    control.setSelectionStart(10);
+    control.setSelectionLength(1);
+    control.ClipboardAction(2);
+    control.setSelectionStart(0);
+    control.ClipboardAction(3);
+    EXPECT_EQ(richtext::readPackage(embeddedAt(control, 0).data).bytes, bytes);
+
+    // Too large a file is refused before it is read.
+    const QString large = writeFile(u"large.bin"_s, {});
+    ASSERT_TRUE(QFile::resize(large, richtext::MaxEmbeddedFileSize + 1));
+    try {
+        control.InsertObject(u"*"_s + large);
+        ADD_FAILURE() << "a file beyond the limit was embedded";
+    } catch (const basic::BasicError &error) {
+        EXPECT_EQ(error.number(), basic::ErrOutOfMemory);
+    }
+}
+
+TEST(EmbeddedObjects, APackageCutShortOrOfAnotherKindIsRefused)
+{
+    const QByteArray package = richtext::packageData(u"a.txt"_s, "hello");
+    ASSERT_TRUE(richtext::readPackage(package).ok);
+    // Every cut that loses part of the file (the end holds only the empty presentation).
+    const qsizetype whole = package.size() - 8;
+    for (qsizetype size = 0; size < whole; ++size) {
+        EXPECT_FALSE(richtext::readPackage(package.left(size)).ok) << size;
+    }
+    QByteArray otherClass = package;
+    otherClass.replace("Package", "Pockage");
+    EXPECT_FALSE(richtext::readPackage(otherClass).ok);
+    QByteArray linked = package;
+    linked[4] = 1; // a linked object: no data of its own
+    EXPECT_FALSE(richtext::readPackage(linked).ok);
 }
 
 } // namespace

@@ -572,3 +572,30 @@ TEST(RtfReader, RunsTakeTheFontNamedForTheirKindOfText)
 }
 
 } // namespace
+
+// Another program's object in a letter written elsewhere (a spreadsheet in a word processor's
+// letter) is kept with the picture that shows it and written back as it came; its class name
+// cannot carry braces into the save.
+TEST(RtfReader, EmbeddedObjectsOfOtherProgramsSurviveAReadAndAWrite)
+{
+    const QByteArray picture =
+        "{\\pict\\pngblip\\picw2\\pich2\\picwgoal600\\pichgoal300 " + pngBytes(2, 2, Qt::red).toHex() + "}";
+    const QByteArray rtf =
+        "{\\rtf1 Figures: {\\object\\objemb{\\*\\objclass Excel.Sh\\}eet.8}\\objw2000\\objh1000"
+        "{\\*\\objdata 01050000 0200 00\r\n00}{\\result {\\*\\shppict" +
+        picture + "}}} end.}";
+    RichTextControl control;
+    ASSERT_TRUE(control.setRtf(rtf));
+    EXPECT_TRUE(control.partsNotKept().isEmpty()) << control.partsNotKept().join(u", "_s).toStdString();
+    EXPECT_EQ(control.Text(), u"Figures:  end."_s);
+    const QByteArray saved = control.rtf();
+    const qsizetype at = saved.indexOf("{\\object");
+    ASSERT_GE(at, 0) << saved.constData();
+    EXPECT_TRUE(saved.mid(at).startsWith("{\\object\\objemb\\objw2000\\objh1000{\\*\\objclass Excel.Sheet.8}"
+                                         "{\\*\\objdata\n0105000002000000\n}{\\result {\\pict\\pngblip"))
+        << saved.mid(at, 200).constData();
+    // Read again, the same.
+    RichTextControl again;
+    ASSERT_TRUE(again.setRtf(saved));
+    EXPECT_EQ(again.rtf(), saved);
+}

@@ -16,17 +16,6 @@ using namespace rtftest;
 
 namespace {
 
-QByteArray pngBytes(int width, int height, QColor color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // ---- a letter written by a common word processor -------------------------------------------------
 
 TEST(RtfReader, ReadsTheWordProcessorLetterFixture)

@@ -4,7 +4,9 @@
 #include "components/richtext/RtfReader.h"
 #include "tests/support/TestProgram.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,6 +25,18 @@ inline void PrintTo(const QString &text, std::ostream *os)
 namespace rtftest {
 
 using namespace Qt::StringLiterals;
+
+// A picture of one colour, as PNG data.
+inline QByteArray pngBytes(int width, int height, QColor color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 // A file of the project's tests/fixtures/ (see tests/fixtures/rtf/README.md for where each came from).
 inline QString fixturePath(const QString &name)

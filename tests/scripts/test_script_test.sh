@@ -32,12 +32,12 @@ mkdir -p "$tree/build/check"
 status=0
 # FAIL (the stubs that fail) | expected exit status | the calls, in order | lines the summary must hold
 cases=(
-  '|0|deps configure layers build ctest ctest_de_DE.UTF-8 fuzz|All phases passed.'
-  'ctest|1|deps configure layers build ctest ctest_de_DE.UTF-8 fuzz|FAILED: tests;FAILED: tests under de_DE.UTF-8'
-  'layers|1|deps configure layers build ctest ctest_de_DE.UTF-8 fuzz|FAILED: layers and formatting'
-  'build|1|deps configure layers build fuzz|FAILED: build;Skipped: tests (the build failed)'
+  '|0|deps configure layers build layers ctest ctest_de_DE.UTF-8 fuzz|All phases passed.'
+  'ctest|1|deps configure layers build layers ctest ctest_de_DE.UTF-8 fuzz|FAILED: tests;FAILED: tests under de_DE.UTF-8'
+  'layers|1|deps configure layers build layers ctest ctest_de_DE.UTF-8 fuzz|FAILED: layers and formatting;FAILED: layers of the build'
+  'build|1|deps configure layers build fuzz|FAILED: build;Skipped: layers of the build (the build failed);Skipped: tests (the build failed)'
   'configure fuzz|1|deps configure layers fuzz|FAILED: configure;FAILED: fuzzing;Skipped: build and tests (the configuration failed)'
-  'deps|1|deps configure layers build ctest ctest_de_DE.UTF-8 fuzz|FAILED: install the packages'
+  'deps|1|deps configure layers build layers ctest ctest_de_DE.UTF-8 fuzz|FAILED: install the packages'
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r fail want_rc want_calls want_lines <<<"$c"

@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <QTimerEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -105,7 +106,12 @@ TEST_F(SplashQuickStartTest, SplashClosesByItselfAfterItsInterval)
 {
     storeUser(u"Sam"_s, u"Reyes"_s);
     frmSplash::showAtStart();
-    QTRY_VERIFY_WITH_TIMEOUT(!frmSplash::isLoaded(), frmSplash::SplashInterval + 3000);
+    QTimer *timer = frmSplash::instance().Timer2();
+    ASSERT_TRUE(timer->isActive());
+    // The event the timer gets when its interval has passed, without waiting the interval.
+    QTimerEvent elapsed(timer->timerId());
+    QCoreApplication::sendEvent(timer, &elapsed);
+    EXPECT_FALSE(frmSplash::isLoaded());
 }
 
 TEST_F(SplashQuickStartTest, TutorialShowsTheShippedTextReadOnlyAndOnTop)

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Runs Qt's static analyzers over the project's own C++ files, in parallel, warnings as errors.
+
+  - clazy (clazy-standalone): the checks of levels 0 and 1 and auto-unexpected-qstringbuilder;
+  - clang-tidy: the checks that .clang-tidy names (bugprone-*, performance-*, a few turned off).
+
+Both read the compile commands of a configured build (compile_commands.json) and run on every file
+of the product and the tests in it; generated files (moc) and the benchmarks and fuzz targets are
+left out. Each finding in a file of the project is printed once (a header's findings come from every
+file that includes it); any finding fails the run.
+
+  scripts/analyze.sh BUILD_DIR [FILE...]
+"""
+
+import concurrent.futures
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+CLAZY_CHECKS = "level0,level1,auto-unexpected-qstringbuilder"
+ANALYZED = ("apps", "components", "contacts", "frame", "inventory", "invoice", "letter", "quote", "shell",
+            "tests", "trovel", "windows")
+FINDING = re.compile(r"^(?P<file>[^:\s][^:]*):(?P<line>\d+):(?P<col>\d+): (?P<kind>warning|error): (?P<text>.*)$")
+
+
+def project_file(path: str, root: str, build: str) -> str:
+    """`path` relative to the project when it is one of its own files (headers seen through the
+    build's include folders count as the file they link to); "" otherwise."""
+    real = os.path.realpath(path)
+    if real.startswith(build + os.sep) or not real.startswith(root + os.sep):
+        return ""
+    return real[len(root) + 1:]
+
+
+def analyze(source: str, build: str, root: str):
+    """Runs both analyzers on one file; returns its findings and any failure of the tools."""
+    runs = [
+        ["clazy-standalone", "-p", build, f"-checks={CLAZY_CHECKS}", "-ignore-dirs=_autogen", source],
+        ["clang-tidy", "-p", build, "--quiet", source],
+    ]
+    findings, failures = [], []
+    for args in runs:
+        result = subprocess.run(args, cwd=root, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        lines = result.stdout.splitlines()
+        found = 0
+        for i, line in enumerate(lines):
+            m = FINDING.match(line)
+            if not m:
+                continue
+            where = project_file(os.path.join(root, m.group("file")), root, build)
+            if not where:
+                continue
+            found += 1
+            # The finding and the source line the tool shows under it.
+            shown = [f"{where}:{m.group('line')}:{m.group('col')}: {m.group('kind')}: {m.group('text')}"]
+            for extra in lines[i + 1:i + 3]:
+                if FINDING.match(extra) or extra.startswith(("In file included", "note:")):
+                    break
+                shown.append(extra)
+            findings.append("\n".join(shown))
+        if result.returncode != 0 and not found:
+            failures.append(f"{args[0]} failed on {source}:\n{result.stdout[-4000:]}")
+    return findings, failures
+
+
+def main() -> int:
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    root = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    build = os.path.realpath(sys.argv[1])
+    for tool in ("clazy-standalone", "clang-tidy"):
+        if not shutil.which(tool):
+            print(f"analyze: {tool} is not installed (scripts/install-deps.sh installs it)", file=sys.stderr)
+            return 1
+    commands = os.path.join(build, "compile_commands.json")
+    if not os.path.isfile(commands):
+        print(f"analyze: {commands} is missing: configure the build first", file=sys.stderr)
+        return 1
+    with open(commands) as stream:
+        entries = json.load(stream)
+    sources = set()
+    for e in entries:
+        rel = project_file(os.path.join(e["directory"], e["file"]), root, build)
+        if rel and rel.split("/")[0] in ANALYZED:
+            sources.add(rel)
+    if len(sys.argv) > 2:
+        wanted = {os.path.relpath(os.path.realpath(f), root) for f in sys.argv[2:]}
+        sources &= wanted
+    # The biggest files first, so that no long one starts last.
+    ordered = sorted(sources, key=lambda f: -os.path.getsize(os.path.join(root, f)))
+
+    jobs = int(os.environ.get("VARNOL_JOBS", os.cpu_count() or 2))
+    # Findings are printed as they come, each once, so that a long run shows its faults early.
+    shown, failures = set(), []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        running = [pool.submit(analyze, f, build, root) for f in ordered]
+        for done in concurrent.futures.as_completed(running):
+            found, failed = done.result()
+            for text in found:
+                key = text.split("\n", 1)[0]
+                if key not in shown:
+                    shown.add(key)
+                    print(text, file=sys.stderr, flush=True)
+            for failure in failed:
+                print(f"analyze: {failure}", file=sys.stderr, flush=True)
+            failures.extend(failed)
+    if shown or failures:
+        print(f"analyze: {len(shown)} finding(s) in {len(ordered)} files", file=sys.stderr)
+        return 1
+    print(f"analyze: clazy and clang-tidy find nothing in {len(ordered)} files")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
