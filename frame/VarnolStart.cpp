@@ -73,6 +73,8 @@ void Main()
     // 1. The main window, loaded and shown maximised with quote window 1.
     g_mainForm = new frmMain();
     g_mainForm->setAttribute(Qt::WA_DeleteOnClose);
+    // Every window without a picture of its own (message boxes, dialogs) shows the program's.
+    QApplication::setWindowIcon(g_mainForm->windowIcon());
     g_mainForm->Form_Load();
     g_mainForm->showMaximized();
 
