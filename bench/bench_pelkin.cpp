@@ -101,8 +101,7 @@ void BM_Open(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_Open)->Arg(100000)->Arg(1000000)->MeasureProcessCPUTime()->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_Save(benchmark::State &state)
 {
@@ -115,8 +114,7 @@ void BM_Save(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_Save)->Arg(100000)->Arg(1000000)->MeasureProcessCPUTime()->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 // File > Save from the menu: the time until the window answers again (the write goes on in the
 // background; it is waited for outside the measured time).
@@ -134,12 +132,7 @@ void BM_SaveInBackground(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_SaveInBackground)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveInBackground)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_AddRecord(benchmark::State &state)
 {
@@ -163,12 +156,7 @@ void BM_AddRecord(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_AddRecord)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRecord)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_DeleteRecord(benchmark::State &state)
 {
@@ -180,12 +168,7 @@ void BM_DeleteRecord(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_DeleteRecord)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteRecord)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_AllProductLines(benchmark::State &state)
 {
@@ -195,12 +178,7 @@ void BM_AllProductLines(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_AllProductLines)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllProductLines)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_ItemsToReorder(benchmark::State &state)
 {
@@ -218,12 +196,7 @@ void BM_ItemsToReorder(benchmark::State &state)
     state.counters["listed"] = listed;
     endProgram();
 }
-BENCHMARK(BM_ItemsToReorder)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemsToReorder)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_ResidentSize(benchmark::State &state)
 {

@@ -113,12 +113,7 @@ void BM_FileOpen(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_FileOpen)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileOpen)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_FindSpecific(benchmark::State &state)
 {
@@ -134,12 +129,7 @@ void BM_FindSpecific(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_FindSpecific)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindSpecific)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_PatternSearch(benchmark::State &state)
 {
@@ -158,12 +148,7 @@ void BM_PatternSearch(benchmark::State &state)
     state.counters["matches"] = double(matches);
     endProgram();
 }
-BENCHMARK(BM_PatternSearch)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatternSearch)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_PasteSelection(benchmark::State &state)
 {
@@ -187,12 +172,7 @@ void BM_PasteSelection(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_PasteSelection)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteSelection)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void openTenWindows()
 {
@@ -226,13 +206,7 @@ void BM_UpdateReturns(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_UpdateReturns)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+BENCHMARK(BM_UpdateReturns)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(5);
 
 void BM_UpdateTenWindows(benchmark::State &state)
 {
@@ -244,13 +218,7 @@ void BM_UpdateTenWindows(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_UpdateTenWindows)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+BENCHMARK(BM_UpdateTenWindows)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(5);
 
 void BM_TenWindowsResident(benchmark::State &state)
 {
@@ -272,12 +240,6 @@ void BM_TenWindowsResident(benchmark::State &state)
     state.counters["resident_MB"] = resident;
     state.counters["one_window_MB"] = one;
 }
-BENCHMARK(BM_TenWindowsResident)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_TenWindowsResident)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(1);
 
 } // namespace

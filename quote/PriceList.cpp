@@ -15,9 +15,13 @@ using namespace Qt::StringLiterals;
 // --- One reading ---------------------------------------------------------------------------------
 
 PriceListContent::PriceListContent(std::shared_ptr<const spread::Sheet> sheet,
-                                   const spread::SheetFileStamp &stamp)
+                                   const spread::SheetFileStamp &stamp, const PriceListContent *sameParts)
     : m_sheet(std::move(sheet)), m_stamp(stamp)
 {
+    if (sameParts != nullptr && sameParts->m_sheet->lastDataRow() == m_sheet->lastDataRow()) {
+        m_index = sameParts->m_index;
+        m_indexColumn = sameParts->m_indexColumn;
+    }
 }
 
 PriceListContent::~PriceListContent() = default;
@@ -30,9 +34,10 @@ std::shared_ptr<spread::Sheet> PriceListContent::copy() const
 const PartNumberIndex *PriceListContent::index(int partColumn) const
 {
     if (!m_index || m_indexColumn != partColumn) {
-        m_index = std::make_unique<PartNumberIndex>();
+        auto index = std::make_shared<PartNumberIndex>();
+        index->build(*m_sheet, partColumn);
+        m_index = std::move(index);
         m_indexColumn = partColumn;
-        m_index->build(*m_sheet, partColumn);
     }
     return m_index->isBuilt() ? m_index.get() : nullptr;
 }
@@ -73,9 +78,10 @@ std::shared_ptr<PriceList> PriceList::of(const QString &path)
 }
 
 std::shared_ptr<const PriceListContent> PriceList::adopt(std::shared_ptr<const spread::Sheet> sheet,
-                                                         const spread::SheetFileStamp &stamp)
+                                                         const spread::SheetFileStamp &stamp,
+                                                         const PriceListContent *sameParts)
 {
-    auto content = std::make_shared<const PriceListContent>(std::move(sheet), stamp);
+    auto content = std::make_shared<const PriceListContent>(std::move(sheet), stamp, sameParts);
     m_latest = content;
     return content;
 }
@@ -186,17 +192,18 @@ Written write(const QString &path, const std::shared_ptr<const spread::Sheet> &e
 
 PriceList::SaveResult PriceList::save(std::shared_ptr<const spread::Sheet> edited,
                                       std::shared_ptr<const PriceListContent> base,
-                                      const std::optional<std::set<int>> &rows)
+                                      const std::optional<std::set<int>> &rows, bool partsAsRead)
 {
     SaveResult result;
-    startSave(std::move(edited), std::move(base), rows, [&result](const SaveResult &r) { result = r; });
+    startSave(std::move(edited), std::move(base), rows, partsAsRead,
+              [&result](const SaveResult &r) { result = r; });
     finishSave();
     return result;
 }
 
 void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
                           std::shared_ptr<const PriceListContent> base, std::optional<std::set<int>> rows,
-                          std::function<void(const SaveResult &)> done)
+                          bool partsAsRead, std::function<void(const SaveResult &)> done)
 {
     if (!quotelayout::isInventoryFile(m_path)) {
         finishSave();
@@ -207,11 +214,14 @@ void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
     }
     auto outcome = std::make_shared<Written>();
     m_writer->start(
-        [outcome, path = m_path, edited = std::move(edited), base = std::move(base), rows = std::move(rows),
-         home = thread()] { *outcome = write(path, edited, *base, rows ? &*rows : nullptr, home); },
-        [this, outcome, done = std::move(done)] {
+        [outcome, path = m_path, edited = std::move(edited), base, rows = std::move(rows), home = thread()] {
+            *outcome = write(path, edited, *base, rows ? &*rows : nullptr, home);
+        },
+        [this, outcome, base, partsAsRead, done = std::move(done)] {
             if (outcome->sheet) {
-                adopt(outcome->sheet, outcome->stamp);
+                // The index made of the base serves a sheet written with its part numbers as read.
+                const bool sameParts = partsAsRead && outcome->result.outcome == SaveResult::Written;
+                adopt(outcome->sheet, outcome->stamp, sameParts ? base.get() : nullptr);
                 emit saved(m_path);
             }
             if (done) {

@@ -25,7 +25,10 @@ class StatusProgress;
 // that very sheet, made when first asked for.
 class PriceListContent {
 public:
-    PriceListContent(std::shared_ptr<const spread::Sheet> sheet, const spread::SheetFileStamp &stamp);
+    // `sameParts` (optional) holds the same part numbers in the same rows as `sheet`: its index,
+    // when it was made, serves this sheet too.
+    PriceListContent(std::shared_ptr<const spread::Sheet> sheet, const spread::SheetFileStamp &stamp,
+                     const PriceListContent *sameParts = nullptr);
     ~PriceListContent();
 
     const spread::Sheet &sheet() const { return *m_sheet; }
@@ -41,7 +44,7 @@ public:
 private:
     std::shared_ptr<const spread::Sheet> m_sheet;
     spread::SheetFileStamp m_stamp;
-    mutable std::unique_ptr<PartNumberIndex> m_index;
+    mutable std::shared_ptr<const PartNumberIndex> m_index;
     mutable int m_indexColumn = 0;
 };
 
@@ -87,13 +90,15 @@ public:
     };
 
     // Writes a window's master grid `edited`, read as `base`, back to the file, and then has every
-    // window that shows the file show what was written (saved). When the file changed on disk since
+    // window that shows the file show what was written (saved). With `partsAsRead`, `edited` holds
+    // the part numbers of `base` in the same rows (a sale changes only stock), so the index made of
+    // `base` serves what was written. When the file changed on disk since
     // `base` was read (another program or another window saved it), the file is read again and the
     // window's own changes in `rows` (its record rows that changed; none: any) are joined to it:
     // stock as a difference, every other cell where only this window changed it. Changes that
     // cannot be joined that way refuse the write. The caller reports what went wrong.
     SaveResult save(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
-                    const std::optional<std::set<int>> &rows);
+                    const std::optional<std::set<int>> &rows, bool partsAsRead = false);
 
     // The same write on a thread of its own: the window answers meanwhile. `edited` is a copy that
     // nobody changes while it is written (Sheet::clone() costs next to nothing). Once the write
@@ -101,7 +106,8 @@ public:
     // `done` runs with what it came to. One write at a time: a write started while another runs
     // waits for that one first.
     void startSave(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
-                   std::optional<std::set<int>> rows, std::function<void(const SaveResult &)> done);
+                   std::optional<std::set<int>> rows, bool partsAsRead,
+                   std::function<void(const SaveResult &)> done);
     bool saving() const;
     // Returns once the write in progress, if any, has ended and its `done` has run. The windows
     // repaint meanwhile (through `progress` when given).
@@ -124,7 +130,8 @@ private:
     explicit PriceList(const QString &path);
     std::shared_ptr<const PriceListContent> read(QString *error, const Progress &progress);
     std::shared_ptr<const PriceListContent> adopt(std::shared_ptr<const spread::Sheet> sheet,
-                                                  const spread::SheetFileStamp &stamp);
+                                                  const spread::SheetFileStamp &stamp,
+                                                  const PriceListContent *sameParts = nullptr);
 
     QString m_path;
     std::shared_ptr<const PriceListContent> m_latest;

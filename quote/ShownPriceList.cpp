@@ -161,7 +161,9 @@ void ShownPriceList::startSave(std::function<void(const PriceList::SaveResult &)
     m_saving = true;
     const std::optional<std::set<int>> rows =
         m_writing.rowsMoved ? std::nullopt : std::optional<std::set<int>>(m_writing.rows);
-    m_list->startSave(m_writing.sheet, m_base, rows,
+    // A sheet with the part numbers of its base where they were read keeps the base's index.
+    const bool partsAsRead = !m_ownPartNumbers && !m_writing.rowsMoved;
+    m_list->startSave(m_writing.sheet, m_base, rows, partsAsRead,
                       [this, report = std::move(report)](const PriceList::SaveResult &result) {
                           saveEnded(result);
                           if (report) {
