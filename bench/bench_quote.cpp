@@ -182,13 +182,20 @@ void openTenWindows()
     settle();
 }
 
-// Update until the write has ended and the windows show it: Update can be clicked again.
+// Waits as the program's event loop does, asleep until an event comes, until Update can be clicked
+// again: the write has ended and the windows show it. (processEvents with a time limit returns at
+// once when nothing is pending, so a loop of it would spin a core the write needs.)
+void waitForUpdate()
+{
+    while (!window(1)->cmdUpdate()->isEnabled()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 void updateWritten()
 {
     window(1)->cmdUpdate_Click();
-    while (!window(1)->cmdUpdate()->isEnabled()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
+    waitForUpdate();
 }
 
 void BM_UpdateReturns(benchmark::State &state)
@@ -199,9 +206,7 @@ void BM_UpdateReturns(benchmark::State &state)
         window(1)->vaSpread1()->sheet()->setText(8, 5, u"12.50"_s);
         window(1)->cmdUpdate_Click();
         state.PauseTiming();
-        while (!window(1)->cmdUpdate()->isEnabled()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
+        waitForUpdate();
         state.ResumeTiming();
     }
     endProgram();
