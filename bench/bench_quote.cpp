@@ -34,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +59,9 @@ QString priceList(int records)
         if (!testsupport::writeInventoryFile(path, records)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         }
+        // Making the list is no part of the program: the heap it used goes back to the system, so
+        // that the resident sizes measured are the program's (some 200 MB at 1,000,000 records).
+        malloc_trim(0);
         it = made.emplace(records, path).first;
     }
     return it->second;
