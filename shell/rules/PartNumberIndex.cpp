@@ -4,14 +4,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
-struct Range {
-    qint64 low;
-    qint64 high;
-    int depth;
-};
+// The characters a key holds: all of a byte each, else a half of 16 bits each.
+constexpr size_t kHighBytes = 8;
+constexpr size_t kHighUnits = 4;
 
 } // namespace
 
@@ -27,24 +29,64 @@ bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn)
     for (qint64 r = 1; r <= last; ++r) {
         m_entries[size_t(r - 1)].row = quint32(r);
     }
+    m_offsets.assign(size_t(last) + 1, 0);
     m_text.reserve(size_t(last) * 12);
-    sheet.forEachText(partColumn, 1, int(last), [this](int row, QStringView part) {
-        Entry &e = m_entries[size_t(row - 1)];
-        e.offset = m_text.size();
-        e.length = quint32(part.size());
-        for (qsizetype i = 0; i < 4; ++i) {
-            e.key = (e.key << 16) | (i < part.size() ? part[i].unicode() : 0u);
+    // Keys are made of bytes while every character fits in one (nearly always: they are made as
+    // the texts are read), else again of 16 bits.
+    char16_t seen = 0;
+    char16_t lowest = 0xFFFF;
+    qint64 next = 1; // the rows before this one have their part numbers in m_text
+    sheet.forEachText(partColumn, 1, int(last), [&](int row, QStringView part) {
+        for (; next <= row; ++next) {
+            m_offsets[size_t(next - 1)] = m_text.size();
         }
-        m_text.insert(m_text.end(), part.utf16(), part.utf16() + part.size());
+        const char16_t *units = part.utf16();
+        const size_t length = size_t(part.size());
+        for (size_t i = 0; i < length; ++i) {
+            seen |= units[i];
+            lowest = std::min(lowest, units[i]);
+        }
+        m_text.insert(m_text.end(), units, units + length);
+        makeKey(m_entries[size_t(row - 1)], units, length, true);
     });
+    for (; next <= last + 1; ++next) {
+        m_offsets[size_t(next - 1)] = m_text.size();
+    }
+    const bool bytes = seen <= 0xFF;
+    m_keyLength = bytes ? kHighBytes * 3 / 2 : kHighUnits * 3 / 2;
+    // A text whose key pads with 0 equals no text holding a 0 there.
+    m_keysWhole = lowest != 0;
+    if (!bytes) {
+        for (Entry &e : m_entries) {
+            makeKey(e, m_text.data() + m_offsets[e.row - 1], lengthOf(e.row), false);
+        }
+    }
     sort();
     m_built = true;
     return true;
 }
 
+void PartNumberIndex::makeKey(Entry &e, const char16_t *text, size_t length, bool bytes)
+{
+    const int bits = bytes ? 8 : 16;
+    const size_t inHigh = bytes ? kHighBytes : kHighUnits;
+    const auto at = [&](size_t i) { return i < length ? quint64(text[i]) : 0u; };
+    quint64 high = 0;
+    for (size_t i = 0; i < inHigh; ++i) {
+        high = (high << bits) | at(i);
+    }
+    quint64 low = 0;
+    for (size_t i = inHigh; i < inHigh * 3 / 2; ++i) {
+        low = (low << bits) | at(i);
+    }
+    e.high = high;
+    e.low = quint32(low);
+}
+
 void PartNumberIndex::clear()
 {
     m_entries = {};
+    m_offsets = {};
     m_text = {};
     m_built = false;
 }
@@ -70,47 +112,103 @@ qint64 PartNumberIndex::midpoint(qint64 low, qint64 high)
 // has always had (they decide which of two equal part numbers stands first, and so which one a
 // search meets). Ranges wait on a list instead of a call stack; a range that keeps splitting badly
 // (a list made to defeat the middle entry) is sorted in one go, so no list takes quadratic time.
+// The two parts of a range are disjoint, so the order they are sorted in does not change the
+// result: a large list has its parts sorted on several threads at once.
 void PartNumberIndex::sort()
 {
     const qint64 n = size();
     if (n < 2) {
         return;
     }
-    const auto less = [this](const Entry &a, const Entry &b) { return compare(a, b) < 0; };
     const int depthLimit = 2 * std::bit_width(quint64(n)) + 16;
-    std::vector<Range> pending{{1, n, 0}};
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (n < kSortedOnThreadsFrom || threads < 2) {
+        sortRanges({{1, n, 0}}, depthLimit);
+        return;
+    }
+    // Ranges larger than this are split and their parts shared out; smaller ones one thread sorts.
+    const qint64 grain = std::max<qint64>(n / (qint64(threads) * 8), 4096);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Range> shared{{1, n, 0}};
+    int busy = 0;
+    const auto work = [&] {
+        std::unique_lock<std::mutex> guard(lock);
+        while (true) {
+            changed.wait(guard, [&] { return !shared.empty() || busy == 0; });
+            if (shared.empty()) {
+                return; // nothing left, and nobody can make more
+            }
+            const Range range = shared.back();
+            shared.pop_back();
+            ++busy;
+            guard.unlock();
+            std::vector<Range> parts;
+            if (range.high - range.low >= grain) {
+                sortStep(range, depthLimit, parts);
+            } else {
+                sortRanges({range}, depthLimit);
+            }
+            guard.lock();
+            --busy;
+            shared.insert(shared.end(), parts.begin(), parts.end());
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(threads - 1));
+    try {
+        for (int t = 1; t < threads; ++t) {
+            pool.emplace_back(work);
+        }
+    } catch (const std::system_error &) {
+        // No more threads to be had: those that started and this one do the work.
+    }
+    work();
+    for (std::thread &t : pool) {
+        t.join();
+    }
+}
+
+void PartNumberIndex::sortRanges(std::vector<Range> pending, int depthLimit)
+{
     while (!pending.empty()) {
         const Range range = pending.back();
         pending.pop_back();
-        const qint64 l = range.low;
-        const qint64 r = range.high;
-        if (range.depth > depthLimit) {
-            std::sort(m_entries.begin() + (l - 1), m_entries.begin() + r, less);
-            continue;
+        sortStep(range, depthLimit, pending);
+    }
+}
+
+void PartNumberIndex::sortStep(const Range &range, int depthLimit, std::vector<Range> &pending)
+{
+    const qint64 l = range.low;
+    const qint64 r = range.high;
+    if (range.depth > depthLimit) {
+        std::sort(m_entries.begin() + (l - 1), m_entries.begin() + r,
+                  [this](const Entry &a, const Entry &b) { return compare(a, b) < 0; });
+        return;
+    }
+    const Entry pivot = m_entries[size_t(midpoint(l, r) - 1)];
+    qint64 i = l;
+    qint64 j = r;
+    while (i <= j) {
+        while (compare(m_entries[size_t(i - 1)], pivot) < 0 && i < r) {
+            ++i;
         }
-        const Entry pivot = m_entries[size_t(midpoint(l, r) - 1)];
-        qint64 i = l;
-        qint64 j = r;
-        while (i <= j) {
-            while (compare(m_entries[size_t(i - 1)], pivot) < 0 && i < r) {
-                ++i;
-            }
-            while (compare(pivot, m_entries[size_t(j - 1)]) < 0 && j > l) {
-                --j;
-            }
-            if (i <= j) {
-                std::swap(m_entries[size_t(i - 1)], m_entries[size_t(j - 1)]);
-                ++i;
-                --j;
-            }
+        while (compare(pivot, m_entries[size_t(j - 1)]) < 0 && j > l) {
+            --j;
         }
-        // The two parts are disjoint, so the order they are sorted in does not change the result.
-        if (i < r) {
-            pending.push_back({i, r, range.depth + 1});
+        if (i <= j) {
+            std::swap(m_entries[size_t(i - 1)], m_entries[size_t(j - 1)]);
+            ++i;
+            --j;
         }
-        if (l < j) {
-            pending.push_back({l, j, range.depth + 1});
-        }
+    }
+    if (i < r) {
+        pending.push_back({i, r, range.depth + 1});
+    }
+    if (l < j) {
+        pending.push_back({l, j, range.depth + 1});
     }
 }
 
