@@ -44,8 +44,8 @@ constexpr qsizetype kBatchBytes = 8 << 20;
 constexpr int kWindowsInFlight = 8;
 // The bytes a read takes from the file at once, and the size from which files are read and
 // written on several threads (ReadSizes: the fuzz target makes them small).
-std::atomic<qint64> g_windowBytes{4 << 20};
-std::atomic<qint64> g_threadedBytes{2 << 20};
+std::atomic<qint64> g_windowBytes{ReadSizes{}.windowBytes};
+std::atomic<qint64> g_threadedBytes{ReadSizes{}.threadedBytes};
 // How often a long read or write reports how far it is.
 constexpr qint64 kProgressStep = 8 << 20;
 
@@ -602,6 +602,41 @@ struct Window {
 };
 using WindowRef = std::shared_ptr<const Window>;
 
+// Window buffers a read leaves for the next: memory the process has touched already costs far less
+// to fill than fresh pages. At most a read's own pool is kept, of buffers of the usual sizes.
+class SpareWindows {
+public:
+    static SpareWindows &instance()
+    {
+        static SpareWindows spares;
+        return spares;
+    }
+    std::unique_ptr<Window> take()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_windows.empty()) {
+            return std::make_unique<Window>();
+        }
+        std::unique_ptr<Window> w = std::move(m_windows.back());
+        m_windows.pop_back();
+        return w;
+    }
+    void give(std::vector<std::unique_ptr<Window>> &windows, size_t largest)
+    {
+        std::lock_guard lock(m_mutex);
+        for (std::unique_ptr<Window> &w : windows) {
+            if (w->capacity <= largest && m_windows.size() < size_t(kWindowsInFlight)) {
+                m_windows.push_back(std::move(w));
+            }
+        }
+        windows.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Window>> m_windows;
+};
+
 // The body's bytes, as windows that overlap where a chunk's cells cross from one into the next.
 class BodyStream {
 public:
@@ -637,6 +672,7 @@ public:
             m_pieces.close();
             m_checksumThread.join();
         }
+        SpareWindows::instance().give(m_pool, size_t(kHeadroom + kKeptWindowBytes));
     }
 
     const WindowRef &window() const { return m_window; }
@@ -818,10 +854,11 @@ private:
         if (!m_pool.empty()) {
             w = m_pool.back().release();
             m_pool.pop_back();
-        } else {
-            w = new Window;
         }
         lock.unlock();
+        if (!w) {
+            w = SpareWindows::instance().take().release();
+        }
         if (w->capacity < size) {
             w->capacity = std::max<size_t>(size, size_t(m_windowBytes));
             w->buffer.reset(new char[w->capacity]); // not cleared: it is read into at once
@@ -865,7 +902,11 @@ private:
 
     bool stopReading() const { return m_stopReading; }
 
-    static constexpr qint64 kHeadroom = 512 << 10;
+    // Room for the bytes a chunk carries from one window into the next (an inventory's chunks
+    // take up to some 60 KB; longer runs take the long way, a window of their own).
+    static constexpr qint64 kHeadroom = 256 << 10;
+    // Window buffers up to this size (and the headroom) are kept for the next read.
+    static constexpr qint64 kKeptWindowBytes = 1 << 20;
 
     int m_fd = -1;
     qint64 m_offset = 0;
