@@ -641,7 +641,7 @@ private:
 class BodyStream {
 public:
     // The whole body in memory.
-    BodyStream(const char *body, qint64 size) : m_size(size)
+    BodyStream(const char *body, qint64 size) : m_size(size), m_parallel(size >= g_threadedBytes.load())
     {
         auto w = std::make_shared<Window>();
         w->data = body;
@@ -650,8 +650,8 @@ public:
         m_read = size;
     }
     // A body of `size` bytes at `offset` of the open file `fd`.
-    BodyStream(int fd, qint64 offset, qint64 size, bool threaded)
-        : m_fd(fd), m_offset(offset), m_size(size), m_threaded(threaded)
+    BodyStream(int fd, qint64 offset, qint64 size)
+        : m_fd(fd), m_offset(offset), m_size(size), m_threaded(size >= g_threadedBytes.load())
     {
         auto w = std::make_shared<Window>();
         m_window = w;
@@ -677,6 +677,9 @@ public:
 
     const WindowRef &window() const { return m_window; }
     qint64 size() const { return m_size; }
+    // Whether the body is large enough to be decoded on several threads (decided once: a read
+    // on its threads always decodes on threads too).
+    bool parallel() const { return m_parallel; }
     qint64 read() const { return m_read; }
     bool failed() const { return m_failed; }
     int error() const { return m_error; }
@@ -914,6 +917,7 @@ private:
     qint64 m_read = 0;
     const qint64 m_windowBytes = g_windowBytes.load();
     bool m_threaded = false;
+    bool m_parallel = m_threaded;
     bool m_failed = false;
     int m_error = 0;
     WindowRef m_window;
@@ -1478,8 +1482,7 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
     if (!r.ok() || columnCount > maxCols + 1) {
         return false;
     }
-    const bool threaded = s.size() >= g_threadedBytes.load();
-    Decoders decoders(tables, threaded ? std::max(1, workerThreads() - 2) : 0);
+    Decoders decoders(tables, s.parallel() ? std::max(1, workerThreads() - 2) : 0);
     // Each column's chunks, in order, with the task that makes each.
     struct Pending {
         int col;
@@ -1806,7 +1809,7 @@ bool loadSheetFile(const QString &path, SheetData *out, QString *error, const Fi
         return false;
     }
     const auto expected = qFromLittleEndian<quint64>(trailer);
-    BodyStream s(fd, kHeaderSize, bodySize, bodySize >= g_threadedBytes.load());
+    BodyStream s(fd, kHeaderSize, bodySize);
     if (!readStream(s, expected, path, out, error, progress)) {
         return false;
     }
