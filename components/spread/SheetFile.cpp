@@ -668,10 +668,6 @@ public:
             m_reader.join();
             m_ready.clear();
         }
-        if (m_checksumThread.joinable()) {
-            m_pieces.close();
-            m_checksumThread.join();
-        }
         SpareWindows::instance().give(m_pool, size_t(kHeadroom + kKeptWindowBytes));
     }
 
@@ -706,9 +702,8 @@ public:
             sum.feed(m_window->data, m_window->size);
             return sum.finish();
         }
-        if (m_checksumThread.joinable()) {
-            m_pieces.close();
-            m_checksumThread.join();
+        if (m_reader.joinable()) {
+            m_reader.join(); // it has read the last block: it sums no more
         }
         return m_sum.finish();
     }
@@ -736,7 +731,7 @@ private:
         w->size = qsizetype(carry + fresh);
         w->start = keep;
         WindowRef ref = std::move(w);
-        feedChecksum(ref, qsizetype(carry), qsizetype(fresh));
+        m_sum.feed(ref->data + carry, qsizetype(fresh));
         m_read += fresh;
         m_window = std::move(ref);
         return needEnd <= m_window->start + m_window->size;
@@ -754,6 +749,9 @@ private:
             }
             int error = 0;
             const bool read = readFully(m_fd, w->buffer.get() + kHeadroom, n, m_offset + at, &error);
+            if (read) {
+                m_sum.feed(w->buffer.get() + kHeadroom, n); // while the bytes are in the cache
+            }
             m_ready.put(read ? Block{w, n, 0} : Block{nullptr, 0, error});
             if (!read) {
                 return; // the file changed under us or the disk failed
@@ -801,7 +799,6 @@ private:
             w->size = qsizetype(have);
             w->start = keep;
             WindowRef ref = std::move(w);
-            feedChecksum(ref, qsizetype(carry), qsizetype(b.size));
             m_read += b.size;
             m_window = std::move(ref);
             return true;
@@ -838,7 +835,6 @@ private:
         big->size = qsizetype(filled);
         big->start = keep;
         WindowRef ref = std::move(big);
-        feedChecksum(ref, qsizetype(carry), qsizetype(filled - carry));
         m_window = std::move(ref);
         return needEnd <= m_window->start + m_window->size;
     }
@@ -876,33 +872,6 @@ private:
         });
     }
 
-    void feedChecksum(const WindowRef &w, qsizetype from, qsizetype n)
-    {
-        if (!m_threaded) {
-            m_sum.feed(w->data + from, n);
-            return;
-        }
-        if (!m_checksumThread.joinable()) {
-            m_checksumThread = std::thread([this] { checksumLoop(); });
-        }
-        m_pieces.put({w, from, n});
-    }
-
-    void checksumLoop()
-    {
-        Piece piece;
-        while (m_pieces.take(&piece)) {
-            m_sum.feed(piece.window->data + piece.from, piece.size);
-            piece = Piece{};
-        }
-    }
-
-    struct Piece {
-        WindowRef window;
-        qsizetype from = 0;
-        qsizetype size = 0;
-    };
-
     bool stopReading() const { return m_stopReading; }
 
     // Room for the bytes a chunk carries from one window into the next (an inventory's chunks
@@ -931,9 +900,6 @@ private:
     std::thread m_reader;
     Handover<Block> m_ready;
     std::atomic<bool> m_stopReading{false};
-
-    std::thread m_checksumThread;
-    Handover<Piece> m_pieces;
 };
 
 // Reads little-endian values at a body offset of a stream, window by window. Any failure (the
