@@ -507,7 +507,7 @@ bool Encoder::write(const std::function<bool(const char *, qsizetype)> &sink, co
         if (!ok) {
             return false;
         }
-        current = std::move(next);
+        current = next;
     }
     char trailer[kTrailerSize];
     *checksum = sum.finish();
@@ -1599,7 +1599,9 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
 // Checks the 24 bytes before the body and the file's size; "" when they are a sheet file's.
 QString checkHeader(const char *header, qint64 fileSize, const QString &name, qint64 *bodySize)
 {
-    const QString damaged = u"The sheet file %1 is damaged or incomplete."_s.arg(shown(name));
+    const auto damaged = [&name] {
+        return u"The sheet file %1 is damaged or incomplete."_s.arg(shown(name));
+    };
     if (fileSize < 8 || std::memcmp(header, kMagic, 8) != 0) {
         return u"%1 is not a sheet file."_s.arg(shown(name));
     }
@@ -1607,7 +1609,7 @@ QString checkHeader(const char *header, qint64 fileSize, const QString &name, qi
         return u"The sheet file %1 is too large."_s.arg(shown(name));
     }
     if (fileSize < kHeaderSize + kTrailerSize) {
-        return damaged;
+        return damaged();
     }
     const auto version = qFromLittleEndian<quint32>(header + 8);
     const auto flags = qFromLittleEndian<quint32>(header + 12);
@@ -1617,7 +1619,7 @@ QString checkHeader(const char *header, qint64 fileSize, const QString &name, qi
             .arg(version);
     }
     if (flags != 0 || length != quint64(fileSize - kHeaderSize - kTrailerSize)) {
-        return damaged;
+        return damaged();
     }
     *bodySize = qint64(length);
     return {};
