@@ -137,6 +137,9 @@ BENCHMARK(BM_SaveInBackground)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessC
 void BM_AddRecord(benchmark::State &state)
 {
     PelkinController &c = startWith(int(state.range(0)));
+    // The list as Pelkin keeps it once a record was added: sorted by product line (the made-up list
+    // is not, and its first sort is no part of adding a record).
+    c.SS1Sort();
     c.cmdAddRecord_Click();
     frmInvDetail &detail = frmInvDetail::instance();
     int n = 0;
