@@ -223,39 +223,49 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
     const size_t p0 = column.lowerBound(row1);
     constexpr quint32 kErrorLocator = ~0u;
     ScratchArray<Item> items(n);
-    ScratchArray<quint32> locators;
-    for (quint32 i = 0; i < n; ++i) {
-        items[i] = Item::of(i, 2); // an empty key cell
-    }
-    d.forSlots(firstKey.column, row1, row2, [&](int row, const Chunk &ch, int pos, int s) {
-        Item &it = items[size_t(row - row1)];
-        switch (ch.kind(s)) {
-        case Kind::Empty: return true;
-        case Kind::Text:
-        case Kind::FormulaError: {
-            const TextRef t = ch.kind(s) == Kind::Text ? ch.text(s) : TextRef{kErrorText, 4, true};
-            it.setRank(firstKey.ascending ? 1 : 0);
-            it.key = t.prefixKey();
-            it.key2 = secondKey(t);
-            if (locators.empty()) {
-                locators = ScratchArray<quint32>(n);
-            }
-            locators[size_t(row - row1)] =
-                ch.kind(s) == Kind::Text ? (quint32(size_t(pos) - p0) << 12) | quint32(s) : kErrorLocator;
-            break;
+    // Pages no text row touches stay untaken.
+    ScratchArray<quint32> locators(n);
+    // The keys packed on several threads, each over a run of rows.
+    const size_t runs = n >= 65536 ? size_t(workerThreads()) * 4 : 1;
+    parallelFor(runs, qint64(n) * 4, [&](size_t r0, size_t r1) {
+        const auto from = quint32(r0 * n / runs);
+        const auto to = quint32(r1 * n / runs);
+        for (quint32 i = from; i < to; ++i) {
+            items[i] = Item::of(i, 2); // an empty key cell
         }
-        case Kind::Number:
-        case Kind::TextNumber:
-        case Kind::Formula:
-            it.setRank(firstKey.ascending ? 0 : 1);
-            it.key = orderedBits(ch.num(s));
-            break;
+        if (from == to) {
+            return;
         }
-        if (!firstKey.ascending) {
-            it.key = ~it.key;
-            it.key2 = ~it.key2;
-        }
-        return true;
+        d.forSlots(
+            firstKey.column, row1 + int(from), row1 + int(to) - 1,
+            [&](int row, const Chunk &ch, int pos, int s) {
+                Item &it = items[size_t(row - row1)];
+                switch (ch.kind(s)) {
+                case Kind::Empty: return true;
+                case Kind::Text:
+                case Kind::FormulaError: {
+                    const TextRef t = ch.kind(s) == Kind::Text ? ch.text(s) : TextRef{kErrorText, 4, true};
+                    it.setRank(firstKey.ascending ? 1 : 0);
+                    it.key = t.prefixKey();
+                    it.key2 = secondKey(t);
+                    locators[size_t(row - row1)] = ch.kind(s) == Kind::Text
+                                                       ? (quint32(size_t(pos) - p0) << 12) | quint32(s)
+                                                       : kErrorLocator;
+                    break;
+                }
+                case Kind::Number:
+                case Kind::TextNumber:
+                case Kind::Formula:
+                    it.setRank(firstKey.ascending ? 0 : 1);
+                    it.key = orderedBits(ch.num(s));
+                    break;
+                }
+                if (!firstKey.ascending) {
+                    it.key = ~it.key;
+                    it.key2 = ~it.key2;
+                }
+                return true;
+            });
     });
     const auto textOf = [&](quint32 row) {
         const quint32 loc = locators[row];
@@ -276,7 +286,7 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
             return a.key2 < b.key2;
         }
         // Numbers whose packed keys tie are equal; texts are compared whole.
-        if (rank != 2 && !locators.empty() && (rank == 1) == firstKey.ascending) {
+        if (rank != 2 && (rank == 1) == firstKey.ascending) {
             const int c = textOf(a.row()).compare(textOf(b.row()));
             if (c != 0) {
                 return firstKey.ascending ? c < 0 : c > 0;
