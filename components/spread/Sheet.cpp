@@ -107,6 +107,11 @@ int Sheet::lastDataCol() const
     return d->lastDataCol();
 }
 
+bool Sheet::holdsData(int col, int row1, int row2) const
+{
+    return col >= 0 && col <= d->maxCols && d->rowsHoldData(col, col, row1, row2);
+}
+
 // --- Cell contents ---
 
 void Sheet::contentChanged(const CellRange &range)

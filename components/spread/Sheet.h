@@ -123,6 +123,9 @@ public:
     // headers); 0 when there is none. Formats and colours alone are not data.
     int lastDataRow() const;
     int lastDataCol() const;
+    // Whether any of rows row1..row2 of column `col` holds data (a formula counts, a format alone
+    // does not).
+    bool holdsData(int col, int row1, int row2) const;
 
     // --- Cell contents ---
     // What the cell shows: a formula's result, a decimal cell's formatted number, or the text.
