@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace {
+
+struct Range {
+    qint64 low;
+    qint64 high;
+    int depth;
+};
 
 // The characters a key holds: all of a byte each, else a half of 16 bits each.
 constexpr size_t kHighBytes = 8;
@@ -112,103 +114,47 @@ qint64 PartNumberIndex::midpoint(qint64 low, qint64 high)
 // has always had (they decide which of two equal part numbers stands first, and so which one a
 // search meets). Ranges wait on a list instead of a call stack; a range that keeps splitting badly
 // (a list made to defeat the middle entry) is sorted in one go, so no list takes quadratic time.
-// The two parts of a range are disjoint, so the order they are sorted in does not change the
-// result: a large list has its parts sorted on several threads at once.
 void PartNumberIndex::sort()
 {
     const qint64 n = size();
     if (n < 2) {
         return;
     }
+    const auto less = [this](const Entry &a, const Entry &b) { return compare(a, b) < 0; };
     const int depthLimit = 2 * std::bit_width(quint64(n)) + 16;
-    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    if (n < kSortedOnThreadsFrom || threads < 2) {
-        sortRanges({{1, n, 0}}, depthLimit);
-        return;
-    }
-    // Ranges larger than this are split and their parts shared out; smaller ones one thread sorts.
-    const qint64 grain = std::max<qint64>(n / (qint64(threads) * 8), 4096);
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<Range> shared{{1, n, 0}};
-    int busy = 0;
-    const auto work = [&] {
-        std::unique_lock<std::mutex> guard(lock);
-        while (true) {
-            changed.wait(guard, [&] { return !shared.empty() || busy == 0; });
-            if (shared.empty()) {
-                return; // nothing left, and nobody can make more
-            }
-            const Range range = shared.back();
-            shared.pop_back();
-            ++busy;
-            guard.unlock();
-            std::vector<Range> parts;
-            if (range.high - range.low >= grain) {
-                sortStep(range, depthLimit, parts);
-            } else {
-                sortRanges({range}, depthLimit);
-            }
-            guard.lock();
-            --busy;
-            shared.insert(shared.end(), parts.begin(), parts.end());
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(threads - 1));
-    try {
-        for (int t = 1; t < threads; ++t) {
-            pool.emplace_back(work);
-        }
-    } catch (const std::system_error &) {
-        // No more threads to be had: those that started and this one do the work.
-    }
-    work();
-    for (std::thread &t : pool) {
-        t.join();
-    }
-}
-
-void PartNumberIndex::sortRanges(std::vector<Range> pending, int depthLimit)
-{
+    std::vector<Range> pending{{1, n, 0}};
     while (!pending.empty()) {
         const Range range = pending.back();
         pending.pop_back();
-        sortStep(range, depthLimit, pending);
-    }
-}
-
-void PartNumberIndex::sortStep(const Range &range, int depthLimit, std::vector<Range> &pending)
-{
-    const qint64 l = range.low;
-    const qint64 r = range.high;
-    if (range.depth > depthLimit) {
-        std::sort(m_entries.begin() + (l - 1), m_entries.begin() + r,
-                  [this](const Entry &a, const Entry &b) { return compare(a, b) < 0; });
-        return;
-    }
-    const Entry pivot = m_entries[size_t(midpoint(l, r) - 1)];
-    qint64 i = l;
-    qint64 j = r;
-    while (i <= j) {
-        while (compare(m_entries[size_t(i - 1)], pivot) < 0 && i < r) {
-            ++i;
+        const qint64 l = range.low;
+        const qint64 r = range.high;
+        if (range.depth > depthLimit) {
+            std::sort(m_entries.begin() + (l - 1), m_entries.begin() + r, less);
+            continue;
         }
-        while (compare(pivot, m_entries[size_t(j - 1)]) < 0 && j > l) {
-            --j;
+        const Entry pivot = m_entries[size_t(midpoint(l, r) - 1)];
+        qint64 i = l;
+        qint64 j = r;
+        while (i <= j) {
+            while (compare(m_entries[size_t(i - 1)], pivot) < 0 && i < r) {
+                ++i;
+            }
+            while (compare(pivot, m_entries[size_t(j - 1)]) < 0 && j > l) {
+                --j;
+            }
+            if (i <= j) {
+                std::swap(m_entries[size_t(i - 1)], m_entries[size_t(j - 1)]);
+                ++i;
+                --j;
+            }
         }
-        if (i <= j) {
-            std::swap(m_entries[size_t(i - 1)], m_entries[size_t(j - 1)]);
-            ++i;
-            --j;
+        // The two parts are disjoint, so the order they are sorted in does not change the result.
+        if (i < r) {
+            pending.push_back({i, r, range.depth + 1});
         }
-    }
-    if (i < r) {
-        pending.push_back({i, r, range.depth + 1});
-    }
-    if (l < j) {
-        pending.push_back({l, j, range.depth + 1});
+        if (l < j) {
+            pending.push_back({l, j, range.depth + 1});
+        }
     }
 }
 

@@ -76,21 +76,9 @@ private:
         }
         return textOf(a).compare(textOf(b));
     }
-    // A range of positions still to sort, and how many partitions made it.
-    struct Range {
-        qint64 low;
-        qint64 high;
-        int depth;
-    };
-    // Lists from this size have their parts sorted on several threads.
-    static constexpr qint64 kSortedOnThreadsFrom = 50000;
     // The key of a part number: of bytes (every character of the list fits in one) or 16 bits.
     static void makeKey(Entry &e, const char16_t *text, size_t length, bool bytes);
     void sort();
-    // Sorts the ranges `pending`; one step exchanges around the middle of `range` and adds its
-    // parts to `pending`.
-    void sortRanges(std::vector<Range> pending, int depthLimit);
-    void sortStep(const Range &range, int depthLimit, std::vector<Range> &pending);
 
     std::vector<Entry> m_entries;
     // The part numbers of rows 1, 2, ... one after another, and where each begins (row r's from
