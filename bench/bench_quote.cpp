@@ -229,6 +229,7 @@ void BM_UpdateReturns(benchmark::State &state)
         window(1)->cmdUpdate_Click();
         state.PauseTiming();
         waitForUpdate();
+        settle(); // what the windows do after the write (showing what was written) is not the click's
         state.ResumeTiming();
     }
     endProgram();
