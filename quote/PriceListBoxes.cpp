@@ -17,7 +17,7 @@ PriceList::SaveResult writeBack(ShownPriceList &shown, const QString &errorTitle
 {
     const QString path = shown.path();
     std::optional<ui::WaitCursor> wait(std::in_place);
-    const PriceList::SaveResult result = shown.save();
+    PriceList::SaveResult result = shown.save();
     wait.reset();
     switch (result.outcome) {
     case PriceList::SaveResult::Written:

@@ -57,9 +57,9 @@ void ShownPriceList::show(std::shared_ptr<PriceList> list, std::shared_ptr<const
     m_ownPartNumbers = false;
     m_ownIndex.reset();
     m_partColumn = partColumnOf(*m_sheet);
-    m_cells = {QObject::connect(m_sheet.get(), &spread::Sheet::cellsChanged,
+    m_cells = {QObject::connect(m_sheet.get(), &spread::Sheet::cellsChanged, m_sheet.get(),
                                 [this](const spread::CellRange &range) { cellsChanged(range); }),
-               QObject::connect(m_sheet.get(), &spread::Sheet::layoutChanged, [this] {
+               QObject::connect(m_sheet.get(), &spread::Sheet::layoutChanged, m_sheet.get(), [this] {
                    m_rowsMoved = true;
                    m_ownPartNumbers = true;
                    m_ownIndex.reset();
@@ -128,7 +128,7 @@ PriceList::SaveResult ShownPriceList::save()
     const std::shared_ptr<spread::Sheet> sheet = m_sheet;
     const std::set<int> rows = m_changedRows;
     m_saving = true;
-    const PriceList::SaveResult result = list->save(*sheet, *base, m_rowsMoved ? nullptr : &rows);
+    PriceList::SaveResult result = list->save(*sheet, *base, m_rowsMoved ? nullptr : &rows);
     m_saving = false;
     if (result.outcome == PriceList::SaveResult::Written) {
         // What was written is this very sheet: it becomes the base, with no changes of its own.

@@ -230,7 +230,7 @@ void decimalRound(double value, int decimals, bool halfEven, QString *intPart, Q
     // A value's decimal form is its 15 significant digits.
     QString s = QString::number(std::abs(value), 'e', 14);
     const qsizetype e = s.indexOf(u'e');
-    const int exp = s.mid(e + 1).toInt();
+    const int exp = QStringView(s).mid(e + 1).toInt();
     QString digits = s.left(e);
     digits.remove(u'.');
     // value = 0.d1d2d3... * 10^(exp+1)
@@ -310,7 +310,8 @@ QString groupThousands(const QString &digits)
 
 bool allZero(const QString &a, const QString &b)
 {
-    for (QChar c : QString(a + b)) {
+    const QString both = a + b;
+    for (QChar c : both) {
         if (c != u'0') {
             return false;
         }

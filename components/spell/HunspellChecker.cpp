@@ -16,7 +16,7 @@ namespace spell {
 namespace {
 
 // The user's own words file holds one word a line, UTF-8; at most this much is read.
-constexpr qint64 MaxUserWords = 4 * 1024 * 1024;
+constexpr qint64 MaxUserWords = qint64(4) * 1024 * 1024;
 
 class HunspellChecker final : public SpellChecker {
 public:

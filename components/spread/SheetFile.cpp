@@ -501,7 +501,7 @@ bool Encoder::write(const std::function<bool(const char *, qsizetype)> &sink, co
         if (!ok) {
             return false;
         }
-        current = std::move(next);
+        current = next;
     }
     char trailer[kTrailerSize];
     *checksum = sum.finish();
@@ -1237,7 +1237,8 @@ bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder
             if (mayBeNumber(first)) {
                 units.resize(len);
                 for (quint32 k = 0; k < len; ++k) {
-                    units[k] = char16_t(quint8(bytes[2 * k]) | (quint8(bytes[2 * k + 1]) << 8));
+                    units[k] =
+                        char16_t(quint8(bytes[size_t(2) * k]) | (quint8(bytes[size_t(2) * k + 1]) << 8));
                 }
                 textKind = SheetData::textKind(QStringView(units.data(), qsizetype(len)), &value);
             }
@@ -1408,7 +1409,7 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
         }
         buf.resize(len);
         for (quint32 k = 0; k < len; ++k) {
-            buf[k] = char16_t(quint8(bytes[2 * k]) | (quint8(bytes[2 * k + 1]) << 8));
+            buf[k] = char16_t(quint8(bytes[size_t(2) * k]) | (quint8(bytes[size_t(2) * k + 1]) << 8));
         }
         auto t = parseFormula(QStringView(buf.data(), qsizetype(buf.size())), int(col), int(row), nullptr,
                               kMaxStoredFormulaLength);
@@ -1574,7 +1575,7 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
 // Checks the 24 bytes before the body and the file's size; "" when they are a sheet file's.
 QString checkHeader(const char *header, qint64 fileSize, const QString &name, qint64 *bodySize)
 {
-    const QString damaged = u"The sheet file %1 is damaged or incomplete."_s.arg(shown(name));
+    QString damaged = u"The sheet file %1 is damaged or incomplete."_s.arg(shown(name));
     if (fileSize < 8 || std::memcmp(header, kMagic, 8) != 0) {
         return u"%1 is not a sheet file."_s.arg(shown(name));
     }
