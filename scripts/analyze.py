@@ -19,6 +19,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 
 CLAZY_CHECKS = "level0,level1,auto-unexpected-qstringbuilder"
 ANALYZED = ("apps", "components", "contacts", "frame", "inventory", "invoice", "letter", "quote", "shell",
@@ -94,6 +95,7 @@ def main() -> int:
     ordered = sorted(sources, key=lambda f: -os.path.getsize(os.path.join(root, f)))
 
     jobs = int(os.environ.get("VARNOL_JOBS", os.cpu_count() or 2))
+    start = time.monotonic()
     # Findings are printed as they come, each once, so that a long run shows its faults early.
     shown, failures = set(), []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
@@ -108,10 +110,11 @@ def main() -> int:
             for failure in failed:
                 print(f"analyze: {failure}", file=sys.stderr, flush=True)
             failures.extend(failed)
+    took = f"{time.monotonic() - start:.0f} s, {jobs} jobs"
     if shown or failures:
-        print(f"analyze: {len(shown)} finding(s) in {len(ordered)} files", file=sys.stderr)
+        print(f"analyze: {len(shown)} finding(s) in {len(ordered)} files ({took})", file=sys.stderr)
         return 1
-    print(f"analyze: clazy and clang-tidy find nothing in {len(ordered)} files")
+    print(f"analyze: clazy and clang-tidy find nothing in {len(ordered)} files ({took})")
     return 0
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layers and the formatting, builds everything with -Werror, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test through CTest, in the default locale and again
-# under a German one, then fuzzes the readers of outside files for a few seconds each.
+# under a German one while clazy and clang-tidy analyze the sources (scripts/analyze.sh), then fuzzes
+# the readers of outside files for a few seconds each.
 #
 # Every phase that can run does, also after another one failed, so one run shows every failure;
 # they are listed at the end, and any of them makes the exit status non-zero. Only a phase that
@@ -18,10 +19,12 @@ phase() {
   local name=$1
   shift
   echo "== $name"
+  local start=$SECONDS
   if "$@"; then
+    echo "== $name: done in $((SECONDS - start)) s"
     return 0
   fi
-  echo "== $name: FAILED"
+  echo "== $name: FAILED after $((SECONDS - start)) s"
   failed+=("$name")
   return 1
 }
@@ -41,12 +44,27 @@ if phase "configure" cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug
   if phase "build" cmake --build build/check -j "$jobs" -- -k 0; then
     # The layers again on what the compiler read (the build's depfiles) and on what links.
     phase "layers of the build" ./scripts/check-layers.sh --build build/check --build-only
+    # Qt's static analyzers (clazy, clang-tidy) read the sources while the tests run: neither needs
+    # the other, and together they keep every core busy. Their findings are shown when they end.
+    analysis_log=build/check/analysis.log
+    analysis_start=$SECONDS
+    ./scripts/analyze.sh build/check >"$analysis_log" 2>&1 &
+    analysis=$!
     phase "tests" in_build ctest --output-on-failure -j "$jobs" "$@"
     # The whole suite again on a German desktop, where "," is the decimal point: nothing of ours
     # may follow the desktop's number format.
     phase "tests under de_DE.UTF-8" in_build env LC_ALL=de_DE.UTF-8 ctest --output-on-failure -j "$jobs" "$@"
+    analysis_result() {
+      local rc=0
+      wait "$analysis" || rc=$?
+      cat "$analysis_log"
+      echo "(the analyzers ran $((SECONDS - analysis_start)) s, beside the tests)"
+      return "$rc"
+    }
+    phase "static analysis" analysis_result
   else
     skip "layers of the build" "the build failed"
+    skip "static analysis" "the build failed"
     skip "tests" "the build failed"
     skip "tests under de_DE.UTF-8" "the build failed"
   fi
