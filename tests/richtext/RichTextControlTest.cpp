@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QMetaProperty>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -211,6 +212,33 @@ TEST_F(RichTextControlTest, ChangeKindsTellEditsFromCaretMovesAndScrolling)
     EXPECT_TRUE(log.has(RichTextControl::ChangeText, 1));
     control.setLeftIndent(300);
     EXPECT_TRUE(log.has(RichTextControl::ChangeIndents, 1));
+}
+
+// The ruler reaches the control's values by name; each announces its changes, whether the user
+// made them or a property was written.
+TEST_F(RichTextControlTest, PropertiesReachedByNameAnnounceTheirChanges)
+{
+    const QMetaObject *meta = control.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        EXPECT_TRUE(meta->property(i).hasNotifySignal()) << meta->property(i).name();
+    }
+    int announced = 0;
+    QObject::connect(&control, &RichTextControl::StateChanged, &control, [&announced] { ++announced; });
+    ASSERT_TRUE(control.setProperty("LeftIndent", 300));
+    EXPECT_EQ(control.property("LeftIndent").toInt(), 300);
+    EXPECT_GT(announced, 0);
+    control.setFocus();
+    control.setSelectionStart(0);
+    announced = 0;
+    QTest::keyClick(&control, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_GT(announced, 0) << "a selection made with the keyboard";
+    EXPECT_EQ(control.property("SelectedText").toString(), u"one"_s);
+    announced = 0;
+    QTest::keyClicks(&control, u"x"_s);
+    EXPECT_GT(announced, 0) << "typing";
+    announced = 0;
+    ASSERT_TRUE(control.setProperty("DocFileName", u"letter.rtf"_s));
+    EXPECT_EQ(announced, 1);
 }
 
 TEST_F(RichTextControlTest, KeyDownReportsOldKeyCodesAndDropsKeysSetToZero)
