@@ -26,7 +26,12 @@ namespace Module1 {
 
 namespace {
 
-QPointer<frmMain> g_mainForm;
+// The main window while it is open.
+QPointer<frmMain> &mainForm()
+{
+    static QPointer<frmMain> form;
+    return form;
+}
 
 // The windows that load on first touch offer their ports from the start; a port already filled
 // (a test's fake) is left as it is.
@@ -60,7 +65,7 @@ void offerPorts()
 
 frmMain *MainForm()
 {
-    return g_mainForm.data();
+    return mainForm().data();
 }
 
 void Main()
@@ -70,10 +75,10 @@ void Main()
     offerPorts();
 
     // 1. The main window, loaded and shown maximised with quote window 1.
-    g_mainForm = new frmMain();
-    g_mainForm->setAttribute(Qt::WA_DeleteOnClose);
-    g_mainForm->Form_Load();
-    g_mainForm->showMaximized();
+    mainForm() = new frmMain();
+    mainForm()->setAttribute(Qt::WA_DeleteOnClose);
+    mainForm()->Form_Load();
+    mainForm()->showMaximized();
 
     // 2. The contacts window, whose load reopens the contact database.
     programState().port<Correspondence>()->Show();
@@ -90,15 +95,15 @@ void End()
     loadedwindows::discardAll();
     programState().reset();
     // The main window is closing (it deletes itself once its close has finished).
-    g_mainForm.clear();
+    mainForm().clear();
     QCoreApplication::quit();
 }
 
 void Shutdown()
 {
     loadedwindows::discardAll();
-    if (g_mainForm) {
-        delete g_mainForm.data();
+    if (mainForm()) {
+        delete mainForm().data();
     }
     programState().reset();
 }
