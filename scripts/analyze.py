@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs Qt's static analyzers over the project's own C++ files, in parallel, warnings as errors.
 
-  - clazy (clazy-standalone): the checks of levels 0 and 1 and auto-unexpected-qstringbuilder;
+  - clazy (clazy-standalone): the checks of levels 0 and 1 and auto-unexpected-qstringbuilder (in the
+    tests without non-pod-global-static, which flags every TEST of GoogleTest);
   - clang-tidy: the checks that .clang-tidy names (bugprone-*, performance-*, a few turned off).
 
 Both read the compile commands of a configured build (compile_commands.json) and run on every file
@@ -38,8 +39,13 @@ def project_file(path: str, root: str, build: str) -> str:
 
 def analyze(source: str, build: str, root: str):
     """Runs both analyzers on one file; returns its findings and any failure of the tools."""
+    clazy_checks = CLAZY_CHECKS
+    if source.startswith("tests/"):
+        # Every TEST of GoogleTest registers itself through a global the check flags; a test
+        # program's start-up is no user's wait.
+        clazy_checks += ",no-non-pod-global-static"
     runs = [
-        ["clazy-standalone", "-p", build, f"-checks={CLAZY_CHECKS}", "-ignore-dirs=_autogen", source],
+        ["clazy-standalone", "-p", build, f"-checks={clazy_checks}", "-ignore-dirs=_autogen", source],
         ["clang-tidy", "-p", build, "--quiet", source],
     ]
     findings, failures = [], []

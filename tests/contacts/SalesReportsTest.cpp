@@ -142,6 +142,7 @@ TEST_F(SalesReportsTest, TheHistoryNeedsAnOpenDatabase)
 TEST_F(SalesReportsTest, TheHistoryShowsReadsOnDemandAndPrints)
 {
     std::vector<Values> rows;
+    rows.reserve(2000);
     for (int i = 0; i < 2000; ++i) {
         rows.push_back(sale(u"Client%1"_s.arg(i % 7), u"2026-12-%1"_s.arg(1 + i % 14, 2, 10, QChar(u'0')),
                             u"P-%1"_s.arg(i), 1 + i % 5, 10 + i % 3));
