@@ -171,7 +171,7 @@ TEST_F(SalesReportsTest, TheHistoryShowsReadsOnDemandAndPrints)
     dialogs.expectPrint(ok);
     w.mnuFilePrint_Click();
     ASSERT_EQ(printedJobs().size(), 1);
-    const QString pdf = printedJobs().first();
+    const QString pdf = printedJobs().constFirst();
     const int pages = testsupport::pdfPageCount(pdf);
     EXPECT_GT(pages, 20);
     const QString first = testsupport::pdfText(pdf, 1);
