@@ -33,13 +33,13 @@ mkdir -p "$tree/build/check"
 status=0
 # FAIL (the stubs that fail) | expected exit status | the calls, in order | lines the summary must hold
 cases=(
-  '|0|deps configure layers build layers analyze ctest ctest_de_DE.UTF-8 fuzz|All phases passed.'
-  'ctest|1|deps configure layers build layers analyze ctest ctest_de_DE.UTF-8 fuzz|FAILED: tests;FAILED: tests under de_DE.UTF-8'
-  'layers|1|deps configure layers build layers analyze ctest ctest_de_DE.UTF-8 fuzz|FAILED: layers and formatting;FAILED: layers of the build'
-  'analyze|1|deps configure layers build layers analyze ctest ctest_de_DE.UTF-8 fuzz|FAILED: static analysis'
+  '|0|deps configure layers build layers analyze fuzz ctest ctest_de_DE.UTF-8|All phases passed.'
+  'ctest|1|deps configure layers build layers analyze fuzz ctest ctest_de_DE.UTF-8|FAILED: tests;FAILED: tests under de_DE.UTF-8'
+  'layers|1|deps configure layers build layers analyze fuzz ctest ctest_de_DE.UTF-8|FAILED: layers and formatting;FAILED: layers of the build'
+  'analyze fuzz|1|deps configure layers build layers analyze fuzz ctest ctest_de_DE.UTF-8|FAILED: static analysis;FAILED: fuzzing'
   'build|1|deps configure layers build fuzz|FAILED: build;Skipped: layers of the build (the build failed);Skipped: static analysis (the build failed);Skipped: tests (the build failed)'
   'configure fuzz|1|deps configure layers fuzz|FAILED: configure;FAILED: fuzzing;Skipped: build and tests (the configuration failed)'
-  'deps|1|deps configure layers build layers analyze ctest ctest_de_DE.UTF-8 fuzz|FAILED: install the packages'
+  'deps|1|deps configure layers build layers analyze fuzz ctest ctest_de_DE.UTF-8|FAILED: install the packages'
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r fail want_rc want_calls want_lines <<<"$c"
@@ -47,10 +47,14 @@ for c in "${cases[@]}"; do
   rc=0
   # Run from a desktop whose locale is not set: the script itself sets it for its second pass.
   out=$(cd "$tree" && env -u LC_ALL FAIL="$fail" VARNOL_JOBS=2 PATH="$work/bin:$PATH" ./scripts/test.sh 2>&1) || rc=$?
-  # The analyzers run beside the tests: where their call falls among the tests' calls is not fixed.
-  calls=$(sed 's/ $//; s/ /_/' "$log" | grep -vx analyze | tr '\n' ' ' | sed 's/ $//')
-  if grep -q "^analyze" "$log"; then
-    calls=$(sed 's/ ctest/ analyze ctest/' <<<"$calls")
+  # The analyzers and the fuzzers run beside the tests: where their calls fall among the tests'
+  # calls is not fixed, so they are put where they start, before the tests.
+  calls=$(sed 's/ $//; s/ /_/' "$log" | grep -vx 'analyze\|fuzz' | tr '\n' ' ' | sed 's/ $//')
+  beside=$(grep -o '^\(analyze\|fuzz\)' "$log" | sort | tr '\n' ' ' | sed 's/ $//')
+  if grep -q '^ctest' "$log"; then
+    calls=$(sed "s/ ctest/ $beside ctest/" <<<"$calls")
+  elif [ -n "$beside" ]; then
+    calls="$calls $beside"
   fi
   if [ "$rc" != "$want_rc" ]; then
     echo "FAIL [$fail]: exit status $rc, expected $want_rc"; status=1
