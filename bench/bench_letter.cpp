@@ -1,9 +1,14 @@
 // The letter window on the offscreen platform, with a contacts window and a user record of our own:
 //   BM_OpenLetterWindow      the window made (menus, toolbar, ruler, Trovel, dictionary) and painted;
 //   BM_FormLetterAndMerge    a form letter put in front of an empty letter and its fields merged;
-//   BM_F7Suggestions         Hunspell's suggestions for one misspelt word (a new word each time);
-//   BM_CheckEveryWord/N      the spelling check walking every word of an N-page letter, each word
-//                            not in the dictionary ignored (the program's own time: no dialog);
+//   BM_F7Suggestions         Hunspell's suggestions for one misspelt word (a new word each time):
+//                            what F7 costs when pressed at once after the caret moved;
+//   BM_F7InTheLetter         F7 pressed in the letter on a new misspelt word the caret rests on
+//                            (as a user's caret does before the key), until the "Spelling
+//                            Suggestions" window is up with its words;
+//   BM_CheckEveryWord/N      the spelling check walking every word of an N-page letter just
+//                            opened, each word not in the dictionary selected and ignored (the
+//                            program's own time: no dialog);
 //   BM_PreviewPage/N         one preview page of an N-page letter drawn (first page, then page 25);
 //   BM_PrintToPdf/N          the whole N-page letter printed into a PDF file;
 //   BM_RulerFollowsCaret/N   the caret moved to another paragraph and the ruler following it;
@@ -27,8 +32,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -194,6 +202,55 @@ void BM_F7Suggestions(benchmark::State &state)
 }
 BENCHMARK(BM_F7Suggestions)->Unit(benchmark::kMillisecond);
 
+// Lets the window run its events for a while, as it does between a user's actions.
+void idle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+void BM_F7InTheLetter(benchmark::State &state)
+{
+    frmCover &w = openWindow();
+    if (spell::checker() == nullptr) {
+        state.SkipWithError("no en_US dictionary");
+        return;
+    }
+    fillLetter(w, 1);
+    RichTextControl &c = *w.ATX321();
+    c.setFocus();
+    const QStringList words{u"recieve"_s,   u"adress"_s,     u"seperate"_s,  u"ocurred"_s,
+                            u"untill"_s,    u"begining"_s,   u"wich"_s,      u"acommodate"_s,
+                            u"plesed"_s,    u"questoins"_s,  u"tommorow"_s,  u"definately"_s,
+                            u"goverment"_s, u"enviroment"_s, u"occassion"_s, u"reccomend"_s};
+    // The dictionary that works ahead opens once, as at the program's first F7.
+    c.setSelectionStart(0);
+    idle(1500);
+    int shown = 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.setSelectionStart(RichTextControl::ToEnd);
+        c.setSelectedText(u" "_s + words[n++ % words.size()]);
+        c.setSelectionStart(c.SelectionStart() - 2);
+        idle(400);
+        state.ResumeTiming();
+        QTimer::singleShot(0, [&shown] {
+            if (auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown += window->findChild<QListWidget *>(u"lstCorrections"_s)->count() > 0 ? 1 : 0;
+                window->reject();
+            }
+        });
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+        QApplication::sendEvent(&c, &press);
+    }
+    state.counters["shown"] = shown;
+}
+BENCHMARK(BM_F7InTheLetter)->Iterations(16)->Unit(benchmark::kMillisecond);
+
 void BM_CheckEveryWord(benchmark::State &state)
 {
     frmCover &w = openWindow();
@@ -204,16 +261,28 @@ void BM_CheckEveryWord(benchmark::State &state)
         return;
     }
     int words = 0;
+    int stops = 0;
+    bool first = true;
     for (auto _ : state) {
+        // Each run on a letter just opened: none of it has been shown yet.
+        state.PauseTiming();
+        if (!first) {
+            fillLetter(w, int(state.range(0)));
+        }
+        first = false;
+        state.ResumeTiming();
         letter::SpellCheckSession session(*w.ATX321(), *checker);
+        stops = 0;
         while (session.findNext()) {
             session.ignore();
+            ++stops;
         }
         words = session.wordsChecked();
     }
     state.counters["words"] = words;
+    state.counters["stops"] = stops;
 }
-BENCHMARK(BM_CheckEveryWord)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckEveryWord)->Apply(sizes)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Runs `step` inside the letter's print dialog, opened as the user opens it.
 void inPrintDialog(frmCover &w, const std::function<void(letter::newPrint &)> &step)

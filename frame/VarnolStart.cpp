@@ -77,6 +77,8 @@ void Main()
     // 1. The main window, loaded and shown maximised with quote window 1.
     mainForm() = new frmMain();
     mainForm()->setAttribute(Qt::WA_DeleteOnClose);
+    // Every window without a picture of its own (message boxes, dialogs) shows the program's.
+    QApplication::setWindowIcon(mainForm()->windowIcon());
     mainForm()->Form_Load();
     mainForm()->showMaximized();
 

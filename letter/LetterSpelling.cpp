@@ -12,40 +12,85 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextFragment>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using richtext::RichTextControl;
 
 namespace letter {
+namespace {
+
+// How long the caret rests before the suggestions for its word are worked out ahead.
+constexpr int RestMs = 150;
+
+} // namespace
 
 // --- The walk over the letter ---
 
 SpellCheckSession::SpellCheckSession(RichTextControl &control, spell::SpellChecker &checker)
-    : m_control(control), m_checker(checker)
+    : m_control(control), m_checker(checker), m_walk(*control.document())
 {
+}
+
+// The placeholders of merge fields are not words of the letter. A paragraph's fields are read
+// once, when the walk enters it.
+bool SpellCheckSession::inMergeField(const spell::WordSpan &word)
+{
+    const QTextBlock &block = m_walk.block();
+    if (block.blockNumber() != m_fieldsBlock) {
+        m_fieldsBlock = block.blockNumber();
+        m_fields.clear();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().intProperty(richtext::TagNumberProperty) > 0) {
+                m_fields.emplace_back(fragment.position(), fragment.position() + fragment.length());
+            }
+        }
+    }
+    return std::any_of(m_fields.begin(), m_fields.end(), [&](const auto &field) {
+        return word.start >= field.first && word.start < field.second;
+    });
+}
+
+std::optional<spell::WordSpan> SpellCheckSession::nextUnknown(int from, bool counted)
+{
+    while (auto word = m_walk.next(from)) {
+        from = word->end;
+        if (inMergeField(*word)) {
+            continue;
+        }
+        m_checked += counted ? 1 : 0;
+        if (!m_ignored.contains(word->text) && !m_checker.check(word->text)) {
+            return word;
+        }
+    }
+    return std::nullopt;
 }
 
 bool SpellCheckSession::findNext()
 {
-    const QTextDocument &document = *m_control.document();
-    while (const auto word = spell::nextWord(document, m_position)) {
-        m_position = word->end;
-        // The placeholders of merge fields are not words of the letter.
-        if (richtext::tagAt(document, word->start).number > 0) {
-            continue;
-        }
-        ++m_checked;
-        if (m_ignored.contains(word->text) || m_checker.check(word->text)) {
-            continue;
-        }
-        m_word = *word;
-        m_control.setSelectionStart(word->start);
-        m_control.setSelectionLength(word->end - word->start);
-        return true;
+    const auto word = nextUnknown(m_position, true);
+    if (!word) {
+        m_word = {};
+        return false;
     }
-    m_word = {};
-    return false;
+    m_word = *word;
+    m_position = word->end;
+    // The word is shown selected: one move of the caret, so the view follows it once.
+    m_control.setSelection(word->start, word->end - word->start);
+    return true;
+}
+
+void SpellCheckSession::prepareNext()
+{
+    if (const auto ahead = nextUnknown(m_position, false)) {
+        m_checker.prepare(ahead->text);
+    }
 }
 
 QStringList SpellCheckSession::suggestions() const
@@ -62,6 +107,8 @@ void SpellCheckSession::change(const QString &replacement)
     m_control.setSelectionLength(m_word.end - m_word.start);
     m_control.setSelectedText(replacement);
     m_position = m_word.start + int(replacement.size());
+    m_walk.restart();
+    m_fieldsBlock = -1;
 }
 
 void SpellCheckSession::ignore() {}
@@ -154,6 +201,7 @@ void SpellCheckDialog::showWord()
     }
     m_word->setFocus();
     m_word->selectAll();
+    m_session.prepareNext();
 }
 
 void SpellCheckDialog::next()
@@ -207,10 +255,32 @@ QString frmCorrections::ShowSuggestions(const QStringList &suggestions)
 // --- The letter window's commands ---
 
 LetterSpelling::LetterSpelling(QWidget *window, RichTextControl *control)
-    : QObject(window), m_window(window), m_control(control)
+    : QObject(window), m_window(window), m_control(control), m_rest(new QTimer(this))
 {
     // The words the user adds are kept beside the program's settings for later runs.
     spell::setUserWordsFile(AppContext::instance().settingsFolder() + u"/userwords.txt"_s);
+    m_rest->setSingleShot(true);
+    m_rest->setInterval(RestMs);
+    connect(m_control, &RichTextControl::Change, m_rest, qOverload<>(&QTimer::start));
+    connect(m_rest, &QTimer::timeout, this, [this] {
+        if (spell::SpellChecker *checker = spell::checker()) {
+            checker->prepare(wordAtCaret());
+        }
+    });
+}
+
+QString LetterSpelling::wordAtCaret() const
+{
+    if (m_control->TagNumber() != 0) {
+        return {};
+    }
+    const int length = m_control->SelectionLength();
+    if (length == 0) {
+        const auto word = spell::wordAt(*m_control->document(), m_control->SelectionStart());
+        return word ? word->text : QString();
+    }
+    // A selection longer than a word is not asked about.
+    return length <= 100 ? m_control->SelectedText().trimmed() : QString();
 }
 
 bool LetterSpelling::available() const
@@ -229,8 +299,7 @@ void LetterSpelling::suggestForSelection()
         if (!word) {
             return;
         }
-        m_control->setSelectionStart(word->start);
-        m_control->setSelectionLength(word->end - word->start);
+        m_control->setSelection(word->start, word->end - word->start);
     }
     const QString selected = m_control->SelectedText();
     const QString word = selected.trimmed();

@@ -7,10 +7,15 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 class QWidget;
 
 namespace richtext {
@@ -43,14 +48,26 @@ public:
     void add();
     // Words checked so far.
     int wordsChecked() const { return m_checked; }
+    // Lets the dictionary work out the suggestions for the stop after this one while the user
+    // reads this one.
+    void prepareNext();
 
 private:
+    // The next word at or after `from` that is not in the dictionary (nor ignored), outside merge
+    // fields; `counted` words checked on the way are added to wordsChecked.
+    std::optional<spell::WordSpan> nextUnknown(int from, bool counted);
+    bool inMergeField(const spell::WordSpan &word);
+
     richtext::RichTextControl &m_control;
     spell::SpellChecker &m_checker;
     spell::WordSpan m_word;
     int m_position = 0;
     int m_checked = 0;
     QSet<QString> m_ignored;
+    // The walk over the letter's words, and the merge fields of the paragraph it is in.
+    spell::WordWalk m_walk;
+    int m_fieldsBlock = -1;
+    std::vector<std::pair<int, int>> m_fields;
 };
 
 // The modal spelling check: the word not in the dictionary, the dictionary's suggestions, and
@@ -109,8 +126,14 @@ public:
     void release() {}
 
 private:
+    // The word F7 would offer suggestions for; empty when there is none.
+    QString wordAtCaret() const;
+
     QWidget *m_window;
     richtext::RichTextControl *m_control;
+    // Restarted by every move of the caret: when the caret rests, the dictionary works out the
+    // suggestions for the word there, so that F7 shows them at once.
+    QTimer *m_rest;
 };
 
 } // namespace letter

@@ -2,11 +2,14 @@
 
 #include "components/richtext/RichTextControl.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -101,17 +104,28 @@ frmColor::frmColor(QWidget *parent) : QDialog(parent)
     setObjectName(u"frmColor"_s);
     setWindowTitle(u"Color Palette"_s);
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    if (parent != nullptr) {
+        setWindowIcon(parent->windowIcon());
+    }
     setModal(false);
-    setFixedSize(204, 129);
+    auto *label = new QLabel(u"Simply click on a colored square."_s, this);
+    label->setObjectName(u"Label1"_s);
+    // Wide enough for its words and its caption in any font; the squares stand in the middle.
+    constexpr int Margin = 8;
+    constexpr int SquaresWidth = (2520 - 120) / 15 + 25;
+    // The caption shares the title bar with the window's picture and its buttons.
+    const int caption = QFontMetrics(font()).horizontalAdvance(windowTitle()) + 110;
+    const int width = std::max({204, label->sizeHint().width() + 2 * Margin, caption});
+    setFixedSize(width, 129);
+    const int offset = (width - SquaresWidth) / 2 - Margin;
     for (int n = 1; n <= 15; ++n) {
         const Square &s = kSquares[n - 1];
         auto *square = new ColorSquare(this, QColor::fromRgb(s.shown), [this, n] { squareClicked(n); });
         square->setObjectName(u"Picture"_s + QString::number(n));
-        square->setGeometry(s.left / 15, s.top / 15, 25, 25);
+        square->setGeometry(offset + s.left / 15, s.top / 15, 25, 25);
     }
-    auto *label = new QLabel(u"Simply click on a colored square."_s, this);
-    label->setObjectName(u"Label1"_s);
-    label->setGeometry(8, 104, 190, 22);
+    label->setGeometry(Margin, 104, width - 2 * Margin, 22);
+    label->setAlignment(Qt::AlignCenter);
 }
 
 void frmColor::squareClicked(int n)

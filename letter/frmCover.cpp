@@ -20,11 +20,13 @@
 #include "shell/api/ProgramState.h"
 #include "shell/api/UserRecord.h"
 #include "shell/common/AppContext.h"
+#include "shell/common/ProgramPicture.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QResizeEvent>
@@ -109,6 +111,7 @@ frmCover::frmCover()
 {
     setObjectName(u"frmCover"_s);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowIcon(QIcon(programPicture(64, u"L"_s, QColor(150, 60, 30))));
     setCaption(u"Varnol  Untitled"_s);
 
     auto *client = new CoverClient(this);

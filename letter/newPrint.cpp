@@ -166,6 +166,7 @@ newPrint::newPrint(QWidget *parent) : QDialog(parent)
     // 4.-6. The range and the margins as the print block and the letter last left them.
     m_from->setText(u"1"_s);
     m_to->setText(u"-1"_s);
+    m_to->setToolTip(u"-1 prints to the letter's last page"_s);
     richtext::PrintBlock &block = printBlock();
     richtext::RichTextControl *control = PrintedControl();
     const int docWidth = control != nullptr ? control->DocWidth() : 0;

@@ -336,6 +336,19 @@ void RichTextControl::setSelectionLength(int length)
     selectRange(start, end);
 }
 
+void RichTextControl::setSelection(int start, int length)
+{
+    const int last = document()->characterCount() - 1;
+    start = std::clamp(start, 0, last);
+    const int end = length >= ToEnd ? last : std::clamp(start + std::max(0, length), start, last);
+    if (start == 0 && end == last && last >= LongLetter) {
+        setSelectionStart(0);
+        setSelectionLength(ToEnd); // held, not shown (see SelectionStart)
+        return;
+    }
+    selectRange(start, end);
+}
+
 QTextCursor RichTextControl::selection() const
 {
     if (m_wholeSelected) {

@@ -104,6 +104,8 @@ public:
     void setSelectionStart(int position);
     int SelectionLength() const;
     void setSelectionLength(int length);
+    // Both at once: the caret moves once, and the view follows it once.
+    void setSelection(int start, int length);
 
     // Plain text of the selection or document, as word processors read it: paragraphs joined with
     // CR LF, a line break as a vertical tab, no pictures. Putting text replaces the selection (or the whole

@@ -19,6 +19,10 @@ public:
     virtual QStringList suggest(const QString &word) = 0;
     // Makes `word` the user's own: it counts as spelt right from now on, in this run and later ones.
     virtual void add(const QString &word) = 0;
+    // The suggestions for `word` may be asked for soon (the caret rests on it, or it is the next
+    // stop of a spelling check): a checker may work them out ahead, off the caller's thread, so
+    // that `suggest` answers at once. Only the latest word asked about is worked on.
+    virtual void prepare(const QString &word) { (void)word; }
 };
 
 // The checker in use: the one a test set, else Hunspell with en_US opened on first use (with the

@@ -51,18 +51,28 @@ std::optional<std::pair<int, int>> nextRun(const QString &text, int offset)
 
 } // namespace
 
-std::optional<WordSpan> nextWord(const QTextDocument &document, int from)
+std::optional<WordSpan> WordWalk::next(int from)
 {
-    for (QTextBlock block = document.findBlock(std::max(0, from)); block.isValid(); block = block.next()) {
-        const int base = block.position();
-        const QString text = block.text();
-        const int offset = std::max(0, from - base);
-        if (const auto run = nextRun(text, offset)) {
+    from = std::max(0, from);
+    if (!m_block.isValid() || from < m_block.position() || from >= m_block.position() + m_block.length()) {
+        m_block = m_document.findBlock(from);
+        m_text = m_block.isValid() ? m_block.text() : QString();
+    }
+    while (m_block.isValid()) {
+        const int base = m_block.position();
+        if (const auto run = nextRun(m_text, std::max(0, from - base))) {
             return WordSpan{base + run->first, base + run->second,
-                            text.mid(run->first, run->second - run->first)};
+                            m_text.mid(run->first, run->second - run->first)};
         }
+        m_block = m_block.next();
+        m_text = m_block.isValid() ? m_block.text() : QString();
     }
     return std::nullopt;
+}
+
+std::optional<WordSpan> nextWord(const QTextDocument &document, int from)
+{
+    return WordWalk(document).next(from);
 }
 
 std::optional<WordSpan> wordAt(const QTextDocument &document, int at)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextBlock>
 
 #include <optional>
 
@@ -21,5 +22,22 @@ std::optional<WordSpan> nextWord(const QTextDocument &document, int from);
 
 // The word that holds position `at`, or the first one after it.
 std::optional<WordSpan> wordAt(const QTextDocument &document, int at);
+
+// Walks the words of a document from front to back, reading each paragraph's text once, so that a
+// walk over a whole letter costs what its text holds. The document must not change during the
+// walk; after a change, `restart` reads the paragraph again.
+class WordWalk {
+public:
+    explicit WordWalk(const QTextDocument &document) : m_document(document) {}
+    // As nextWord; `block` is then the word's paragraph.
+    std::optional<WordSpan> next(int from);
+    const QTextBlock &block() const { return m_block; }
+    void restart() { m_block = {}; }
+
+private:
+    const QTextDocument &m_document;
+    QTextBlock m_block;
+    QString m_text;
+};
 
 } // namespace spell

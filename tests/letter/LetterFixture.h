@@ -74,6 +74,7 @@ public:
     QSet<QString> known;
     QHash<QString, QStringList> offers;
     QStringList added;
+    QStringList prepared; // the words whose suggestions were asked for ahead, in order
     bool check(const QString &word) override
     {
         return known.contains(word.toLower()) || added.contains(word);
@@ -83,6 +84,7 @@ public:
         return check(word) ? QStringList() : offers.value(word);
     }
     void add(const QString &word) override { added.append(word); }
+    void prepare(const QString &word) override { prepared.append(word); }
 };
 
 class LetterTest : public testsupport::ProgramTest {

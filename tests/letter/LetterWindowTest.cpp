@@ -46,6 +46,7 @@ TEST_F(LetterWindowTest, IsCreatedUntitledWithItsMenusAndToolbar)
 {
     frmCover &w = window();
     EXPECT_EQ(w.windowTitle(), u"Varnol  Untitled"_s);
+    EXPECT_FALSE(w.windowIcon().isNull()); // its own picture in the title bar and the task bar
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(letterText().Text(), QString());
     EXPECT_FALSE(w.Trovel1()->GetModified());

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -48,6 +49,11 @@ TEST_F(Palette, SquaresApplyTheirPaletteColoursToTheSelection)
         ASSERT_NE(palette, nullptr);
         ASSERT_TRUE(palette->isVisible());
         if (firstPlace.isNull()) {
+            // Its words are shown whole, and it shows the letter window's picture.
+            auto *label = palette->findChild<QLabel *>(u"Label1"_s);
+            EXPECT_GE(label->width(), label->sizeHint().width());
+            EXPECT_LE(label->geometry().right(), palette->width());
+            EXPECT_EQ(palette->windowIcon().cacheKey(), window().windowIcon().cacheKey());
             firstPlace = palette->pos();
             const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
             EXPECT_NEAR(palette->geometry().center().x(), screen.center().x(), 2);

@@ -66,6 +66,10 @@ TEST_F(Spelling, F7OffersTheDictionarysWordsAndReplaceKeepsTheBlanksAndTheFormat
     letterText().setSelectionStart(1);
     QTest::keyClick(keyTarget(), Qt::Key_F7);
     EXPECT_EQ(letterText().Text(), u"Dear here now"_s);
+
+    // Where the caret rests, the dictionary is asked to work out the word's suggestions ahead.
+    letterText().setSelectionStart(10); // inside "now"
+    QTRY_VERIFY_WITH_TIMEOUT(speller.prepared.contains(u"now"_s), 5000);
 }
 
 TEST_F(Spelling, TheCheckChangesWordsInPlaceAndKeepsTheLettersFormattingAndFields)
@@ -85,13 +89,16 @@ TEST_F(Spelling, TheCheckChangesWordsInPlaceAndKeepsTheLettersFormattingAndField
         auto *word = modal->findChild<QLineEdit *>(u"txtWord"_s);
         auto *list = modal->findChild<QListWidget *>(u"lstSuggestions"_s);
         // Each word not in the dictionary is selected in the letter; the first suggestion is chosen.
+        // The suggestions for the next stop are asked for ahead, while the user reads this one.
         seen.append(letterText().SelectedText());
+        EXPECT_TRUE(speller.prepared.contains(u"lettr"_s));
         EXPECT_EQ(list->count(), 2);
         EXPECT_EQ(word->text(), u"the"_s);
         click(modal, "cmdChange"); // teh -> the
         seen.append(letterText().SelectedText());
         click(modal, "cmdIgnoreAll"); // lettr, both times
         seen.append(letterText().SelectedText());
+        EXPECT_TRUE(speller.prepared.contains(u"heer"_s));
         click(modal, "cmdChange"); // heer -> here
     });
     dialogs.expectMessage(u"The spelling check is complete."_s, Buttons::OK, Icon::Information, u"Varnol"_s);
@@ -142,6 +149,26 @@ TEST(Hunspell, ChecksSuggestsAndKeepsTheUsersWords)
     checker = spell::openHunspell(u"en_US"_s, words);
     EXPECT_TRUE(checker->check(u"Varnol"_s));
     EXPECT_EQ(spell::openHunspell(u"xx_XX"_s, words), nullptr);
+}
+
+// Suggestions worked out ahead (on a thread with a dictionary of its own) are the dictionary's own;
+// a word the user adds is right at once; a checker ends while it is working ahead.
+TEST(Hunspell, SuggestionsWorkedOutAheadAreTheDictionarysOwn)
+{
+    QTemporaryDir dir;
+    const QString words = dir.filePath(u"words.txt"_s);
+    const QStringList expected = spell::openHunspell(u"en_US"_s, words)->suggest(u"seperate"_s);
+    ASSERT_FALSE(expected.isEmpty());
+    std::unique_ptr<spell::SpellChecker> checker = spell::openHunspell(u"en_US"_s, words);
+    checker->prepare(u"seperate"_s);
+    EXPECT_EQ(checker->suggest(u"seperate"_s), expected); // waited for, or worked out here
+    checker->prepare(u"seperate"_s);
+    EXPECT_EQ(checker->suggest(u"seperate"_s), expected);
+    checker->prepare(u"Varnol"_s);
+    checker->add(u"Varnol"_s);
+    EXPECT_TRUE(checker->suggest(u"Varnol"_s).isEmpty());
+    checker->prepare(u"acommodate"_s);
+    checker.reset();
 }
 
 } // namespace
