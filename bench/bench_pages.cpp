@@ -2,6 +2,7 @@
 // lines on the first page and 26 on each further page with a header and a footer, totals and
 // closing lines on the last.
 #include "bench/BenchSupport.h"
+#include "components/files/FileWriting.h"
 #include "components/pages/PageBuilder.h"
 #include "components/pages/PageFile.h"
 
@@ -121,18 +122,24 @@ void BM_DrawPage(benchmark::State &state)
 }
 BENCHMARK(BM_DrawPage)->Arg(55)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
-// Saving `n` held forms of 60 lines and loading them back.
+// Saving `n` held forms of 60 lines as new files, all at once as the closing step writes them, and
+// loading them back.
 void BM_SaveAndLoadHeldForms(benchmark::State &state)
 {
     const int n = int(state.range(0));
     const auto doc = layForm(60);
     const QString folder = benchsupport::workDir().filePath(u"Forms"_s);
-    QDir().mkpath(folder);
     for (auto _ : state) {
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        state.ResumeTiming();
+        std::vector<files::NewFile> held;
         for (int i = 1; i <= n; ++i) {
-            if (!pages::savePageFile(*doc, folder + u"/In%1.vpr"_s.arg(i))) {
-                state.SkipWithError("save failed");
-            }
+            held.emplace_back(folder + u"/In%1.vpr"_s.arg(i), pages::encodePages(*doc));
+        }
+        if (!files::writeNewFilesAtomically(held)) {
+            state.SkipWithError("save failed");
         }
         for (int i = 1; i <= n; ++i) {
             benchmark::DoNotOptimize(pages::loadPageFile(folder + u"/In%1.vpr"_s.arg(i)));
@@ -140,5 +147,22 @@ void BM_SaveAndLoadHeldForms(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveAndLoadHeldForms)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same forms saved one after the other, each flushed to the disk before the next is written.
+void BM_SaveHeldFormsOneByOne(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const auto doc = layForm(60);
+    const QString folder = benchsupport::workDir().filePath(u"OneByOne"_s);
+    QDir().mkpath(folder);
+    for (auto _ : state) {
+        for (int i = 1; i <= n; ++i) {
+            if (!pages::savePageFile(*doc, folder + u"/In%1.vpr"_s.arg(i))) {
+                state.SkipWithError("save failed");
+            }
+        }
+    }
+}
+BENCHMARK(BM_SaveHeldFormsOneByOne)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -2,6 +2,7 @@
 // parts drawn from fixed lists.
 #include "bench/BenchSupport.h"
 #include "components/data/Database.h"
+#include "components/data/widget/LongTableView.h"
 #include "components/pages/PagePrinting.h"
 #include "components/reports/ReportExport.h"
 #include "components/spread/Sheet.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QSqlQuery>
-#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
@@ -84,11 +84,10 @@ void BM_HistoryFirstScreen(benchmark::State &state)
     const QString path = salesDatabase(rowsAsked());
     for (auto _ : state) {
         contacts::SalesHistoryModel model(path);
-        QTableView view;
+        data::LongTableView view;
         view.verticalHeader()->setDefaultSectionSize(22);
-        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view.resize(760, 480);
-        view.setModel(&model);
+        view.setSourceModel(&model);
         benchmark::DoNotOptimize(view.grab());
     }
     state.counters["rows"] = double(rowsAsked());
@@ -100,54 +99,84 @@ void BM_HistoryScroll(benchmark::State &state)
 {
     const QString path = salesDatabase(rowsAsked());
     contacts::SalesHistoryModel model(path);
-    QTableView view;
+    data::LongTableView view;
     view.verticalHeader()->setDefaultSectionSize(22);
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view.resize(760, 480);
-    view.setModel(&model);
+    view.setSourceModel(&model);
     std::mt19937 random(2);
     for (auto _ : state) {
-        view.scrollTo(model.index(int(random() % quint32(model.rowCount())), 0),
-                      QAbstractItemView::PositionAtTop);
+        view.scrollToRow(int(random() % quint32(model.rowCount())), QAbstractItemView::PositionAtTop);
         benchmark::DoNotOptimize(view.grab());
     }
 }
 BENCHMARK(BM_HistoryScroll)->Unit(benchmark::kMillisecond);
 
+// Counting every row of the history, as the window does in its idle moments after the first screen
+// (and at once before a print): the time until the grid's row count is exact.
+void BM_HistoryCount(benchmark::State &state)
+{
+    const QString path = salesDatabase(rowsAsked());
+    for (auto _ : state) {
+        contacts::SalesHistoryModel model(path);
+        model.finishCounting();
+        state.counters["rows"] = model.rowCount();
+    }
+}
+BENCHMARK(BM_HistoryCount)->Unit(benchmark::kMillisecond);
+
 // A report for one day, to its first page.
 void BM_ReportForOneDate(benchmark::State &state)
 {
-    data::Database db;
-    db.open(salesDatabase(rowsAsked()), true);
+    auto db = std::make_shared<data::Database>();
+    db->open(salesDatabase(rowsAsked()), true);
     const QDate day(2024, 6, 12);
     for (auto _ : state) {
         const reports::Report report = contacts::salesReport(db, day, day, u"Brandt Supply"_s, day);
         benchmark::DoNotOptimize(report.page(0));
-        state.counters["rows"] = double(report.rows().size());
+        state.counters["rows"] = double(report.rowCount());
     }
 }
 BENCHMARK(BM_ReportForOneDate)->Unit(benchmark::kMillisecond);
 
+// The sales of 2024 as a report.
+reports::Report yearReport(const std::shared_ptr<data::Database> &db)
+{
+    return contacts::salesReport(db, QDate(2024, 1, 1), QDate(2024, 12, 31), u"Brandt Supply"_s,
+                                 QDate(2026, 12, 14));
+}
+
 // A report over a year, to its first page.
 void BM_ReportForAYear(benchmark::State &state)
 {
-    data::Database db;
-    db.open(salesDatabase(rowsAsked()), true);
+    auto db = std::make_shared<data::Database>();
+    db->open(salesDatabase(rowsAsked()), true);
     for (auto _ : state) {
-        const reports::Report report = contacts::salesReport(db, QDate(2024, 1, 1), QDate(2024, 12, 31),
-                                                             u"Brandt Supply"_s, QDate(2026, 12, 14));
+        const reports::Report report = yearReport(db);
         benchmark::DoNotOptimize(report.page(0));
-        state.counters["rows"] = double(report.rows().size());
+        state.counters["rows"] = double(report.rowCount());
         state.counters["pages"] = report.pageCount();
     }
 }
 BENCHMARK(BM_ReportForAYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same report's last page, with the total of the whole year, after the first.
+void BM_ReportForAYearLastPage(benchmark::State &state)
+{
+    auto db = std::make_shared<data::Database>();
+    db->open(salesDatabase(rowsAsked()), true);
+    for (auto _ : state) {
+        const reports::Report report = yearReport(db);
+        benchmark::DoNotOptimize(report.page(0));
+        benchmark::DoNotOptimize(report.page(report.pageCount() - 1));
+    }
+}
+BENCHMARK(BM_ReportForAYearLastPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A report of about `range(0)` rows exported as CSV.
 void BM_ExportCsv(benchmark::State &state)
 {
-    data::Database db;
-    db.open(salesDatabase(rowsAsked()), true);
+    auto db = std::make_shared<data::Database>();
+    db->open(salesDatabase(rowsAsked()), true);
     const qint64 wanted = state.range(0);
     const int days = int(std::max<qint64>(1, wanted * Days / rowsAsked()));
     const reports::Report report = contacts::salesReport(db, FirstDay, FirstDay.addDays(days - 1),
@@ -158,11 +187,12 @@ void BM_ExportCsv(benchmark::State &state)
             state.SkipWithError("export failed");
         }
     }
-    state.counters["rows"] = double(report.rows().size());
+    state.counters["rows"] = double(report.rowCount());
 }
 BENCHMARK(BM_ExportCsv)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// A master grid of `range(0)` items (eight columns) printed to a PDF file.
+// A master grid of `range(0)` items (eight columns) printed to a PDF file: 100,000 items, or a
+// million with VARNOL_BENCH_X10=1.
 void BM_PrintMasterGrid(benchmark::State &state)
 {
     const int items = int(state.range(0));
@@ -202,6 +232,6 @@ void BM_PrintMasterGrid(benchmark::State &state)
         state.counters["pages"] = pages->pageCount();
     }
 }
-BENCHMARK(BM_PrintMasterGrid)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintMasterGrid)->Arg(rowsAsked() / 10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "components/data/Database.h"
 #include "contacts/SalesRecords.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -12,6 +15,22 @@ namespace contacts {
 namespace {
 
 constexpr size_t KeptBlocks = 256;
+// Rows counted by one statement, and how long the idle window counts before it looks at its events.
+constexpr int CountedAtOnce = 4096;
+constexpr qint64 IdleCountingMs = 4;
+
+// How many keys run from `first` to `last`, both included (every key of the engine: the most).
+quint64 keySpan(qint64 first, qint64 last)
+{
+    const quint64 span = quint64(last) - quint64(first) + 1;
+    return span == 0 ? std::numeric_limits<quint64>::max() : span;
+}
+
+// The key `steps` after `key`, or `last` when that lies beyond it.
+qint64 keyAfter(qint64 key, qint64 steps, qint64 last)
+{
+    return quint64(last) - quint64(key) < quint64(steps) ? last : key + steps;
+}
 
 const QString &selectList()
 {
@@ -26,12 +45,18 @@ SalesHistoryModel::SalesHistoryModel(const QString &path, QObject *parent)
 {
     // Read-only: nothing typed into the history can reach the Sales table.
     m_db->open(path, true);
-    QSqlQuery q = m_db->run(u"SELECT COUNT(*), MIN(rowid), MAX(rowid) FROM Sales"_s);
-    if (q.next()) {
-        m_rows = int(std::min<qint64>(q.value(0).toLongLong(), std::numeric_limits<int>::max()));
-        m_firstRowid = q.value(1).toLongLong();
-        m_dense = m_rows > 0 && q.value(2).toLongLong() - m_firstRowid + 1 == m_rows;
+    // Each bound on its own, so that the engine reads it off the edge of the table.
+    QSqlQuery q = m_db->run(u"SELECT (SELECT MIN(rowid) FROM Sales), (SELECT MAX(rowid) FROM Sales)"_s);
+    if (!q.next() || q.value(0).isNull()) {
+        m_counted = true;
+        return;
     }
+    m_firstKey = q.value(0).toLongLong();
+    m_lastKey = q.value(1).toLongLong();
+    m_rows = int(std::min<quint64>(keySpan(m_firstKey, m_lastKey), quint64(std::numeric_limits<int>::max())));
+    m_counting.setInterval(0);
+    connect(&m_counting, &QTimer::timeout, this, &SalesHistoryModel::countWhileIdle);
+    m_counting.start();
 }
 
 SalesHistoryModel::~SalesHistoryModel() = default;
@@ -52,13 +77,15 @@ const SalesHistoryModel::Block &SalesHistoryModel::block(int index) const
         m_recent.splice(m_recent.begin(), m_recent, it->second.second);
         return it->second.first;
     }
-    const qint64 first = qint64(index) * BlockRows;
-    QSqlQuery q =
-        m_dense ? m_db->run(u"SELECT "_s + selectList() +
-                                u" FROM Sales WHERE rowid >= ? AND rowid < ? ORDER BY rowid"_s,
-                            {m_firstRowid + first, m_firstRowid + first + BlockRows})
-                : m_db->run(u"SELECT "_s + selectList() + u" FROM Sales ORDER BY rowid LIMIT ? OFFSET ?"_s,
-                            {BlockRows, first});
+    // The block's first key as counted, or as it follows from the last block counted.
+    const size_t known = m_blockKeys.size();
+    const qint64 from =
+        size_t(index) < known ? m_blockKeys[size_t(index)]
+        : known > 0 ? keyAfter(m_blockKeys.back(), (qint64(index) - qint64(known - 1)) * BlockRows, m_lastKey)
+                    : keyAfter(m_firstKey, qint64(index) * BlockRows, m_lastKey);
+    QSqlQuery q = m_db->run(u"SELECT "_s + selectList() +
+                                u" FROM Sales WHERE rowid >= ? AND rowid <= ? ORDER BY rowid LIMIT ?"_s,
+                            {from, m_lastKey, BlockRows});
     Block rows;
     rows.reserve(BlockRows);
     const int fields = int(salesFields().size());
@@ -79,6 +106,75 @@ const SalesHistoryModel::Block &SalesHistoryModel::block(int index) const
     auto &slot = m_blocks[index];
     slot = {std::move(rows), m_recent.begin()};
     return slot.first;
+}
+
+bool SalesHistoryModel::countSome(int rows)
+{
+    const bool first = m_countedRows == 0;
+    QSqlQuery q =
+        m_db->run(first ? u"SELECT rowid FROM Sales WHERE rowid >= ? AND rowid <= ? ORDER BY rowid LIMIT ?"_s
+                        : u"SELECT rowid FROM Sales WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT ?"_s,
+                  {first ? m_firstKey : m_countedUpTo, m_lastKey, rows});
+    int read = 0;
+    while (q.next()) {
+        const qint64 key = q.value(0).toLongLong();
+        if (m_countedRows % BlockRows == 0) {
+            m_blockKeys.push_back(key);
+        }
+        ++m_countedRows;
+        m_countedUpTo = key;
+        ++read;
+    }
+    return read < rows;
+}
+
+void SalesHistoryModel::countWhileIdle()
+{
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        while (!countSome(CountedAtOnce)) {
+            if (clock.elapsed() >= IdleCountingMs) {
+                return;
+            }
+        }
+    } catch (const std::exception &) {
+        // The count stays as the keys gave it; the window's own commands report the failure.
+        m_counting.stop();
+        return;
+    }
+    countingEnds();
+}
+
+void SalesHistoryModel::finishCounting()
+{
+    if (m_counted) {
+        return;
+    }
+    while (!countSome(CountedAtOnce * 16)) {
+    }
+    countingEnds();
+}
+
+void SalesHistoryModel::countingEnds()
+{
+    m_counting.stop();
+    m_counted = true;
+    const int rows = int(std::min<qint64>(m_countedRows, std::numeric_limits<int>::max()));
+    if (rows < m_rows) {
+        beginRemoveRows({}, rows, m_rows - 1);
+        m_rows = rows;
+        endRemoveRows();
+    }
+    if (quint64(m_countedRows) != keySpan(m_firstKey, m_lastKey)) {
+        // Some keys are missing: the blocks read before their keys were counted may be off.
+        m_blocks.clear();
+        m_recent.clear();
+        if (m_rows > 0) {
+            emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+        }
+    }
+    emit counted();
 }
 
 QString SalesHistoryModel::cellText(int row, int column) const

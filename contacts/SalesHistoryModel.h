@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <QTimer>
 
 #include <list>
 #include <memory>
@@ -17,6 +18,12 @@ namespace contacts {
 // Every row of the Sales table of a contact database, one grid row per record and one column per
 // field, read-only. Only the rows shown are read, a block at a time, and a few hundred blocks are
 // kept, so a table of millions of rows opens and scrolls at once.
+//
+// Opening reads only the first and last row keys: while no row was ever deleted, row r is the row
+// with key first + r and the table holds last - first + 1 rows. The rows are then counted in short
+// steps whenever the window is idle, noting the key of every block's first row; should the count
+// find fewer rows (some were deleted), the rows beyond it are removed from the grid and every row
+// is read again by the keys noted.
 class SalesHistoryModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -38,14 +45,35 @@ public:
     // Blocks read from the database so far (for tests of the reading on demand).
     int blocksRead() const { return m_blocksRead; }
 
+    // Whether every row has been counted, so that rowCount() is exact.
+    bool isCounted() const { return m_counted; }
+    // Counts the rows not yet counted, at once; throws when the database fails.
+    void finishCounting();
+
+signals:
+    // The rows are all counted (rowCount() may have become smaller just before).
+    void counted();
+
 private:
     using Block = std::vector<QStringList>;
     const Block &block(int index) const;
+    // Counts the next rows, at most `rows`; true once the last row is counted.
+    bool countSome(int rows);
+    // Counts for a few milliseconds; runs while the window is idle.
+    void countWhileIdle();
+    void countingEnds();
 
     std::unique_ptr<data::Database> m_db;
     int m_rows = 0;
-    qint64 m_firstRowid = 0;
-    bool m_dense = false; // row keys run without gaps, so row r is key first + r
+    qint64 m_firstKey = 0;
+    qint64 m_lastKey = 0;
+    // The key of the first row of each block counted so far; the blocks after the last one counted
+    // are taken to run on without gaps.
+    std::vector<qint64> m_blockKeys;
+    qint64 m_countedRows = 0;
+    qint64 m_countedUpTo = 0; // the key of the last row counted
+    bool m_counted = false;
+    QTimer m_counting;
     mutable std::unordered_map<int, std::pair<Block, std::list<int>::iterator>> m_blocks;
     mutable std::list<int> m_recent; // block numbers, the one used last at the front
     mutable int m_blocksRead = 0;

@@ -6,6 +6,9 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace contacts {
@@ -86,43 +89,164 @@ reports::ReportDefinition salesReportDefinition(const QString &companyName, cons
     reports::ReportDefinition d;
     d.title = companyName.isEmpty() ? u"Sales Report"_s : u"Sales Report for "_s + companyName;
     d.subtitle = subtitle;
+    // Company names are the longest texts of a sale; part numbers and first names are short.
     d.columns = {{u"Dates"_s, u"Dates"_s, 1150, ColumnKind::Date, false},
-                 {u"First"_s, u"First"_s, 1050, ColumnKind::Text, false},
-                 {u"Last"_s, u"Last"_s, 1150, ColumnKind::Text, false},
-                 {u"Company"_s, u"Company"_s, 1700, ColumnKind::Text, false},
-                 {u"PartSold"_s, u"PartSold"_s, 1600, ColumnKind::Text, false},
+                 {u"First"_s, u"First"_s, 950, ColumnKind::Text, false},
+                 {u"Last"_s, u"Last"_s, 1100, ColumnKind::Text, false},
+                 {u"Company"_s, u"Company"_s, 2300, ColumnKind::Text, false},
+                 {u"PartSold"_s, u"PartSold"_s, 1300, ColumnKind::Text, false},
                  {u"Qty"_s, u"Qty"_s, 600, ColumnKind::Number, true},
-                 {u"Cost"_s, u"Cost"_s, 1100, ColumnKind::Amount, false},
-                 {u"RetailPrice"_s, u"RetailPrice"_s, 1200, ColumnKind::Amount, false},
+                 {u"Cost"_s, u"Cost"_s, 1000, ColumnKind::Amount, false},
+                 {u"RetailPrice"_s, u"RetailPrice"_s, 1150, ColumnKind::Amount, false},
                  {u"SubTotal"_s, u"SubTotal"_s, 1250, ColumnKind::Amount, true}};
     d.groupColumn = 0;
     return d;
 }
 
-reports::Report salesReport(data::Database &db, const QDate &first, const QDate &last,
+namespace {
+
+// The Sales rows of a span of dates as a report reads them: counted by date at the start, and
+// read a page at a time, in the order of the dates and then of their keys. Rows written after the
+// start are not part of the report.
+class SalesRows final : public reports::ReportSource {
+public:
+    SalesRows(std::shared_ptr<data::Database> db, const QString &from, QString to)
+        : m_db(std::move(db)), m_to(std::move(to))
+    {
+        QSqlQuery last = m_db->run(u"SELECT MAX(rowid) FROM Sales"_s);
+        m_lastKey = last.next() ? last.value(0).toLongLong() : 0;
+        // The index on the dates answers this alone, without reading a row.
+        QSqlQuery q =
+            m_db->run(u"SELECT Dates, COUNT(*) FROM Sales WHERE Dates >= ? AND Dates < ? AND rowid <= ? "
+                      u"GROUP BY Dates ORDER BY Dates"_s,
+                      {from, m_to, m_lastKey});
+        while (q.next()) {
+            m_runs.push_back({q.value(0), m_rows});
+            m_rows += q.value(1).toLongLong();
+        }
+    }
+
+    int columnCount() const override { return int(std::size(ReportFields)); }
+    qsizetype rowCount() const override { return m_rows; }
+
+    std::vector<std::pair<qsizetype, qsizetype>> groups(int column) const override
+    {
+        if (column != 0) {
+            return ReportSource::groups(column);
+        }
+        // Stored dates that show the same day (one with a time after it) are one group.
+        std::vector<std::pair<qsizetype, qsizetype>> groups;
+        QString shown;
+        for (size_t k = 0; k < m_runs.size(); ++k) {
+            const qsizetype end = k + 1 < m_runs.size() ? m_runs[k + 1].first : m_rows;
+            const QString day = salesCellText(Dates, m_runs[k].dates);
+            if (groups.empty() || day != shown) {
+                groups.emplace_back(m_runs[k].first, 0);
+                shown = day;
+            }
+            groups.back().second += end - m_runs[k].first;
+        }
+        return groups;
+    }
+
+    std::shared_ptr<const reports::ReportRows> read(qsizetype first, qsizetype count) const override
+    {
+        auto rows = std::make_shared<reports::ReportRows>(columnCount());
+        QStringList cells;
+        select(u"Dates, First, Last, Company, PartSold, Qty, Cost, RetailPrice, SubTotal"_s, first, count,
+               [&](const QSqlQuery &q) {
+                   cells.clear();
+                   for (int c = 0; c < columnCount(); ++c) {
+                       cells.append(salesCellText(ReportFields[c], q.value(c)));
+                   }
+                   rows->append(cells);
+               });
+        return rows;
+    }
+
+    std::vector<qint64> sums(qsizetype first, qsizetype count,
+                             const std::vector<reports::ReportColumn> &columns) const override
+    {
+        // Only the summed fields are read; each value counts as its shown text does.
+        std::vector<qint64> sums(columns.size(), 0);
+        std::vector<std::pair<size_t, int>> summed; // report column, Sales field
+        QString list;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const qsizetype field = salesFields().indexOf(columns[c].field);
+            if (columns[c].summed && field >= 0) {
+                list += (list.isEmpty() ? QString() : u", "_s) + salesFields()[field];
+                summed.emplace_back(c, int(field));
+            }
+        }
+        if (summed.empty()) {
+            return sums;
+        }
+        select(list, first, count, [&](const QSqlQuery &q) {
+            for (size_t i = 0; i < summed.size(); ++i) {
+                const auto [c, field] = summed[i];
+                const qint64 value =
+                    reports::cellValue(salesCellText(field, q.value(int(i))), columns[c].kind);
+                if (__builtin_add_overflow(sums[c], value, &sums[c])) {
+                    sums[c] =
+                        value < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+                }
+            }
+        });
+        return sums;
+    }
+
+private:
+    static constexpr int ReportFields[] = {Dates, First, Last,        Company, PartSold,
+                                           Qty,   Cost,  RetailPrice, SubTotal};
+    struct Run {
+        QVariant dates; // the stored date, as the table holds it
+        qsizetype first = 0;
+    };
+
+    // Runs `fields` over rows [first, first + count) and hands each row to `take`: from the first
+    // row of the stored date the range starts in, skipping the rows before it.
+    template <typename Take>
+    void select(const QString &fields, qsizetype first, qsizetype count, Take take) const
+    {
+        first = std::max<qsizetype>(0, first);
+        count = std::min(count, m_rows - first);
+        if (count <= 0) {
+            return;
+        }
+        const auto run = std::prev(std::upper_bound(
+            m_runs.begin(), m_runs.end(), first, [](qsizetype row, const Run &r) { return row < r.first; }));
+        QSqlQuery q = m_db->run(u"SELECT "_s + fields +
+                                    u" FROM Sales WHERE Dates >= ? AND Dates < ? AND rowid <= ? "
+                                    u"ORDER BY Dates, rowid LIMIT ? OFFSET ?"_s,
+                                {run->dates, m_to, m_lastKey, count, first - run->first});
+        while (q.next()) {
+            take(q);
+        }
+    }
+
+    std::shared_ptr<data::Database> m_db;
+    QString m_to;
+    qint64 m_lastKey = 0;
+    std::vector<Run> m_runs;
+    qsizetype m_rows = 0;
+};
+
+} // namespace
+
+reports::Report salesReport(std::shared_ptr<data::Database> db, const QDate &first, const QDate &last,
                             const QString &companyName, const QDate &today)
 {
     const QString subtitle = first == last ? QString(u"Sales on "_s + basic::formatMmmDdYyyy(first))
                                            : QString(u"Sales from "_s + basic::formatMmmDdYyyy(first) +
                                                      u" to "_s + basic::formatMmmDdYyyy(last));
     reports::ReportDefinition definition = salesReportDefinition(companyName, subtitle);
-    auto rows = std::make_shared<reports::ReportRows>(int(definition.columns.size()));
     // Dates are stored as "yyyy-MM-dd", perhaps with a time after it: a day is every text from its
     // own date up to the next day's.
-    QSqlQuery query =
-        db.run(u"SELECT Dates, First, Last, Company, PartSold, Qty, Cost, RetailPrice, SubTotal "
-               u"FROM Sales WHERE Dates >= ? AND Dates < ? ORDER BY Dates, rowid"_s,
-               {first.toString(u"yyyy-MM-dd"_s), last.addDays(1).toString(u"yyyy-MM-dd"_s)});
-    static const int fieldOf[] = {Dates, First, Last, Company, PartSold, Qty, Cost, RetailPrice, SubTotal};
-    QStringList cells;
-    while (query.next()) {
-        cells.clear();
-        for (int c = 0; c < 9; ++c) {
-            cells.append(salesCellText(fieldOf[c], query.value(c)));
-        }
-        rows->append(cells);
-    }
-    return reports::Report(std::move(definition), std::move(rows), basic::formatMmmDdYyyy(today));
+    auto rows = std::make_shared<SalesRows>(std::move(db), first.toString(u"yyyy-MM-dd"_s),
+                                            last.addDays(1).toString(u"yyyy-MM-dd"_s));
+    return reports::Report(std::move(definition),
+                           std::shared_ptr<const reports::ReportSource>(std::move(rows)),
+                           basic::formatMmmDdYyyy(today));
 }
 
 } // namespace contacts

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace data {
 class Database;
 }
@@ -26,9 +28,10 @@ bool salesFieldIsNumber(int field);
 reports::ReportDefinition salesReportDefinition(const QString &companyName, const QString &subtitle);
 
 // The Sales rows of one day, or of the days `first` to `last` (none when `first` lies after
-// `last`), oldest first, as a report. The dates are bound whole, never as two-digit years. Throws
-// basic::BasicError when the database cannot be read.
-reports::Report salesReport(data::Database &db, const QDate &first, const QDate &last,
+// `last`), oldest first, as a report. The dates are bound whole, never as two-digit years. The rows
+// are counted at once and read from `db` (which the report keeps open) as its pages are shown.
+// Throws basic::BasicError when the database cannot be read.
+reports::Report salesReport(std::shared_ptr<data::Database> db, const QDate &first, const QDate &last,
                             const QString &companyName, const QDate &today);
 
 } // namespace contacts

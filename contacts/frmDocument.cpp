@@ -194,12 +194,17 @@ Correspondence &frmDocument::port()
     return port;
 }
 
+QIcon contactsIcon()
+{
+    return QIcon(programPicture(64, u"C"_s, QColor(0, 110, 60)));
+}
+
 frmDocument::frmDocument()
 {
     setObjectName(u"frmDocument"_s);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(u"Varnol  Vadoruzo Raradav"_s);
-    setWindowIcon(QIcon(programPicture(64, u"C"_s, QColor(0, 110, 60))));
+    setWindowIcon(contactsIcon());
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint |
                     Qt::WindowCloseButtonHint | Qt::WindowTitleHint) &
                    ~Qt::WindowMaximizeButtonHint);

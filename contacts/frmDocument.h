@@ -8,6 +8,7 @@
 #include "shell/common/LoadedWindow.h"
 #include "shell/common/NamedMenus.h"
 
+#include <QIcon>
 #include <QMainWindow>
 
 #include <memory>
@@ -30,6 +31,9 @@ class Database;
 // contact shown is the program's current client. The program has one; touching it loads it
 // (hidden) with its load step, which reopens the contact database named in the settings. It offers
 // the other windows the port Correspondence (port()).
+// The picture on the title bars of the contacts window and of the sales windows it opens.
+QIcon contactsIcon();
+
 class frmDocument : public QMainWindow, public LoadedWindow<frmDocument> {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "components/basic/Dates.h"
 #include "contacts/DateWindowParts.h"
+#include "contacts/frmDocument.h"
 #include "contacts/frmSalesReports.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/WindowPlace.h"
@@ -28,6 +29,7 @@ frmReportByDate::frmReportByDate()
 {
     setObjectName(u"frmReportByDate"_s);
     setWindowTitle(u"Report By Date"_s);
+    setWindowIcon(contactsIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     m_label1->setObjectName(u"Label1"_s);

@@ -2,6 +2,7 @@
 
 #include "components/basic/Dates.h"
 #include "contacts/DateWindowParts.h"
+#include "contacts/frmDocument.h"
 #include "contacts/frmSalesReports.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/WindowPlace.h"
@@ -32,6 +33,7 @@ frmReportByDateRange::frmReportByDateRange()
 {
     setObjectName(u"frmReportByDateRange"_s);
     setWindowTitle(u"Report By Date Range"_s);
+    setWindowIcon(contactsIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     auto *label1 =

@@ -3,6 +3,7 @@
 #include "components/basic/BasicError.h"
 #include "components/basic/Dates.h"
 #include "components/data/widget/DataControl.h"
+#include "components/data/widget/LongTableView.h"
 #include "components/pages/GridPages.h"
 #include "components/pages/PagePrinting.h"
 #include "components/ui/Dialogs.h"
@@ -24,7 +25,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,11 +62,12 @@ QToolButton *navButton(QWidget *parent, Qt::ArrowType arrow, const QString &tip)
 } // namespace
 
 frmSalesHistory::frmSalesHistory()
-    : m_data1(new QWidget), m_caption(new QLabel), m_grid(new QTableView), m_frame1(new QWidget),
+    : m_data1(new QWidget), m_caption(new QLabel), m_grid(new data::LongTableView), m_frame1(new QWidget),
       m_count(new QLabel), m_progress(new QProgressBar), m_cancelPrint(new QPushButton(u"Cancel"_s))
 {
     setObjectName(u"frmSalesHistory"_s);
     setWindowTitle(u"Sales History"_s);
+    setWindowIcon(contactsIcon());
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -141,8 +142,8 @@ frmSalesHistory::frmSalesHistory()
          &frmSalesHistory::mnuReportsSalesReportByDateRange_Click);
 
     connect(first, &QToolButton::clicked, this, [this] { move(0); });
-    connect(previous, &QToolButton::clicked, this, [this] { move(m_grid->currentIndex().row() - 1); });
-    connect(next, &QToolButton::clicked, this, [this] { move(m_grid->currentIndex().row() + 1); });
+    connect(previous, &QToolButton::clicked, this, [this] { move(m_grid->currentRow() - 1); });
+    connect(next, &QToolButton::clicked, this, [this] { move(m_grid->currentRow() + 1); });
     connect(last, &QToolButton::clicked, this, [this] { move(LastDataRow() - 1); });
     connect(m_cancelPrint, &QPushButton::clicked, this, [this] { m_cancelled = true; });
 
@@ -164,7 +165,7 @@ void frmSalesHistory::Form_Load()
         // The table cannot be read: the grid stays empty and says why, as a data control does.
         ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical, u"frmSalesHistory.Data1"_s);
     }
-    m_grid->setModel(m_model.get());
+    m_grid->setSourceModel(m_model.get());
     if (m_model) {
         // Columns as wide as the first rows need: the whole table is never measured.
         m_grid->horizontalHeader()->setResizeContentsPrecision(100);
@@ -172,9 +173,9 @@ void frmSalesHistory::Form_Load()
         for (int c = 0; c < m_model->columnCount(); ++c) {
             m_grid->setColumnWidth(c, m_grid->columnWidth(c) + 18);
         }
-        if (m_model->rowCount() > 0) {
-            m_grid->setCurrentIndex(m_model->index(0, 0));
-        }
+        m_grid->setCurrentRow(0, 0);
+        connect(m_model.get(), &contacts::SalesHistoryModel::counted, this, &frmSalesHistory::updateCaption);
+        connect(m_grid, &data::LongTableView::currentRowChanged, this, &frmSalesHistory::updateCaption);
     }
     updateCaption();
 }
@@ -189,19 +190,15 @@ void frmSalesHistory::move(int row)
     if (!m_model || m_model->rowCount() == 0) {
         return;
     }
-    row = std::clamp(row, 0, m_model->rowCount() - 1);
-    const QModelIndex at = m_model->index(row, std::max(0, m_grid->currentIndex().column()));
-    m_grid->setCurrentIndex(at);
-    m_grid->scrollTo(at);
+    m_grid->setCurrentRow(row);
     updateCaption();
 }
 
 void frmSalesHistory::updateCaption()
 {
     const int rows = LastDataRow();
-    m_count->setText(rows == 0
-                         ? u"No sales recorded"_s
-                         : u"Sale %L1 of %L2"_s.arg(std::max(1, m_grid->currentIndex().row() + 1)).arg(rows));
+    m_count->setText(rows == 0 ? u"No sales recorded"_s
+                               : u"Sale %L1 of %L2"_s.arg(std::max(1, m_grid->currentRow() + 1)).arg(rows));
 }
 
 void frmSalesHistory::mnuFilePrint_Click()
@@ -224,6 +221,12 @@ void frmSalesHistory::mnuFilePrint_Click()
     options.setup.marginLeft = 720;
     options.setup.marginRight = 720;
     options.fit = true;
+    try {
+        m_model->finishCounting();
+    } catch (const basic::BasicError &e) {
+        ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical, u"frmSalesHistory.Data1"_s);
+        return;
+    }
     const pages::GridPages pages(std::make_shared<SalesGrid>(*m_model), options);
 
     m_printing = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/data/widget/LongTableView.h"
 #include "shell/common/LoadedWindow.h"
 
 #include <QMainWindow>
@@ -10,7 +11,6 @@ class QAction;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTableView;
 class QToolButton;
 
 namespace contacts {
@@ -28,7 +28,7 @@ public:
 
     QWidget *Data1() const { return m_data1; }
     QLabel *Data1Caption() const { return m_caption; }
-    QTableView *SS1() const { return m_grid; }
+    data::LongTableView *SS1() const { return m_grid; }
     QWidget *Frame1() const { return m_frame1; }
     QProgressBar *printProgress() const { return m_progress; }
     QPushButton *cmdCancelPrint() const { return m_cancelPrint; }
@@ -55,7 +55,7 @@ private:
 
     QWidget *m_data1;
     QLabel *m_caption;
-    QTableView *m_grid;
+    data::LongTableView *m_grid;
     QWidget *m_frame1;
     QLabel *m_count;
     QProgressBar *m_progress;

@@ -89,6 +89,7 @@ void frmSalesReports::Form_Load()
 {
     windowplace::place(this);
     setWindowTitle(u"Sales Reports"_s);
+    setWindowIcon(contactsIcon());
     ProgramState &state = programState();
     if (!state.ReportByDateRequested && !state.ReportByRangeRequested) {
         return;
@@ -109,12 +110,13 @@ void frmSalesReports::Form_Load()
                                              u"'Dates BETWEEN ## AND ##'."_s);
         }
         ui::WaitCursor wait;
-        m_reportDatabase = std::make_unique<data::Database>();
-        m_reportDatabase->open(path, true);
+        // The report keeps its own read-only connection, and reads its pages through it.
+        auto database = std::make_shared<data::Database>();
+        database->open(path, true);
         UserRecord *user = state.port<UserRecord>();
         const QString company = user ? user->values().CompName : QString();
         auto report = std::make_shared<reports::Report>(
-            contacts::salesReport(*m_reportDatabase, first, last, company, AppContext::instance().today()));
+            contacts::salesReport(std::move(database), first, last, company, AppContext::instance().today()));
         showReport(report);
         (byDate ? state.ReportByDateRequested : state.ReportByRangeRequested) = false;
     } catch (const basic::BasicError &e) {
@@ -219,6 +221,6 @@ void frmSalesReports::closeEvent(QCloseEvent *event)
 {
     event->accept();
     m_current.reset();
-    m_reportDatabase.reset();
+    m_viewer->setReport(nullptr);
     unload();
 }

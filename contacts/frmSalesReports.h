@@ -10,9 +10,6 @@
 
 class QAction;
 
-namespace data {
-class Database;
-}
 namespace reports {
 class Report;
 class ReportViewer;
@@ -65,5 +62,4 @@ private:
     QAction *m_saveAs;
     QAction *m_export;
     std::shared_ptr<const reports::Report> m_current;
-    std::unique_ptr<data::Database> m_reportDatabase;
 };

@@ -123,7 +123,8 @@ frmFormsDialog::frmFormsDialog()
 {
     setObjectName(u"frmFormsDialog"_s);
     setWindowTitle(u"Forms"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    // A fixed dialog frame: a title and a close box, no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     ownedwindows::belongToMainWindow(this);
     m_label1->setObjectName(u"Label1"_s);

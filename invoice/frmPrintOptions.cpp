@@ -2,6 +2,7 @@
 
 #include "components/basic/BasicError.h"
 #include "components/basic/Dates.h"
+#include "components/printing/PrintService.h"
 #include "components/spread/widget/SheetPrinter.h"
 #include "components/ui/Dialogs.h"
 #include "shell/api/GridPrinting.h"
@@ -23,8 +24,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -385,8 +388,15 @@ void frmPrintOptions::printGrid(QuoteGrid grid, const QString &title)
         }
         if (m_option1->isChecked() || m_option2->isChecked()) {
             options.fit = !m_option1->isChecked();
+            // The dialog shows the printer the grid prints on: the PDF file it names (on a computer
+            // without a printer), or one the user types there, is the file written.
+            printing::PrintService &service = printing::PrintService::instance();
+            const std::unique_ptr<QPrinter> printer = service.printerForDialog(options.jobName);
+            // A job that did not print leaves no file behind (a printed one is already finished).
+            const auto drop = qScopeGuard([&service, &printer] { service.discardJob(*printer); });
             ui::PrintDialogRequest request;
             request.allowPageRange = false;
+            request.printer = printer.get();
             if (!ui::dialogs().printDialog(request).accepted) {
                 return;
             }
@@ -396,7 +406,7 @@ void frmPrintOptions::printGrid(QuoteGrid grid, const QString &title)
             if (figures == nullptr) {
                 throw basic::BasicError(basic::ErrObjectVariableNotSet);
             }
-            figures->printGrid(grid, options);
+            figures->printGrid(grid, options, printer.get());
         }
         unload();
     } catch (const basic::BasicError &e) {

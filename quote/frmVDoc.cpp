@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -544,7 +545,7 @@ const spread::Sheet &frmVDoc::sheet(QuoteGrid grid) const
     return *(grid == QuoteGrid::Master ? m_vaSpread1 : m_vaSpread2)->sheet();
 }
 
-void frmVDoc::printGrid(QuoteGrid grid, const spread::PrintOptions &options)
+void frmVDoc::printGrid(QuoteGrid grid, const spread::PrintOptions &options, QPrinter *printer)
 {
     vaSpread *printed = grid == QuoteGrid::Master ? m_vaSpread1 : m_vaSpread2;
     printed->setPrintHeader(options.header);
@@ -564,6 +565,9 @@ void frmVDoc::printGrid(QuoteGrid grid, const spread::PrintOptions &options)
     if (!options.jobName.trimmed().isEmpty()) {
         printed->setPrintJobName(options.jobName);
     }
+    printed->setPrinterDC(printer);
+    // The grid keeps no printer past this print, whatever becomes of it.
+    const auto forget = qScopeGuard([printed] { printed->setPrinterDC(nullptr); });
     printed->setAction(options.fit ? vaSpread::ActionAutoPrint : vaSpread::ActionPrint);
 }
 

@@ -96,7 +96,7 @@ public:
 
     // The figures the invoice dialog and grid printing use.
     const spread::Sheet &sheet(QuoteGrid grid) const override;
-    void printGrid(QuoteGrid grid, const spread::PrintOptions &options) override;
+    void printGrid(QuoteGrid grid, const spread::PrintOptions &options, QPrinter *printer) override;
     basic::Currency LaborCost() override;
     bool ChangePrompt() const override { return m_changePrompt; }
     void setChangePrompt(bool on) override { m_changePrompt = on; }

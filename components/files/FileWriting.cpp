@@ -12,8 +12,12 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -354,6 +358,34 @@ bool writeNewFileAtomically(const QString &path, QByteArrayView bytes, QString *
     basic::checkpoint("file.replaced");
     syncFolderOf(path);
     return true;
+}
+
+bool writeNewFilesAtomically(std::vector<NewFile> &files)
+{
+    // Enough writers to keep the disk's queue full, never more than there are files.
+    constexpr size_t MostWriters = 8;
+    std::atomic<size_t> next = 0;
+    const auto writeSome = [&files, &next] {
+        for (size_t i = next++; i < files.size(); i = next++) {
+            NewFile &file = files[i];
+            file.reason.clear();
+            file.written = writeNewFileAtomically(file.path, file.bytes, &file.reason, &file.taken);
+        }
+    };
+    std::vector<std::thread> writers;
+    const size_t count = std::min(MostWriters, files.size());
+    for (size_t w = 1; w < count; ++w) {
+        try {
+            writers.emplace_back(writeSome);
+        } catch (const std::system_error &) {
+            break; // no further thread now: the writers there are write the rest
+        }
+    }
+    writeSome();
+    for (std::thread &writer : writers) {
+        writer.join();
+    }
+    return std::all_of(files.begin(), files.end(), [](const NewFile &file) { return file.written; });
 }
 
 QString newFileBeside(const QString &target, QString *reason)

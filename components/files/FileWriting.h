@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include <utility>
+#include <vector>
 
 namespace files {
 
@@ -22,6 +26,21 @@ bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *rea
 // `taken` is set, so the caller can try another name.
 bool writeNewFileAtomically(const QString &path, QByteArrayView bytes, QString *reason = nullptr,
                             bool *taken = nullptr);
+
+// One of several new files to write at once, and how its write went.
+struct NewFile {
+    NewFile(QString path_, QByteArray bytes_) : path(std::move(path_)), bytes(std::move(bytes_)) {}
+    QString path;
+    QByteArray bytes;
+    bool written = false;
+    bool taken = false; // a file of that name was there already (nothing was written)
+    QString reason;     // why it was not written
+};
+
+// Writes each file as writeNewFileAtomically does, several at the same time: a disk flushes many
+// files in one go about as fast as it flushes one, so a hundred files take the time of a few. Each
+// file is written whole or not at all, on its own; true when every one was written.
+bool writeNewFilesAtomically(std::vector<NewFile> &files);
 
 // The same for a writer that hands over its bytes piece by piece: open(), write() each piece in
 // order, then commit(). A writer destroyed before a successful commit removes its new file and

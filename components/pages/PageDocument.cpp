@@ -63,6 +63,30 @@ Qt::Alignment cellAlignment(const TableItem &table, size_t column, const QString
     }
 }
 
+// Whether the text is one line that draws as its characters stand (no tab, break or other control).
+bool isPlainLine(const QString &text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
+// Draws one cell's text set in `box` and centred in its height, cut with an ellipsis when it is
+// wider than the box; `advance` is its width. Text that fits is drawn at its point, which spares
+// the line layout: a grid of thousands of pages draws each of its cells this way.
+void drawCellText(QPainter &painter, const QFontMetricsF &fm, const QRectF &box, Qt::Alignment align,
+                  const QString &text, qreal advance)
+{
+    if (advance > box.width() || !isPlainLine(text)) {
+        painter.drawText(box, int(align | Qt::AlignVCenter),
+                         fm.elidedText(text, Qt::ElideRight, box.width()));
+        return;
+    }
+    const qreal x = align == Qt::AlignRight     ? box.right() - advance
+                    : align == Qt::AlignHCenter ? box.left() + (box.width() - advance) / 2
+                                                : box.left();
+    const qreal baseline = box.top() + (box.height() - fm.ascent() - fm.descent()) / 2 + fm.ascent();
+    painter.drawText(QPointF(x, baseline), text);
+}
+
 void drawTable(QPainter &painter, const TableItem &table)
 {
     const int width = table.width();
@@ -102,14 +126,14 @@ void drawTable(QPainter &painter, const TableItem &table)
                 // heading or a total's label does.
                 int room = cellWidth;
                 const Qt::Alignment align = cellAlignment(table, size_t(c), cell);
-                if (align == Qt::AlignLeft && fm.horizontalAdvance(cell) > cellWidth - 2 * CellInset) {
+                const qreal advance = fm.horizontalAdvance(cell);
+                if (align == Qt::AlignLeft && advance > cellWidth - 2 * CellInset) {
                     for (int k = c + 1; k < columns && (k >= cells.size() || cells[k].isEmpty()); ++k) {
                         room += table.widths[size_t(k)];
                     }
                 }
                 const QRectF box(left + CellInset, top, room - 2 * CellInset, table.rowHeight);
-                const QString shown = fm.elidedText(cell, Qt::ElideRight, box.width());
-                painter.drawText(box, int(align | Qt::AlignVCenter), shown);
+                drawCellText(painter, fm, box, align, cell, advance);
             }
             left += cellWidth;
         }

@@ -6,6 +6,12 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace pages {
@@ -23,11 +29,27 @@ void preparePrinter(QPrinter &printer, const PageSetup &setup)
 
 namespace {
 
+// The PDF writer takes two buffers of ten megabytes for every page it finishes and gives them back
+// at once. With the allocator's sliding limits each page then maps that memory afresh from the
+// system and hands it back, which doubles the time of a long print. Buffers of up to 32 MB come
+// from the heap, and the heap keeps up to 64 MB of free memory, for the rest of the run.
+void keepPageBuffers()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+
 // Paints the range on a printer whose job has been started; false when stopped or failed.
 PrintResult paintRange(QPrinter &printer, const PageSource &source, int first, int last,
                        const PrintProgress &progress)
 {
     PrintResult result;
+    keepPageBuffers();
     QPainter painter;
     if (!painter.begin(&printer)) {
         result.reason = u"The printer could not start the job"_s;

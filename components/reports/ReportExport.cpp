@@ -1,5 +1,6 @@
 #include "components/reports/ReportExport.h"
 
+#include "components/basic/BasicError.h"
 #include "components/basic/Dates.h"
 #include "components/files/FileWriting.h"
 
@@ -56,7 +57,8 @@ QString exported(QStringView cell, ColumnKind kind)
 QByteArray csvText(const Report &report)
 {
     const ReportDefinition &d = report.definition();
-    const ReportRows &rows = report.rows();
+    const std::shared_ptr<const ReportRows> all = report.allRows();
+    const ReportRows &rows = *all;
     QString out;
     out.reserve(qsizetype(rows.size()) * 80 + 256);
     out.append(QChar(0xfeff));
@@ -83,12 +85,31 @@ QByteArray csvText(const Report &report)
 
 bool exportCsv(const Report &report, const QString &path, QString *reason)
 {
-    return files::writeFileAtomically(path, csvText(report), reason);
+    QByteArray text;
+    try {
+        text = csvText(report);
+    } catch (const basic::BasicError &e) {
+        if (reason != nullptr) {
+            *reason = e.description();
+        }
+        return false;
+    }
+    return files::writeFileAtomically(path, text, reason);
 }
 
 pages::PrintResult exportPdf(const Report &report, const QString &path, const pages::PrintProgress &progress)
 {
-    return pages::writePdf(report, path, report.definition().title, 1, -1, progress);
+    // Pages whose rows could not be read stop the file: it is not written.
+    const int before = report.failedReads();
+    pages::PrintResult result =
+        pages::writePdf(report, path, report.definition().title, 1, -1, [&](int done, int total) {
+            return report.failedReads() == before && (!progress || progress(done, total));
+        });
+    if (report.failedReads() != before) {
+        result.status = pages::PrintResult::Status::Failed;
+        result.reason = report.readFailure();
+    }
+    return result;
 }
 
 } // namespace reports

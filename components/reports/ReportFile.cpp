@@ -1,5 +1,6 @@
 #include "components/reports/ReportFile.h"
 
+#include "components/basic/BasicError.h"
 #include "components/files/BinaryRecord.h"
 #include "components/files/FileWriting.h"
 
@@ -35,7 +36,8 @@ QByteArray encodeReport(const Report &report)
         w.u8(c.summed ? 1 : 0);
     }
     w.text(report.madeOn());
-    const ReportRows &rows = report.rows();
+    const std::shared_ptr<const ReportRows> all = report.allRows();
+    const ReportRows &rows = *all;
     w.u32(quint32(rows.size()));
     for (qsizetype r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows.columnCount(); ++c) {
@@ -101,7 +103,16 @@ std::optional<ReportContent> decodeReport(QByteArrayView bytes, QString *reason)
 
 bool saveReportFile(const Report &report, const QString &path, QString *reason)
 {
-    return files::writeFileAtomically(path, encodeReport(report), reason);
+    QByteArray bytes;
+    try {
+        bytes = encodeReport(report);
+    } catch (const basic::BasicError &e) {
+        if (reason != nullptr) {
+            *reason = e.description();
+        }
+        return false;
+    }
+    return files::writeFileAtomically(path, bytes, reason);
 }
 
 std::optional<ReportContent> loadReportFile(const QString &path, QString *reason)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QPrinter;
+
 namespace spread {
 class Sheet;
 struct PrintOptions;
@@ -32,9 +34,11 @@ public:
     // The cells of one of the window's grids, as the grid shows them.
     virtual const spread::Sheet &sheet(QuoteGrid grid) const = 0;
 
-    // Prints one of the window's grids with these settings (the printer chosen by the program's
-    // print service). Throws basic::BasicError when the printer fails.
-    virtual void printGrid(QuoteGrid grid, const spread::PrintOptions &options) = 0;
+    // Prints one of the window's grids with these settings on `printer`, as a print dialog set it up
+    // (its job not yet begun: the printer, or the PDF file the user chose), or, when it is null, on
+    // the printer the program's print service chooses. Throws basic::BasicError when the printer
+    // fails.
+    virtual void printGrid(QuoteGrid grid, const spread::PrintOptions &options, QPrinter *printer) = 0;
 
     // Asks the labour hours in an input box and returns them times the labour rate of the
     // preferences, as a currency amount. An empty or cancelled answer returns 0 and leaves

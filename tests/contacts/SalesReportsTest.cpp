@@ -1,3 +1,4 @@
+#include "components/data/Database.h"
 #include "components/pages/PageView.h"
 #include "components/reports/Report.h"
 #include "components/reports/ReportViewer.h"
@@ -18,7 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableView>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -183,6 +184,61 @@ TEST_F(SalesReportsTest, TheHistoryShowsReadsOnDemandAndPrints)
     EXPECT_FALSE(w.printProgress()->isVisible());
 }
 
+// Rows deleted from the table leave gaps in its keys. The history opens at once on the span of the
+// keys, then counts: the rows beyond the count go, the rows read before it are read again, and
+// every remaining row is shown once, in order; the window says how many there are.
+TEST_F(SalesReportsTest, TheHistoryCountsPastDeletedRows)
+{
+    std::vector<Values> rows;
+    for (int i = 0; i < 1500; ++i) {
+        rows.push_back(sale(u"Client"_s, u"2026-12-01"_s, u"P-%1"_s.arg(i), 1, 10));
+    }
+    append(database, u"Sales"_s, rows);
+    scalar(database, u"DELETE FROM Sales WHERE CAST(substr(PartSold, 3) AS INTEGER) BETWEEN 300 AND 700 "_s
+                     u"OR PartSold IN ('P-0', 'P-1000', 'P-1498')"_s);
+    const QStringList kept = column(database, u"SELECT PartSold FROM Sales ORDER BY rowid"_s);
+    ASSERT_EQ(kept.size(), 1096);
+    const auto shows = [&kept](const contacts::SalesHistoryModel &model) {
+        for (int r = 0; r < kept.size(); ++r) {
+            if (model.cellText(r, 4) != kept[r]) {
+                return u"row %1 shows %2, not %3"_s.arg(r).arg(model.cellText(r, 4), kept[r]).toStdString();
+            }
+        }
+        return std::string();
+    };
+
+    contacts::SalesHistoryModel model(database);
+    EXPECT_EQ(model.rowCount(), 1499) << "the span of the keys, before counting";
+    EXPECT_EQ(model.cellText(0, 4), u"P-1"_s);
+    model.cellText(1100, 4); // read before the count, by a key that is off
+    int removed = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [&removed](const QModelIndex &, int first, int last) { removed += last - first + 1; });
+    model.finishCounting();
+    EXPECT_TRUE(model.isCounted());
+    EXPECT_EQ(model.rowCount(), 1096);
+    EXPECT_EQ(removed, 1499 - 1096);
+    EXPECT_EQ(shows(model), "");
+
+    load();
+    window().mnuActionViewSalesHistory_Click();
+    frmSalesHistory &w = frmSalesHistory::instance();
+    QTRY_VERIFY(w.model()->isCounted());
+    EXPECT_EQ(w.LastDataRow(), 1096);
+    EXPECT_EQ(shows(*w.model()), "");
+    QStringList labels;
+    for (const QLabel *label : w.findChildren<QLabel *>()) {
+        labels.append(label->text());
+    }
+    // The count as the user's locale writes numbers ("1,096", "1.096").
+    EXPECT_TRUE(labels.contains(u"Sale 1 of %L1"_s.arg(1096))) << labels.join(u" | "_s).toStdString();
+    // The grid reaches the last row kept and no further; the window says which row is current.
+    w.SS1()->setCurrentRow(5000, 4);
+    EXPECT_EQ(w.SS1()->currentRow(), 1095);
+    EXPECT_EQ(w.SS1()->currentIndex().data().toString(), kept.last());
+    EXPECT_TRUE(w.findChild<QLabel *>(u"lblCount"_s)->text().startsWith(u"Sale %L1 of"_s.arg(1096)));
+}
+
 // A one-day report binds the whole date (a sale a century later on the same "MM/dd/yy" is not in
 // it), carries the company's name, and clears its request; a day without sales shows the title
 // and headings alone.
@@ -241,6 +297,56 @@ TEST_F(SalesReportsTest, ARangeReportAndItsDefaultDates)
     frmReportByDateRange::instance().Cal1()->setSelectedDate(QDate(2026, 12, 20));
     frmReportByDateRange::instance().cmdOK_Click();
     EXPECT_EQ(reportLines().size(), 5) << "title, subtitle, headings and the page bands only";
+}
+
+// A report over many rows reads its pages from the table as they are shown: every page is the
+// page the same rows at hand give, in the order of the dates and then of the rows, with a day
+// stored with and without a time as one group; a sale recorded while the report is open is not
+// in it.
+TEST_F(SalesReportsTest, AReportReadsItsPagesFromTheTable)
+{
+    std::vector<Values> rows;
+    for (int i = 0; i < 450; ++i) {
+        // The days take turns, so that the rows of a day are not neighbours in the table.
+        const QString date = i % 3 == 0   ? u"2026-12-03"_s
+                             : i % 3 == 1 ? (i % 2 == 0 ? u"2026-12-01 09:15:00"_s : u"2026-12-01"_s)
+                                          : u"2026-12-02"_s;
+        rows.push_back(sale(u"Client%1"_s.arg(i), date, u"P-%1"_s.arg(i), 1 + i % 4, 3 + i % 5));
+    }
+    append(database, u"Sales"_s, rows);
+    history().mnuReportsSalesReportByDateRange_Click();
+    frmReportByDateRange &range = frmReportByDateRange::instance();
+    range.Cal1()->setSelectedDate(QDate(2026, 12, 1));
+    range.Cal2()->setSelectedDate(QDate(2026, 12, 3));
+    range.cmdOK_Click();
+    const auto report = frmSalesReports::instance().CurrentReport();
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->rowCount(), 450);
+
+    auto atHand = std::make_shared<reports::ReportRows>(9);
+    {
+        data::Database db;
+        db.open(database, true);
+        QSqlQuery q =
+            db.run(u"SELECT Dates, First, Last, Company, PartSold, Qty, Cost, RetailPrice, SubTotal "
+                   u"FROM Sales ORDER BY substr(Dates, 1, 10), Dates, rowid"_s);
+        const int fields[] = {3, 0, 1, 2, 4, 5, 6, 7, 8};
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < 9; ++c) {
+                cells.append(contacts::salesCellText(fields[c], q.value(c)));
+            }
+            atHand->append(cells);
+        }
+    }
+    const reports::Report expected(report->definition(), atHand, report->madeOn());
+    append(database, u"Sales"_s, {sale(u"Later"_s, u"2026-12-02"_s, u"X-1"_s, 1, 10)});
+    ASSERT_EQ(report->pageCount(), expected.pageCount());
+    ASSERT_GE(report->pageCount(), 8);
+    for (int p = report->pageCount() - 1; p >= 0; --p) {
+        EXPECT_EQ(pages::pageText(report->page(p)), pages::pageText(expected.page(p))) << "page " << p + 1;
+    }
+    EXPECT_EQ(reportLines(0).at(4), u"Dec/01/2026"_s);
 }
 
 // A request whose date window was closed stays pending: the viewer serves it later with the last

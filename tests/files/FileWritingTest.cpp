@@ -197,4 +197,40 @@ TEST_F(FileWritingTest, NewFilesNeverTakeTheNameOfAnother)
     EXPECT_EQ(entries(), QStringList{u"In1.vpr"_s});
 }
 
+// Many new files written at once: each is whole, a name already taken keeps its file and says so,
+// and on a full disk the files that fail leave nothing behind while the others stand.
+TEST_F(FileWritingTest, ManyNewFilesAreWrittenAtOnceEachWholeOrNotAtAll)
+{
+    put(u"In3.vpr"_s, "older");
+    std::vector<files::NewFile> batch;
+    for (int i = 1; i <= 40; ++i) {
+        batch.push_back({path(u"In%1.vpr"_s.arg(i)), QByteArray(i * 10, char('a' + i % 26))});
+    }
+    EXPECT_FALSE(files::writeNewFilesAtomically(batch));
+    QStringList expected;
+    for (int i = 1; i <= 40; ++i) {
+        const files::NewFile &file = batch[size_t(i - 1)];
+        expected.append(u"In%1.vpr"_s.arg(i));
+        EXPECT_EQ(file.written, i != 3) << i;
+        EXPECT_EQ(file.taken, i == 3) << i;
+        EXPECT_EQ(content(u"In%1.vpr"_s.arg(i)), i == 3 ? QByteArray("older") : file.bytes) << i;
+    }
+    expected.sort();
+    EXPECT_EQ(entries(), expected);
+
+    testsupport::runWithFileSizeLimit(100, [&] {
+        std::vector<files::NewFile> more{{path(u"Small.vpr"_s), QByteArray(50, 's')},
+                                         {path(u"Large.vpr"_s), QByteArray(500, 'l')}};
+        EXPECT_FALSE(files::writeNewFilesAtomically(more));
+        EXPECT_TRUE(more[0].written);
+        EXPECT_FALSE(more[1].written);
+        EXPECT_FALSE(more[1].taken);
+        EXPECT_EQ(more[1].reason, u"File too large"_s);
+    });
+    EXPECT_EQ(content(u"Small.vpr"_s), QByteArray(50, 's'));
+    expected.append(u"Small.vpr"_s);
+    expected.sort();
+    EXPECT_EQ(entries(), expected);
+}
+
 } // namespace

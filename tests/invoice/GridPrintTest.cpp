@@ -1,20 +1,27 @@
 #include "components/basic/BasicError.h"
 #include "components/spread/Sheet.h"
 #include "components/spread/widget/SheetPrinter.h"
+#include "components/spread/widget/vaSpread.h"
 #include "invoice/frmPrintOptions.h"
+#include "quote/QuoteWindowTable.h"
+#include "quote/frmVDoc.h"
 #include "shell/api/GridPrinting.h"
 #include "shell/api/ProgramState.h"
 #include "shell/api/QuoteFigures.h"
 #include "shell/api/QuoteWorkspace.h"
 #include "shell/common/AppContext.h"
+#include "tests/support/PdfReader.h"
 #include "tests/support/TestProgram.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -33,7 +40,7 @@ public:
     QString caption() const override { return u"VDoc1"_s; }
     QString quoteFile() const override { return {}; }
     const spread::Sheet &sheet(QuoteGrid) const override { return grid; }
-    void printGrid(QuoteGrid which, const spread::PrintOptions &options) override
+    void printGrid(QuoteGrid which, const spread::PrintOptions &options, QPrinter *) override
     {
         if (failWith) {
             throw basic::BasicError(*failWith);
@@ -187,6 +194,46 @@ TEST_F(GridPrintTest, WarningsCancelsAndErrorsLeaveTheWindowAsTheySay)
     quote.failWith = basic::ErrCancel;
     dialogs.expectPrint(accepted());
     frmPrintOptions::instance().PrintMG();
+}
+
+// A real quote window's grid printed through the print options: the PDF file the user names in the
+// print dialog is the file written, and nothing goes where the dialog first pointed; a dialog
+// cancelled after a path was typed leaves no file.
+TEST_F(GridPrintTest, TheGridPrintsIntoThePdfFileChosenInTheDialog)
+{
+    programState().withdrawFigures(1, &quote);
+    QuoteWindowTable &table = QuoteWindowTable::instance();
+    table.setNewFormNum(table.FindFreeChild());
+    auto window = std::make_unique<frmVDoc>();
+    table.setChildForm(1, window.get());
+    const auto leave = qScopeGuard([&table] { table.setChildForm(1, nullptr); });
+    window->setTag(u"1"_s);
+    window->vaSpread2()->setCol(1);
+    window->vaSpread2()->setRow(1);
+    window->vaSpread2()->setText(u"Flange gasket"_s);
+    ASSERT_EQ(programState().figures(1), window.get());
+
+    const QString chosen = QDir(programPath(QString())).filePath(u"Chosen grid.pdf"_s);
+    ui::PrintDialogResult intoFile = accepted();
+    intoFile.outputFile = chosen;
+    choose(true, true, true, false, 1);
+    dialogs.expectPrint(intoFile);
+    frmPrintOptions::instance().PrintDG();
+    ASSERT_TRUE(QFileInfo::exists(chosen));
+    EXPECT_TRUE(testsupport::pdfText(chosen).contains(u"Flange gasket"_s));
+    EXPECT_TRUE(testsupport::pdfText(chosen).contains(u"Quote for"_s));
+    EXPECT_TRUE(printedJobs().isEmpty()) << printedJobs().join(u", "_s).toStdString();
+
+    const QString second = QDir(programPath(QString())).filePath(u"Not printed.pdf"_s);
+    intoFile.accepted = false;
+    intoFile.outputFile = second;
+    choose(true, true, true, false, 1);
+    dialogs.expectPrint(intoFile);
+    frmPrintOptions::instance().PrintDG();
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(printedJobs().isEmpty());
+    EXPECT_EQ(QDir(QFileInfo(chosen).absolutePath()).entryList({u"*.pdf*"_s}, QDir::Files),
+              QStringList{u"Chosen grid.pdf"_s});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 
@@ -120,6 +121,46 @@ bool inkIn(const QImage &image, QRect area)
         }
     }
     return false;
+}
+
+// Where cells put their text, drawn at 72 dpi on columns of 100 pixels: a number ends at its
+// cell's right, centred text stands in the middle, left-set text too long for its cell runs on over
+// the empty cells after it and is cut before a cell that holds text; a tab keeps its cell.
+TEST(PageDocument, CellsSetTheirTextAndCutWhatDoesNotFit)
+{
+    pages::TableItem table;
+    table.widths = {2000, 2000, 2000};
+    table.gridLines = false;
+    table.border = false;
+    table.aligns = {pages::Align::Auto, pages::Align::Centre, pages::Align::Auto};
+    table.rows = {{u"12.50"_s, u""_s, u""_s},
+                  {u""_s, u"Mid"_s, u""_s},
+                  {u"A long description that runs far on"_s, u""_s, u""_s},
+                  {u"Another description cut short"_s, u"Hi"_s, u""_s},
+                  {u"Tab\there"_s, u""_s, u"7"_s}};
+    pages::Page page;
+    page.tables.push_back(table);
+    pages::PageSetup setup;
+    setup.marginLeft = setup.marginTop = 0;
+    QImage image(300, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(0.05, 0.05);
+        pages::drawPage(painter, setup, page);
+    }
+    const auto row = [](int r, int left, int right) { return QRect(left, r * 20 + 1, right - left, 18); };
+    EXPECT_TRUE(inkIn(image, row(0, 70, 97)));
+    EXPECT_FALSE(inkIn(image, row(0, 0, 60)));
+    EXPECT_TRUE(inkIn(image, row(1, 140, 160)));
+    EXPECT_FALSE(inkIn(image, row(1, 100, 125)));
+    EXPECT_FALSE(inkIn(image, row(1, 175, 200)));
+    EXPECT_TRUE(inkIn(image, row(2, 100, 190)));
+    EXPECT_TRUE(inkIn(image, row(3, 0, 90)));
+    EXPECT_FALSE(inkIn(image, row(3, 100, 135)));
+    EXPECT_TRUE(inkIn(image, row(4, 0, 30)));
+    EXPECT_FALSE(inkIn(image, row(4, 100, 190)));
+    EXPECT_TRUE(inkIn(image, row(4, 270, 298)));
 }
 
 // The control as a user meets it: pages shown one at a time, turned with Page Down and zoomed with

@@ -181,10 +181,10 @@ TEST_F(QuoteFiguresTest, GridsAreReadPrintedAndTheSaleDisarmed)
 
     spread::PrintOptions options;
     options.header = u"Quote for Lee"_s;
-    figures->printGrid(QuoteGrid::Detail, options);
+    figures->printGrid(QuoteGrid::Detail, options, nullptr);
     options.header = u"Price list"_s;
     options.fit = true;
-    figures->printGrid(QuoteGrid::Master, options);
+    figures->printGrid(QuoteGrid::Master, options, nullptr);
     const QStringList jobs = printedJobs();
     ASSERT_EQ(jobs.size(), 2);
     EXPECT_TRUE(testsupport::pdfText(jobs[0]).contains(u"Quote for Lee"_s));

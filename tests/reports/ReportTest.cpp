@@ -1,4 +1,5 @@
 #include "components/reports/Report.h"
+#include "components/basic/BasicError.h"
 #include "components/pages/PageView.h"
 #include "components/reports/ReportExport.h"
 #include "components/reports/ReportFile.h"
@@ -86,6 +87,124 @@ TEST_F(ReportTest, RowsAreGroupedTotalledAndPaged)
     EXPECT_EQ(lonely.at(3), u"Dates\tCompany\tQty\tSubTotal"_s);
 }
 
+// What a summed cell counts for, whether it was written by us or read from a report file: exact
+// hundredths for plain amounts, the nearest for anything else a number reads as, 0 for the rest.
+// A cell holding the rows' own separator keeps its place as a blank.
+TEST(ReportValues, CellsCountAsTheNumbersTheyShow)
+{
+    using reports::ColumnKind;
+    const struct {
+        const char16_t *cell;
+        ColumnKind kind;
+        qint64 value;
+    } cases[] = {
+        {u"1,234.50", ColumnKind::Amount, 123450},
+        {u" -7.5 ", ColumnKind::Amount, -750},
+        {u".05", ColumnKind::Amount, 5},
+        {u"12.", ColumnKind::Amount, 1200},
+        {u"1.005", ColumnKind::Amount, 100},
+        {u"2.5e2", ColumnKind::Amount, 25000},
+        {u"12.7", ColumnKind::Number, 13},
+        {u"+40", ColumnKind::Number, 40},
+        {u"-", ColumnKind::Amount, 0},
+        {u"(4.50)", ColumnKind::Amount, 0},
+        {u"\u0661\u0662", ColumnKind::Number, 0},
+        {u"9999999999999999999", ColumnKind::Number, 0},
+        {u"12", ColumnKind::Text, 0},
+        {u"inf", ColumnKind::Amount, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(reports::cellValue(QStringView(c.cell), c.kind), c.value)
+            << QString::fromUtf16(c.cell).toStdString();
+    }
+    reports::ReportRows rows(3);
+    rows.append({u"a\x1f"
+                 u"b"_s,
+                 u"12"_s});
+    EXPECT_EQ(rows.row(0), (QStringList{u"a b"_s, u"12"_s, QString()}));
+
+    // Totals of huge amounts stop at the largest one they can hold.
+    auto huge = std::make_shared<reports::ReportRows>(4);
+    for (int i = 0; i < 100; ++i) {
+        huge->append({u"Feb/01/1999"_s, u"Acme"_s, u"1"_s, u"999,999,999,999,999.99"_s});
+    }
+    const reports::Report report(salesDefinition(), huge, u"Dec/14/2026"_s);
+    EXPECT_TRUE(pages::pageText(report.page(report.pageCount() - 1))
+                    .contains(u"Grand total (100)\t\t100\t92,233,720,368,547,758.07"_s));
+}
+
+// Rows at hand behind a store that counts what is read from it, and fails on request.
+class CountingSource final : public reports::ReportSource {
+public:
+    explicit CountingSource(const std::shared_ptr<const reports::ReportRows> &rows)
+        : m_rows(rows), m_atHand(rows)
+    {
+    }
+    int columnCount() const override { return m_rows->columnCount(); }
+    qsizetype rowCount() const override { return m_rows->size(); }
+    std::vector<std::pair<qsizetype, qsizetype>> groups(int column) const override
+    {
+        return reports::RowsAtHand(m_rows).groups(column);
+    }
+    std::shared_ptr<const reports::ReportRows> read(qsizetype first, qsizetype count) const override
+    {
+        if (failing) {
+            throw basic::BasicError(3044, u"The disk is gone."_s);
+        }
+        auto part = m_atHand.read(first, count);
+        rowsRead += part->size();
+        return part;
+    }
+
+    mutable qsizetype rowsRead = 0;
+    bool failing = false;
+
+private:
+    std::shared_ptr<const reports::ReportRows> m_rows;
+    reports::RowsAtHand m_atHand;
+};
+
+// A report read page by page from a store reads only the rows of the page shown (and a group's
+// rows for its total), yet shows every page as the same rows at hand do. A page whose rows cannot
+// be read says so, and a PDF export with such a page fails with the reason and writes no file.
+TEST_F(ReportTest, PagesReadOnlyTheirRowsAndShowTheSame)
+{
+    const auto rows = salesRows(4, 70);
+    const reports::Report atHand(salesDefinition(), rows, u"Dec/14/2026"_s);
+    auto source = std::make_shared<CountingSource>(rows);
+    const reports::Report paged(salesDefinition(), std::shared_ptr<const reports::ReportSource>(source),
+                                u"Dec/14/2026"_s);
+    ASSERT_GT(paged.pageCount(), 6);
+    EXPECT_EQ(paged.pageCount(), atHand.pageCount());
+    EXPECT_EQ(source->rowsRead, 0) << "the groups are known without reading the rows";
+    EXPECT_EQ(pages::pageText(paged.page(0)), pages::pageText(atHand.page(0)));
+    EXPECT_LE(source->rowsRead, paged.linesOnFirstPage());
+    // The second page ends the first day: its rows, and that day's rows for its total.
+    source->rowsRead = 0;
+    EXPECT_EQ(pages::pageText(paged.page(1)), pages::pageText(atHand.page(1)));
+    EXPECT_LE(source->rowsRead, paged.linesPerPage() + 1 + 70);
+    for (int p = 0; p < paged.pageCount(); ++p) {
+        EXPECT_EQ(pages::pageText(paged.page(p)), pages::pageText(atHand.page(p))) << "page " << p + 1;
+    }
+    EXPECT_EQ(paged.allRows()->size(), 280);
+    EXPECT_TRUE(paged.readFailure().isEmpty());
+
+    source->failing = true;
+    const reports::Report broken(salesDefinition(), std::shared_ptr<const reports::ReportSource>(source),
+                                 u"Dec/14/2026"_s);
+    EXPECT_TRUE(pages::pageText(broken.page(2)).contains(u"The rows of this page could not be read."_s));
+    EXPECT_EQ(broken.readFailure(), u"The disk is gone."_s);
+    const QString pdf = programPath(u"broken.pdf"_s);
+    const pages::PrintResult result = reports::exportPdf(broken, pdf);
+    EXPECT_FALSE(result.printed());
+    EXPECT_EQ(result.reason, u"The disk is gone."_s);
+    EXPECT_FALSE(QFile::exists(pdf));
+    QString reason;
+    EXPECT_FALSE(reports::exportCsv(broken, programPath(u"broken.csv"_s), &reason));
+    EXPECT_EQ(reason, u"The disk is gone."_s);
+    EXPECT_FALSE(QFile::exists(programPath(u"broken.csv"_s)));
+}
+
 // A saved report comes back with its definition and rows; damaged and foreign files are refused
 // with a reason at every length, and a full disk leaves the old file.
 TEST_F(ReportTest, ReportFilesKeepTheReportAndRefuseDamage)
@@ -98,7 +217,7 @@ TEST_F(ReportTest, ReportFilesKeepTheReportAndRefuseDamage)
     const auto loaded = reports::loadReportFile(path, &reason);
     ASSERT_TRUE(loaded) << reason.toStdString();
     EXPECT_EQ(loaded->definition, report.definition());
-    EXPECT_EQ(*loaded->rows, report.rows());
+    EXPECT_EQ(*loaded->rows, *report.allRows());
     EXPECT_EQ(loaded->madeOn, u"Dec/14/2026"_s);
 
     const QByteArray good = reports::encodeReport(report);
