@@ -67,4 +67,9 @@ double peakResidentSinceResetMB()
     return kb / 1024.0;
 }
 
+void wallAndProcessCpu(benchmark::internal::Benchmark *b)
+{
+    b->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 } // namespace benchsupport

@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
 // What every benchmark program shares: a scratch folder, the event loop run dry, and the process's
 // memory as the counters report it.
 namespace benchsupport {
@@ -20,5 +22,9 @@ double peakResidentMB();
 // peakResidentSinceResetMB() reads it. False where the system cannot reset it.
 bool resetPeakResident();
 double peakResidentSinceResetMB();
+
+// Figures in wall time and the CPU time of the whole process (the threads a load or save runs on
+// included), in milliseconds: `->Apply(benchsupport::wallAndProcessCpu)`.
+void wallAndProcessCpu(benchmark::internal::Benchmark *b);
 
 } // namespace benchsupport

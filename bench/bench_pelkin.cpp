@@ -101,7 +101,7 @@ void BM_Open(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_Open)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_Save(benchmark::State &state)
 {
@@ -114,7 +114,7 @@ void BM_Save(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_Save)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 // File > Save from the menu: the time until the window answers again (the write goes on in the
 // background; it is waited for outside the measured time).
@@ -132,7 +132,7 @@ void BM_SaveInBackground(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_SaveInBackground)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveInBackground)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_AddRecord(benchmark::State &state)
 {

@@ -110,7 +110,7 @@ void BM_FileOpen(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_FileOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileOpen)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_FindSpecific(benchmark::State &state)
 {
@@ -189,7 +189,7 @@ void BM_UpdateTenWindows(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_UpdateTenWindows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UpdateTenWindows)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(5);
 
 void BM_TenWindowsResident(benchmark::State &state)
 {

@@ -126,7 +126,7 @@ void BM_Sale(benchmark::State &state)
     Module1::Shutdown();
     settle();
 }
-BENCHMARK(BM_Sale)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Sale)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(5);
 
 Invoice invoiceOf(int lines)
 {
@@ -197,7 +197,7 @@ void BM_RecordSalesRows(benchmark::State &state)
         last = store.record(invoice, last).number;
     }
 }
-BENCHMARK(BM_RecordSalesRows)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordSalesRows)->Arg(50)->Arg(500)->Apply(wallAndProcessCpu);
 
 void BM_HoldAndReload(benchmark::State &state)
 {
@@ -228,6 +228,6 @@ void BM_HoldAndReload(benchmark::State &state)
     }
     script().answer.reset();
 }
-BENCHMARK(BM_HoldAndReload)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoldAndReload)->Arg(100)->Arg(1000)->Apply(wallAndProcessCpu);
 
 } // namespace

@@ -3,9 +3,14 @@
 // BM_PlainWriteWithFsync are the disk's own limit for the bytes of the saved list. Counters: rss_MB is the
 // process's resident size with the loaded sheet, sheet_MB what loading it added, clone_MB what a second
 // window's copy of it adds, peak_over_sheet_MB how far above the sheet's own memory a sort went.
+// The check that a list did not change on disk since it was read, on its own: BM_StampOfFile what a
+// load adds (one stat and the checksum the file ends with), BM_StillAsRead what a save asks before
+// it replaces the file, BM_GuardedSave a whole save with the check and its lock beside
+// BM_SaveInventory's plain one.
 
 #include "bench/BenchSupport.h"
 #include "components/spread/Sheet.h"
+#include "components/spread/SheetFileStamp.h"
 #include "tests/support/InventoryFixture.h"
 
 #include <QFile>
@@ -23,6 +28,7 @@ using namespace Qt::StringLiterals;
 using benchsupport::peakResidentSinceResetMB;
 using benchsupport::resetPeakResident;
 using benchsupport::residentMB;
+using benchsupport::wallAndProcessCpu;
 using benchsupport::workDir;
 
 namespace {
@@ -83,6 +89,40 @@ void BM_SaveInventory(benchmark::State &state)
     const QString path = workDir().filePath(u"Saved.VSF"_s);
     for (auto _ : state) {
         benchmark::DoNotOptimize(sheet->saveToFile(path));
+    }
+}
+
+void BM_StampOfFile(benchmark::State &state)
+{
+    const QString path = inventoryFile(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(spread::SheetFileStamp::of(path));
+    }
+}
+
+void BM_StillAsRead(benchmark::State &state)
+{
+    const QString path = inventoryFile(int(state.range(0)));
+    const spread::SheetFileStamp read = spread::SheetFileStamp::of(path);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read.stillDescribes(path));
+    }
+}
+
+void BM_GuardedSave(benchmark::State &state)
+{
+    const auto sheet = loadInventory(int(state.range(0)));
+    const QString path = workDir().filePath(u"Guarded.VSF"_s);
+    spread::SheetFileStamp stamp;
+    if (spread::saveSheetUnlessChanged(*sheet, path, nullptr, &stamp) != spread::GuardedSave::Saved) {
+        std::abort();
+    }
+    for (auto _ : state) {
+        const spread::SheetFileStamp read = stamp;
+        if (spread::saveSheetUnlessChanged(*sheet, path, &read, &stamp) != spread::GuardedSave::Saved) {
+            state.SkipWithError("the guarded save did not write");
+            break;
+        }
     }
 }
 
@@ -242,8 +282,11 @@ void sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_PlainRead)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWriteWithFsync)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadInventory)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveInventory)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadInventory)->Apply(sizes)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_SaveInventory)->Apply(sizes)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_GuardedSave)->Apply(sizes)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_StampOfFile)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StillAsRead)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Recalc)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortAfterAppend)->Apply(sizes)->Unit(benchmark::kMillisecond);

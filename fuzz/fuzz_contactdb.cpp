@@ -55,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    QFile::remove(path + u"-journal"_s);
+    for (const char *beside : {"-journal", "-wal", "-shm"}) {
+        QFile::remove(path + QLatin1String(beside));
+    }
     try {
         if (!contacts::IsContactDatabase(path)) {
             return 0;

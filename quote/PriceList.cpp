@@ -13,9 +13,13 @@ using namespace Qt::StringLiterals;
 // --- One reading ---------------------------------------------------------------------------------
 
 PriceListContent::PriceListContent(std::shared_ptr<const spread::Sheet> sheet,
-                                   const spread::SheetFileStamp &stamp)
+                                   const spread::SheetFileStamp &stamp, const PriceListContent *sameParts)
     : m_sheet(std::move(sheet)), m_stamp(stamp)
 {
+    if (sameParts != nullptr && sameParts->m_sheet->lastDataRow() == m_sheet->lastDataRow()) {
+        m_index = sameParts->m_index;
+        m_indexColumn = sameParts->m_indexColumn;
+    }
 }
 
 PriceListContent::~PriceListContent() = default;
@@ -28,9 +32,10 @@ std::shared_ptr<spread::Sheet> PriceListContent::copy() const
 const PartNumberIndex *PriceListContent::index(int partColumn) const
 {
     if (!m_index || m_indexColumn != partColumn) {
-        m_index = std::make_unique<PartNumberIndex>();
+        auto index = std::make_shared<PartNumberIndex>();
+        index->build(*m_sheet, partColumn);
+        m_index = std::move(index);
         m_indexColumn = partColumn;
-        m_index->build(*m_sheet, partColumn);
     }
     return m_index->isBuilt() ? m_index.get() : nullptr;
 }
@@ -68,9 +73,10 @@ std::shared_ptr<PriceList> PriceList::of(const QString &path)
 }
 
 std::shared_ptr<const PriceListContent> PriceList::adopt(std::shared_ptr<const spread::Sheet> sheet,
-                                                         const spread::SheetFileStamp &stamp)
+                                                         const spread::SheetFileStamp &stamp,
+                                                         const PriceListContent *sameParts)
 {
-    auto content = std::make_shared<const PriceListContent>(std::move(sheet), stamp);
+    auto content = std::make_shared<const PriceListContent>(std::move(sheet), stamp, sameParts);
     m_latest = content;
     return content;
 }
@@ -118,7 +124,7 @@ bool PriceList::offerOnce()
 }
 
 PriceList::SaveResult PriceList::save(const spread::Sheet &edited, const PriceListContent &base,
-                                      const std::set<int> *rows)
+                                      const std::set<int> *rows, bool partsAsRead)
 {
     if (!quotelayout::isInventoryFile(m_path)) {
         return {SaveResult::NotInventoryFile, {}};
@@ -127,7 +133,7 @@ PriceList::SaveResult PriceList::save(const spread::Sheet &edited, const PriceLi
     spread::SheetFileStamp written;
     switch (spread::saveSheetUnlessChanged(edited, m_path, &base.stamp(), &written, &error)) {
     case spread::GuardedSave::Saved:
-        adopt(edited.clone(), written);
+        adopt(edited.clone(), written, partsAsRead ? &base : nullptr);
         emit saved(m_path);
         return {SaveResult::Written, {}};
     case spread::GuardedSave::Failed: return {SaveResult::Failed, error};

@@ -18,7 +18,10 @@ class Sheet;
 // that very sheet, made when first asked for.
 class PriceListContent {
 public:
-    PriceListContent(std::shared_ptr<const spread::Sheet> sheet, const spread::SheetFileStamp &stamp);
+    // `sameParts` (optional) holds the same part numbers in the same rows as `sheet`: its index,
+    // when it was made, serves this sheet too.
+    PriceListContent(std::shared_ptr<const spread::Sheet> sheet, const spread::SheetFileStamp &stamp,
+                     const PriceListContent *sameParts = nullptr);
     ~PriceListContent();
 
     const spread::Sheet &sheet() const { return *m_sheet; }
@@ -34,7 +37,7 @@ public:
 private:
     std::shared_ptr<const spread::Sheet> m_sheet;
     spread::SheetFileStamp m_stamp;
-    mutable std::unique_ptr<PartNumberIndex> m_index;
+    mutable std::shared_ptr<const PartNumberIndex> m_index;
     mutable int m_indexColumn = 0;
 };
 
@@ -77,12 +80,15 @@ public:
     };
 
     // Writes a window's master grid `edited`, read as `base`, back to the file, and then has every
-    // window that shows the file show what was written (saved). When the file changed on disk since
+    // window that shows the file show what was written (saved). With `partsAsRead`, `edited` holds
+    // the part numbers of `base` in the same rows (a sale changes only stock), so the index made of
+    // `base` serves what was written. When the file changed on disk since
     // `base` was read (another program or another window saved it), the file is read again and the
     // window's own changes in `rows` (its record rows that changed; none: any) are joined to it:
     // stock as a difference, every other cell where only this window changed it. Changes that
     // cannot be joined that way refuse the write. The caller reports what went wrong.
-    SaveResult save(const spread::Sheet &edited, const PriceListContent &base, const std::set<int> *rows);
+    SaveResult save(const spread::Sheet &edited, const PriceListContent &base, const std::set<int> *rows,
+                    bool partsAsRead = false);
 
     // Whether the user was already offered the file as it is on disk now (so that ten windows on
     // one list ask once per change); marks it offered.
@@ -98,7 +104,8 @@ private:
     explicit PriceList(const QString &path);
     std::shared_ptr<const PriceListContent> read(QString *error);
     std::shared_ptr<const PriceListContent> adopt(std::shared_ptr<const spread::Sheet> sheet,
-                                                  const spread::SheetFileStamp &stamp);
+                                                  const spread::SheetFileStamp &stamp,
+                                                  const PriceListContent *sameParts = nullptr);
 
     QString m_path;
     std::shared_ptr<const PriceListContent> m_latest;

@@ -128,7 +128,8 @@ PriceList::SaveResult ShownPriceList::save()
     const std::shared_ptr<spread::Sheet> sheet = m_sheet;
     const std::set<int> rows = m_changedRows;
     m_saving = true;
-    PriceList::SaveResult result = list->save(*sheet, *base, m_rowsMoved ? nullptr : &rows);
+    PriceList::SaveResult result =
+        list->save(*sheet, *base, m_rowsMoved ? nullptr : &rows, !m_ownPartNumbers && !m_rowsMoved);
     m_saving = false;
     if (result.outcome == PriceList::SaveResult::Written) {
         // What was written is this very sheet: it becomes the base, with no changes of its own.

@@ -110,7 +110,9 @@ QString savepointName(int depth)
 void removeFileAndJournal(const QString &path)
 {
     QFile::remove(path);
-    QFile::remove(path + u"-journal"_s);
+    for (const char *beside : {"-journal", "-wal", "-shm"}) {
+        QFile::remove(path + QLatin1String(beside));
+    }
 }
 
 } // namespace
@@ -157,7 +159,8 @@ void Database::connectTo(const QString &path, bool readOnly, bool probe)
             throw e;
         }
     }
-    Sqlite::startSession(m_db);
+    Sqlite::startSession(m_db, readOnly);
+    m_readOnly = readOnly;
     m_heldKey = heldKey(path);
     ++heldFiles()[m_heldKey];
 }
@@ -172,6 +175,9 @@ void Database::close()
         m_heldKey.clear();
     }
     if (m_db.isValid()) {
+        if (m_db.isOpen() && !m_readOnly) {
+            Sqlite::endSession(m_db);
+        }
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);

@@ -81,6 +81,7 @@ private:
     QString m_path;
     QString m_heldKey;
     int m_depth = 0;
+    bool m_readOnly = false;
 };
 
 // A new database file, built under a temporary name beside its final one and put in place by

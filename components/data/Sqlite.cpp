@@ -32,6 +32,8 @@ constexpr int kReadOnly = 8;
 constexpr int kInterrupt = 9;
 constexpr int kIoErr = 10;
 constexpr int kIoErrWrite = kIoErr | (3 << 8);
+// The shared index of the commit log beside the file could not grow.
+constexpr int kIoErrShmSize = kIoErr | (19 << 8);
 constexpr int kCorrupt = 11;
 constexpr int kFull = 13;
 constexpr int kCantOpen = 14;
@@ -120,7 +122,7 @@ void Sqlite::configure(QSqlDatabase &db, const QString &path, bool readOnly)
     db.setConnectOptions(options);
 }
 
-void Sqlite::startSession(QSqlDatabase &db)
+void Sqlite::startSession(QSqlDatabase &db, bool readOnly)
 {
     if (sqlite3 *handle = handleOf(db)) {
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, statementRuns, nullptr);
@@ -130,6 +132,22 @@ void Sqlite::startSession(QSqlDatabase &db)
     statementStarts();
     // The engine's own statements are not needed here; a refused setting changes nothing a user sees.
     q.exec(u"PRAGMA foreign_keys = OFF"_s);
+    if (!readOnly) {
+        // A commit is appended to the log and flushed once (FULL: a committed sale survives a power
+        // cut), where a rollback journal flushes itself twice, the folder and the file. A file whose
+        // log cannot be made (another program holds it in the old mode) keeps the journal.
+        q.exec(u"PRAGMA journal_mode = WAL"_s);
+        q.exec(u"PRAGMA synchronous = FULL"_s);
+    }
+}
+
+void Sqlite::endSession(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    statementStarts();
+    // Another connection still holding the file answers at once that it is busy: nobody waits.
+    q.exec(u"PRAGMA busy_timeout = 0"_s);
+    q.exec(u"PRAGMA journal_mode = DELETE"_s);
 }
 
 void Sqlite::statementStarts(std::chrono::milliseconds limit)
@@ -249,7 +267,7 @@ basic::BasicError Sqlite::error(const QSqlError &e, const QString &path)
     case kInterrupt: return dataError(ErrTooLong, QString::number(double(t_limit.count()) / 1000.0));
     case kIoErr:
         // A write the system refused: most often a full disk or a file that may not grow.
-        return dataError(code == kIoErrWrite ? ErrDiskFull : ErrDiskIo);
+        return dataError(code == kIoErrWrite || code == kIoErrShmSize ? ErrDiskFull : ErrDiskIo);
     case kCorrupt: return dataError(ErrDamaged, path);
     case kFull:
     case kTooBig: return dataError(ErrDiskFull);

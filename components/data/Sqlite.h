@@ -28,8 +28,14 @@ public:
     static void configure(QSqlDatabase &db, const QString &path, bool readOnly);
     // Session settings after a connection opened: how long to wait for another connection's lock,
     // and the watch that stops a statement once it has run longer than its limit (a statement that
-    // never ends, such as a trigger that calls itself, becomes an error instead of a hang).
-    static void startSession(QSqlDatabase &db);
+    // never ends, such as a trigger that calls itself, becomes an error instead of a hang). A
+    // connection that writes logs its commits beside the file (write-ahead), each flushed to the
+    // disk before it counts: one flush per commit instead of four.
+    static void startSession(QSqlDatabase &db, bool readOnly);
+    // Before a writing connection closes: when it is the file's last, the file is left whole in
+    // itself again (no log beside it), as every program and a read-only opening in a folder that
+    // cannot be written expect it. While another connection holds the file, nothing changes.
+    static void endSession(QSqlDatabase &db);
     // Sets the limit of the statements this thread runs from now on (until the next call): each is
     // stopped once it has run for longer.
     static void statementStarts(std::chrono::milliseconds limit);

@@ -46,13 +46,12 @@ FileStamp FileStamp::of(const QString &path)
     return s;
 }
 
-CommitOutcome commitUnlessChanged(const QString &finished, const QString &target,
-                                  const std::function<bool()> &stillAsRead, QString *reason,
-                                  const std::function<void()> &afterCommit)
+CommitOutcome commitUnlessChanged(AtomicFileWriter &file, const std::function<bool()> &stillAsRead,
+                                  QString *reason, const std::function<void()> &afterCommit)
 {
+    const QString &target = file.target();
     QLockFile lock(lockPathFor(target));
     if (!lock.tryLock(kLockWaitMs)) {
-        QFile::remove(finished);
         if (reason) {
             *reason = lock.error() == QLockFile::LockFailedError
                           ? u"Another program is saving this file; try again in a moment."_s
@@ -63,17 +62,15 @@ CommitOutcome commitUnlessChanged(const QString &finished, const QString &target
     // A folder, pipe or device under the name is refused as a write, whatever was read.
     struct stat st {};
     if (::stat(QFile::encodeName(target).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        QFile::remove(finished);
         if (reason) {
             *reason = notRegularFileText(st.st_mode);
         }
         return CommitOutcome::Failed;
     }
     if (!stillAsRead()) {
-        QFile::remove(finished);
         return CommitOutcome::TargetChanged;
     }
-    if (!commitFinishedFile(finished, target, reason)) {
+    if (!file.commit(reason)) {
         return CommitOutcome::Failed;
     }
     if (afterCommit) {

@@ -7,6 +7,8 @@
 
 namespace files {
 
+class AtomicFileWriter;
+
 // What one look at a file tells of it: which file stands under the name (its device and number;
 // every atomic write puts a new one there), its size, when its content was last written and when
 // the file last changed in any way (which no program can set back), to the nanosecond. Two stamps
@@ -32,14 +34,14 @@ enum class CommitOutcome {
     Failed,        // the system refused (the reason says why): nothing was replaced
 };
 
-// Puts a finished file in the place of `target` as commitFinishedFile does, but only while
-// `stillAsRead()` says that the target still holds what the writer read. The check and the rename
-// run under a lock beside the target that every writer through this function takes, so that two
-// writers (two programs) can never both pass the check on the same version and lose one's changes.
-// `finished` is removed unless it was committed. `afterCommit` (optional) runs still under the
-// lock once the new file stands, so that its stamp can be taken before anyone else writes.
-CommitOutcome commitUnlessChanged(const QString &finished, const QString &target,
-                                  const std::function<bool()> &stillAsRead, QString *reason = nullptr,
-                                  const std::function<void()> &afterCommit = {});
+// Commits `file` (opened, written and best flushed with sync(), outside any lock) as
+// AtomicFileWriter::commit does, but only while `stillAsRead()` says that its target still holds
+// what the writer read. The check and the rename run under a lock beside the target that every
+// writer through this function takes, so that two writers (two programs) can never both pass the
+// check on the same version and lose one's changes. Unless it was committed, the new file goes
+// with `file`. `afterCommit` (optional) runs still under the lock once the new file stands, so that
+// its stamp can be taken before anyone else writes.
+CommitOutcome commitUnlessChanged(AtomicFileWriter &file, const std::function<bool()> &stillAsRead,
+                                  QString *reason = nullptr, const std::function<void()> &afterCommit = {});
 
 } // namespace files

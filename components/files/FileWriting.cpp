@@ -124,7 +124,7 @@ QSet<QByteArray> heldOpen(const QSet<QByteArray> &paths)
 }
 
 // Removes what writes of ours left in `folder` when they were stopped half way (a kill, a power
-// cut): hidden files named as createBeside names them (and a database engine's journal of one),
+// cut): hidden files named as createBeside names them (and a database engine's journal or log of one),
 // owned by this user, untouched for longer than any write takes, and held open by no process.
 // Looked at once every few minutes per folder, so that saving stays one rename.
 void removeStaleTemporaries(const QString &folder)
@@ -140,9 +140,10 @@ void removeStaleTemporaries(const QString &folder)
         }
         lastLook.insert(folder, now);
     }
-    static const QRegularExpression ours(u"^\\..+\\.[0-9a-z]{1,13}\\.tmp(-journal)?$"_s);
+    static const QRegularExpression ours(u"^\\..+\\.[0-9a-z]{1,13}\\.tmp(-journal|-wal|-shm)?$"_s);
     const QStringList names =
-        QDir(folder).entryList({u".*.tmp"_s, u".*.tmp-journal"_s}, QDir::Files | QDir::Hidden | QDir::System);
+        QDir(folder).entryList({u".*.tmp"_s, u".*.tmp-journal"_s, u".*.tmp-wal"_s, u".*.tmp-shm"_s},
+                               QDir::Files | QDir::Hidden | QDir::System);
     QSet<QByteArray> stale;
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     for (const QString &name : names) {
@@ -223,10 +224,11 @@ void syncFolderOf(const QString &path)
 }
 
 // Flushes and closes `fd` (a new file named `created`) and renames it over `target`. Removes it
-// on failure.
-bool finish(int fd, const QString &created, const QString &target, QString *reason)
+// on failure. A file flushed already (`synced`) is not flushed again: even a flush with nothing
+// left to write makes the disk empty its cache.
+bool finish(int fd, const QString &created, const QString &target, QString *reason, bool synced = false)
 {
-    int error = ::fsync(fd) == 0 ? 0 : errno;
+    int error = synced || ::fsync(fd) == 0 ? 0 : errno;
     // The close reports what some file systems (NFS among them) learn only then.
     if (::close(fd) != 0 && error == 0 && errno != EINTR) {
         error = errno;
@@ -278,6 +280,16 @@ bool AtomicFileWriter::write(const char *data, qsizetype size)
 {
     if (m_fd >= 0 && m_error == 0) {
         m_error = writeAll(m_fd, data, size);
+        m_synced = false;
+    }
+    return m_fd >= 0 && m_error == 0;
+}
+
+bool AtomicFileWriter::sync()
+{
+    if (m_fd >= 0 && m_error == 0 && !m_synced) {
+        m_error = ::fsync(m_fd) == 0 ? 0 : errno;
+        m_synced = m_error == 0;
     }
     return m_fd >= 0 && m_error == 0;
 }
@@ -293,7 +305,7 @@ bool AtomicFileWriter::commit(QString *reason)
         ::unlink(native(m_created).constData());
         return failWith(reason, m_error);
     }
-    return finish(fd, m_created, m_target, reason);
+    return finish(fd, m_created, m_target, reason, m_synced);
 }
 
 bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *reason)

@@ -55,13 +55,20 @@ public:
     bool open(const QString &path, QString *reason = nullptr);
     // False once a write has failed; commit() then gives the reason.
     bool write(const char *data, qsizetype size);
+    // Flushes what was written to the disk now, so that commit() only renames the new file; a
+    // writer that must wait for others before it commits (commitUnlessChanged) makes them wait
+    // for no more than that. False once a write or the flush failed; commit() gives the reason.
+    bool sync();
     bool commit(QString *reason = nullptr);
+    // The file a commit replaces (a link followed to the file it names).
+    const QString &target() const { return m_target; }
 
 private:
     QString m_target;
     QString m_created;
     int m_fd = -1;
     int m_error = 0;
+    bool m_synced = false;
 };
 
 // For writers that cannot hand over their bytes (a library that writes its own file): a new,

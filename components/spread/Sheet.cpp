@@ -591,6 +591,15 @@ bool Sheet::saveToFile(const QString &path, QString *error, const FileProgress &
     return true;
 }
 
+void Sheet::writeTo(files::AtomicFileWriter &file, const FileProgress &progress, FileDigest *digest) const
+{
+    detail::SheetFileDigest written;
+    detail::writeSheetFile(*d, file, progress, &written);
+    if (digest) {
+        *digest = {written.size, written.checksum};
+    }
+}
+
 bool Sheet::loadFromFile(const QString &path, QString *error)
 {
     return loadFromFile(path, error, {});

@@ -40,6 +40,10 @@
 #include <memory>
 #include <vector>
 
+namespace files {
+class AtomicFileWriter;
+} // namespace files
+
 namespace spread {
 
 enum class CellType : quint8 { Text = 1, Float = 2, Integer = 3 };
@@ -215,6 +219,11 @@ public:
     bool saveToFile(const QString &path, QString *error = nullptr) const;
     bool saveToFile(const QString &path, QString *error, const FileProgress &progress,
                     FileDigest *digest = nullptr) const;
+    // Writes the whole sheet into `file`, a writer opened and not yet committed: the caller
+    // commits it, and learns from that whether every write succeeded. `digest` gets what the file
+    // then holds.
+    void writeTo(files::AtomicFileWriter &file, const FileProgress &progress = {},
+                 FileDigest *digest = nullptr) const;
     // Loads a sheet file. A truncated, damaged or foreign file returns false, sets `error`, and
     // leaves the sheet as it was. The format is described in docs/sheet-file-format.md.
     bool loadFromFile(const QString &path, QString *error = nullptr);

@@ -1666,6 +1666,17 @@ bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *ou
     return readStream(s, expected, name, out, error, {});
 }
 
+void writeSheetFile(const SheetData &d, files::AtomicFileWriter &file, const FileProgress &progress,
+                    SheetFileDigest *digest)
+{
+    Encoder encoder(d);
+    quint64 checksum = 0;
+    encoder.write([&file](const char *p, qsizetype n) { return file.write(p, n); }, progress, &checksum);
+    if (digest) {
+        *digest = {encoder.fileSize(), checksum};
+    }
+}
+
 bool saveSheetFile(const SheetData &d, const QString &path, QString *error, const FileProgress &progress,
                    SheetFileDigest *digest)
 {
@@ -1680,14 +1691,13 @@ bool saveSheetFile(const SheetData &d, const QString &path, QString *error, cons
     if (!file.open(path, &reason)) {
         return failed(reason);
     }
-    Encoder encoder(d);
-    quint64 checksum = 0;
-    encoder.write([&file](const char *p, qsizetype n) { return file.write(p, n); }, progress, &checksum);
+    SheetFileDigest written;
+    writeSheetFile(d, file, progress, &written);
     if (!file.commit(&reason)) {
         return failed(reason);
     }
     if (digest) {
-        *digest = {encoder.fileSize(), checksum};
+        *digest = written;
     }
     return true;
 }

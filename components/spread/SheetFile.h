@@ -15,6 +15,10 @@
 
 #include <functional>
 
+namespace files {
+class AtomicFileWriter;
+} // namespace files
+
 namespace spread::detail {
 
 struct SheetData;
@@ -45,6 +49,10 @@ struct SheetFileDigest {
     friend bool operator==(const SheetFileDigest &, const SheetFileDigest &) = default;
 };
 
+// Writes the sheet's file into `file` (opened, not committed: the caller commits it, and learns
+// from the commit whether every write succeeded).
+void writeSheetFile(const SheetData &d, files::AtomicFileWriter &file, const FileProgress &progress = {},
+                    SheetFileDigest *digest = nullptr);
 bool saveSheetFile(const SheetData &d, const QString &path, QString *error, const FileProgress &progress = {},
                    SheetFileDigest *digest = nullptr);
 bool loadSheetFile(const QString &path, SheetData *out, QString *error, const FileProgress &progress = {},

@@ -76,36 +76,36 @@ bool loadSheetWithStamp(Sheet &sheet, const QString &path, SheetFileStamp *stamp
 GuardedSave saveSheetUnlessChanged(const Sheet &sheet, const QString &path, const SheetFileStamp *read,
                                    SheetFileStamp *written, QString *error)
 {
-    // The sheet is written whole beside the file first, outside the lock: only the check and the
-    // rename make other writers wait.
-    QString reason;
-    const QString finished = files::newFileBeside(path, &reason);
-    if (finished.isEmpty()) {
+    const auto failed = [&](const QString &reason) {
         if (error) {
             *error =
                 u"The sheet file %1 could not be written: %2"_s.arg(QDir::toNativeSeparators(path), reason);
         }
         return GuardedSave::Failed;
+    };
+    // The sheet is written whole beside the file and flushed to the disk first, outside the lock:
+    // only the check and the rename make other writers wait. It is written once; the commit renames
+    // that very file.
+    QString reason;
+    files::AtomicFileWriter file;
+    if (!file.open(path, &reason)) {
+        return failed(reason);
     }
-    if (!sheet.saveToFile(finished, error)) {
-        QFile::remove(finished);
-        if (error) {
-            // The user knows the file by its own name, not by the one it was written under.
-            error->replace(QDir::toNativeSeparators(finished), QDir::toNativeSeparators(path));
-        }
-        return GuardedSave::Failed;
+    Sheet::FileDigest digest;
+    sheet.writeTo(file, {}, &digest);
+    if (!file.sync()) {
+        file.commit(&reason); // gives the reason and removes the new file
+        return failed(reason);
     }
     const auto stillAsRead = [&] { return read == nullptr || read->stillDescribes(path); };
-    const auto stamp = [&] { *written = SheetFileStamp::of(path); };
-    switch (files::commitUnlessChanged(finished, path, stillAsRead, &reason, stamp)) {
+    // What was written is known: the new file's stamp is one stat and the checksum just written.
+    const auto stamp = [&] { *written = {files::FileStamp::of(path), digest.checksum}; };
+    switch (files::commitUnlessChanged(file, stillAsRead, &reason, stamp)) {
     case files::CommitOutcome::Committed: return GuardedSave::Saved;
     case files::CommitOutcome::TargetChanged: return GuardedSave::ChangedOnDisk;
     case files::CommitOutcome::Failed: break;
     }
-    if (error) {
-        *error = u"The sheet file %1 could not be written: %2"_s.arg(QDir::toNativeSeparators(path), reason);
-    }
-    return GuardedSave::Failed;
+    return failed(reason);
 }
 
 } // namespace spread

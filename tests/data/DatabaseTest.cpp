@@ -133,6 +133,64 @@ TEST_F(DatabaseTest, NewFileIsPutInPlaceOnlyWhenFinished)
     EXPECT_EQ(datatest::scalar(db, u"SELECT Name FROM People"_s).toString(), u"Kept"_s);
 }
 
+// The first bytes that say how the file keeps its commits: 1 in itself (a journal while writing),
+// 2 in a log beside it.
+int commitMode(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.seek(18) ? int(f.read(1).at(0)) : -1;
+}
+
+// Two writers share one file; a writer killed right after its commit loses nothing; and the last
+// connection to close leaves the file alone, in the form every program and a read-only opening
+// read.
+TEST_F(DatabaseTest, WritersShareOneFileAndTheLastToCloseLeavesItAlone)
+{
+    const QString file = path(u"people.db"_s);
+    makeDatabase(file, datatest::peopleTable(), {{{u"Name"_s, u"Ann"_s}}});
+    const auto names = [&](data::Database &db) {
+        return datatest::scalar(db,
+                                u"SELECT group_concat(Name, ',') FROM (SELECT Name FROM People ORDER BY 1)"_s)
+            .toString();
+    };
+    {
+        data::Database a;
+        data::Database b;
+        a.open(file);
+        b.open(file);
+        a.insert(u"People"_s, {{u"Name"_s, u"Bob"_s}});
+        EXPECT_EQ(names(b), u"Ann,Bob"_s);
+        a.close();
+        b.insert(u"People"_s, {{u"Name"_s, u"Cy"_s}});
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"people.db"_s});
+    EXPECT_EQ(commitMode(file), 1);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        data::Database db;
+        db.open(file);
+        db.insert(u"People"_s, {{u"Name"_s, u"Dee"_s}});
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    {
+        data::Database reader;
+        reader.open(file, true);
+        EXPECT_EQ(names(reader), u"Ann,Bob,Cy,Dee"_s);
+    }
+    {
+        data::Database db;
+        db.open(file);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"people.db"_s});
+    EXPECT_EQ(commitMode(file), 1);
+}
+
 // Writes fail as on a full disk when the file may not grow (a file-size limit in a child process).
 TEST_F(DatabaseTest, FullDiskIsReportedAndLeavesNoFile)
 {

@@ -153,10 +153,13 @@ TEST_F(FileWritingTest, TemporaryFilesOfStoppedWritesGoWhenTheFolderIsNextWritte
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(twoHoursAgo, QFileDevice::FileModificationTime));
     };
-    // Left by writes that were killed: a list's and a new database's with its journal.
+    // Left by writes that were killed: a list's and new databases' with their journal or log.
     old(u".VDemo.VSF.k3j9x2ab.tmp"_s);
     old(u".Contacts.mdb.x7q.tmp"_s);
     old(u".Contacts.mdb.x7q.tmp-journal"_s);
+    old(u".Sales.mdb.y8r.tmp"_s);
+    old(u".Sales.mdb.y8r.tmp-wal"_s);
+    old(u".Sales.mdb.y8r.tmp-shm"_s);
     // A write going on now, one another program holds open, and files that are not ours.
     put(u".Price.VSF.a1b2.tmp"_s, "being written");
     old(u".Held.VSF.c3d4.tmp"_s);

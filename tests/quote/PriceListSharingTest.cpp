@@ -197,6 +197,33 @@ TEST_F(PriceListSharingTest, FindSearchesTheVeryListItsWindowShows)
     child(1)->cmdFind()->click();
 }
 
+// The index made of a list serves what a write-back wrote only while its part numbers stayed where
+// they were read.
+TEST_F(PriceListSharingTest, FindAfterAWriteBackSearchesWhatWasWritten)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    fileOpen(1, path);
+    mainForm().mnuFileNew_Click();
+    ASSERT_EQ(find(2, u"P-7"_s), 7);
+
+    editMaster(1, kStock, u"P-5"_s, u"3"_s);
+    child(1)->cmdUpdate()->click();
+    ASSERT_EQ(master(2, kStock, u"P-5"_s), u"3"_s);
+    for (int n : {1, 2}) {
+        EXPECT_EQ(find(n, u"P-7"_s), 7) << "window " << n;
+    }
+
+    editMaster(1, kPart, u"P-3"_s, u"Q-33"_s);
+    child(1)->cmdUpdate()->click();
+    ASSERT_EQ(onDisk(path, kStock, u"Q-33"_s), u"50"_s);
+    editMaster(1, kStock, u"Q-33"_s, u"4"_s);
+    child(1)->cmdUpdate()->click();
+    for (int n : {1, 2}) {
+        EXPECT_EQ(find(n, u"Q-33"_s), 3) << "window " << n;
+        EXPECT_EQ(find(n, u"P-8"_s), 8) << "window " << n;
+    }
+}
+
 TEST_F(PriceListSharingTest, UpdateJoinsItsStockToWhatPelkinSavedAndPelkinAsksBeforeWritingOverIt)
 {
     const QString path = priceList(u"Stock.VSF"_s);
