@@ -156,7 +156,7 @@ void BM_AddRecord(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_AddRecord)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddRecord)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_DeleteRecord(benchmark::State &state)
 {
@@ -168,7 +168,7 @@ void BM_DeleteRecord(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_DeleteRecord)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteRecord)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_AllProductLines(benchmark::State &state)
 {
@@ -178,7 +178,7 @@ void BM_AllProductLines(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_AllProductLines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllProductLines)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_ItemsToReorder(benchmark::State &state)
 {
@@ -196,7 +196,7 @@ void BM_ItemsToReorder(benchmark::State &state)
     state.counters["listed"] = listed;
     endProgram();
 }
-BENCHMARK(BM_ItemsToReorder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemsToReorder)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_ResidentSize(benchmark::State &state)
 {

@@ -5,8 +5,9 @@
 //   BM_FindSpecific       Find of one part number, the row made the master grid's active cell;
 //   BM_PatternSearch      the matches of a three-character pattern over the whole index;
 //   BM_PasteSelection     Paste Selection of a selected master row into the quote;
-//   BM_UpdateTenWindows   Update with ten quote windows on the list: the file written and shown
-//                         again in all ten;
+//   BM_UpdateReturns      Update with ten quote windows on the list, until the window answers
+//                         again (the write goes on in the background);
+//   BM_UpdateTenWindows   the same until the write has ended and all ten show what was written;
 //   BM_TenWindowsResident ten quote windows opened on the list; the counter "resident_MB" is the
 //                         program's resident size with them open, "one_window_MB" with the first
 //                         only (run it alone: earlier benchmarks leave their memory to the process).
@@ -25,7 +26,9 @@
 #include "shell/common/AppContext.h"
 #include "tests/support/InventoryFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
@@ -145,7 +148,7 @@ void BM_PatternSearch(benchmark::State &state)
     state.counters["matches"] = double(matches);
     endProgram();
 }
-BENCHMARK(BM_PatternSearch)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatternSearch)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void BM_PasteSelection(benchmark::State &state)
 {
@@ -169,7 +172,7 @@ void BM_PasteSelection(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_PasteSelection)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteSelection)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
 void openTenWindows()
 {
@@ -179,13 +182,39 @@ void openTenWindows()
     settle();
 }
 
-void BM_UpdateTenWindows(benchmark::State &state)
+// Update until the write has ended and the windows show it: Update can be clicked again.
+void updateWritten()
+{
+    window(1)->cmdUpdate_Click();
+    while (!window(1)->cmdUpdate()->isEnabled()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+}
+
+void BM_UpdateReturns(benchmark::State &state)
 {
     startWithList(int(state.range(0)));
     openTenWindows();
     for (auto _ : state) {
         window(1)->vaSpread1()->sheet()->setText(8, 5, u"12.50"_s);
         window(1)->cmdUpdate_Click();
+        state.PauseTiming();
+        while (!window(1)->cmdUpdate()->isEnabled()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        state.ResumeTiming();
+    }
+    endProgram();
+}
+BENCHMARK(BM_UpdateReturns)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(5);
+
+void BM_UpdateTenWindows(benchmark::State &state)
+{
+    startWithList(int(state.range(0)));
+    openTenWindows();
+    for (auto _ : state) {
+        window(1)->vaSpread1()->sheet()->setText(8, 5, u"12.50"_s);
+        updateWritten();
     }
     endProgram();
 }
@@ -211,6 +240,6 @@ void BM_TenWindowsResident(benchmark::State &state)
     state.counters["resident_MB"] = resident;
     state.counters["one_window_MB"] = one;
 }
-BENCHMARK(BM_TenWindowsResident)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TenWindowsResident)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(1);
 
 } // namespace

@@ -288,7 +288,7 @@ BENCHMARK(BM_GuardedSave)->Apply(sizes)->Apply(wallAndProcessCpu);
 BENCHMARK(BM_StampOfFile)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StillAsRead)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Recalc)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)->Apply(sizes)->Apply(wallAndProcessCpu);
 BENCHMARK(BM_SortAfterAppend)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteInStockReadPrice)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCostReadPrice)->Apply(sizes)->Unit(benchmark::kMillisecond);

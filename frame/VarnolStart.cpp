@@ -6,6 +6,7 @@
 #include "invoice/frmFormsDialog.h"
 #include "invoice/frmPrintOptions.h"
 #include "letter/frmCover.h"
+#include "quote/PriceList.h"
 #include "shell/api/Correspondence.h"
 #include "shell/api/GridPrinting.h"
 #include "shell/api/ProgramState.h"
@@ -94,6 +95,8 @@ void Main()
 
 void End()
 {
+    // A price list still being written back ends first: its failure is told, nothing is cut off.
+    PriceList::finishAllSaves();
     loadedwindows::discardAll();
     programState().reset();
     // The main window is closing (it deletes itself once its close has finished).
@@ -103,6 +106,7 @@ void End()
 
 void Shutdown()
 {
+    PriceList::finishAllSaves();
     loadedwindows::discardAll();
     if (mainForm()) {
         delete mainForm().data();

@@ -4,16 +4,21 @@
 //
 // A file that loads must give a working sheet: its formulas compute, a write computes what a
 // recalculation of the whole sheet computes, and the sheet saves into a file that loads again.
-// A breach of these stops the run like a crash.
+// The same bytes are also read as a file from the disk, in windows of a few bytes, and must give
+// the same sheet (or the same refusal). A breach of these stops
+// the run like a crash.
 
 #include "components/spread/SheetData.h"
 #include "components/spread/SheetFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtEndian>
 
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace spread::detail;
@@ -55,12 +60,32 @@ void write(SheetData &d, int col, int row, double value)
     }
 }
 
+// The bytes as a file of this process's own.
+QString asFile(const QByteArray &bytes)
+{
+    static const QString path = QDir::temp().filePath(u"fuzz_sheet_%1.VSF"_s.arg(qint64(::getpid())));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) {
+        breach("the scratch file cannot be written");
+    }
+    return path;
+}
+
 void read(const QByteArray &bytes)
 {
     SheetData sheet;
     QString error;
-    if (!readSheetFileBytes(bytes, u"fuzz.VSF"_s, &sheet, &error)) {
+    const bool loaded = readSheetFileBytes(bytes, u"fuzz.VSF"_s, &sheet, &error);
+    SheetData fromDisk;
+    QString diskError;
+    if (loadSheetFile(asFile(bytes), &fromDisk, &diskError) != loaded) {
+        breach("the file read from the disk in windows gave another answer than its bytes");
+    }
+    if (!loaded) {
         return;
+    }
+    if (sheetFileBytes(fromDisk) != sheetFileBytes(sheet)) {
+        breach("the file read from the disk in windows gave another sheet than its bytes");
     }
     sheet.recalc();
 
@@ -82,6 +107,13 @@ void read(const QByteArray &bytes)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // Windows of a few bytes: every input crosses them.
+    setReadSizes({61, qint64(1) << 40});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

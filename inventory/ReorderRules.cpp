@@ -5,6 +5,8 @@
 #include "shell/rules/InventoryLayout.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using spread::CellRange;
@@ -168,25 +170,45 @@ void setupItemsList(spread::Sheet &list)
 int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list)
 {
     const int last = grid.lastDataRow();
-    int next = list.lastDataRow() + 1;
-    int copied = 0;
+    std::vector<int> rows;
     for (int row = 1; row <= last; ++row) {
-        if (!isHighlighted(grid, row)) {
-            continue;
+        if (isHighlighted(grid, row)) {
+            rows.push_back(row);
         }
-        if (next > list.maxRows()) {
-            // A long order list grows instead of dropping records.
-            const int from = list.maxRows() + 1;
-            list.setMaxRows(list.maxRows() + kListRows);
-            formatListRows(list, from);
-        }
-        for (int c = 1; c <= kListColumns; ++c) {
-            list.setText(c, next, grid.text(listSourceColumn(c), row));
-        }
-        ++next;
-        ++copied;
     }
-    return copied;
+    if (rows.empty()) {
+        return 0;
+    }
+    const int next = list.lastDataRow() + 1;
+    const int needed = next + int(rows.size()) - 1;
+    if (needed > list.maxRows()) {
+        // A long order list grows instead of dropping records, by whole steps of kListRows rows.
+        const int from = list.maxRows() + 1;
+        const int steps = (needed - list.maxRows() + kListRows - 1) / kListRows;
+        list.setMaxRows(list.maxRows() + steps * kListRows);
+        formatListRows(list, from);
+    }
+    // Column by column, the texts the grid shows in the highlighted rows, stored in one go.
+    std::vector<char16_t> units;
+    std::vector<std::pair<size_t, qsizetype>> spans;
+    std::vector<QStringView> texts(rows.size());
+    for (int c = 1; c <= kListColumns; ++c) {
+        units.clear();
+        spans.assign(rows.size(), {0, 0});
+        size_t k = 0;
+        grid.forEachText(listSourceColumn(c), rows, [&](int row, QStringView text) {
+            while (rows[k] != row) {
+                ++k;
+            }
+            spans[k] = {units.size(), text.size()};
+            units.insert(units.end(), text.utf16(), text.utf16() + text.size());
+        });
+        for (size_t i = 0; i < rows.size(); ++i) {
+            texts[i] = QStringView(units.data() + spans[i].first, spans[i].second);
+        }
+        list.setTexts(c, next, texts);
+    }
+    return int(rows.size());
 }
 
 void markListZeroStock(spread::Sheet &list)

@@ -67,14 +67,13 @@ void frmHighlightedItems::fitColumns()
     for (int c = 1; c <= list.maxCols(); ++c) {
         QStringList texts{list.text(c, 0)};
         qsizetype longest = texts.first().size();
-        for (int row = 1; row <= last; ++row) {
-            QString t = list.text(c, row);
+        list.forEachText(c, 1, last, [&](int, QStringView t) {
             if (t.size() + kSlack < longest) {
-                continue;
+                return;
             }
             longest = std::max(longest, t.size());
-            texts.append(std::move(t));
-        }
+            texts.append(t.toString());
+        });
         int widest = 0;
         qsizetype measured = 0;
         for (const QString &t : std::as_const(texts)) {

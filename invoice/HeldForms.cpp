@@ -21,10 +21,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -98,35 +101,88 @@ void note(const HeldForm &form, salesstore::State state)
     }
 }
 
-// Writes the invoice as a held-invoice file under the first free number from `number` on; the
-// number used is left in `number`. Never writes over another file.
-bool writeHeldFile(const Invoice &invoice, const QString &folder, int &number, QString *written,
-                   QString *reason)
+// Notes in each invoice's database record that it was held, one transaction per database.
+void noteHeld(const std::vector<const HeldForm *> &forms)
 {
-    const auto document = layOut(invoice);
-    if (!document) {
-        *reason = u"The invoice could not be laid out."_s;
-        return false;
-    }
-    const QByteArray bytes = pages::encodePages(*document);
-    for (int attempt = 0; attempt < 100000; ++attempt, ++number) {
-        const QString name = u"In"_s + QString::number(number) + u".vpr"_s;
-        // A name taken in another letter case is taken too.
-        if (!AppContext::findEntryNoCase(folder, name).isEmpty()) {
-            continue;
-        }
-        bool taken = false;
-        const QString path = folder + u'/' + name;
-        if (files::writeNewFileAtomically(path, bytes, reason, &taken)) {
-            *written = path;
-            return true;
-        }
-        if (!taken) {
-            return false;
+    std::map<QString, std::vector<qint64>> records;
+    for (const HeldForm *form : forms) {
+        if (!form->database.isEmpty() && form->record != 0) {
+            records[form->database].push_back(form->record);
         }
     }
-    *reason = u"No free held-invoice file name is left."_s;
-    return false;
+    for (const auto &[database, ids] : records) {
+        try {
+            salesstore::SalesStore(database).setStates(ids, salesstore::State::Held);
+        } catch (const basic::BasicError &) {
+        }
+    }
+}
+
+// What became of one invoice written as a held-invoice file: its file, or why there is none.
+struct HeldWrite {
+    QString path;
+    QString reason;
+};
+
+// Writes each of `invoices` as a held-invoice file under the first free numbers from `number` on
+// (left after the last one used), all at once: a disk flushes many files about as fast as one.
+// Never writes over another file: a name taken in any letter case is passed over, and one another
+// program takes meanwhile is tried again under the next free number.
+std::vector<HeldWrite> writeHeldFiles(const std::vector<const Invoice *> &invoices, const QString &folder,
+                                      int &number)
+{
+    std::vector<HeldWrite> result(invoices.size());
+    std::vector<QByteArray> bytes(invoices.size());
+    std::vector<size_t> pending;
+    for (size_t i = 0; i < invoices.size(); ++i) {
+        if (const auto document = layOut(*invoices[i])) {
+            bytes[i] = pages::encodePages(*document);
+            pending.push_back(i);
+        } else {
+            result[i].reason = u"The invoice could not be laid out."_s;
+        }
+    }
+    constexpr int kMostNames = 100000;
+    int namesTried = 0;
+    while (!pending.empty() && namesTried < kMostNames) {
+        QSet<QString> taken;
+        for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
+            taken.insert(name.toCaseFolded());
+        }
+        std::vector<files::NewFile> batch;
+        for (size_t k = 0; k < pending.size() && namesTried < kMostNames; ++number, ++namesTried) {
+            const QString name = u"In"_s + QString::number(number) + u".vpr"_s;
+            if (!taken.contains(name.toCaseFolded())) {
+                batch.emplace_back(folder + u'/' + name, bytes[pending[k++]]);
+            }
+        }
+        files::writeNewFilesAtomically(batch);
+        std::vector<size_t> again;
+        for (size_t k = 0; k < batch.size(); ++k) {
+            HeldWrite &write = result[pending[k]];
+            if (batch[k].written) {
+                write.path = batch[k].path;
+            } else if (batch[k].taken) {
+                again.push_back(pending[k]);
+            } else {
+                write.reason = batch[k].reason;
+            }
+        }
+        again.insert(again.end(), pending.begin() + qsizetype(batch.size()), pending.end());
+        pending = std::move(again);
+    }
+    for (size_t i : pending) {
+        result[i].reason = u"No free held-invoice file name is left."_s;
+    }
+    return result;
+}
+
+// Writes one invoice as a held-invoice file (writeHeldFiles).
+bool writeHeldFile(const Invoice &invoice, const QString &folder, int &number, QString *reason)
+{
+    const HeldWrite write = writeHeldFiles({&invoice}, folder, number).front();
+    *reason = write.reason;
+    return !write.path.isEmpty();
 }
 
 // A lock file held (flock) while a run of the program lives: the system lets it go however the
@@ -231,9 +287,8 @@ void recover(const QString &database, const QString &folder)
                 held = numbersHeld(folder);
             }
             if (held->count(u.invoice.InvoiceNumber) == 0) {
-                QString written;
                 QString reason;
-                if (!writeHeldFile(u.invoice, folder, number, &written, &reason)) {
+                if (!writeHeldFile(u.invoice, folder, number, &reason)) {
                     failures.append(u"Invoice "_s + u.invoice.InvoiceNumber + u": "_s + reason);
                     continue;
                 }
@@ -378,26 +433,46 @@ bool closingStep()
     std::optional<ui::WaitCursor> wait(std::in_place);
     const QString folder = formsFolder();
     int number = int(heldFiles(folder).size()) + 1;
-    while (!state.HeldForms.empty()) {
-        const HeldForm &form = state.HeldForms.front();
-        QString written;
-        QString reason;
-        if (!writeHeldFile(form.invoice, folder, number, &written, &reason)) {
-            wait.reset();
-            state.PrintFormsLater = false;
-            ui::msgBox(basic::errorBoxText(basic::ErrPathFileAccess,
-                                           u"Invoice "_s + form.invoice.InvoiceNumber +
-                                               u" could not be saved to the Forms folder: "_s + reason +
-                                               u" Varnol stays open, so that no Invoice is lost."_s),
-                       ui::Buttons::OK, ui::Icon::Critical, u"frmMain.QueryUnload"_s);
-            return false;
+    std::vector<const Invoice *> invoices;
+    for (const HeldForm &form : state.HeldForms) {
+        invoices.push_back(&form.invoice);
+    }
+    const std::vector<HeldWrite> writes = writeHeldFiles(invoices, folder, number);
+    basic::checkpoint("held.written");
+    // Every invoice in its file leaves the queue; one that could not be written stays, and its
+    // failure keeps the program open.
+    std::vector<const HeldForm *> held;
+    const HeldWrite *failed = nullptr;
+    const Invoice *failedInvoice = nullptr;
+    for (size_t i = 0; i < writes.size(); ++i) {
+        if (!writes[i].path.isEmpty()) {
+            held.push_back(&state.HeldForms[i]);
+        } else if (failed == nullptr) {
+            failed = &writes[i];
+            failedInvoice = invoices[i];
         }
-        basic::checkpoint("held.written");
-        note(form, salesstore::State::Held);
-        basic::checkpoint("held.noted");
-        state.HeldForms.pop_front();
-        state.HeldFormsCount -= 1;
-        ++number;
+    }
+    noteHeld(held);
+    basic::checkpoint("held.noted");
+    const QString failure = failed == nullptr
+                                ? QString()
+                                : u"Invoice "_s + failedInvoice->InvoiceNumber +
+                                      u" could not be saved to the Forms folder: "_s + failed->reason;
+    std::deque<HeldForm> unwritten;
+    for (size_t i = 0; i < writes.size(); ++i) {
+        if (writes[i].path.isEmpty()) {
+            unwritten.push_back(std::move(state.HeldForms[i]));
+        }
+    }
+    state.HeldFormsCount -= int(state.HeldForms.size() - unwritten.size());
+    state.HeldForms = std::move(unwritten);
+    if (!failure.isEmpty()) {
+        wait.reset();
+        state.PrintFormsLater = false;
+        ui::msgBox(basic::errorBoxText(basic::ErrPathFileAccess,
+                                       failure + u" Varnol stays open, so that no Invoice is lost."_s),
+                   ui::Buttons::OK, ui::Icon::Critical, u"frmMain.QueryUnload"_s);
+        return false;
     }
     state.PrintFormsLater = false;
     return true;

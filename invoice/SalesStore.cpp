@@ -179,10 +179,17 @@ Recorded SalesStore::record(const NewInvoice &invoice, const QString &settingsLa
 
 void SalesStore::setState(qint64 record, State state)
 {
+    setStates({record}, state);
+}
+
+void SalesStore::setStates(const std::vector<qint64> &records, State state)
+{
     Work work(*m_db);
-    m_db->run(u"UPDATE "_s + m_db->quoted(kInvoices) + u" SET "_s + m_db->quoted(u"State"_s) +
-                  u" = ? WHERE "_s + data::Sqlite::rowKey() + u" = ?"_s,
-              {stateText(state), record});
+    const QString sql = u"UPDATE "_s + m_db->quoted(kInvoices) + u" SET "_s + m_db->quoted(u"State"_s) +
+                        u" = ? WHERE "_s + data::Sqlite::rowKey() + u" = ?"_s;
+    for (const qint64 record : records) {
+        m_db->run(sql, {stateText(state), record});
+    }
     work.commit();
 }
 

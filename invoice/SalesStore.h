@@ -103,6 +103,8 @@ public:
 
     // Notes that the invoice of `record` was printed or held.
     void setState(qint64 record, State state);
+    // The same for several invoices, in one transaction.
+    void setStates(const std::vector<qint64> &records, State state);
 
     // The invoices recorded as queued, oldest first. A record whose content cannot be read is
     // left out.

@@ -1,12 +1,14 @@
 #include "quote/PriceList.h"
 
 #include "components/spread/Sheet.h"
+#include "components/ui/BackgroundTask.h"
 #include "quote/PriceListJoin.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/rules/QuoteLayout.h"
 
 #include <QHash>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -55,9 +57,12 @@ constexpr int kJoinAttempts = 3;
 
 } // namespace
 
-PriceList::PriceList(const QString &path) : m_path(path) {}
+PriceList::PriceList(const QString &path) : m_path(path), m_writer(new ui::BackgroundTask(this)) {}
 
-PriceList::~PriceList() = default;
+PriceList::~PriceList()
+{
+    finishSave();
+}
 
 std::shared_ptr<PriceList> PriceList::of(const QString &path)
 {
@@ -81,22 +86,23 @@ std::shared_ptr<const PriceListContent> PriceList::adopt(std::shared_ptr<const s
     return content;
 }
 
-std::shared_ptr<const PriceListContent> PriceList::read(QString *error)
+std::shared_ptr<const PriceListContent> PriceList::read(QString *error, const Progress &progress)
 {
     auto sheet = std::make_shared<spread::Sheet>(0, 0);
     spread::SheetFileStamp stamp;
-    if (!spread::loadSheetWithStamp(*sheet, m_path, &stamp, error)) {
+    if (!spread::loadSheetWithStamp(*sheet, m_path, &stamp, error, progress)) {
         return {};
     }
     return adopt(std::move(sheet), stamp);
 }
 
-std::shared_ptr<const PriceListContent> PriceList::content(QString *error)
+std::shared_ptr<const PriceListContent> PriceList::content(QString *error, const Progress &progress)
 {
+    finishSave();
     if (std::shared_ptr<const PriceListContent> known = latest(); known && !changedOnDisk(*known)) {
         return known;
     }
-    return read(error);
+    return read(error, progress);
 }
 
 bool PriceList::changedOnDisk(const PriceListContent &content) const
@@ -106,7 +112,8 @@ bool PriceList::changedOnDisk(const PriceListContent &content) const
 
 bool PriceList::reload(QString *error)
 {
-    if (!read(error)) {
+    finishSave();
+    if (!read(error, {})) {
         return false;
     }
     emit reloaded(m_path);
@@ -123,20 +130,34 @@ bool PriceList::offerOnce()
     return true;
 }
 
-PriceList::SaveResult PriceList::save(const spread::Sheet &edited, const PriceListContent &base,
-                                      const std::set<int> *rows, bool partsAsRead)
+namespace {
+
+// What a write on the worker came to: the outcome and, when the file was written, the sheet it
+// holds now with its stamp.
+struct Written {
+    PriceList::SaveResult result;
+    std::shared_ptr<const spread::Sheet> sheet;
+    spread::SheetFileStamp stamp;
+};
+
+// A sheet made on the worker goes to the thread of the windows that will show it.
+std::shared_ptr<const spread::Sheet> handedTo(std::shared_ptr<spread::Sheet> sheet, QThread *home)
 {
-    if (!quotelayout::isInventoryFile(m_path)) {
-        return {SaveResult::NotInventoryFile, {}};
-    }
+    sheet->moveToThread(home);
+    return sheet;
+}
+
+// The write itself (on the worker): `edited` over the file while it holds `base`, else the window's
+// changes joined to what the file holds now.
+Written write(const QString &path, const std::shared_ptr<const spread::Sheet> &edited,
+              const PriceListContent &base, const std::set<int> *rows, QThread *home)
+{
+    using Result = PriceList::SaveResult;
     QString error;
     spread::SheetFileStamp written;
-    switch (spread::saveSheetUnlessChanged(edited, m_path, &base.stamp(), &written, &error)) {
-    case spread::GuardedSave::Saved:
-        adopt(edited.clone(), written, partsAsRead ? &base : nullptr);
-        emit saved(m_path);
-        return {SaveResult::Written, {}};
-    case spread::GuardedSave::Failed: return {SaveResult::Failed, error};
+    switch (spread::saveSheetUnlessChanged(*edited, path, &base.stamp(), &written, &error)) {
+    case spread::GuardedSave::Saved: return {{Result::Written, {}}, edited, written};
+    case spread::GuardedSave::Failed: return {{Result::Failed, error}, {}, {}};
     case spread::GuardedSave::ChangedOnDisk: break;
     }
     // Another writer saved the file since this window read it: its version is read and the
@@ -144,27 +165,87 @@ PriceList::SaveResult PriceList::save(const spread::Sheet &edited, const PriceLi
     for (int attempt = 0; attempt < kJoinAttempts; ++attempt) {
         auto theirs = std::make_shared<spread::Sheet>(0, 0);
         spread::SheetFileStamp theirStamp;
-        if (!spread::loadSheetWithStamp(*theirs, m_path, &theirStamp, &error)) {
-            return {SaveResult::Failed, error};
+        if (!spread::loadSheetWithStamp(*theirs, path, &theirStamp, &error)) {
+            return {{Result::Failed, error}, {}, {}};
         }
-        pricelistjoin::Joined joined = pricelistjoin::join(base.sheet(), edited, *theirs, rows);
+        pricelistjoin::Joined joined = pricelistjoin::join(base.sheet(), *edited, *theirs, rows);
         if (!joined.refusal.isEmpty()) {
-            return {SaveResult::Refused, joined.refusal};
+            return {{Result::Refused, joined.refusal}, {}, {}};
         }
         if (!joined.changes) {
             // Nothing of this window's to add: the windows show the file as it is.
-            adopt(std::move(theirs), theirStamp);
-            emit saved(m_path);
-            return {SaveResult::Joined, {}};
+            return {{Result::Joined, {}}, handedTo(std::move(theirs), home), theirStamp};
         }
-        switch (spread::saveSheetUnlessChanged(*joined.sheet, m_path, &theirStamp, &written, &error)) {
+        switch (spread::saveSheetUnlessChanged(*joined.sheet, path, &theirStamp, &written, &error)) {
         case spread::GuardedSave::Saved:
-            adopt(std::move(joined.sheet), written);
-            emit saved(m_path);
-            return {SaveResult::Joined, {}};
-        case spread::GuardedSave::Failed: return {SaveResult::Failed, error};
+            return {{Result::Joined, {}},
+                    handedTo(std::shared_ptr<spread::Sheet>(std::move(joined.sheet)), home),
+                    written};
+        case spread::GuardedSave::Failed: return {{Result::Failed, error}, {}, {}};
         case spread::GuardedSave::ChangedOnDisk: break;
         }
     }
-    return {SaveResult::Refused, u"the file keeps changing while it is being written"_s};
+    return {{Result::Refused, u"the file keeps changing while it is being written"_s}, {}, {}};
+}
+
+} // namespace
+
+PriceList::SaveResult PriceList::save(std::shared_ptr<const spread::Sheet> edited,
+                                      std::shared_ptr<const PriceListContent> base,
+                                      const std::optional<std::set<int>> &rows, bool partsAsRead)
+{
+    SaveResult result;
+    startSave(std::move(edited), std::move(base), rows, partsAsRead,
+              [&result](const SaveResult &r) { result = r; });
+    finishSave();
+    return result;
+}
+
+void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
+                          std::shared_ptr<const PriceListContent> base, std::optional<std::set<int>> rows,
+                          bool partsAsRead, std::function<void(const SaveResult &)> done)
+{
+    if (!quotelayout::isInventoryFile(m_path)) {
+        finishSave();
+        if (done) {
+            done({SaveResult::NotInventoryFile, {}});
+        }
+        return;
+    }
+    auto outcome = std::make_shared<Written>();
+    m_writer->start(
+        [outcome, path = m_path, edited = std::move(edited), base, rows = std::move(rows), home = thread()] {
+            *outcome = write(path, edited, *base, rows ? &*rows : nullptr, home);
+        },
+        [this, outcome, base, partsAsRead, done = std::move(done)] {
+            if (outcome->sheet) {
+                // The index made of the base serves a sheet written with its part numbers as read.
+                const bool sameParts = partsAsRead && outcome->result.outcome == SaveResult::Written;
+                adopt(outcome->sheet, outcome->stamp, sameParts ? base.get() : nullptr);
+                emit saved(m_path);
+            }
+            if (done) {
+                done(outcome->result);
+            }
+        });
+}
+
+bool PriceList::saving() const
+{
+    return m_writer->running();
+}
+
+void PriceList::finishSave(ui::StatusProgress *progress)
+{
+    m_writer->wait(progress);
+}
+
+void PriceList::finishAllSaves()
+{
+    const QHash<QString, std::weak_ptr<PriceList>> documents = programState().record<PriceLists>().documents;
+    for (const std::weak_ptr<PriceList> &document : documents) {
+        if (std::shared_ptr<PriceList> list = document.lock()) {
+            list->finishSave();
+        }
+    }
 }

@@ -6,12 +6,19 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace spread {
 class Sheet;
 } // namespace spread
+
+namespace ui {
+class BackgroundTask;
+class StatusProgress;
+} // namespace ui
 
 // One reading of a price-list file: the sheet read (never changed afterwards: the windows that show
 // it share its cells), what the file looked like when it was read, and the part-number index of
@@ -54,9 +61,12 @@ public:
 
     const QString &path() const { return m_path; }
 
+    // How far a long reading is (bytes done of the total); called on the reading thread.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
     // The file's content for one more window: the content read or saved last while the file still
     // holds it, else the file read anew. Null, with the reason in `error`, when it cannot be read.
-    std::shared_ptr<const PriceListContent> content(QString *error);
+    std::shared_ptr<const PriceListContent> content(QString *error, const Progress &progress = {});
     // The content read or saved last; null before the first reading.
     std::shared_ptr<const PriceListContent> latest() const { return m_latest; }
 
@@ -87,8 +97,24 @@ public:
     // window's own changes in `rows` (its record rows that changed; none: any) are joined to it:
     // stock as a difference, every other cell where only this window changed it. Changes that
     // cannot be joined that way refuse the write. The caller reports what went wrong.
-    SaveResult save(const spread::Sheet &edited, const PriceListContent &base, const std::set<int> *rows,
-                    bool partsAsRead = false);
+    SaveResult save(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
+                    const std::optional<std::set<int>> &rows, bool partsAsRead = false);
+
+    // The same write on a thread of its own: the window answers meanwhile. `edited` is a copy that
+    // nobody changes while it is written (Sheet::clone() costs next to nothing). Once the write
+    // has ended, on this object's thread, the windows that show the file are told (saved) and then
+    // `done` runs with what it came to. One write at a time: a write started while another runs
+    // waits for that one first.
+    void startSave(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
+                   std::optional<std::set<int>> rows, bool partsAsRead,
+                   std::function<void(const SaveResult &)> done);
+    bool saving() const;
+    // Returns once the write in progress, if any, has ended and its `done` has run. The windows
+    // repaint meanwhile (through `progress` when given).
+    void finishSave(ui::StatusProgress *progress = nullptr);
+    // The same for the writes of every price list: quitting waits for them, so none is cut off and
+    // a failure is still told.
+    static void finishAllSaves();
 
     // Whether the user was already offered the file as it is on disk now (so that ten windows on
     // one list ask once per change); marks it offered.
@@ -102,7 +128,7 @@ signals:
 
 private:
     explicit PriceList(const QString &path);
-    std::shared_ptr<const PriceListContent> read(QString *error);
+    std::shared_ptr<const PriceListContent> read(QString *error, const Progress &progress);
     std::shared_ptr<const PriceListContent> adopt(std::shared_ptr<const spread::Sheet> sheet,
                                                   const spread::SheetFileStamp &stamp,
                                                   const PriceListContent *sameParts = nullptr);
@@ -110,4 +136,5 @@ private:
     QString m_path;
     std::shared_ptr<const PriceListContent> m_latest;
     spread::SheetFileStamp m_offered;
+    ui::BackgroundTask *m_writer;
 };

@@ -2,10 +2,12 @@
 
 #include "components/basic/BasicError.h"
 #include "components/ui/Dialogs.h"
+#include "components/ui/StatusProgress.h"
 #include "components/ui/WaitCursor.h"
 #include "quote/ShownPriceList.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -13,42 +15,61 @@ using namespace Qt::StringLiterals;
 
 namespace pricelistboxes {
 
-PriceList::SaveResult writeBack(ShownPriceList &shown, const QString &errorTitle)
+namespace {
+
+// The boxes of a write-back that wrote nothing.
+void report(const PriceList::SaveResult &result, const QString &path, const QString &errorTitle)
 {
-    const QString path = shown.path();
-    std::optional<ui::WaitCursor> wait(std::in_place);
-    PriceList::SaveResult result = shown.save();
-    wait.reset();
     switch (result.outcome) {
     case PriceList::SaveResult::Written:
-    case PriceList::SaveResult::Joined: return result;
+    case PriceList::SaveResult::Joined: return;
     case PriceList::SaveResult::NotInventoryFile:
         ui::msgBox(u"The changes in the Master Grid have not been written to\r\n"_s + path +
                        u"\r\nbecause it is not an inventory source file (its name does not end in .VSF)."_s,
                    ui::Buttons::OK, ui::Icon::Exclamation);
-        return result;
+        return;
     case PriceList::SaveResult::Refused:
         ui::msgBox(u"The changes in the Master Grid have not been written to\r\n"_s +
                        QDir::toNativeSeparators(path) +
                        u"\r\nbecause another program saved it after it was shown here, and "_s +
                        result.reason + u".\r\nNothing was written; the Master Grid keeps its changes."_s,
                    ui::Buttons::OK, ui::Icon::Exclamation, errorTitle);
-        return result;
+        return;
     case PriceList::SaveResult::Failed: break;
     }
     ui::msgBox(basic::errorBoxText(basic::ErrPathFileAccess, result.reason), ui::Buttons::OK,
                ui::Icon::Critical, errorTitle);
+}
+
+} // namespace
+
+PriceList::SaveResult writeBack(ShownPriceList &shown, const QString &errorTitle)
+{
+    const QString path = shown.path();
+    std::optional<ui::WaitCursor> wait(std::in_place);
+    const PriceList::SaveResult result = shown.save();
+    wait.reset();
+    report(result, path, errorTitle);
     return result;
 }
 
-bool show(ShownPriceList &shown, const QString &path, const QString &title)
+void startWriteBack(ShownPriceList &shown, const QString &errorTitle,
+                    std::function<void(const PriceList::SaveResult &)> then)
+{
+    shown.startSave([path = shown.path(),
+                     errorTitle](const PriceList::SaveResult &result) { report(result, path, errorTitle); },
+                    std::move(then));
+}
+
+bool show(ShownPriceList &shown, const QString &path, const QString &title, QWidget *window)
 {
     std::shared_ptr<PriceList> list = PriceList::of(path);
     QString error;
     std::shared_ptr<const PriceListContent> content;
     {
-        const ui::WaitCursor wait;
-        content = list->content(&error);
+        // A long reading shows how far it is in the status bar, and the windows repaint.
+        ui::StatusProgress progress(window, u"Opening "_s + QFileInfo(path).fileName());
+        content = list->content(&error, progress.callback());
     }
     if (!content) {
         reportLoadFailure(path, error, title);

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QWidget;
 class ShownPriceList;
 
 // What the windows that show a price list (the quote windows and the zoom window) tell the user
@@ -18,10 +21,17 @@ namespace pricelistboxes {
 // while it works.
 PriceList::SaveResult writeBack(ShownPriceList &shown, const QString &errorTitle);
 
+// The same write on a thread of its own (ShownPriceList::startSave): it returns at once and the
+// window answers meanwhile. The boxes come once the write has ended, whether or not the window is
+// still open; `then` runs after them while the window is.
+void startWriteBack(ShownPriceList &shown, const QString &errorTitle,
+                    std::function<void(const PriceList::SaveResult &)> then);
+
 // Shows the price list `path` in `shown` (reading the file unless the windows share it unchanged),
-// with the wait pointer. A file that does not load is reported in an error box titled `title` and
-// changes nothing (false).
-bool show(ShownPriceList &shown, const QString &path, const QString &title);
+// with the wait pointer, and a long reading's progress in the status bar of `window`'s main
+// window. A file that does not load is reported in an error box titled `title` and changes nothing
+// (false).
+bool show(ShownPriceList &shown, const QString &path, const QString &title, QWidget *window);
 
 // The error box of a source file that does not load, titled `title`: the number, " Description: "
 // and the loader's reason.

@@ -27,6 +27,11 @@ ShownPriceList::ShownPriceList(std::function<void()> shown) : m_shown(std::move(
 
 ShownPriceList::~ShownPriceList()
 {
+    // A write in progress ends first: its failure is still told, and the other windows follow it.
+    m_writing.then = nullptr;
+    if (m_saving && m_list) {
+        m_list->finishSave();
+    }
     disconnectAll(m_document);
     disconnectAll(m_cells);
 }
@@ -38,6 +43,9 @@ QString ShownPriceList::path() const
 
 void ShownPriceList::show(std::shared_ptr<PriceList> list, std::shared_ptr<const PriceListContent> content)
 {
+    if (m_saving && m_list) {
+        m_list->finishSave(); // the write of what the window showed ends first
+    }
     if (list != m_list) {
         disconnectAll(m_document);
         const auto follow = [this] {
@@ -57,9 +65,9 @@ void ShownPriceList::show(std::shared_ptr<PriceList> list, std::shared_ptr<const
     m_ownPartNumbers = false;
     m_ownIndex.reset();
     m_partColumn = partColumnOf(*m_sheet);
-    m_cells = {QObject::connect(m_sheet.get(), &spread::Sheet::cellsChanged, m_sheet.get(),
+    m_cells = {QObject::connect(m_sheet.get(), &spread::Sheet::cellsChanged,
                                 [this](const spread::CellRange &range) { cellsChanged(range); }),
-               QObject::connect(m_sheet.get(), &spread::Sheet::layoutChanged, m_sheet.get(), [this] {
+               QObject::connect(m_sheet.get(), &spread::Sheet::layoutChanged, [this] {
                    m_rowsMoved = true;
                    m_ownPartNumbers = true;
                    m_ownIndex.reset();
@@ -119,27 +127,89 @@ const PartNumberIndex *ShownPriceList::index(int partColumn)
 
 PriceList::SaveResult ShownPriceList::save()
 {
-    if (!m_list) {
-        return {PriceList::SaveResult::NotInventoryFile, {}};
-    }
-    // The sheets stay alive for the whole write, whatever the other windows do meanwhile.
-    const std::shared_ptr<PriceList> list = m_list;
-    const std::shared_ptr<const PriceListContent> base = m_base;
-    const std::shared_ptr<spread::Sheet> sheet = m_sheet;
-    const std::set<int> rows = m_changedRows;
-    m_saving = true;
-    PriceList::SaveResult result =
-        list->save(*sheet, *base, m_rowsMoved ? nullptr : &rows, !m_ownPartNumbers && !m_rowsMoved);
-    m_saving = false;
-    if (result.outcome == PriceList::SaveResult::Written) {
-        // What was written is this very sheet: it becomes the base, with no changes of its own.
-        m_base = list->latest();
-        m_changedRows.clear();
-        m_rowsMoved = false;
-        m_ownPartNumbers = false;
-        m_ownIndex.reset();
-    } else if (result.outcome == PriceList::SaveResult::Joined) {
-        showLatest();
+    PriceList::SaveResult result{PriceList::SaveResult::NotInventoryFile, {}};
+    startSave({}, [&result](const PriceList::SaveResult &r) { result = r; });
+    if (m_list) {
+        m_list->finishSave();
     }
     return result;
+}
+
+void ShownPriceList::startSave(std::function<void(const PriceList::SaveResult &)> report,
+                               std::function<void(const PriceList::SaveResult &)> then)
+{
+    if (!m_list) {
+        const PriceList::SaveResult nothing{PriceList::SaveResult::NotInventoryFile, {}};
+        if (report) {
+            report(nothing);
+        }
+        if (then) {
+            then(nothing);
+        }
+        return;
+    }
+    if (m_saving) {
+        m_list->finishSave(); // the write before ends first: this one starts from what it left
+    }
+    // The copy shares the sheet's cells; the window's changes from now on are counted apart.
+    m_writing.sheet = std::shared_ptr<const spread::Sheet>(m_sheet->clone());
+    m_writing.rows = std::move(m_changedRows);
+    m_writing.rowsMoved = m_rowsMoved;
+    m_writing.then = std::move(then);
+    m_changedRows.clear();
+    m_rowsMoved = false;
+    m_saving = true;
+    const std::optional<std::set<int>> rows =
+        m_writing.rowsMoved ? std::nullopt : std::optional<std::set<int>>(m_writing.rows);
+    // A sheet with the part numbers of its base where they were read keeps the base's index.
+    const bool partsAsRead = !m_ownPartNumbers && !m_writing.rowsMoved;
+    m_list->startSave(m_writing.sheet, m_base, rows, partsAsRead,
+                      [this, report = std::move(report)](const PriceList::SaveResult &result) {
+                          saveEnded(result);
+                          if (report) {
+                              report(result);
+                          }
+                          if (std::function<void(const PriceList::SaveResult &)> then =
+                                  std::move(m_writing.then)) {
+                              m_writing.then = nullptr;
+                              then(result);
+                          }
+                      });
+}
+
+void ShownPriceList::saveEnded(const PriceList::SaveResult &result)
+{
+    m_saving = false;
+    const bool changedSince = m_rowsMoved || !m_changedRows.empty();
+    std::shared_ptr<const spread::Sheet> written = std::move(m_writing.sheet);
+    m_writing.sheet.reset();
+    switch (result.outcome) {
+    case PriceList::SaveResult::Written:
+        // What was written is the copy: it becomes the base, and the changes since are the window's.
+        m_base = m_list->latest();
+        if (!changedSince) {
+            m_ownPartNumbers = false;
+            m_ownIndex.reset();
+        }
+        break;
+    case PriceList::SaveResult::Joined:
+        if (!changedSince) {
+            showLatest();
+            break;
+        }
+        // The file holds the copy joined to another program's changes. The window keeps its sheet
+        // with the changes made since; they are joined to the file in turn at the next write-back,
+        // measured from the copy (the file never holds just the copy: its stamp describes no file).
+        m_base = std::make_shared<const PriceListContent>(written, spread::SheetFileStamp{});
+        break;
+    case PriceList::SaveResult::NotInventoryFile:
+    case PriceList::SaveResult::Refused:
+    case PriceList::SaveResult::Failed:
+        // Nothing was written: every change stays the window's.
+        m_changedRows.insert(m_writing.rows.begin(), m_writing.rows.end());
+        m_rowsMoved = m_rowsMoved || m_writing.rowsMoved;
+        break;
+    }
+    m_writing.rows.clear();
+    m_writing.rowsMoved = false;
 }

@@ -43,14 +43,24 @@ public:
     // than PartNumberIndex::kMinRecords records.
     const PartNumberIndex *index(int partColumn);
 
-    // Writes the window's sheet back (PriceList::save). The other windows on the file show what was
-    // written; this one keeps its sheet, which is what was written, unless changes another program
-    // saved meanwhile were joined to it.
+    // Writes the window's sheet back (PriceList::save) and returns when it is written. The other
+    // windows on the file show what was written; this one keeps its sheet, which is what was
+    // written, unless changes another program saved meanwhile were joined to it.
     PriceList::SaveResult save();
+    // The same write from a copy of the window's sheet, on a thread of its own: the window goes on
+    // meanwhile, and its changes made since the copy stay its own (changed) once the write has
+    // ended. When nothing was written, the window keeps every change. Then `report` runs, and
+    // `then` unless the window was gone by then (a window that goes waits for its write first).
+    void startSave(std::function<void(const PriceList::SaveResult &)> report,
+                   std::function<void(const PriceList::SaveResult &)> then);
+    bool saving() const { return m_saving; }
+    // Whether the window's sheet holds changes that were not written back (or are being written).
+    bool hasChanges() const { return m_rowsMoved || !m_changedRows.empty() || m_saving; }
 
 private:
     void showLatest();
     void cellsChanged(const spread::CellRange &range);
+    void saveEnded(const PriceList::SaveResult &result);
 
     std::function<void()> m_shown;
     std::shared_ptr<PriceList> m_list;
@@ -64,6 +74,13 @@ private:
     std::unique_ptr<PartNumberIndex> m_ownIndex;
     int m_partColumn = 0;
     bool m_saving = false;
+    // While a write runs: the copy being written and the changes it holds.
+    struct Writing {
+        std::shared_ptr<const spread::Sheet> sheet;
+        std::set<int> rows;
+        bool rowsMoved = false;
+        std::function<void(const PriceList::SaveResult &)> then;
+    } m_writing;
     std::array<QMetaObject::Connection, 2> m_document;
     std::array<QMetaObject::Connection, 2> m_cells;
 };

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -104,7 +105,7 @@ void frmMasterZoom::Form_Load()
     }
     // A source that no longer loads leaves the window empty, with nothing to write back.
     const QString path = lender->sourceFile();
-    if (!pricelistboxes::show(m_source, path, u"frmMasterZoom, Form_Load"_s)) {
+    if (!pricelistboxes::show(m_source, path, u"frmMasterZoom, Form_Load"_s, this)) {
         return;
     }
     m_text9->setText(path);
@@ -168,10 +169,19 @@ void frmMasterZoom::cmdPasteSelection_Click()
 
 void frmMasterZoom::cmdUpdate_Click()
 {
-    // Only the file this grid was loaded from is written.
-    if (m_source.isShown() && pricelistboxes::writeBack(m_source, u"frmMasterZoom, cmdUpdate"_s).ok()) {
-        m_ss1->setFocus();
+    // Only the file this grid was loaded from is written, from a copy on a thread of its own.
+    if (!m_source.isShown()) {
+        return;
     }
+    m_cmdUpdate->setEnabled(false);
+    m_ss1->setFocus();
+    QPointer<frmMasterZoom> self(this);
+    pricelistboxes::startWriteBack(m_source, u"frmMasterZoom, cmdUpdate"_s,
+                                   [self](const PriceList::SaveResult &) {
+                                       if (self) {
+                                           self->m_cmdUpdate->setEnabled(self->m_source.isShown());
+                                       }
+                                   });
 }
 
 void frmMasterZoom::cmdClose_Click()

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -340,7 +341,7 @@ void frmVDoc::Form_Load()
 
 bool frmVDoc::showPriceList(const QString &path, const QString &errorTitle)
 {
-    if (!pricelistboxes::show(m_source, path, errorTitle)) {
+    if (!pricelistboxes::show(m_source, path, errorTitle, this)) {
         return false;
     }
     m_text9->setText(path);
@@ -364,7 +365,9 @@ const PartNumberIndex *frmVDoc::partNumberIndex()
 void frmVDoc::offerChangedSource()
 {
     PriceList *list = m_source.document();
-    if (list == nullptr || !list->changedOnDisk(m_source.base()) || !list->offerOnce()) {
+    // A write-back in progress joins what another program saved: its end shows the list.
+    if (list == nullptr || m_source.saving() || list->saving() || !list->changedOnDisk(m_source.base()) ||
+        !list->offerOnce()) {
         return;
     }
     QString question = u"The price list\r\n"_s + QDir::toNativeSeparators(list->path()) +
@@ -423,6 +426,10 @@ bool frmVDoc::saveQuoteToOwnFile()
 
 bool frmVDoc::QueryUnload()
 {
+    // An Update still being written ends first: the question below knows what it came to.
+    if (m_source.saving()) {
+        m_source.document()->finishSave();
+    }
     bool keep = false;
     if (m_quote->isChanged()) {
         if (QMdiArea *area = mdiArea()) {
@@ -714,10 +721,21 @@ void frmVDoc::cmdPasteSelection_Click()
 
 void frmVDoc::cmdUpdate_Click()
 {
-    if (pricelistboxes::writeBack(m_source, u"frmVDoc.cmdUpdate"_s).ok()) {
-        m_vaSpread1->setFocus();
-        table().setMasterChanged(false);
-    }
+    // The list is written from a copy on a thread of its own: the window answers at once, and Update
+    // comes back when the write has ended.
+    m_cmdUpdate->setEnabled(false);
+    m_vaSpread1->setFocus();
+    QPointer<frmVDoc> self(this);
+    pricelistboxes::startWriteBack(m_source, u"frmVDoc.cmdUpdate"_s,
+                                   [self](const PriceList::SaveResult &result) {
+                                       if (!self) {
+                                           return;
+                                       }
+                                       self->m_cmdUpdate->setEnabled(self->m_source.isShown());
+                                       if (result.ok() && !self->m_source.hasChanges()) {
+                                           table().setMasterChanged(false);
+                                       }
+                                   });
 }
 
 // --- Editing the quote grid -------------------------------------------------------------------

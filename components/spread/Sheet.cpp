@@ -128,7 +128,78 @@ QString Sheet::text(int col, int row) const
     return d->displayText(col, row);
 }
 
-void Sheet::storeText(int col, int row, const QString &text)
+namespace {
+
+// Calls f(row, text) with what the stored cell in `slot` of `ch` shows, when it shows anything:
+// a text as it is stored, without a string of its own, else the shown number or error.
+template <typename F>
+void showCell(const detail::SheetData &d, int col, int row, const detail::Chunk &ch, int s,
+              std::vector<char16_t> &units, F &f)
+{
+    const detail::Kind kind = ch.kind(s);
+    if (kind == detail::Kind::Empty) {
+        return;
+    }
+    if (kind == detail::Kind::Text ||
+        (kind == detail::Kind::TextNumber && d.formats.at(ch.format(s)).type == CellType::Text)) {
+        // Code units are kept little-endian, as this machine keeps them.
+        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+        const detail::TextRef t = ch.text(s);
+        units.resize(size_t(t.units()));
+        t.writeUtf16Le(reinterpret_cast<char *>(units.data()));
+        f(row, QStringView(units.data(), qsizetype(units.size())));
+        return;
+    }
+    const QString shown = d.displayText(col, row);
+    if (!shown.isEmpty()) {
+        f(row, QStringView(shown));
+    }
+}
+
+} // namespace
+
+void Sheet::forEachText(int col, int row1, int row2, const std::function<void(int, QStringView)> &f) const
+{
+    if (col < 0 || col > d->maxCols) {
+        return;
+    }
+    row1 = std::max(row1, 0);
+    row2 = std::min(row2, d->maxRows);
+    d->ensureCalculated();
+    d->settleColumn(col, row1, row2);
+    std::vector<char16_t> units;
+    d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
+        showCell(*d, col, row, ch, s, units, f);
+        return true;
+    });
+}
+
+void Sheet::forEachText(int col, const std::vector<int> &rows,
+                        const std::function<void(int, QStringView)> &f) const
+{
+    if (col < 0 || col > d->maxCols) {
+        return;
+    }
+    d->ensureCalculated();
+    std::vector<char16_t> units;
+    for (const int row : rows) {
+        if (row < 0 || row > d->maxRows) {
+            continue;
+        }
+        const detail::Column::Entry *e = d->entry(col, row);
+        const int slot = e ? e->chunk->find(row - e->first) : -1;
+        if (slot < 0) {
+            continue;
+        }
+        if (detail::isFormula(e->chunk->kind(slot)) && d->isStale(col, row)) {
+            d->settle(col, row);
+            e = d->entry(col, row); // settling may have given the column a copy of the chunk
+        }
+        showCell(*d, col, row, *e->chunk, slot, units, f);
+    }
+}
+
+void Sheet::storeText(int col, int row, QStringView text)
 {
     if (text.isEmpty()) {
         d->putContent(col, row, Kind::Empty, 0, 0, {});
@@ -153,6 +224,18 @@ void Sheet::setText(int col, int row, const QString &text)
     }
     storeText(col, row, text);
     contentChanged({col, row, col, row});
+}
+
+void Sheet::setTexts(int col, int row1, const std::vector<QStringView> &texts)
+{
+    if (texts.empty() || !d->valid(col, row1)) {
+        return;
+    }
+    const int row2 = int(std::min<qint64>(qint64(row1) + qint64(texts.size()) - 1, d->maxRows));
+    for (int r = row1; r <= row2; ++r) {
+        storeText(col, r, texts[size_t(r - row1)]);
+    }
+    contentChanged({col, row1, col, row2});
 }
 
 void Sheet::setText(const CellRange &block, const QString &text)
@@ -514,6 +597,8 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
         d->settleColumn(k.column, b.row1, b.row2);
     }
     const detail::SortPlan plan = detail::planSort(*d, used, b.row1, b.row2);
+    const int sortedTo = b.row2; // remembered as sorted: every row of the block
+    b.row2 = plan.row2;
     // Formulas that move change the places the dependency index lists; values change either way.
     bool formulasMove = false;
     d->forUsedColumns(b.col1, b.col2, [&](int c) {
@@ -524,7 +609,7 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
         }
     });
     switch (plan.way) {
-    case detail::SortPlan::InOrder: d->sorted.remember(*d, used, b.row1, b.row2); return;
+    case detail::SortPlan::InOrder: d->sorted.remember(*d, used, b.row1, sortedTo); return;
     case detail::SortPlan::Moves:
         for (const std::pair<int, int> &move : plan.moves) {
             d->forUsedColumns(b.col1, b.col2,
@@ -539,7 +624,7 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
         d->deps.reset();
     }
     d->invalidateValues();
-    d->sorted.remember(*d, used, b.row1, b.row2);
+    d->sorted.remember(*d, used, b.row1, sortedTo);
     emit cellsChanged(d->formulaCount > 0 ? CellRange{0, 0, d->maxCols, d->maxRows} : b);
 }
 

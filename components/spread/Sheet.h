@@ -33,6 +33,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <functional>
@@ -142,6 +143,14 @@ public:
     // that reads as a number; `ok` false otherwise (empty cells read as 0 with ok true).
     double number(int col, int row, bool *ok = nullptr) const;
     bool isEmpty(int col, int row) const;
+    // Calls f(row, text) for each row of row1..row2 of column `col` that shows a text, by ascending
+    // row, with what text() gives there; rows that show nothing are left out. A whole column is
+    // read this way without a string made per cell: `text` holds only during the call.
+    void forEachText(int col, int row1, int row2,
+                     const std::function<void(int row, QStringView text)> &f) const;
+    // The same for the rows `rows` (ascending) only.
+    void forEachText(int col, const std::vector<int> &rows,
+                     const std::function<void(int row, QStringView text)> &f) const;
 
     // --- Formats ---
     CellType cellType(int col, int row) const;
@@ -167,6 +176,9 @@ public:
     void setHAlign(const CellRange &block, HAlign align);
     void setBackColor(const CellRange &block, BgrColor color);
     void setText(const CellRange &block, const QString &text);
+    // Stores texts[i] in (col, row1 + i), each as setText() stores it, as one change; texts past
+    // the last row are left out.
+    void setTexts(int col, int row1, const std::vector<QStringView> &texts);
 
     // --- Columns ---
     bool columnHidden(int col) const;
@@ -239,7 +251,7 @@ signals:
 
 private:
     void contentChanged(const CellRange &range);
-    void storeText(int col, int row, const QString &text);
+    void storeText(int col, int row, QStringView text);
     template <typename Change> void changeFormats(const CellRange &block, Change change);
 
     struct Impl;

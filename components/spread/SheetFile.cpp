@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -35,11 +37,12 @@ constexpr quint32 kMaxFormulas = 1000000;
 constexpr qsizetype kFormatRecordSize = 1 + 1 + 4 + 4 + 4 + 1 + 1 + 4 + 4 + 8 + 8 + 1 + 2 + 2 + 2 + 1 + 8 + 8;
 // Bytes a write encodes before handing them over, and a read takes from the file at once.
 constexpr qsizetype kBatchBytes = 8 << 20;
-constexpr qsizetype kWindowBytes = 4 << 20;
 // Windows a read holds at most while their chunks are decoded.
 constexpr int kWindowsInFlight = 8;
-// Files smaller than this are read and written on one thread.
-constexpr qint64 kThreadedBytes = 2 << 20;
+// The bytes a read takes from the file at once, and the size from which files are read and
+// written on several threads (ReadSizes: the fuzz target makes them small).
+std::atomic<qint64> g_windowBytes{4 << 20};
+std::atomic<qint64> g_threadedBytes{2 << 20};
 // How often a long read or write reports how far it is.
 constexpr qint64 kProgressStep = 8 << 20;
 
@@ -482,7 +485,7 @@ bool Encoder::write(const std::function<bool(const char *, qsizetype)> &sink, co
             }
         });
     };
-    const bool threaded = m_size >= kThreadedBytes;
+    const bool threaded = m_size >= g_threadedBytes.load();
     Batch current = nextBatch(0);
     encode(&current);
     bool ok = true;
@@ -677,7 +680,7 @@ private:
         const Window &old = *m_window;
         keep = std::clamp(keep, old.start, old.start + old.size);
         const qint64 carry = old.start + old.size - keep;
-        const qint64 wanted = std::max<qint64>(needEnd - keep, carry + kWindowBytes);
+        const qint64 wanted = std::max<qint64>(needEnd - keep, carry + m_windowBytes);
         const qint64 fresh = std::min(wanted - carry, m_size - m_read);
         auto w = acquire(size_t(carry + fresh));
         if (carry > 0) {
@@ -702,7 +705,7 @@ private:
     void readAhead()
     {
         for (qint64 at = 0; at < m_size;) {
-            const qint64 n = std::min<qint64>(kWindowBytes, m_size - at);
+            const qint64 n = std::min<qint64>(m_windowBytes, m_size - at);
             std::shared_ptr<Window> w = acquire(size_t(kHeadroom + n));
             if (!w) {
                 return; // stopped
@@ -764,9 +767,12 @@ private:
         // A long run of bytes (a chunk of long texts): one window of its own holds them all, each
         // byte copied once.
         const qint64 wanted = std::min(std::max(needEnd - keep, have), m_size - keep);
+        // Whole blocks are taken until `wanted` bytes are there: the last one may reach a block
+        // further, never past the end of the body.
+        const qint64 room = std::min(wanted + m_windowBytes, m_size - keep);
         auto big = std::make_shared<Window>();
-        big->buffer.reset(new char[size_t(wanted)]);
-        big->capacity = size_t(wanted);
+        big->buffer.reset(new char[size_t(room)]);
+        big->capacity = size_t(room);
         if (carry > 0) {
             std::memcpy(big->buffer.get(), old->data + (keep - old->start), size_t(carry));
         }
@@ -814,7 +820,7 @@ private:
         }
         lock.unlock();
         if (w->capacity < size) {
-            w->capacity = std::max<size_t>(size, size_t(kWindowBytes));
+            w->capacity = std::max<size_t>(size, size_t(m_windowBytes));
             w->buffer.reset(new char[w->capacity]); // not cleared: it is read into at once
         }
         return std::shared_ptr<Window>(w, [this](Window *done) {
@@ -862,6 +868,7 @@ private:
     qint64 m_offset = 0;
     qint64 m_size = 0;
     qint64 m_read = 0;
+    const qint64 m_windowBytes = g_windowBytes.load();
     bool m_threaded = false;
     bool m_failed = false;
     int m_error = 0;
@@ -1423,7 +1430,7 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
     if (!r.ok() || columnCount > maxCols + 1) {
         return false;
     }
-    const bool threaded = s.size() >= kThreadedBytes;
+    const bool threaded = s.size() >= g_threadedBytes.load();
     Decoders decoders(tables, threaded ? std::max(1, workerThreads() - 2) : 0);
     // Each column's chunks, in order, with the task that makes each.
     struct Pending {
@@ -1649,6 +1656,17 @@ QByteArray sheetFileBytes(const SheetData &d)
     return out;
 }
 
+ReadSizes readSizes()
+{
+    return {g_windowBytes.load(), g_threadedBytes.load()};
+}
+
+void setReadSizes(const ReadSizes &sizes)
+{
+    g_windowBytes = std::max<qint64>(sizes.windowBytes, 16);
+    g_threadedBytes = std::max<qint64>(sizes.threadedBytes, 0);
+}
+
 bool readSheetFileBytes(QByteArrayView bytes, const QString &name, SheetData *out, QString *error)
 {
     qint64 bodySize = 0;
@@ -1740,7 +1758,7 @@ bool loadSheetFile(const QString &path, SheetData *out, QString *error, const Fi
         return false;
     }
     const auto expected = qFromLittleEndian<quint64>(trailer);
-    BodyStream s(fd, kHeaderSize, bodySize, bodySize >= kThreadedBytes);
+    BodyStream s(fd, kHeaderSize, bodySize, bodySize >= g_threadedBytes.load());
     if (!readStream(s, expected, path, out, error, progress)) {
         return false;
     }

@@ -27,7 +27,8 @@ struct SheetData;
 // longer than a formula can be typed; a sheet is written as version 1 unless it holds such a
 // formula, so that a program reading only version 1 reads every file it could before.
 inline constexpr quint32 kSheetFileVersion = 2;
-inline constexpr qint64 kMaxSheetFileSize = qint64(1) << 30;
+// A list of the most rows a sheet holds (10,000,000 records of an inventory take some 3.2 GB).
+inline constexpr qint64 kMaxSheetFileSize = qint64(8) << 30;
 
 // How far a long read or write is: `done` of `total` bytes. A read calls it on the thread that
 // reads, a write on the thread that writes; often enough to move a progress bar.
@@ -48,6 +49,17 @@ struct SheetFileDigest {
     quint64 checksum = 0;
     friend bool operator==(const SheetFileDigest &, const SheetFileDigest &) = default;
 };
+
+// How a read takes a file from the disk: the bytes it reads at once, and the body size from which
+// files are read (and written) on several threads. The defaults suit the disk; the fuzz target and
+// the tests make them small so that small files cross windows and take the threaded path as large
+// ones do. Reads started afterwards use them.
+struct ReadSizes {
+    qint64 windowBytes = 4 << 20;
+    qint64 threadedBytes = 2 << 20;
+};
+ReadSizes readSizes();
+void setReadSizes(const ReadSizes &sizes);
 
 // Writes the sheet's file into `file` (opened, not committed: the caller commits it, and learns
 // from the commit whether every write succeeded).

@@ -63,10 +63,11 @@ bool SheetFileStamp::stillDescribes(const QString &path) const
     return storedChecksum(path) == checksum;
 }
 
-bool loadSheetWithStamp(Sheet &sheet, const QString &path, SheetFileStamp *stamp, QString *error)
+bool loadSheetWithStamp(Sheet &sheet, const QString &path, SheetFileStamp *stamp, QString *error,
+                        const Sheet::FileProgress &progress)
 {
     const SheetFileStamp before = SheetFileStamp::of(path);
-    if (!sheet.loadFromFile(path, error)) {
+    if (!sheet.loadFromFile(path, error, progress)) {
         return false;
     }
     *stamp = before;

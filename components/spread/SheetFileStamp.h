@@ -4,6 +4,7 @@
 // what another program (or another window of the same one) saved in between.
 
 #include "components/files/FileStamp.h"
+#include "components/spread/Sheet.h"
 
 #include <QString>
 
@@ -32,8 +33,9 @@ struct SheetFileStamp {
 
 // Loads the sheet file `path` into `sheet` as Sheet::loadFromFile does, and gives the stamp of
 // what was read. The stamp is taken before the file is opened, so that a file written while it
-// was being read counts as changed, never the other way round.
-bool loadSheetWithStamp(Sheet &sheet, const QString &path, SheetFileStamp *stamp, QString *error = nullptr);
+// was being read counts as changed, never the other way round. `progress` as Sheet::loadFromFile's.
+bool loadSheetWithStamp(Sheet &sheet, const QString &path, SheetFileStamp *stamp, QString *error = nullptr,
+                        const Sheet::FileProgress &progress = {});
 
 enum class GuardedSave {
     Saved,         // written; `written` is the new file's stamp

@@ -112,12 +112,31 @@ quint64 orderedBits(double v)
     return (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
 }
 
-// A row with its first key packed into a number, so that most comparisons look at nothing else.
+// A row with its first key packed into numbers, so that most comparisons look at nothing else: the
+// class rank and the row share a word, and a text's first twelve bytes make `key` and `key2`
+// (part numbers and codes mostly differ within them).
 struct Item {
     quint64 key;
-    quint32 row;
-    quint8 rank;
+    quint32 key2;
+    quint32 rowRank; // rank << 30 | row
+
+    static Item of(quint32 row, quint32 rank) { return Item{0, 0, rank << 30 | row}; }
+    quint32 row() const { return rowRank & ((quint32(1) << 30) - 1); }
+    quint32 rank() const { return rowRank >> 30; }
+    void setRank(quint32 rank) { rowRank = rank << 30 | row(); }
 };
+static_assert(sizeof(Item) == 16);
+static_assert(kMaxSheetRows < (1 << 30));
+
+// Bytes 8 to 11 of a text as a number that orders as they do (0 past the end).
+quint32 secondKey(const TextRef &t)
+{
+    quint32 key = 0;
+    for (quint32 i = 8; i < 12; ++i) {
+        key = (key << 8) | (i < t.size ? quint8(t.data[i]) : 0u);
+    }
+    return key;
+}
 
 // The order of every row, the first key packed into each row's item and its texts found through
 // a locator (chunk and slot) when packed keys tie; further keys read whole. What it holds besides
@@ -138,7 +157,7 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
     std::vector<Item> items(n);
     std::vector<quint32> locators;
     for (quint32 i = 0; i < n; ++i) {
-        items[i] = Item{0, i, 2}; // an empty key cell
+        items[i] = Item::of(i, 2); // an empty key cell
     }
     d.forSlots(firstKey.column, row1, row2, [&](int row, const Chunk &ch, int pos, int s) {
         Item &it = items[size_t(row - row1)];
@@ -147,8 +166,9 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
         case Kind::Text:
         case Kind::FormulaError: {
             const TextRef t = ch.kind(s) == Kind::Text ? ch.text(s) : TextRef{kErrorText, 4, true};
-            it.rank = firstKey.ascending ? 1 : 0;
+            it.setRank(firstKey.ascending ? 1 : 0);
             it.key = t.prefixKey();
+            it.key2 = secondKey(t);
             if (locators.empty()) {
                 locators.assign(n, 0);
             }
@@ -159,12 +179,13 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
         case Kind::Number:
         case Kind::TextNumber:
         case Kind::Formula:
-            it.rank = firstKey.ascending ? 0 : 1;
+            it.setRank(firstKey.ascending ? 0 : 1);
             it.key = orderedBits(ch.num(s));
             break;
         }
         if (!firstKey.ascending) {
             it.key = ~it.key;
+            it.key2 = ~it.key2;
         }
         return true;
     });
@@ -176,25 +197,29 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
         return column.chunks[p0 + (loc >> 12)].chunk->text(int(loc & 0xFFF));
     };
     const auto less = [&](const Item &a, const Item &b) {
-        if (a.rank != b.rank) {
-            return a.rank < b.rank;
+        const quint32 rank = a.rank();
+        if (rank != b.rank()) {
+            return rank < b.rank();
         }
         if (a.key != b.key) {
             return a.key < b.key;
         }
+        if (a.key2 != b.key2) {
+            return a.key2 < b.key2;
+        }
         // Numbers whose packed keys tie are equal; texts are compared whole.
-        if (a.rank != 2 && !locators.empty() && (a.rank == 1) == firstKey.ascending) {
-            const int c = textOf(a.row).compare(textOf(b.row));
+        if (rank != 2 && !locators.empty() && (rank == 1) == firstKey.ascending) {
+            const int c = textOf(a.row()).compare(textOf(b.row()));
             if (c != 0) {
                 return firstKey.ascending ? c < 0 : c > 0;
             }
         }
         for (const KeyColumn &k : keys.columns) {
-            if (const int c = k.compare(a.row, b.row)) {
+            if (const int c = k.compare(a.row(), b.row())) {
                 return c < 0;
             }
         }
-        return a.row < b.row; // stable
+        return a.row() < b.row(); // stable
     };
     // Parts sorted on several threads, then merged two by two.
     const size_t parts = n >= 65536 ? size_t(workerThreads()) : 1;
@@ -236,7 +261,7 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
     }
     std::vector<quint32> order(n);
     for (quint32 i = 0; i < n; ++i) {
-        order[i] = items[i].row;
+        order[i] = items[i].row();
     }
     return order;
 }
@@ -334,9 +359,41 @@ void SortedRows::remember(SheetData &d, const std::vector<SortKey> &k, int first
     row2 = last;
 }
 
+// The last row of row1..row2 whose cell in column `col` holds something; row1 - 1 when none does.
+int lastKeyRow(const SheetData &d, int col, int row1, int row2)
+{
+    const Column &column = d.columns[size_t(col)];
+    const size_t from = column.lowerBound(row1);
+    for (size_t p = std::min(column.lowerBound(row2 + 1) + 1, column.chunks.size()); p-- > from;) {
+        const Column::Entry &e = column.chunks[p];
+        const Chunk &ch = *e.chunk;
+        for (int s = ch.lowerBound(row2 - e.first + 1); s-- > 0;) {
+            const int row = e.first + ch.offsetOf(s);
+            if (row < row1) {
+                return row1 - 1;
+            }
+            if (ch.kind(s) != Kind::Empty) {
+                return row;
+            }
+        }
+    }
+    return row1 - 1;
+}
+
 SortPlan planSort(SheetData &d, const std::vector<SortKey> &keys, int row1, int row2)
 {
     SortPlan plan;
+    // Rows at the end whose key cells are all empty sort last in the order they stand: they stay
+    // where they are (the empty rows under a list just added to, say).
+    int lastKey = row1 - 1;
+    for (const SortKey &k : keys) {
+        lastKey = std::max(lastKey, lastKeyRow(d, k.column, row1, row2));
+    }
+    row2 = lastKey;
+    plan.row2 = row2;
+    if (row2 <= row1) {
+        return plan;
+    }
     const auto n = quint32(row2 - row1 + 1);
     // Rows the sheet knows to be in order from its last sort by the same keys.
     int known = row1;

@@ -18,6 +18,8 @@ struct SheetData;
 struct SortPlan {
     enum Way { InOrder, Moves, Permutation };
     Way way = InOrder;
+    // The last row that moves: rows below it stand where they belong.
+    int row2 = 0;
     // Moves: each (from, to), rows counted from the first sorted row, applied in turn; a move
     // takes the row out and puts it back at `to`, the rows between shifting by one.
     std::vector<std::pair<int, int>> moves;

@@ -22,15 +22,21 @@ bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn)
     if (last < kMinRecords) {
         return false;
     }
+    // Read from the column as it is stored: rows that show no part number keep an empty one.
     m_entries.resize(size_t(last));
     for (qint64 r = 1; r <= last; ++r) {
-        const QString part = sheet.text(partColumn, int(r));
-        Entry &e = m_entries[size_t(r - 1)];
-        e.offset = m_text.size();
-        e.length = part.size();
-        e.row = r;
-        m_text.insert(m_text.end(), part.utf16(), part.utf16() + part.size());
+        m_entries[size_t(r - 1)].row = quint32(r);
     }
+    m_text.reserve(size_t(last) * 12);
+    sheet.forEachText(partColumn, 1, int(last), [this](int row, QStringView part) {
+        Entry &e = m_entries[size_t(row - 1)];
+        e.offset = m_text.size();
+        e.length = quint32(part.size());
+        for (qsizetype i = 0; i < 4; ++i) {
+            e.key = (e.key << 16) | (i < part.size() ? part[i].unicode() : 0u);
+        }
+        m_text.insert(m_text.end(), part.utf16(), part.utf16() + part.size());
+    });
     sort();
     m_built = true;
     return true;
@@ -70,7 +76,7 @@ void PartNumberIndex::sort()
     if (n < 2) {
         return;
     }
-    const auto less = [this](const Entry &a, const Entry &b) { return textOf(a).compare(textOf(b)) < 0; };
+    const auto less = [this](const Entry &a, const Entry &b) { return compare(a, b) < 0; };
     const int depthLimit = 2 * int(std::bit_width(quint64(n))) + 16;
     std::vector<Range> pending{{1, n, 0}};
     while (!pending.empty()) {
@@ -83,14 +89,13 @@ void PartNumberIndex::sort()
             continue;
         }
         const Entry pivot = m_entries[size_t(midpoint(l, r) - 1)];
-        const QStringView x = textOf(pivot);
         qint64 i = l;
         qint64 j = r;
         while (i <= j) {
-            while (textOf(m_entries[size_t(i - 1)]).compare(x) < 0 && i < r) {
+            while (compare(m_entries[size_t(i - 1)], pivot) < 0 && i < r) {
                 ++i;
             }
-            while (x.compare(textOf(m_entries[size_t(j - 1)])) < 0 && j > l) {
+            while (compare(pivot, m_entries[size_t(j - 1)]) < 0 && j > l) {
                 --j;
             }
             if (i <= j) {

@@ -33,7 +33,7 @@ public:
     qint64 size() const { return qint64(m_entries.size()); }
     // The part number and master row at position i (1 to size()).
     QStringView partNumber(qint64 i) const;
-    qint64 row(qint64 i) const { return m_entries[size_t(i - 1)].row; }
+    qint64 row(qint64 i) const { return qint64(m_entries[size_t(i - 1)].row); }
 
     // The master row of an entry whose part number equals `partNumber` exactly, 0 when none does.
     // Among equal part numbers, the one the halving of the whole index meets first.
@@ -51,11 +51,22 @@ public:
 
 private:
     struct Entry {
+        // The first four characters, each in 16 bits, the first highest (0 past the end): entries
+        // whose keys differ order as their keys do.
+        quint64 key = 0;
         size_t offset = 0; // the part number's characters in m_text
-        qsizetype length = 0;
-        qint64 row = 0;
+        quint32 length = 0;
+        quint32 row = 0;
     };
     QStringView textOf(const Entry &e) const { return QStringView(m_text.data() + e.offset, e.length); }
+    // Orders as the part numbers do: <0, 0, >0.
+    int compare(const Entry &a, const Entry &b) const
+    {
+        if (a.key != b.key) {
+            return a.key < b.key ? -1 : 1;
+        }
+        return textOf(a).compare(textOf(b));
+    }
     void sort();
 
     std::vector<Entry> m_entries;

@@ -4,17 +4,21 @@
 #include "tests/invoice/SaleFixture.h"
 
 #include "components/data/widget/BoundGrid.h"
+#include "components/pages/PageBuilder.h"
 #include "components/pages/PageDocument.h"
 #include "components/pages/PageFile.h"
 #include "components/pages/ViewPro.h"
 #include "components/printing/PrintService.h"
 #include "invoice/HeldForms.h"
+#include "invoice/InvoiceLayout.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PdfReader.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 using namespace Qt::StringLiterals;
@@ -467,6 +471,60 @@ TEST_F(SaleRoadTest, APrintAllThatFailsKeepsEveryInvoiceQueued)
     EXPECT_FALSE(mainForm().close());
     EXPECT_NE(Module1::MainForm(), nullptr);
     EXPECT_EQ(state().HeldForms.size(), 1U);
+}
+
+// Held invoices are written all at once at the close: when one of them cannot be written, those that
+// were leave the queue, each in one file, and only the one that was not stays queued.
+TEST_F(SaleRoadTest, AClosePartlyWrittenQueuesOnlyTheInvoiceNotWritten)
+{
+    start();
+    const auto invoiceOf = [](const QString &number, int lines) {
+        Invoice invoice;
+        invoice.InvoiceNumber = number;
+        invoice.ClientCompanyName = u"Baker & Sons"_s;
+        for (int i = 1; i <= lines; ++i) {
+            invoice.HoldA.push_back(
+                {u"1"_s, u"Pump %1"_s.arg(i), u"12.50"_s, u"12.50"_s, u"P-%1"_s.arg(i), u"7.00"_s});
+        }
+        return invoice;
+    };
+    const auto bytesOf = [](const Invoice &invoice) {
+        pages::PageBuilder form;
+        invoicelayout::GetForm(invoice, form, QDate(2026, 12, 14));
+        return pages::encodePages(*form.document()).size();
+    };
+    const Invoice small1 = invoiceOf(u"1000"_s, 1);
+    const Invoice large = invoiceOf(u"1001"_s, 400);
+    const Invoice small2 = invoiceOf(u"1002"_s, 1);
+    ASSERT_LT(bytesOf(small1) * 2, bytesOf(large));
+    for (const Invoice &invoice : {small1, large, small2}) {
+        state().HeldForms.push_back({invoice, {}, 0});
+    }
+    state().HeldFormsCount = 3;
+    const QString forms = programPath(u"Forms"_s);
+
+    testsupport::runWithFileSizeLimit((bytesOf(small1) + bytesOf(large)) / 2, [&] {
+        dialogs.expectMessage(kExitQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
+        dialogs.expectMessage(
+            u"75 Invoice 1001 could not be saved to the Forms folder: File too large Varnol "
+            "stays open, so that no Invoice is lost."_s,
+            Buttons::OK, Icon::Critical, u"frmMain.QueryUnload"_s);
+        EXPECT_FALSE(heldforms::closingStep());
+        ASSERT_EQ(state().HeldForms.size(), 1U);
+        EXPECT_EQ(state().HeldForms.front().invoice.InvoiceNumber, u"1001"_s);
+        EXPECT_EQ(state().HeldFormsCount, 1);
+        dialogs.verify();
+    });
+    QStringList held;
+    static const QRegularExpression number(u"INVOICE NO: (\\S+)"_s);
+    for (const QFileInfo &f : QDir(forms).entryInfoList({u"*.vpr"_s}, QDir::Files)) {
+        const auto doc = pages::loadPageFile(f.filePath());
+        ASSERT_TRUE(doc.has_value()) << f.fileName().toStdString();
+        held.append(number.match(pages::pageText(doc->page(0))).captured(1));
+    }
+    held.sort();
+    EXPECT_EQ(held, (QStringList{u"1000"_s, u"1002"_s}));
+    EXPECT_EQ(QDir(forms).entryList(QDir::Files | QDir::Hidden).filter(u".tmp"_s), QStringList{});
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -57,6 +58,13 @@ QString onDisk(const QString &path, int col, const QString &part)
 
 // Another program's save of `path`: read, changed, written, as a program that knows nothing of
 // this one does.
+// Clicks Update and waits, as the user does, until it can be clicked again: the write has ended.
+void update(QPushButton *button)
+{
+    button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 30000);
+}
+
 void saveElsewhere(const QString &path, const std::function<void(spread::Sheet &)> &change)
 {
     spread::Sheet s;
@@ -207,17 +215,17 @@ TEST_F(PriceListSharingTest, FindAfterAWriteBackSearchesWhatWasWritten)
     ASSERT_EQ(find(2, u"P-7"_s), 7);
 
     editMaster(1, kStock, u"P-5"_s, u"3"_s);
-    child(1)->cmdUpdate()->click();
+    update(child(1)->cmdUpdate());
     ASSERT_EQ(master(2, kStock, u"P-5"_s), u"3"_s);
     for (int n : {1, 2}) {
         EXPECT_EQ(find(n, u"P-7"_s), 7) << "window " << n;
     }
 
     editMaster(1, kPart, u"P-3"_s, u"Q-33"_s);
-    child(1)->cmdUpdate()->click();
+    update(child(1)->cmdUpdate());
     ASSERT_EQ(onDisk(path, kStock, u"Q-33"_s), u"50"_s);
     editMaster(1, kStock, u"Q-33"_s, u"4"_s);
-    child(1)->cmdUpdate()->click();
+    update(child(1)->cmdUpdate());
     for (int n : {1, 2}) {
         EXPECT_EQ(find(n, u"Q-33"_s), 3) << "window " << n;
         EXPECT_EQ(find(n, u"P-8"_s), 8) << "window " << n;
@@ -236,7 +244,7 @@ TEST_F(PriceListSharingTest, UpdateJoinsItsStockToWhatPelkinSavedAndPelkinAsksBe
     ASSERT_TRUE(pelkin->c.mnufileSave_Click());
     editMaster(1, kStock, u"P-5"_s, u"3"_s);
     ASSERT_TRUE(table().MasterChanged());
-    child(1)->cmdUpdate()->click();
+    update(child(1)->cmdUpdate());
     EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"3"_s);
     EXPECT_EQ(onDisk(path, kCost, u"P-7"_s), u"77.00"_s);
     EXPECT_FALSE(table().MasterChanged());
@@ -309,7 +317,7 @@ TEST_F(PriceListSharingTest, AWriteBackThatCannotJoinKeepsTheWindowsChanges)
             u"was changed here and by the other program.\r\nNothing was written; the Master "
             u"Grid keeps its changes."_s,
         Buttons::OK, Icon::Exclamation, u"frmVDoc.cmdUpdate"_s);
-    child(1)->cmdUpdate()->click();
+    update(child(1)->cmdUpdate());
     EXPECT_EQ(onDisk(path, kCost, u"P-5"_s), u"99.00"_s);
     EXPECT_EQ(master(1, kCost, u"P-5"_s), u"55.00"_s);
     EXPECT_TRUE(table().MasterChanged());
@@ -331,7 +339,7 @@ TEST_F(PriceListSharingTest, AWriteBackJoinsWhatAnotherProcessSaved)
         EXPECT_EQ(spread::saveSheetUnlessChanged(s, path, &read, &written), spread::GuardedSave::Saved);
     });
     ASSERT_EQ(other, 0);
-    child(1)->cmdUpdate()->click();
+    update(child(1)->cmdUpdate());
     EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"57"_s);
     EXPECT_EQ(onDisk(path, kCost, u"P-7"_s), u"70.00"_s);
     EXPECT_EQ(master(1, kStock, u"P-5"_s), u"57"_s);

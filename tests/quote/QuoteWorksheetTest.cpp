@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using testsupport::FrameTest;
@@ -82,6 +83,13 @@ void activate(vaSpread *grid, int col, int row)
     grid->setCol(col);
     grid->setRow(row);
     grid->setAction(vaSpread::ActionActivateCell);
+}
+
+// Clicks Update and waits, as the user does, until it can be clicked again: the write has ended.
+void update(QPushButton *button)
+{
+    button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 30000);
 }
 
 QString setting(const QString &key)
@@ -399,7 +407,7 @@ TEST_F(QuoteWorksheetTest, UpdateWritesTheFileAndReloadsOnlyTheWindowsShowingIt)
     const QString costInB = text(child(2)->vaSpread1(), 8, 2);
     ASSERT_TRUE(table().MasterChanged());
 
-    child(1)->cmdUpdate()->click();
+    update(child(1)->cmdUpdate());
     EXPECT_FALSE(table().MasterChanged());
     spread::Sheet saved;
     ASSERT_TRUE(saved.loadFromFile(a));
@@ -422,7 +430,7 @@ TEST_F(QuoteWorksheetTest, UpdateWritesTheFileAndReloadsOnlyTheWindowsShowingIt)
     QString reason;
     ASSERT_FALSE(child(1)->vaSpread1()->sheet()->saveToFile(a, &reason));
     dialogs.expectMessage(u"75 "_s + reason, Buttons::OK, Icon::Critical, u"frmVDoc.cmdUpdate"_s);
-    child(1)->cmdUpdate()->click();
+    update(child(1)->cmdUpdate());
     EXPECT_TRUE(table().MasterChanged());
     EXPECT_EQ(text(child(3)->vaSpread1(), 8, 4), u"5.00"_s);
     EXPECT_EQ(text(zoom.SS1(), 8, 2), u"123.45"_s);
@@ -436,6 +444,38 @@ TEST_F(QuoteWorksheetTest, UpdateWritesTheFileAndReloadsOnlyTheWindowsShowingIt)
     table().setMasterChanged(false);
 }
 
+TEST_F(QuoteWorksheetTest, UpdateWritesFromACopyWhileTheWindowGoesOn)
+{
+    start();
+    const QString a = inventory(u"A.VSF"_s);
+    fileOpen(1, a);
+    vaSpread *master = child(1)->vaSpread1();
+    master->sheet()->setText(8, 2, u"123.45"_s);
+    emit master->CellChanged(8, 2);
+
+    // Update comes back at once; it can be clicked again once the write has ended. What is changed
+    // meanwhile is not written, and stays changed.
+    child(1)->cmdUpdate()->click();
+    EXPECT_FALSE(child(1)->cmdUpdate()->isEnabled());
+    master->sheet()->setText(8, 3, u"67.89"_s);
+    emit master->CellChanged(8, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(child(1)->cmdUpdate()->isEnabled(), 30000);
+    spread::Sheet saved;
+    ASSERT_TRUE(saved.loadFromFile(a));
+    EXPECT_EQ(saved.text(8, 2), u"123.45"_s);
+    EXPECT_NE(saved.text(8, 3), u"67.89"_s);
+    EXPECT_EQ(text(master, 8, 3), u"67.89"_s);
+    EXPECT_TRUE(table().MasterChanged());
+
+    // Closing the window while its Update writes waits for the write: nothing is asked or lost.
+    child(1)->cmdUpdate()->click();
+    child(1)->close();
+    flush();
+    ASSERT_TRUE(saved.loadFromFile(a));
+    EXPECT_EQ(saved.text(8, 3), u"67.89"_s);
+    EXPECT_FALSE(table().MasterChanged());
+}
+
 TEST_F(QuoteWorksheetTest, ASourceThatIsNotAnInventoryFileIsNotWrittenAndSaysSo)
 {
     start();
@@ -447,7 +487,7 @@ TEST_F(QuoteWorksheetTest, ASourceThatIsNotAnInventoryFileIsNotWrittenAndSaysSo)
         u"The changes in the Master Grid have not been written to\r\n"_s + path +
         u"\r\nbecause it is not an inventory source file (its name does not end in .VSF)."_s;
     dialogs.expectMessage(notWritten, Buttons::OK, Icon::Exclamation, u"Varnol"_s);
-    child(1)->cmdUpdate()->click();
+    update(child(1)->cmdUpdate());
     EXPECT_TRUE(table().MasterChanged());
     dialogs.expectMessage(kMasterQuestion, Buttons::YesNo, Icon::Exclamation, u"Varnol"_s, Answer::Yes);
     dialogs.expectMessage(notWritten, Buttons::OK, Icon::Exclamation, u"Varnol"_s);
@@ -504,7 +544,7 @@ TEST_F(QuoteWorksheetTest, ZoomWindowShowsTheSourceAndWritesOnlyItsOwnFile)
     child(n)->cmdFileOpen()->click();
     const QString costInB = text(child(n)->vaSpread1(), 8, 1);
     zoom->SS1()->sheet()->setText(8, 1, u"4321.00"_s);
-    zoom->cmdUpdate()->click();
+    update(zoom->cmdUpdate());
     spread::Sheet fileA;
     spread::Sheet fileB;
     ASSERT_TRUE(fileA.loadFromFile(a));

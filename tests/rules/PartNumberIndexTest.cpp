@@ -43,17 +43,41 @@ QStringList sortedParts(const PartNumberIndex &index)
 
 TEST(PartNumberIndexTest, SortsByCharacterCodeAndKeepsEachRowWithItsPartNumber)
 {
-    const QStringList parts{u"b"_s,  u"A"_s,   u"a"_s,  u"B"_s,    u"9"_s,
-                            u"10"_s, u"ABC"_s, u"AB"_s, QString(), u"B"_s};
+    const QStringList parts{u"b"_s,    u"A"_s,       u"a"_s,          u"B"_s,          u"9"_s,     u"10"_s,
+                            u"ABC"_s,  u"AB"_s,      QString(),       u"B"_s,          u"ABCDE"_s, u"ABCDA"_s,
+                            u"ABCD"_s, u"\u00C41"_s, u"ABCD\u00C4"_s, u"\U0001F600"_s, u"ABCD"_s};
     const PartNumberIndex index = indexOf(parts);
     ASSERT_TRUE(index.isBuilt());
     // Capitals before small letters, "10" before "9", a text before the longer ones it begins, the
-    // empty part number first, repeated part numbers side by side.
-    EXPECT_EQ(sortedParts(index), (QStringList{QString(), u"10"_s, u"9"_s, u"A"_s, u"AB"_s, u"ABC"_s, u"B"_s,
-                                               u"B"_s, u"a"_s, u"b"_s}));
+    // empty part number first, repeated part numbers side by side; beyond the first four
+    // characters too, and past ASCII by UTF-16 code unit.
+    EXPECT_EQ(sortedParts(index),
+              (QStringList{QString(), u"10"_s, u"9"_s, u"A"_s, u"AB"_s, u"ABC"_s, u"ABCD"_s, u"ABCD"_s,
+                           u"ABCDA"_s, u"ABCDE"_s, u"ABCD\u00C4"_s, u"B"_s, u"B"_s, u"a"_s, u"b"_s,
+                           u"\u00C41"_s, u"\U0001F600"_s}));
     for (qint64 i = 1; i <= index.size(); ++i) {
         EXPECT_EQ(parts[index.row(i) - 1], index.partNumber(i).toString()) << i;
     }
+}
+
+TEST(PartNumberIndexTest, IndexesThePartNumbersAsTheGridShowsThem)
+{
+    // A decimal cell shows its number formatted; a formula its result.
+    const auto sheet = masterOf({u"C-1"_s, QString(), u"A-1"_s, QString()});
+    sheet->setCellType(2, 2, spread::CellType::Float);
+    sheet->setText(2, 2, u"7.5"_s);
+    ASSERT_TRUE(sheet->setFormula(2, 4, u"R2C2*2"_s));
+    PartNumberIndex index;
+    ASSERT_TRUE(index.build(*sheet, 2));
+    EXPECT_EQ(sheet->text(2, 2), u"7.50"_s);
+    QStringList shown;
+    for (int row = 1; row <= 4; ++row) {
+        shown.append(sheet->text(2, row));
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(sortedParts(index), shown);
+    EXPECT_EQ(index.BinarySearch(u"7.50"_s), 2);
+    EXPECT_EQ(index.BinarySearch(sheet->text(2, 4)), 4);
 }
 
 TEST(PartNumberIndexTest, IndexesOnlySourcesOfThreeRecords)

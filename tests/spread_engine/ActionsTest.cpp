@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 using spread::CellRange;
@@ -241,32 +242,24 @@ TEST(Actions, SortIsStableWithEmptyCellsLast)
 // of order, and a sorted list with a few rows added at its end (only those rows move).
 TEST(Actions, SortMatchesAPlainStableSort)
 {
-    const QString words[] = {u"Bath"_s,
-                             u"bath"_s,
-                             u"Audio/Video"_s,
-                             u"10"_s,
-                             u"9"_s,
-                             u"-1.5"_s,
-                             u"1e1"_s,
-                             u"x"_s,
-                             u"\u00C9lectrique"_s,
-                             u"\u65E5\u672C"_s,
-                             QString::fromUtf16(u"\U0001F6BF"),
-                             QString(QChar(0xFFFF)),
-                             u"Bath Tub"_s,
-                             u"0"_s};
+    const QString words[] = {u"Bath"_s, u"bath"_s, u"Audio/Video"_s, u"10"_s, u"9"_s, u"-1.5"_s, u"1e1"_s,
+                             u"x"_s, u"\u00C9lectrique"_s, u"\u65E5\u672C"_s,
+                             QString::fromUtf16(u"\U0001F6BF"), QString(QChar(0xFFFF)), u"Bath Tub"_s, u"0"_s,
+                             // Alike in their first eight or twelve bytes.
+                             u"ABC-12345678"_s, u"ABC-12345679"_s, u"ABC-1234567890"_s, u"ABC-1234567889"_s};
+    constexpr quint32 kWords = std::size(words);
     QRandomGenerator rng(4242);
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
         Sheet s(4, 600);
         const auto fill = [&](int from, int to) {
             for (int r = from; r <= to; ++r) {
-                const quint32 pick = rng.bounded(20);
-                if (pick < 14) {
+                const quint32 pick = rng.bounded(kWords + 6);
+                if (pick < kWords) {
                     s.setText(1, r, words[pick]);
-                } else if (pick == 14) {
+                } else if (pick == kWords) {
                     s.setFormula(1, r, u"1/0"_s);
-                } else if (pick == 15) {
+                } else if (pick == kWords + 1) {
                     s.setFormula(1, r, u"RC[1]*2"_s);
                 } // else empty
                 s.setText(2, r, QString::number(rng.bounded(4)));
@@ -275,6 +268,8 @@ TEST(Actions, SortMatchesAPlainStableSort)
         };
         const int rows = 40 + int(rng.bounded(400));
         fill(1, rows);
+        // Rows under the list formatted for more records (a grid's empty rows) stay under it.
+        s.setBackColor(CellRange{1, rows + 10, 3, rows + 60}, 0x00FFFF00);
         std::vector<SortKey> keys{SortKey{1, rng.bounded(2) == 0}};
         if (rng.bounded(3) == 0) {
             keys.push_back(SortKey{2, rng.bounded(2) == 0});
@@ -331,6 +326,7 @@ TEST(Actions, SortMatchesAPlainStableSort)
             return false;
         });
         s.sortRows(block, keys);
+        EXPECT_EQ(s.backColor(3, rows + 30), 0x00FFFF00u);
         for (int i = 0; i < last; ++i) {
             ASSERT_EQ(s.text(3, i + 1), before[size_t(order[size_t(i)])].at(2)) << "row " << i + 1;
             ASSERT_EQ(s.text(2, i + 1), before[size_t(order[size_t(i)])].at(1)) << "row " << i + 1;

@@ -464,6 +464,41 @@ TEST_F(SheetFileTest, LargeFilesComeBackWholeAndDamageIsCaught)
     EXPECT_TRUE(bytesOf(path(u"big.VSF"_s)) == bytes);
 }
 
+// Read in small windows, or on the reading threads, a file gives the same sheet: cells and runs of
+// chunk bytes that cross windows, and texts longer than several windows, come back whole.
+TEST_F(SheetFileTest, AnyReadWindowGivesTheSameSheet)
+{
+    Sheet sheet;
+    testsupport::fillInventory(sheet, 3000, 4);
+    sheet.setMaxCols(19);
+    sheet.setText(19, 10, QString(200000, QChar(u'x')));
+    sheet.setText(19, 11, QString(5000, QChar(0x263A)));
+    for (int row = 1100; row <= 1400; ++row) {
+        sheet.setText(19, row, QString(200 + row % 50, QChar(u'a' + row % 26)));
+    }
+    ASSERT_TRUE(sheet.saveToFile(path(u"list.VSF"_s)));
+    QFile file(path(u"list.VSF"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    const spread::detail::ReadSizes usual = spread::detail::readSizes();
+    const spread::detail::ReadSizes sizes[] = {
+        {4 << 20, 0}, {64 << 10, 0}, {4096, qint64(1) << 40}, {37, qint64(1) << 40}};
+    for (const spread::detail::ReadSizes &size : sizes) {
+        SCOPED_TRACE(size.windowBytes);
+        spread::detail::setReadSizes(size);
+        Sheet loaded;
+        QString error;
+        const bool read = loaded.loadFromFile(path(u"list.VSF"_s), &error);
+        spread::detail::setReadSizes(usual);
+        ASSERT_TRUE(read) << error.toStdString();
+        ASSERT_TRUE(loaded.saveToFile(path(u"again.VSF"_s)));
+        QFile again(path(u"again.VSF"_s));
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(again.readAll() == bytes);
+    }
+}
+
 // Anything but a regular file under a sheet file's name is refused at once: no wait on a pipe,
 // no read from a device.
 TEST_F(SheetFileTest, OnlyRegularFilesAreRead)
