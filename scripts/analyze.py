@@ -11,6 +11,14 @@ left out. Each finding in a file of the project is printed once (a header's find
 file that includes it); any finding fails the run.
 
   scripts/analyze.sh BUILD_DIR [FILE...]
+  scripts/analyze.sh BUILD_DIR --since REV [FILE...]
+
+With FILE arguments only those of the project's files run. With --since, only the files a change
+since the git revision REV touched run (committed or not, new files included): a changed source, and
+every source whose last build read a changed file (a header), as the build's depfiles record it
+(`ninja -t deps`), so build first. A change to the analyzers' own configuration (.clang-tidy, this
+script) runs every file. The merge train analyzes what the branches it merges change with
+`scripts/analyze.sh build/check --since main`.
 """
 
 import concurrent.futures
@@ -73,12 +81,65 @@ def analyze(source: str, build: str, root: str):
     return findings, failures
 
 
+def changed_since(rev: str, root: str):
+    """The project's files that differ from git revision `rev` (the working tree's, committed or
+    not, and new files not yet added), relative to the project; None when git cannot tell."""
+    changed = set()
+    for args in (["git", "diff", "--name-only", "--no-renames", rev, "--"],
+                 ["git", "ls-files", "--others", "--exclude-standard"]):
+        result = subprocess.run(args, cwd=root, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if result.returncode != 0:
+            print(f"analyze: {' '.join(args)}: {result.stderr.strip()}", file=sys.stderr)
+            return None
+        changed.update(line for line in result.stdout.splitlines() if line)
+    return changed
+
+
+def sources_reading(changed, entries, root: str, build: str):
+    """The sources of `entries` (compile commands) whose object's depfile, as ninja recorded it at
+    the last build, lists one of the `changed` project files; the sources themselves count too."""
+    result = subprocess.run(["ninja", "-C", build, "-t", "deps"], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+    if result.returncode != 0:
+        raise RuntimeError(f"ninja -t deps failed in {build}: {result.stderr.strip()}")
+    # Object (as the build names it) -> source, from the "-o OBJECT" of each compile command.
+    source_of = {}
+    for e in entries:
+        args = e["command"].split()
+        if "-o" in args:
+            obj = args[args.index("-o") + 1]
+            source_of[os.path.normpath(os.path.join(e["directory"], obj))] = \
+                os.path.normpath(os.path.join(e["directory"], e["file"]))
+    hits = set()
+    current = None
+    for line in result.stdout.splitlines():
+        if not line.startswith(" "):
+            # "OBJECT: #deps N, deps mtime M (VALID)"
+            current = source_of.get(os.path.normpath(os.path.join(build, line.split(": #deps", 1)[0])))
+            continue
+        if current is None or current in hits:
+            continue
+        dep = project_file(os.path.join(build, line.strip()), root, build)
+        if dep in changed:
+            hits.add(current)
+    return hits
+
+
 def main() -> int:
-    if len(sys.argv) < 2:
+    argv = sys.argv[1:]
+    since = None
+    if "--since" in argv:
+        at = argv.index("--since")
+        if at + 1 >= len(argv):
+            print(__doc__, file=sys.stderr)
+            return 2
+        since = argv[at + 1]
+        del argv[at:at + 2]
+    if not argv:
         print(__doc__, file=sys.stderr)
         return 2
     root = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-    build = os.path.realpath(sys.argv[1])
+    build = os.path.realpath(argv[0])
     for tool in ("clazy-standalone", "clang-tidy"):
         if not shutil.which(tool):
             print(f"analyze: {tool} is not installed (scripts/install-deps.sh installs it)", file=sys.stderr)
@@ -94,9 +155,17 @@ def main() -> int:
         rel = project_file(os.path.join(e["directory"], e["file"]), root, build)
         if rel and rel.split("/")[0] in ANALYZED:
             sources.add(rel)
-    if len(sys.argv) > 2:
-        wanted = {os.path.relpath(os.path.realpath(f), root) for f in sys.argv[2:]}
+    if len(argv) > 1:
+        wanted = {os.path.relpath(os.path.realpath(f), root) for f in argv[1:]}
         sources &= wanted
+    if since is not None:
+        changed = changed_since(since, root)
+        if changed is None:
+            return 1
+        config = {".clang-tidy", "scripts/analyze.py", "scripts/analyze.sh"}
+        if not changed & config:
+            reading = {project_file(f, root, build) for f in sources_reading(changed, entries, root, build)}
+            sources &= (changed | reading)
     # The biggest files first, so that no long one starts last.
     ordered = sorted(sources, key=lambda f: -os.path.getsize(os.path.join(root, f)))
 
