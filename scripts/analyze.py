@@ -33,6 +33,8 @@ import time
 CLAZY_CHECKS = "level0,level1,auto-unexpected-qstringbuilder"
 ANALYZED = ("apps", "components", "contacts", "frame", "inventory", "invoice", "letter", "quote", "shell",
             "tests", "trovel", "windows")
+# The name of the check that made a finding, as both tools end it: "[bugprone-...]", "[-Wclazy-...]".
+CHECK = re.compile(r"\[(?!clang-diagnostic-error)-?W?[\w.-]+(,-warnings-as-errors)?\]$")
 FINDING = re.compile(r"^(?P<file>[^:\s][^:]*):(?P<line>\d+):(?P<col>\d+): (?P<kind>warning|error): (?P<text>.*)$")
 
 
@@ -61,12 +63,17 @@ def analyze(source: str, build: str, root: str):
         result = subprocess.run(args, cwd=root, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         lines = result.stdout.splitlines()
         found = 0
+        elsewhere = 0
         for i, line in enumerate(lines):
             m = FINDING.match(line)
             if not m:
                 continue
             where = project_file(os.path.join(root, m.group("file")), root, build)
             if not where:
+                # A check's finding in code that is not ours (Qt's, or what moc generated) is not
+                # ours; the compiler's own errors there still fail the run.
+                if CHECK.search(m.group("text")):
+                    elsewhere += 1
                 continue
             found += 1
             # The finding and the source line the tool shows under it.
@@ -76,7 +83,7 @@ def analyze(source: str, build: str, root: str):
                     break
                 shown.append(extra)
             findings.append("\n".join(shown))
-        if result.returncode != 0 and not found:
+        if result.returncode != 0 and not found and not elsewhere:
             failures.append(f"{args[0]} failed on {source}:\n{result.stdout[-4000:]}")
     return findings, failures
 
@@ -170,6 +177,7 @@ def main() -> int:
     ordered = sorted(sources, key=lambda f: -os.path.getsize(os.path.join(root, f)))
 
     jobs = int(os.environ.get("VARNOL_JOBS", os.cpu_count() or 2))
+    print(f"analyze: {len(ordered)} files, {jobs} jobs", flush=True)
     start = time.monotonic()
     # Findings are printed as they come, each once, so that a long run shows its faults early.
     shown, failures = set(), []
