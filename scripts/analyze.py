@@ -8,7 +8,8 @@
 Both read the compile commands of a configured build (compile_commands.json) and run on every file
 of the product and the tests in it; generated files (moc) and the benchmarks and fuzz targets are
 left out. Each finding in a file of the project is printed once (a header's findings come from every
-file that includes it); any finding fails the run.
+file that includes it); any finding fails the run. A run that found nothing is remembered by what it
+read (see Cache): the same file, read the same way, is not analyzed again.
 
   scripts/analyze.sh BUILD_DIR [FILE...]
   scripts/analyze.sh BUILD_DIR --since REV [FILE...]
@@ -22,9 +23,11 @@ script) runs every file. The merge train analyzes what the branches it merges ch
 """
 
 import concurrent.futures
+import hashlib
 import json
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -47,8 +50,98 @@ def project_file(path: str, root: str, build: str) -> str:
     return real[len(root) + 1:]
 
 
-def analyze(source: str, build: str, root: str):
-    """Runs both analyzers on one file; returns its findings and any failure of the tools."""
+def read_deps(entries, build: str):
+    """Each source's files as its last build read them, from the depfiles ninja keeps
+    (`ninja -t deps`): {source (absolute): [file (absolute), ...]}. A source whose object ninja
+    no longer holds as built (STALE, or never built) is left out."""
+    result = subprocess.run(["ninja", "-C", build, "-t", "deps"], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+    if result.returncode != 0:
+        raise RuntimeError(f"ninja -t deps failed in {build}: {result.stderr.strip()}")
+    # Object (as the build names it) -> source, from the "-o OBJECT" of each compile command.
+    source_of = {}
+    for e in entries:
+        args = shlex.split(e["command"])
+        if "-o" in args:
+            obj = args[args.index("-o") + 1]
+            source_of[os.path.normpath(os.path.join(e["directory"], obj))] = \
+                os.path.normpath(os.path.join(e["directory"], e["file"]))
+    deps = {}
+    current = None
+    for line in result.stdout.splitlines():
+        if not line.startswith(" "):
+            # "OBJECT: #deps N, deps mtime M (VALID)"
+            current = None
+            if line.rstrip().endswith("(VALID)"):
+                current = source_of.get(os.path.normpath(os.path.join(build, line.split(": #deps", 1)[0])))
+                if current is not None:
+                    deps[current] = []
+            continue
+        if current is not None and line.strip():
+            deps[current].append(os.path.normpath(os.path.join(build, line.strip())))
+    return deps
+
+
+class Cache:
+    """What the analyzers found clean, as ccache in its depend mode keeps what the compiler made:
+    one empty file per clean run, named by a hash of everything the run reads: the contents of every
+    file the source's last build read (its depfile; the project's folder cut from their names, so
+    that worktrees share), the compile command, the tool's command, the tools' versions, the
+    analyzers' configuration and this script. A run with findings is never kept: it runs again.
+    VARNOL_ANALYZE_CACHE names the folder (default ~/.cache/varnol/analyze); empty turns it off."""
+
+    def __init__(self, root: str, folder: str, deps):
+        self.root = root
+        self.folder = folder
+        self.deps = deps
+        self.hashes = {}
+        stamp = hashlib.sha256()
+        for tool in ("clazy-standalone", "clang-tidy"):
+            stamp.update(subprocess.run([tool, "--version"], stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT).stdout)
+        for own in (".clang-tidy", "scripts/analyze.py"):
+            with open(os.path.join(root, own), "rb") as stream:
+                stamp.update(stream.read())
+        self.stamp = stamp.digest()
+
+    def relative(self, text: str) -> str:
+        return text.replace(self.root + "/", "")
+
+    def content(self, path: str) -> bytes:
+        if path not in self.hashes:
+            try:
+                with open(path, "rb") as stream:
+                    self.hashes[path] = hashlib.sha256(stream.read()).digest()
+            except OSError:
+                self.hashes[path] = b"missing"
+        return self.hashes[path]
+
+    def key(self, entry, args) -> str:
+        """The key of running `args` on the source of compile command `entry`; "" when the build
+        does not tell what the source reads."""
+        source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+        if source not in self.deps:
+            return ""
+        digest = hashlib.sha256(self.stamp)
+        digest.update(self.relative(entry["command"]).encode() + b"\0")
+        digest.update(self.relative("\0".join(args)).encode() + b"\0")
+        for path in [source] + self.deps[source]:
+            digest.update(self.relative(path).encode() + b"\0" + self.content(path))
+        return digest.hexdigest()
+
+    def clean(self, key: str) -> bool:
+        return os.path.exists(os.path.join(self.folder, key[:2], key))
+
+    def keep(self, key: str):
+        path = os.path.join(self.folder, key[:2], key)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb"):
+            pass
+
+
+def analyze(source: str, build: str, root: str, entry=None, cache=None):
+    """Runs both analyzers on one file; returns its findings, any failure of the tools, and how
+    many runs the cache spared."""
     clazy_checks = CLAZY_CHECKS
     if source.startswith("tests/"):
         # Every TEST of GoogleTest registers itself through a global the check flags; a test
@@ -59,7 +152,12 @@ def analyze(source: str, build: str, root: str):
         ["clang-tidy", "-p", build, "--quiet", source],
     ]
     findings, failures = [], []
+    spared = 0
     for args in runs:
+        key = cache.key(entry, args) if cache else ""
+        if key and cache.clean(key):
+            spared += 1
+            continue
         result = subprocess.run(args, cwd=root, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         lines = result.stdout.splitlines()
         found = 0
@@ -85,7 +183,9 @@ def analyze(source: str, build: str, root: str):
             findings.append("\n".join(shown))
         if result.returncode != 0 and not found and not elsewhere:
             failures.append(f"{args[0]} failed on {source}:\n{result.stdout[-4000:]}")
-    return findings, failures
+        elif key and not found:
+            cache.keep(key)
+    return findings, failures, spared
 
 
 def changed_since(rev: str, root: str):
@@ -102,34 +202,10 @@ def changed_since(rev: str, root: str):
     return changed
 
 
-def sources_reading(changed, entries, root: str, build: str):
-    """The sources of `entries` (compile commands) whose object's depfile, as ninja recorded it at
-    the last build, lists one of the `changed` project files; the sources themselves count too."""
-    result = subprocess.run(["ninja", "-C", build, "-t", "deps"], stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True)
-    if result.returncode != 0:
-        raise RuntimeError(f"ninja -t deps failed in {build}: {result.stderr.strip()}")
-    # Object (as the build names it) -> source, from the "-o OBJECT" of each compile command.
-    source_of = {}
-    for e in entries:
-        args = e["command"].split()
-        if "-o" in args:
-            obj = args[args.index("-o") + 1]
-            source_of[os.path.normpath(os.path.join(e["directory"], obj))] = \
-                os.path.normpath(os.path.join(e["directory"], e["file"]))
-    hits = set()
-    current = None
-    for line in result.stdout.splitlines():
-        if not line.startswith(" "):
-            # "OBJECT: #deps N, deps mtime M (VALID)"
-            current = source_of.get(os.path.normpath(os.path.join(build, line.split(": #deps", 1)[0])))
-            continue
-        if current is None or current in hits:
-            continue
-        dep = project_file(os.path.join(build, line.strip()), root, build)
-        if dep in changed:
-            hits.add(current)
-    return hits
+def sources_reading(changed, deps, root: str, build: str):
+    """The sources whose last build read one of the `changed` project files (`deps`: read_deps)."""
+    return {source for source, read in deps.items()
+            if any(project_file(path, root, build) in changed for path in read)}
 
 
 def main() -> int:
@@ -157,11 +233,14 @@ def main() -> int:
         return 1
     with open(commands) as stream:
         entries = json.load(stream)
+    deps = read_deps(entries, build)
     sources = set()
+    entry_of = {}
     for e in entries:
         rel = project_file(os.path.join(e["directory"], e["file"]), root, build)
         if rel and rel.split("/")[0] in ANALYZED:
             sources.add(rel)
+            entry_of[rel] = e
     if len(argv) > 1:
         wanted = {os.path.relpath(os.path.realpath(f), root) for f in argv[1:]}
         sources &= wanted
@@ -171,7 +250,7 @@ def main() -> int:
             return 1
         config = {".clang-tidy", "scripts/analyze.py", "scripts/analyze.sh"}
         if not changed & config:
-            reading = {project_file(f, root, build) for f in sources_reading(changed, entries, root, build)}
+            reading = {project_file(f, root, build) for f in sources_reading(changed, deps, root, build)}
             sources &= (changed | reading)
     # The biggest files first, so that no long one starts last.
     ordered = sorted(sources, key=lambda f: -os.path.getsize(os.path.join(root, f)))
@@ -179,12 +258,16 @@ def main() -> int:
     jobs = int(os.environ.get("VARNOL_JOBS", os.cpu_count() or 2))
     print(f"analyze: {len(ordered)} files, {jobs} jobs", flush=True)
     start = time.monotonic()
+    folder = os.environ.get("VARNOL_ANALYZE_CACHE", os.path.join(os.path.expanduser("~"), ".cache", "varnol", "analyze"))
+    cache = Cache(root, folder, deps) if folder else None
+    skipped = 0
     # Findings are printed as they come, each once, so that a long run shows its faults early.
     shown, failures = set(), []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        running = [pool.submit(analyze, f, build, root) for f in ordered]
+        running = [pool.submit(analyze, f, build, root, entry_of[f], cache) for f in ordered]
         for done in concurrent.futures.as_completed(running):
-            found, failed = done.result()
+            found, failed, spared = done.result()
+            skipped += spared
             for text in found:
                 key = text.split("\n", 1)[0]
                 if key not in shown:
@@ -193,7 +276,7 @@ def main() -> int:
             for failure in failed:
                 print(f"analyze: {failure}", file=sys.stderr, flush=True)
             failures.extend(failed)
-    took = f"{time.monotonic() - start:.0f} s, {jobs} jobs"
+    took = f"{time.monotonic() - start:.0f} s, {jobs} jobs, {skipped} of {2 * len(ordered)} runs found clean before"
     if shown or failures:
         print(f"analyze: {len(shown)} finding(s) in {len(ordered)} files ({took})", file=sys.stderr)
         return 1
