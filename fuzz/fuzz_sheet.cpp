@@ -4,9 +4,9 @@
 //
 // A file that loads must give a working sheet: its formulas compute, a write computes what a
 // recalculation of the whole sheet computes, and the sheet saves into a file that loads again.
-// The same bytes are also read as a file from the disk, in windows of a few bytes, and must give
-// the same sheet (or the same refusal). A breach of these stops
-// the run like a crash.
+// The same bytes are also read as a file from the disk, in windows of a few bytes, on one thread
+// and on the reading threads, and must give the same sheet (or the same refusal). A breach of
+// these stops the run like a crash.
 
 #include "components/spread/SheetData.h"
 #include "components/spread/SheetFile.h"
@@ -76,16 +76,23 @@ void read(const QByteArray &bytes)
     SheetData sheet;
     QString error;
     const bool loaded = readSheetFileBytes(bytes, u"fuzz.VSF"_s, &sheet, &error);
-    SheetData fromDisk;
-    QString diskError;
-    if (loadSheetFile(asFile(bytes), &fromDisk, &diskError) != loaded) {
-        breach("the file read from the disk in windows gave another answer than its bytes");
+    // From the disk on this thread in windows of 61 bytes, and on the reading threads in windows
+    // of 16 to 199 bytes (the size follows the input, so every size is met).
+    const QString path = asFile(bytes);
+    const ReadSizes sizes[] = {{61, qint64(1) << 40}, {qint64(16 + qHash(bytes) % 184), 0}};
+    for (const ReadSizes &size : sizes) {
+        setReadSizes(size);
+        SheetData fromDisk;
+        QString diskError;
+        if (loadSheetFile(path, &fromDisk, &diskError) != loaded) {
+            breach("the file read from the disk in windows gave another answer than its bytes");
+        }
+        if (loaded && sheetFileBytes(fromDisk) != sheetFileBytes(sheet)) {
+            breach("the file read from the disk in windows gave another sheet than its bytes");
+        }
     }
     if (!loaded) {
         return;
-    }
-    if (sheetFileBytes(fromDisk) != sheetFileBytes(sheet)) {
-        breach("the file read from the disk in windows gave another sheet than its bytes");
     }
     sheet.recalc();
 
@@ -107,13 +114,6 @@ void read(const QByteArray &bytes)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    // Windows of a few bytes: every input crosses them.
-    setReadSizes({61, qint64(1) << 40});
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -37,7 +37,10 @@ constexpr quint32 kMaxFormulas = 1000000;
 constexpr qsizetype kFormatRecordSize = 1 + 1 + 4 + 4 + 4 + 1 + 1 + 4 + 4 + 8 + 8 + 1 + 2 + 2 + 2 + 1 + 8 + 8;
 // Bytes a write encodes before handing them over, and a read takes from the file at once.
 constexpr qsizetype kBatchBytes = 8 << 20;
-// Windows a read holds at most while their chunks are decoded.
+// Windows a read holds at most while their chunks are decoded. The walk over the cells holds
+// three at most while it waits for the next one (its window, the one its batch of chunks not yet
+// handed over reads from, and the block it copies from); the rest are read ahead, or read by
+// threads that never wait for the walk.
 constexpr int kWindowsInFlight = 8;
 // The bytes a read takes from the file at once, and the size from which files are read and
 // written on several threads (ReadSizes: the fuzz target makes them small).
@@ -1295,7 +1298,12 @@ public:
             m_results[t.result] = std::move(made);
             return;
         }
-        // Handed over a few at a time: the workers are woken less often.
+        // Handed over a few at a time: the workers are woken less often. A batch holds the tasks
+        // of one window only: tasks not handed over keep their windows from the pool, and the
+        // walk must not hold more of them than the reading thread can spare (kWindowsInFlight).
+        if (!m_batch.empty() && m_batch.back().window != t.window) {
+            submit();
+        }
         m_batch.push_back(std::move(t));
         if (m_batch.size() >= 8) {
             submit();

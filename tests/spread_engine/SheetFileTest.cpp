@@ -464,8 +464,10 @@ TEST_F(SheetFileTest, LargeFilesComeBackWholeAndDamageIsCaught)
     EXPECT_TRUE(bytesOf(path(u"big.VSF"_s)) == bytes);
 }
 
-// Read in small windows, or on the reading threads, a file gives the same sheet: cells and runs of
-// chunk bytes that cross windows, and texts longer than several windows, come back whole.
+// Read in small windows, on one thread or on the reading threads, a file gives the same sheet:
+// cells and runs of chunk bytes that cross windows, and texts longer than several windows, come
+// back whole. Threaded reads in windows far smaller than a chunk once stalled: the walk held every
+// window of the pool in chunks not yet handed to the decoders while it waited for the next.
 TEST_F(SheetFileTest, AnyReadWindowGivesTheSameSheet)
 {
     Sheet sheet;
@@ -483,7 +485,8 @@ TEST_F(SheetFileTest, AnyReadWindowGivesTheSameSheet)
 
     const spread::detail::ReadSizes usual = spread::detail::readSizes();
     const spread::detail::ReadSizes sizes[] = {
-        {4 << 20, 0}, {64 << 10, 0}, {4096, qint64(1) << 40}, {37, qint64(1) << 40}};
+        {4 << 20, 0},         {64 << 10, 0}, {4096, 0}, {100, 0}, {37, 0}, {4096, qint64(1) << 40},
+        {37, qint64(1) << 40}};
     for (const spread::detail::ReadSizes &size : sizes) {
         SCOPED_TRACE(size.windowBytes);
         spread::detail::setReadSizes(size);
