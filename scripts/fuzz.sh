@@ -8,8 +8,12 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 shift || true
 ./scripts/install-deps.sh
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 CXX=clang++ CC=clang cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOL_FUZZ=ON \
-  -DVARNOL_BUILD_TESTS=OFF -DVARNOL_BUILD_BENCH=OFF >/dev/null
+  -DVARNOL_BUILD_TESTS=OFF -DVARNOL_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(sed -n 's/^varnol_fuzzer(\(fuzz_[a-z_]*\).*/\1/p' fuzz/CMakeLists.txt)

@@ -36,8 +36,13 @@ skip() {
 in_build() { (cd build/check && "$@"); }
 
 phase "install the packages" ./scripts/install-deps.sh
+# Compiles are kept by ccache (its cache outlives the clone), as the analyzers keep their clean runs.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 if phase "configure" cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOL_SANITIZE=ON \
-  -DVARNOL_WERROR=ON; then
+  -DVARNOL_WERROR=ON "${launcher[@]}"; then
   # Layers, dialogs and formatting on the sources, before anything is built.
   phase "layers and formatting" ./scripts/check-layers.sh
   # -k 0: every file that fails to compile is reported, not only the first.
