@@ -34,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +59,9 @@ QString priceList(int records)
         if (!testsupport::writeInventoryFile(path, records)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         }
+        // Making the list is no part of the program: the heap it used goes back to the system, so
+        // that the resident sizes measured are the program's (some 200 MB at 1,000,000 records).
+        malloc_trim(0);
         it = made.emplace(records, path).first;
     }
     return it->second;
@@ -182,13 +186,20 @@ void openTenWindows()
     settle();
 }
 
-// Update until the write has ended and the windows show it: Update can be clicked again.
+// Waits as the program's event loop does, asleep until an event comes, until Update can be clicked
+// again: the write has ended and the windows show it. (processEvents with a time limit returns at
+// once when nothing is pending, so a loop of it would spin a core the write needs.)
+void waitForUpdate()
+{
+    while (!window(1)->cmdUpdate()->isEnabled()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 void updateWritten()
 {
     window(1)->cmdUpdate_Click();
-    while (!window(1)->cmdUpdate()->isEnabled()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
+    waitForUpdate();
 }
 
 void BM_UpdateReturns(benchmark::State &state)
@@ -199,9 +210,7 @@ void BM_UpdateReturns(benchmark::State &state)
         window(1)->vaSpread1()->sheet()->setText(8, 5, u"12.50"_s);
         window(1)->cmdUpdate_Click();
         state.PauseTiming();
-        while (!window(1)->cmdUpdate()->isEnabled()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
+        waitForUpdate();
         state.ResumeTiming();
     }
     endProgram();

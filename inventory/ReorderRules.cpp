@@ -188,25 +188,9 @@ int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list)
         list.setMaxRows(list.maxRows() + steps * kListRows);
         formatListRows(list, from);
     }
-    // Column by column, the texts the grid shows in the highlighted rows, stored in one go.
-    std::vector<char16_t> units;
-    std::vector<std::pair<size_t, qsizetype>> spans;
-    std::vector<QStringView> texts(rows.size());
+    // Column by column, what the grid shows in the highlighted rows, stored in one go.
     for (int c = 1; c <= kListColumns; ++c) {
-        units.clear();
-        spans.assign(rows.size(), {0, 0});
-        size_t k = 0;
-        grid.forEachText(listSourceColumn(c), rows, [&](int row, QStringView text) {
-            while (rows[k] != row) {
-                ++k;
-            }
-            spans[k] = {units.size(), text.size()};
-            units.insert(units.end(), text.utf16(), text.utf16() + text.size());
-        });
-        for (size_t i = 0; i < rows.size(); ++i) {
-            texts[i] = QStringView(units.data() + spans[i].first, spans[i].second);
-        }
-        list.setTexts(c, next, texts);
+        list.copyShownTexts(c, next, grid, listSourceColumn(c), rows);
     }
     return int(rows.size());
 }

@@ -2,6 +2,9 @@
 
 #include "components/basic/BasicError.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -223,100 +226,72 @@ QString strWhole(qint64 value)
 
 namespace {
 
-// Rounds the decimal text of |value| (as its 15 significant digits show it) to `decimals` places.
-// Returns the integer part and the fraction digits.
-void decimalRound(double value, int decimals, bool halfEven, QString *intPart, QString *fraction)
+// The decimal digits of |value| (as its 15 significant digits show it) rounded to `decimals`
+// places: the integer part's digits (no leading zeros; "0" when it is zero) followed by the
+// `decimals` fraction digits. Returns the number of integer digits.
+using Digits = QVarLengthArray<char, 128>;
+int roundedDigits(double value, int decimals, bool halfEven, Digits *out)
 {
-    // A value's decimal form is its 15 significant digits.
-    QString s = QString::number(std::abs(value), 'e', 14);
+    decimals = std::max(decimals, 0);
+    // "d.dddddddddddddde+XX": the first digit, 14 more and the exponent.
+    const QString s = QString::number(std::abs(value), 'e', 14);
     const qsizetype e = s.indexOf(u'e');
     const int exp = QStringView(s).mid(e + 1).toInt();
-    QString digits = s.left(e);
-    digits.remove(u'.');
+    Digits digits;
     // value = 0.d1d2d3... * 10^(exp+1)
     int pointPos = exp + 1; // digits before the decimal point
     if (pointPos < 0) {
-        digits.prepend(QString(-pointPos, u'0'));
+        digits.insert(digits.end(), -pointPos, '0');
         pointPos = 0;
     }
-    while (digits.size() < pointPos + decimals + 1) {
-        digits.append(u'0');
+    for (qsizetype i = 0; i < e; ++i) {
+        if (s.at(i) != u'.') {
+            digits.append(char(s.at(i).unicode()));
+        }
     }
-    QString kept = digits.left(pointPos + decimals);
-    const QString rest = digits.mid(pointPos + decimals);
+    const qsizetype keep = qsizetype(pointPos) + decimals;
+    if (digits.size() < keep + 1) {
+        digits.insert(digits.end(), keep + 1 - digits.size(), '0');
+    }
+    // Rounded at `keep` digits: up past a half, and at a half up (or to an even last digit).
     bool up = false;
-    if (!rest.isEmpty()) {
-        const int first = rest.at(0).digitValue();
-        bool tailNonZero = false;
-        for (qsizetype i = 1; i < rest.size(); ++i) {
-            if (rest.at(i) != u'0') {
-                tailNonZero = true;
-            }
-        }
-        if (first > 5 || (first == 5 && tailNonZero)) {
-            up = true;
-        } else if (first == 5) {
-            if (halfEven) {
-                const int last = kept.isEmpty() ? 0 : kept.back().digitValue();
-                up = (last % 2) == 1;
-            } else {
-                up = true;
-            }
-        }
+    const char first = digits[keep];
+    const bool tailNonZero =
+        std::any_of(digits.begin() + keep + 1, digits.end(), [](char c) { return c != '0'; });
+    if (first > '5' || (first == '5' && tailNonZero)) {
+        up = true;
+    } else if (first == '5') {
+        up = !halfEven || (keep > 0 && (digits[keep - 1] - '0') % 2 == 1);
     }
-    if (kept.isEmpty()) {
-        kept = u"0"_s;
+    digits.resize(keep);
+    if (digits.isEmpty()) {
+        digits.append('0');
         ++pointPos;
     }
     if (up) {
-        qsizetype i = kept.size() - 1;
-        while (i >= 0) {
-            if (kept[i] == u'9') {
-                kept[i] = u'0';
-                --i;
-            } else {
-                kept[i] = QChar(kept[i].unicode() + 1);
-                break;
-            }
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits[i] == '9'; --i) {
+            digits[i] = '0';
         }
-        if (i < 0) {
-            kept.prepend(u'1');
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            digits.insert(digits.cbegin(), '1');
             ++pointPos;
         }
     }
-    *intPart = kept.left(pointPos);
-    while (intPart->size() > 1 && intPart->front() == u'0') {
-        intPart->remove(0, 1);
+    qsizetype zeros = 0;
+    while (zeros + 1 < pointPos && digits[zeros] == '0') {
+        ++zeros;
     }
-    if (intPart->isEmpty()) {
-        *intPart = u"0"_s;
+    if (pointPos == 0) {
+        // No integer digits: the integer part is "0".
+        out->append('0');
+        out->append(digits.constData(), digits.size());
+        return 1;
     }
-    *fraction = kept.mid(pointPos);
-}
-
-QString groupThousands(const QString &digits)
-{
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        out.append(digits.at(i));
-        const qsizetype left = n - 1 - i;
-        if (left > 0 && left % 3 == 0) {
-            out.append(u',');
-        }
-    }
-    return out;
-}
-
-bool allZero(const QString &a, const QString &b)
-{
-    const QString both = a + b;
-    for (QChar c : both) {
-        if (c != u'0') {
-            return false;
-        }
-    }
-    return true;
+    out->append(digits.constData() + zeros, digits.size() - zeros);
+    return int(pointPos - zeros);
 }
 
 } // namespace
@@ -326,15 +301,25 @@ QString fixedText(double value, int decimals, bool thousands)
     if (!std::isfinite(value)) {
         value = 0;
     }
-    QString intPart;
-    QString fraction;
-    decimalRound(value, decimals, false, &intPart, &fraction);
-    QString out = thousands ? groupThousands(intPart) : intPart;
-    if (decimals > 0) {
-        out += u'.' + fraction;
+    Digits digits;
+    const int intDigits = roundedDigits(value, decimals, false, &digits);
+    const bool negative =
+        value < 0 && std::any_of(digits.begin(), digits.end(), [](char c) { return c != '0'; });
+    QString out;
+    out.reserve(digits.size() + intDigits / 3 + 2);
+    if (negative) {
+        out.append(u'-');
     }
-    if (value < 0 && !allZero(intPart, fraction)) {
-        out.prepend(u'-');
+    for (int i = 0; i < intDigits; ++i) {
+        out.append(QLatin1Char(digits[i]));
+        const int left = intDigits - 1 - i;
+        if (thousands && left > 0 && left % 3 == 0) {
+            out.append(u',');
+        }
+    }
+    if (digits.size() > intDigits) {
+        out.append(u'.');
+        out.append(QLatin1StringView(digits.constData() + intDigits, digits.size() - intDigits));
     }
     return out;
 }
@@ -349,10 +334,13 @@ Currency Currency::fromDouble(double value)
     if (!std::isfinite(value) || std::abs(value) > 922337203685477.0) {
         throw BasicError(ErrOverflow);
     }
-    QString intPart;
-    QString fraction;
-    decimalRound(value, 4, true, &intPart, &fraction);
-    qint64 raw = intPart.toLongLong() * 10000 + fraction.toLongLong();
+    // The integer digits and four fraction digits read together are the value in ten-thousandths.
+    Digits digits;
+    roundedDigits(value, 4, true, &digits);
+    qint64 raw = 0;
+    for (const char c : digits) {
+        raw = raw * 10 + (c - '0');
+    }
     if (value < 0) {
         raw = -raw;
     }

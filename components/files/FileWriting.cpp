@@ -223,6 +223,42 @@ void syncFolderOf(const QString &path)
     }
 }
 
+// The file a rename replaces, held open across the rename when it is large: the disk then lets go
+// of the old copy's blocks when it is closed, on a thread of its own, and the save does not wait
+// for that (a few hundred milliseconds for a file of some hundred megabytes).
+class ReplacedFile {
+public:
+    explicit ReplacedFile(const QString &target)
+    {
+        constexpr qint64 kLarge = qint64(32) << 20;
+        struct stat st {};
+        const QByteArray path = native(target);
+        if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kLarge) {
+            return;
+        }
+        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(std::exchange(m_fd, -1));
+        }
+    }
+    ~ReplacedFile()
+    {
+        if (m_fd < 0) {
+            return;
+        }
+        try {
+            std::thread([fd = m_fd] { ::close(fd); }).detach();
+        } catch (const std::system_error &) {
+            ::close(m_fd); // no thread to be had: the save waits after all
+        }
+    }
+    ReplacedFile(const ReplacedFile &) = delete;
+    ReplacedFile &operator=(const ReplacedFile &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 // Flushes and closes `fd` (a new file named `created`) and renames it over `target`. Removes it
 // on failure. A file flushed already (`synced`) is not flushed again: even a flush with nothing
 // left to write makes the disk empty its cache.
@@ -234,6 +270,7 @@ bool finish(int fd, const QString &created, const QString &target, QString *reas
         error = errno;
     }
     basic::checkpoint("file.written");
+    const ReplacedFile replaced(target);
     if (error == 0 && ::rename(native(created).constData(), native(target).constData()) != 0) {
         error = errno;
     }
@@ -273,6 +310,8 @@ bool AtomicFileWriter::open(const QString &path, QString *reason)
         ::fchmod(m_fd, mode);
     }
     m_error = 0;
+    m_written = 0;
+    m_handedToDisk = 0;
     return true;
 }
 
@@ -281,6 +320,14 @@ bool AtomicFileWriter::write(const char *data, qsizetype size)
     if (m_fd >= 0 && m_error == 0) {
         m_error = writeAll(m_fd, data, size);
         m_synced = false;
+        m_written += size;
+        // A large file goes to the disk while the rest is being written, not all at the flush:
+        // the disk is asked to start on every few megabytes written (without waiting for it).
+        constexpr qint64 kWriteBehind = qint64(8) << 20;
+        if (m_error == 0 && m_written - m_handedToDisk >= kWriteBehind) {
+            ::sync_file_range(m_fd, m_handedToDisk, m_written - m_handedToDisk, SYNC_FILE_RANGE_WRITE);
+            m_handedToDisk = m_written;
+        }
     }
     return m_fd >= 0 && m_error == 0;
 }

@@ -69,6 +69,9 @@ private:
     int m_fd = -1;
     int m_error = 0;
     bool m_synced = false;
+    // Bytes written, and how many of them the disk was asked to take already (see write()).
+    qint64 m_written = 0;
+    qint64 m_handedToDisk = 0;
 };
 
 // For writers that cannot hand over their bytes (a library that writes its own file): a new,

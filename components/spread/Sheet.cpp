@@ -238,6 +238,66 @@ void Sheet::setTexts(int col, int row1, const std::vector<QStringView> &texts)
     contentChanged({col, row1, col, row2});
 }
 
+void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol,
+                           const std::vector<int> &rows)
+{
+    if (rows.empty() || !d->valid(col, row1)) {
+        return;
+    }
+    const int row2 = int(std::min<qint64>(qint64(row1) + qint64(rows.size()) - 1, d->maxRows));
+    if (&source == this || sourceCol < 0 || sourceCol > source.d->maxCols) {
+        // From this sheet itself the texts are made first: storing may move what they point into.
+        std::vector<QString> shown(size_t(row2 - row1 + 1));
+        for (size_t i = 0; i < shown.size(); ++i) {
+            shown[i] = source.text(sourceCol, rows[i]);
+        }
+        for (int r = row1; r <= row2; ++r) {
+            storeText(col, r, shown[size_t(r - row1)]);
+        }
+        contentChanged({col, row1, col, row2});
+        return;
+    }
+    detail::SheetData &s = *source.d;
+    s.ensureCalculated();
+    for (int r = row1; r <= row2; ++r) {
+        const int from = rows[size_t(r - row1)];
+        const detail::Column::Entry *e = s.valid(sourceCol, from) ? s.entry(sourceCol, from) : nullptr;
+        int slot = e ? e->chunk->find(from - e->first) : -1;
+        Kind kind = slot < 0 ? Kind::Empty : e->chunk->kind(slot);
+        if (detail::isFormula(kind) && e->isStale(from - e->first)) {
+            s.settle(sourceCol, from);
+            e = s.entry(sourceCol, from); // settling may have given the column a copy of the chunk
+            slot = e->chunk->find(from - e->first);
+            kind = e->chunk->kind(slot);
+        }
+        const Cell here = d->cell(col, r);
+        if (kind == Kind::Empty || detail::isFormula(here.kind())) {
+            storeText(col, r, kind == Kind::Empty ? QString() : s.displayText(sourceCol, from));
+            continue;
+        }
+        const detail::Chunk &ch = *e->chunk;
+        const CellType fromType = s.formats.at(ch.format(slot)).type;
+        const CellType toType = d->formats.at(here.format()).type;
+        if (toType == CellType::Text &&
+            (kind == Kind::Text || (kind == Kind::TextNumber && fromType == CellType::Text))) {
+            // A stored text reads as the same number wherever it is stored as typed.
+            d->putStored(col, r, Cell{ch.num(slot), 0, kind, here.format()}, ch.text(slot));
+            continue;
+        }
+        if (toType == CellType::Integer && fromType == CellType::Integer && detail::hasNumber(kind) &&
+            !detail::isFormula(kind)) {
+            // A whole number shown in full reads back as itself.
+            const double whole = basic::roundHalfEven(ch.num(slot));
+            if (std::abs(whole) < 9.0e15) {
+                d->putContent(col, r, Kind::Number, whole == 0 ? 0.0 : whole, 0, {});
+                continue;
+            }
+        }
+        storeText(col, r, s.displayText(sourceCol, from));
+    }
+    contentChanged({col, row1, col, row2});
+}
+
 void Sheet::setText(const CellRange &block, const QString &text)
 {
     CellRange b = block;

@@ -179,6 +179,10 @@ public:
     // Stores texts[i] in (col, row1 + i), each as setText() stores it, as one change; texts past
     // the last row are left out.
     void setTexts(int col, int row1, const std::vector<QStringView> &texts);
+    // Stores in (col, row1 + i) what `source` shows in (sourceCol, rows[i]), each as setText()
+    // stores that text, as one change; rows past the last are left out. A text goes over as it is
+    // stored, without a string made for it.
+    void copyShownTexts(int col, int row1, const Sheet &source, int sourceCol, const std::vector<int> &rows);
 
     // --- Columns ---
     bool columnHidden(int col) const;

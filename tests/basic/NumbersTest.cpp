@@ -123,6 +123,28 @@ TEST(Numbers, AmountFormat)
     }
     EXPECT_EQ(fixedText(1.005, 2), u"1.01"_s);
     EXPECT_EQ(fixedText(12.5, 0), u"13"_s);
+    // Rounding that carries into a new digit, halves away from zero, no integer digits, values
+    // far below the last place and far above 2^53.
+    const struct {
+        double value;
+        int decimals;
+        bool thousands;
+        const char16_t *text;
+    } fixed[] = {
+        {0.4, 0, false, u"0"},
+        {0.5, 0, false, u"1"},
+        {-0.5, 0, false, u"-1"},
+        {9.5, 0, false, u"10"},
+        {99.9999, 2, true, u"100.00"},
+        {0.000125, 5, false, u"0.00013"},
+        {-0.0004, 3, false, u"0.000"},
+        {1e-300, 2, false, u"0.00"},
+        {123456789012345.5, 0, true, u"123,456,789,012,346"},
+        {1e20, 1, true, u"100,000,000,000,000,000,000.0"},
+    };
+    for (const auto &c : fixed) {
+        EXPECT_EQ(fixedText(c.value, c.decimals, c.thousands), QString::fromUtf16(c.text)) << c.value;
+    }
 }
 
 TEST(Numbers, CurrencyKeepsFourDecimals)

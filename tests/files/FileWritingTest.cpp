@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,43 @@ TEST_F(FileWritingTest, ReplacesWholeFilesKeepingPermissionsAndLinks)
     ASSERT_TRUE(files::writeFileAtomically(path(u"empty.ini"_s), QByteArrayView()));
     EXPECT_EQ(content(u"empty.ini"_s), QByteArray());
     EXPECT_EQ(entries(), (QStringList{u"empty.ini"_s, u"link.VTS"_s, u"new.rtf"_s, u"old.VTS"_s}));
+}
+
+// The files this process holds open that were removed from their folder.
+QStringList openRemovedFiles()
+{
+    QStringList removed;
+    const QDir fds(u"/proc/self/fd"_s);
+    for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.endsWith(u" (deleted)"_s)) {
+            removed.append(target);
+        }
+    }
+    return removed;
+}
+
+TEST_F(FileWritingTest, ALargeFileReplacedIsLetGoOf)
+{
+    // The old copy of a large file is closed after the rename, off the saving thread: it must not
+    // stay open (and its blocks taken) after the save.
+    const QByteArray big(40 << 20, 'b');
+    put(u"list.VSF"_s, big);
+    const QByteArray bigger = big + "more";
+    for (int round = 0; round < 2; ++round) {
+        QString reason;
+        ASSERT_TRUE(files::writeFileAtomically(
+            path(u"list.VSF"_s), round == 0 ? QByteArrayView(bigger) : QByteArrayView("small"), &reason))
+            << reason.toStdString();
+    }
+    EXPECT_EQ(content(u"list.VSF"_s), "small");
+    EXPECT_EQ(entries(), QStringList{u"list.VSF"_s});
+    QStringList held = openRemovedFiles();
+    for (int i = 0; i < 200 && !held.isEmpty(); ++i) {
+        QThread::msleep(10);
+        held = openRemovedFiles();
+    }
+    EXPECT_EQ(held, QStringList());
 }
 
 TEST_F(FileWritingTest, RefusesWhatItMayNotReplace)

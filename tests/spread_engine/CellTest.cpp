@@ -1,6 +1,8 @@
 #include "components/spread/Sheet.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,86 @@ TEST(Cell, ChangesAreSignalled)
     s.deleteRows(2);
     s.setMaxRows(9);
     EXPECT_EQ(layout.count(), 2);
+}
+
+TEST(Cell, CopiedShownTextsAreStoredAsTheTextsWouldBe)
+{
+    // Every kind of source cell, copied into text, whole-number and decimal cells: the copy must
+    // hold what storing the shown texts holds, down to the file's bytes.
+    Sheet source(4, 12);
+    source.setCellType(CellRange{2, 1, 2, 12}, CellType::Integer);
+    source.setCellType(CellRange{3, 1, 3, 12}, CellType::Float);
+    source.setFloatSettings(CellRange{3, 1, 3, 12}, floatSettings(2, false, true));
+    const std::vector<std::vector<QString>> written = {
+        {u"Bath"_s, u"12.50"_s, u"1,234"_s, u" 7 "_s, u"\u00C9t\u00E9"_s},
+        {u"12"_s, u"-0.4"_s, u"13.5"_s, u"many"_s, u"1e20"_s},
+        {u"1234.5"_s, u"abc"_s, u"-0.001"_s, u"2.675"_s, u"0"_s},
+    };
+    for (int c = 1; c <= 3; ++c) {
+        for (int r = 1; r <= 5; ++r) {
+            source.setText(c, r, written[size_t(c - 1)][size_t(r - 1)]);
+        }
+    }
+    source.setFormula(4, 1, u"sum(R1C2:R3C2)"_s);
+    source.setFormula(4, 2, u"1/0"_s);
+    source.setText(4, 3, u"x"_s);
+    source.setFormula(4, 5, u"R1C3*2"_s);
+    source.setText(2, 1, u"40"_s); // the formula reading it is out of date until read
+    const std::vector<int> rows{1, 2, 3, 5, 6, 40};
+
+    const auto target = [] {
+        auto t = std::make_unique<Sheet>(12, 10);
+        for (int k = 0; k < 4; ++k) {
+            t->setCellType(CellRange{3 * k + 2, 1, 3 * k + 2, 10}, CellType::Integer);
+            t->setCellType(CellRange{3 * k + 3, 1, 3 * k + 3, 10}, CellType::Float);
+        }
+        t->setText(1, 3, u"old"_s);
+        t->setFormula(2, 4, u"R1C5+1"_s);
+        t->setText(5, 9, u"kept"_s);
+        return t;
+    };
+    const std::unique_ptr<Sheet> copied = target();
+    const std::unique_ptr<Sheet> typed = target();
+    for (int k = 0; k < 4; ++k) {
+        std::vector<QString> shown;
+        for (const int r : rows) {
+            shown.push_back(source.text(k + 1, r));
+        }
+        const std::vector<QStringView> views(shown.begin(), shown.end());
+        for (int c = 3 * k + 1; c <= 3 * k + 3; ++c) {
+            copied->copyShownTexts(c, 2, source, k + 1, rows);
+            typed->setTexts(c, 2, views);
+        }
+    }
+    for (int c = 1; c <= 12; ++c) {
+        for (int r = 0; r <= 10; ++r) {
+            bool okCopied = false;
+            bool okTyped = false;
+            EXPECT_EQ(copied->text(c, r), typed->text(c, r)) << c << "," << r;
+            EXPECT_EQ(copied->number(c, r, &okCopied), typed->number(c, r, &okTyped)) << c << "," << r;
+            EXPECT_EQ(okCopied, okTyped) << c << "," << r;
+        }
+    }
+    EXPECT_EQ(copied->text(1, 2), u"Bath"_s);
+    EXPECT_EQ(copied->text(10, 2), u"54"_s);
+    EXPECT_EQ(copied->text(5, 9), u"kept"_s);
+    QTemporaryDir dir;
+    ASSERT_TRUE(copied->saveToFile(dir.filePath(u"copied"_s)));
+    ASSERT_TRUE(typed->saveToFile(dir.filePath(u"typed"_s)));
+    QFile a(dir.filePath(u"copied"_s));
+    QFile b(dir.filePath(u"typed"_s));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+
+    // From the sheet itself, over the rows being read.
+    Sheet self(1, 6);
+    for (int r = 1; r <= 4; ++r) {
+        self.setText(1, r, u"row "_s + QString::number(r));
+    }
+    self.copyShownTexts(1, 2, self, 1, {1, 2, 3});
+    EXPECT_EQ(self.text(1, 2), u"row 1"_s);
+    EXPECT_EQ(self.text(1, 3), u"row 2"_s);
+    EXPECT_EQ(self.text(1, 4), u"row 3"_s);
 }
 
 } // namespace
