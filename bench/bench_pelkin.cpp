@@ -26,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -137,6 +139,9 @@ BENCHMARK(BM_SaveInBackground)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessC
 void BM_AddRecord(benchmark::State &state)
 {
     PelkinController &c = startWith(int(state.range(0)));
+    // The list as Pelkin keeps it once a record was added: sorted by product line (the made-up list
+    // is not, and its first sort is no part of adding a record).
+    c.SS1Sort();
     c.cmdAddRecord_Click();
     frmInvDetail &detail = frmInvDetail::instance();
     int n = 0;
@@ -201,17 +206,22 @@ BENCHMARK(BM_ItemsToReorder)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu
 void BM_ResidentSize(benchmark::State &state)
 {
     const QString path = listFile(int(state.range(0)));
+    malloc_trim(0); // the made-up list's generator is no part of the program
     double megabytes = 0;
+    double heap = 0;
     for (auto _ : state) {
         PelkinController &c = startWith(int(state.range(0)));
         answerFileDialogs(path);
         PelkinProgram::MainForm()->repaint();
         settle();
         megabytes = residentMB();
+        const struct mallinfo2 info = mallinfo2();
+        heap = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
         benchmark::DoNotOptimize(c.GridChanged);
         endProgram();
     }
     state.counters["resident_MB"] = megabytes;
+    state.counters["heap_in_use_MB"] = heap;
 }
 BENCHMARK(BM_ResidentSize)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

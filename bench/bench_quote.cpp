@@ -2,6 +2,8 @@
 // records made up by the inventory fixture:
 //   BM_FileOpen           File Open >> of the list in a new quote window: load, header row and the
 //                         part-number index;
+//   BM_BuildIndex         the part-number index of the list shown, built anew (File Open >> less the
+//                         load and the window);
 //   BM_FindSpecific       Find of one part number, the row made the master grid's active cell;
 //   BM_PatternSearch      the matches of a three-character pattern over the whole index;
 //   BM_PasteSelection     Paste Selection of a selected master row into the quote;
@@ -24,6 +26,7 @@
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
+#include "shell/rules/PartNumberIndex.h"
 #include "tests/support/InventoryFixture.h"
 
 #include <QCoreApplication>
@@ -119,6 +122,21 @@ void BM_FileOpen(benchmark::State &state)
 }
 BENCHMARK(BM_FileOpen)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
 
+void BM_BuildIndex(benchmark::State &state)
+{
+    startWithList(int(state.range(0)));
+    const spread::Sheet &master = *window(1)->vaSpread1()->sheet();
+    for (auto _ : state) {
+        PartNumberIndex index;
+        benchmark::DoNotOptimize(index.build(master, 2));
+        state.PauseTiming();
+        index.clear();
+        state.ResumeTiming();
+    }
+    endProgram();
+}
+BENCHMARK(BM_BuildIndex)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
+
 void BM_FindSpecific(benchmark::State &state)
 {
     startWithList(int(state.range(0)));
@@ -211,6 +229,7 @@ void BM_UpdateReturns(benchmark::State &state)
         window(1)->cmdUpdate_Click();
         state.PauseTiming();
         waitForUpdate();
+        settle(); // what the windows do after the write (showing what was written) is not the click's
         state.ResumeTiming();
     }
     endProgram();

@@ -66,14 +66,11 @@ void frmHighlightedItems::fitColumns()
     constexpr qsizetype kMeasured = 64;
     for (int c = 1; c <= list.maxCols(); ++c) {
         QStringList texts{list.text(c, 0)};
-        qsizetype longest = texts.first().size();
-        list.forEachText(c, 1, last, [&](int, QStringView t) {
-            if (t.size() + kSlack < longest) {
-                return;
-            }
+        texts.append(list.longestTexts(c, 1, last, kSlack, kMeasured));
+        qsizetype longest = 0;
+        for (const QString &t : std::as_const(texts)) {
             longest = std::max(longest, t.size());
-            texts.append(t.toString());
-        });
+        }
         int widest = 0;
         qsizetype measured = 0;
         for (const QString &t : std::as_const(texts)) {

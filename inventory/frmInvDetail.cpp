@@ -197,6 +197,19 @@ frmInvDetail::frmInvDetail()
     Form_Load();
 }
 
+frmInvDetail::~frmInvDetail()
+{
+    for (PickList &list : m_lists) {
+        list.box->removeEventFilter(this);
+    }
+    for (QWidget *w : m_fields) {
+        if (auto *box = qobject_cast<QComboBox *>(w)) {
+            box->lineEdit()->disconnect(this);
+        }
+        w->disconnect(this);
+    }
+}
+
 void frmInvDetail::Form_Load()
 {
     const RecordGrid *grid = RecordGrid::current();

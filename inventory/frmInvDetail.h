@@ -25,6 +25,9 @@ public:
     // Form_Load: centred; the product lines offered (not for the demo list) and the four pick
     // lists read from the settings.
     frmInvDetail();
+    // Leaves its boxes' signals and key filters before its own part is gone: a box losing the
+    // focus while the window is being destroyed must not reach this window's members.
+    ~frmInvDetail() override;
 
     // The part number of the record this window appended last; "" when it has not appended since
     // it was filled, cleared or loaded.

@@ -17,6 +17,7 @@
 #include "shell/api/TaxesAndLabour.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/ProgramPicture.h"
+#include "shell/common/SettingsCommand.h"
 #include "shell/common/SharedRegistries.h"
 #include "shell/rules/QuoteLayout.h"
 
@@ -665,6 +666,7 @@ void frmVDoc::cmdFileOpen_Click()
 
     table().setCurrentInventory(path, quotelayout::kPartNumber, quotelayout::kRetailPrice);
     Registry &settings = RegInventoryDB();
+    SettingsCommand command;
     settings.Key = u"SourceFile"_s;
     settings.Setting = path;
     settings.RegSave();
@@ -674,6 +676,8 @@ void frmVDoc::cmdFileOpen_Click()
     settings.Key = u"RetailPrice"_s;
     settings.Setting = quotelayout::kRetailPrice;
     settings.RegSave();
+    // One write for the three, none when the settings hold them already.
+    command.commit();
     m_cmdFileOpen->setEnabled(false);
 }
 

@@ -226,6 +226,47 @@ QString strWhole(qint64 value)
 
 namespace {
 
+// A value's decimal form is its 15 significant digits.
+constexpr int kSignificant = 15;
+
+// The 15 significant digits of `value` (finite, not negative), rounded to nearest with a half
+// going up, in `out`; returns the decimal exponent of the first.
+int significantDigits(double value, char *out)
+{
+    // One digit more than kept: "d.ddddddddddddddde+XX".
+    char text[40];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, kSignificant).ptr;
+    const char *e = std::find(text, end, 'e');
+    int exp = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exp);
+    const char next = text[kSignificant + 1];
+    if (next == '5') {
+        // Maybe exactly a half: made the way that rounds it up (the rounding above may differ).
+        const QString q = QString::number(value, 'e', kSignificant - 1);
+        out[0] = char(q.at(0).unicode());
+        for (int i = 1; i < kSignificant; ++i) {
+            out[i] = char(q.at(i + 1).unicode());
+        }
+        return QStringView(q).mid(q.indexOf(u'e') + 1).toInt();
+    }
+    out[0] = text[0];
+    std::copy(text + 2, text + kSignificant + 1, out + 1);
+    if (next > '5') {
+        int i = kSignificant - 1;
+        for (; i >= 0 && out[i] == '9'; --i) {
+            out[i] = '0';
+        }
+        if (i >= 0) {
+            ++out[i];
+        } else {
+            out[0] = '1';
+            ++exp;
+        }
+    }
+    return exp;
+}
+
 // The decimal digits of |value| (as its 15 significant digits show it) rounded to `decimals`
 // places: the integer part's digits (no leading zeros; "0" when it is zero) followed by the
 // `decimals` fraction digits. Returns the number of integer digits.
@@ -233,10 +274,8 @@ using Digits = QVarLengthArray<char, 128>;
 int roundedDigits(double value, int decimals, bool halfEven, Digits *out)
 {
     decimals = std::max(decimals, 0);
-    // "d.dddddddddddddde+XX": the first digit, 14 more and the exponent.
-    const QString s = QString::number(std::abs(value), 'e', 14);
-    const qsizetype e = s.indexOf(u'e');
-    const int exp = QStringView(s).mid(e + 1).toInt();
+    char significant[kSignificant];
+    const int exp = significantDigits(std::abs(value), significant);
     Digits digits;
     // value = 0.d1d2d3... * 10^(exp+1)
     int pointPos = exp + 1; // digits before the decimal point
@@ -244,11 +283,7 @@ int roundedDigits(double value, int decimals, bool halfEven, Digits *out)
         digits.insert(digits.end(), -pointPos, '0');
         pointPos = 0;
     }
-    for (qsizetype i = 0; i < e; ++i) {
-        if (s.at(i) != u'.') {
-            digits.append(char(s.at(i).unicode()));
-        }
-    }
+    digits.append(significant, kSignificant);
     const qsizetype keep = qsizetype(pointPos) + decimals;
     if (digits.size() < keep + 1) {
         digits.insert(digits.end(), keep + 1 - digits.size(), '0');

@@ -107,6 +107,11 @@ int Sheet::lastDataCol() const
     return d->lastDataCol();
 }
 
+bool Sheet::holdsData(int col, int row1, int row2) const
+{
+    return col >= 0 && col <= d->maxCols && d->rowsHoldData(col, col, row1, row2);
+}
+
 // --- Cell contents ---
 
 void Sheet::contentChanged(const CellRange &range)
@@ -197,6 +202,51 @@ void Sheet::forEachText(int col, const std::vector<int> &rows,
         }
         showCell(*d, col, row, *e->chunk, slot, units, f);
     }
+}
+
+QStringList Sheet::longestTexts(int col, int row1, int row2, qsizetype slack, int most) const
+{
+    QStringList found;
+    if (col < 0 || col > d->maxCols || most <= 0) {
+        return found;
+    }
+    row1 = std::max(row1, 0);
+    row2 = std::min(row2, d->maxRows);
+    d->ensureCalculated();
+    d->settleColumn(col, row1, row2);
+    // A stored text's length is known without making it; other cells show what displayText() makes.
+    const auto storedText = [this](const detail::Chunk &ch, int s) {
+        const Kind kind = ch.kind(s);
+        return kind == Kind::Text ||
+               (kind == Kind::TextNumber && d->formats.at(ch.format(s)).type == CellType::Text);
+    };
+    qsizetype longest = 0;
+    d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
+        if (storedText(ch, s)) {
+            longest = std::max(longest, ch.text(s).units());
+        } else if (ch.kind(s) != Kind::Empty) {
+            longest = std::max(longest, d->displayText(col, row).size());
+        }
+        return true;
+    });
+    if (longest == 0) {
+        return found;
+    }
+    d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
+        if (storedText(ch, s)) {
+            const detail::TextRef t = ch.text(s);
+            if (t.units() + slack >= longest) {
+                found.append(t.toString());
+            }
+        } else if (ch.kind(s) != Kind::Empty) {
+            QString shown = d->displayText(col, row);
+            if (shown.size() + slack >= longest) {
+                found.append(std::move(shown));
+            }
+        }
+        return found.size() < most;
+    });
+    return found;
 }
 
 void Sheet::storeText(int col, int row, QStringView text)

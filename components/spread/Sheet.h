@@ -33,6 +33,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -122,6 +123,9 @@ public:
     // headers); 0 when there is none. Formats and colours alone are not data.
     int lastDataRow() const;
     int lastDataCol() const;
+    // Whether any of rows row1..row2 of column `col` holds data (a formula counts, a format alone
+    // does not).
+    bool holdsData(int col, int row1, int row2) const;
 
     // --- Cell contents ---
     // What the cell shows: a formula's result, a decimal cell's formatted number, or the text.
@@ -151,6 +155,10 @@ public:
     // The same for the rows `rows` (ascending) only.
     void forEachText(int col, const std::vector<int> &rows,
                      const std::function<void(int row, QStringView text)> &f) const;
+    // The texts rows row1..row2 of column `col` show that are at most `slack` code units shorter
+    // than the longest of them, by ascending row, `most` at most: what fitting a column's width
+    // needs to measure, read without a string made for the other cells.
+    QStringList longestTexts(int col, int row1, int row2, qsizetype slack, int most) const;
 
     // --- Formats ---
     CellType cellType(int col, int row) const;

@@ -44,8 +44,8 @@ constexpr qsizetype kBatchBytes = 8 << 20;
 constexpr int kWindowsInFlight = 8;
 // The bytes a read takes from the file at once, and the size from which files are read and
 // written on several threads (ReadSizes: the fuzz target makes them small).
-std::atomic<qint64> g_windowBytes{4 << 20};
-std::atomic<qint64> g_threadedBytes{2 << 20};
+std::atomic<qint64> g_windowBytes{ReadSizes{}.windowBytes};
+std::atomic<qint64> g_threadedBytes{ReadSizes{}.threadedBytes};
 // How often a long read or write reports how far it is.
 constexpr qint64 kProgressStep = 8 << 20;
 
@@ -602,11 +602,46 @@ struct Window {
 };
 using WindowRef = std::shared_ptr<const Window>;
 
+// Window buffers a read leaves for the next: memory the process has touched already costs far less
+// to fill than fresh pages. At most a read's own pool is kept, of buffers of the usual sizes.
+class SpareWindows {
+public:
+    static SpareWindows &instance()
+    {
+        static SpareWindows spares;
+        return spares;
+    }
+    std::unique_ptr<Window> take()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_windows.empty()) {
+            return std::make_unique<Window>();
+        }
+        std::unique_ptr<Window> w = std::move(m_windows.back());
+        m_windows.pop_back();
+        return w;
+    }
+    void give(std::vector<std::unique_ptr<Window>> &windows, size_t largest)
+    {
+        std::lock_guard lock(m_mutex);
+        for (std::unique_ptr<Window> &w : windows) {
+            if (w->capacity <= largest && m_windows.size() < size_t(kWindowsInFlight)) {
+                m_windows.push_back(std::move(w));
+            }
+        }
+        windows.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Window>> m_windows;
+};
+
 // The body's bytes, as windows that overlap where a chunk's cells cross from one into the next.
 class BodyStream {
 public:
     // The whole body in memory.
-    BodyStream(const char *body, qint64 size) : m_size(size)
+    BodyStream(const char *body, qint64 size) : m_size(size), m_parallel(size >= g_threadedBytes.load())
     {
         auto w = std::make_shared<Window>();
         w->data = body;
@@ -615,8 +650,8 @@ public:
         m_read = size;
     }
     // A body of `size` bytes at `offset` of the open file `fd`.
-    BodyStream(int fd, qint64 offset, qint64 size, bool threaded)
-        : m_fd(fd), m_offset(offset), m_size(size), m_threaded(threaded)
+    BodyStream(int fd, qint64 offset, qint64 size)
+        : m_fd(fd), m_offset(offset), m_size(size), m_threaded(size >= g_threadedBytes.load())
     {
         auto w = std::make_shared<Window>();
         m_window = w;
@@ -633,14 +668,14 @@ public:
             m_reader.join();
             m_ready.clear();
         }
-        if (m_checksumThread.joinable()) {
-            m_pieces.close();
-            m_checksumThread.join();
-        }
+        SpareWindows::instance().give(m_pool, size_t(kHeadroom + kKeptWindowBytes));
     }
 
     const WindowRef &window() const { return m_window; }
     qint64 size() const { return m_size; }
+    // Whether the body is large enough to be decoded on several threads (decided once: a read
+    // on its threads always decodes on threads too).
+    bool parallel() const { return m_parallel; }
     qint64 read() const { return m_read; }
     bool failed() const { return m_failed; }
     int error() const { return m_error; }
@@ -667,9 +702,8 @@ public:
             sum.feed(m_window->data, m_window->size);
             return sum.finish();
         }
-        if (m_checksumThread.joinable()) {
-            m_pieces.close();
-            m_checksumThread.join();
+        if (m_reader.joinable()) {
+            m_reader.join(); // it has read the last block: it sums no more
         }
         return m_sum.finish();
     }
@@ -697,7 +731,7 @@ private:
         w->size = qsizetype(carry + fresh);
         w->start = keep;
         WindowRef ref = std::move(w);
-        feedChecksum(ref, qsizetype(carry), qsizetype(fresh));
+        m_sum.feed(ref->data + carry, qsizetype(fresh));
         m_read += fresh;
         m_window = std::move(ref);
         return needEnd <= m_window->start + m_window->size;
@@ -715,6 +749,9 @@ private:
             }
             int error = 0;
             const bool read = readFully(m_fd, w->buffer.get() + kHeadroom, n, m_offset + at, &error);
+            if (read) {
+                m_sum.feed(w->buffer.get() + kHeadroom, n); // while the bytes are in the cache
+            }
             m_ready.put(read ? Block{w, n, 0} : Block{nullptr, 0, error});
             if (!read) {
                 return; // the file changed under us or the disk failed
@@ -762,7 +799,6 @@ private:
             w->size = qsizetype(have);
             w->start = keep;
             WindowRef ref = std::move(w);
-            feedChecksum(ref, qsizetype(carry), qsizetype(b.size));
             m_read += b.size;
             m_window = std::move(ref);
             return true;
@@ -799,7 +835,6 @@ private:
         big->size = qsizetype(filled);
         big->start = keep;
         WindowRef ref = std::move(big);
-        feedChecksum(ref, qsizetype(carry), qsizetype(filled - carry));
         m_window = std::move(ref);
         return needEnd <= m_window->start + m_window->size;
     }
@@ -818,10 +853,11 @@ private:
         if (!m_pool.empty()) {
             w = m_pool.back().release();
             m_pool.pop_back();
-        } else {
-            w = new Window;
         }
         lock.unlock();
+        if (!w) {
+            w = SpareWindows::instance().take().release();
+        }
         if (w->capacity < size) {
             w->capacity = std::max<size_t>(size, size_t(m_windowBytes));
             w->buffer.reset(new char[w->capacity]); // not cleared: it is read into at once
@@ -836,36 +872,13 @@ private:
         });
     }
 
-    void feedChecksum(const WindowRef &w, qsizetype from, qsizetype n)
-    {
-        if (!m_threaded) {
-            m_sum.feed(w->data + from, n);
-            return;
-        }
-        if (!m_checksumThread.joinable()) {
-            m_checksumThread = std::thread([this] { checksumLoop(); });
-        }
-        m_pieces.put({w, from, n});
-    }
-
-    void checksumLoop()
-    {
-        Piece piece;
-        while (m_pieces.take(&piece)) {
-            m_sum.feed(piece.window->data + piece.from, piece.size);
-            piece = Piece{};
-        }
-    }
-
-    struct Piece {
-        WindowRef window;
-        qsizetype from = 0;
-        qsizetype size = 0;
-    };
-
     bool stopReading() const { return m_stopReading; }
 
-    static constexpr qint64 kHeadroom = 512 << 10;
+    // Room for the bytes a chunk carries from one window into the next (an inventory's chunks
+    // take up to some 60 KB; longer runs take the long way, a window of their own).
+    static constexpr qint64 kHeadroom = 256 << 10;
+    // Window buffers up to this size (and the headroom) are kept for the next read.
+    static constexpr qint64 kKeptWindowBytes = 1 << 20;
 
     int m_fd = -1;
     qint64 m_offset = 0;
@@ -873,6 +886,7 @@ private:
     qint64 m_read = 0;
     const qint64 m_windowBytes = g_windowBytes.load();
     bool m_threaded = false;
+    bool m_parallel = m_threaded;
     bool m_failed = false;
     int m_error = 0;
     WindowRef m_window;
@@ -886,9 +900,6 @@ private:
     std::thread m_reader;
     Handover<Block> m_ready;
     std::atomic<bool> m_stopReading{false};
-
-    std::thread m_checksumThread;
-    Handover<Piece> m_pieces;
 };
 
 // Reads little-endian values at a body offset of a stream, window by window. Any failure (the
@@ -1247,8 +1258,7 @@ bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder
             if (mayBeNumber(first)) {
                 units.resize(len);
                 for (quint32 k = 0; k < len; ++k) {
-                    units[k] =
-                        char16_t(quint8(bytes[size_t(2) * k]) | (quint8(bytes[size_t(2) * k + 1]) << 8));
+                    units[k] = char16_t(quint8(bytes[2 * size_t(k)]) | (quint8(bytes[2 * size_t(k) + 1]) << 8));
                 }
                 textKind = SheetData::textKind(QStringView(units.data(), qsizetype(len)), &value);
             }
@@ -1424,7 +1434,7 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
         }
         buf.resize(len);
         for (quint32 k = 0; k < len; ++k) {
-            buf[k] = char16_t(quint8(bytes[size_t(2) * k]) | (quint8(bytes[size_t(2) * k + 1]) << 8));
+            buf[k] = char16_t(quint8(bytes[2 * size_t(k)]) | (quint8(bytes[2 * size_t(k) + 1]) << 8));
         }
         auto t = parseFormula(QStringView(buf.data(), qsizetype(buf.size())), int(col), int(row), nullptr,
                               kMaxStoredFormulaLength);
@@ -1438,8 +1448,7 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
     if (!r.ok() || columnCount > maxCols + 1) {
         return false;
     }
-    const bool threaded = s.size() >= g_threadedBytes.load();
-    Decoders decoders(tables, threaded ? std::max(1, workerThreads() - 2) : 0);
+    Decoders decoders(tables, s.parallel() ? std::max(1, workerThreads() - 2) : 0);
     // Each column's chunks, in order, with the task that makes each.
     struct Pending {
         int col;
@@ -1590,7 +1599,9 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
 // Checks the 24 bytes before the body and the file's size; "" when they are a sheet file's.
 QString checkHeader(const char *header, qint64 fileSize, const QString &name, qint64 *bodySize)
 {
-    QString damaged = u"The sheet file %1 is damaged or incomplete."_s.arg(shown(name));
+    const auto damaged = [&name] {
+        return u"The sheet file %1 is damaged or incomplete."_s.arg(shown(name));
+    };
     if (fileSize < 8 || std::memcmp(header, kMagic, 8) != 0) {
         return u"%1 is not a sheet file."_s.arg(shown(name));
     }
@@ -1598,7 +1609,7 @@ QString checkHeader(const char *header, qint64 fileSize, const QString &name, qi
         return u"The sheet file %1 is too large."_s.arg(shown(name));
     }
     if (fileSize < kHeaderSize + kTrailerSize) {
-        return damaged;
+        return damaged();
     }
     const auto version = qFromLittleEndian<quint32>(header + 8);
     const auto flags = qFromLittleEndian<quint32>(header + 12);
@@ -1608,7 +1619,7 @@ QString checkHeader(const char *header, qint64 fileSize, const QString &name, qi
             .arg(version);
     }
     if (flags != 0 || length != quint64(fileSize - kHeaderSize - kTrailerSize)) {
-        return damaged;
+        return damaged();
     }
     *bodySize = qint64(length);
     return {};
@@ -1766,7 +1777,7 @@ bool loadSheetFile(const QString &path, SheetData *out, QString *error, const Fi
         return false;
     }
     const auto expected = qFromLittleEndian<quint64>(trailer);
-    BodyStream s(fd, kHeaderSize, bodySize, bodySize >= g_threadedBytes.load());
+    BodyStream s(fd, kHeaderSize, bodySize);
     if (!readStream(s, expected, path, out, error, progress)) {
         return false;
     }

@@ -51,11 +51,13 @@ struct SheetFileDigest {
 };
 
 // How a read takes a file from the disk: the bytes it reads at once, and the body size from which
-// files are read (and written) on several threads. The defaults suit the disk; the fuzz target and
-// the tests make them small so that small files cross windows and take the threaded path as large
-// ones do. Reads started afterwards use them.
+// files are read (and written) on several threads. The defaults suit the machine: windows that
+// stay in the processor's cache while the checksum, the walk over the cells and the decoders read
+// them, and few enough that their buffers are reused. The fuzz target and the tests make them
+// small so that small files cross windows and take the threaded path as large ones do. Reads
+// started afterwards use them.
 struct ReadSizes {
-    qint64 windowBytes = 4 << 20;
+    qint64 windowBytes = 512 << 10;
     qint64 threadedBytes = 2 << 20;
 };
 ReadSizes readSizes();

@@ -1,5 +1,6 @@
 #include "components/spread/SortOrder.h"
 
+#include "components/spread/Scratch.h"
 #include "components/spread/SheetData.h"
 
 #include <algorithm>
@@ -138,6 +139,73 @@ quint32 secondKey(const TextRef &t)
     return key;
 }
 
+// The rows of the sorted parts items[bounds[p] .. bounds[p + 1]) in their merged order, written
+// to `out`. Splitters sampled from every part cut the merged order into slices of about equal size;
+// each slice takes, from every part, the items between two splitters and is merged on a thread of
+// its own. `less` orders the items strictly (no two are equal).
+template <typename Less>
+void mergeParts(const Item *items, const std::vector<size_t> &bounds, const Less &less, quint32 *out)
+{
+    const size_t parts = bounds.size() - 1;
+    const size_t n = bounds.back();
+    if (parts == 1) {
+        for (size_t i = 0; i < n; ++i) {
+            out[i] = items[i].row();
+        }
+        return;
+    }
+    constexpr size_t kSamples = 64; // from each part
+    std::vector<Item> samples;
+    for (size_t p = 0; p < parts; ++p) {
+        const size_t size = bounds[p + 1] - bounds[p];
+        for (size_t k = 0; k < kSamples && size > 0; ++k) {
+            samples.push_back(items[bounds[p] + k * size / kSamples]);
+        }
+    }
+    std::sort(samples.begin(), samples.end(), less);
+    const size_t slices = parts * 4;
+    // cut[s * parts + p]: where slice s starts in part p.
+    std::vector<size_t> cut((slices + 1) * parts);
+    for (size_t p = 0; p < parts; ++p) {
+        cut[p] = bounds[p];
+        cut[slices * parts + p] = bounds[p + 1];
+    }
+    for (size_t s = 1; s < slices; ++s) {
+        const Item &splitter = samples[s * samples.size() / slices];
+        for (size_t p = 0; p < parts; ++p) {
+            cut[s * parts + p] =
+                size_t(std::lower_bound(items + bounds[p], items + bounds[p + 1], splitter, less) - items);
+        }
+    }
+    parallelFor(slices, qint64(n) * 4, [&](size_t s0, size_t s1) {
+        std::vector<std::pair<const Item *, const Item *>> runs;
+        for (size_t s = s0; s < s1; ++s) {
+            size_t at = 0; // where the slice starts in the merged order
+            for (size_t p = 0; p < parts; ++p) {
+                at += cut[s * parts + p] - bounds[p];
+            }
+            runs.clear();
+            for (size_t p = 0; p < parts; ++p) {
+                if (cut[s * parts + p] < cut[(s + 1) * parts + p]) {
+                    runs.emplace_back(items + cut[s * parts + p], items + cut[(s + 1) * parts + p]);
+                }
+            }
+            while (!runs.empty()) {
+                size_t best = 0;
+                for (size_t r = 1; r < runs.size(); ++r) {
+                    if (less(*runs[r].first, *runs[best].first)) {
+                        best = r;
+                    }
+                }
+                out[at++] = (runs[best].first++)->row();
+                if (runs[best].first == runs[best].second) {
+                    runs.erase(runs.begin() + qsizetype(best));
+                }
+            }
+        }
+    });
+}
+
 // The order of every row, the first key packed into each row's item and its texts found through
 // a locator (chunk and slot) when packed keys tie; further keys read whole. What it holds besides
 // the items is four bytes a row.
@@ -154,40 +222,50 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
     const Column &column = d.columns[size_t(firstKey.column)];
     const size_t p0 = column.lowerBound(row1);
     constexpr quint32 kErrorLocator = ~0u;
-    std::vector<Item> items(n);
-    std::vector<quint32> locators;
-    for (quint32 i = 0; i < n; ++i) {
-        items[i] = Item::of(i, 2); // an empty key cell
-    }
-    d.forSlots(firstKey.column, row1, row2, [&](int row, const Chunk &ch, int pos, int s) {
-        Item &it = items[size_t(row - row1)];
-        switch (ch.kind(s)) {
-        case Kind::Empty: return true;
-        case Kind::Text:
-        case Kind::FormulaError: {
-            const TextRef t = ch.kind(s) == Kind::Text ? ch.text(s) : TextRef{kErrorText, 4, true};
-            it.setRank(firstKey.ascending ? 1 : 0);
-            it.key = t.prefixKey();
-            it.key2 = secondKey(t);
-            if (locators.empty()) {
-                locators.assign(n, 0);
-            }
-            locators[size_t(row - row1)] =
-                ch.kind(s) == Kind::Text ? (quint32(size_t(pos) - p0) << 12) | quint32(s) : kErrorLocator;
-            break;
+    ScratchArray<Item> items(n);
+    // Pages no text row touches stay untaken.
+    ScratchArray<quint32> locators(n);
+    // The keys packed on several threads, each over a run of rows.
+    const size_t runs = n >= 65536 ? size_t(workerThreads()) * 4 : 1;
+    parallelFor(runs, qint64(n) * 4, [&](size_t r0, size_t r1) {
+        const auto from = quint32(r0 * n / runs);
+        const auto to = quint32(r1 * n / runs);
+        for (quint32 i = from; i < to; ++i) {
+            items[i] = Item::of(i, 2); // an empty key cell
         }
-        case Kind::Number:
-        case Kind::TextNumber:
-        case Kind::Formula:
-            it.setRank(firstKey.ascending ? 0 : 1);
-            it.key = orderedBits(ch.num(s));
-            break;
+        if (from == to) {
+            return;
         }
-        if (!firstKey.ascending) {
-            it.key = ~it.key;
-            it.key2 = ~it.key2;
-        }
-        return true;
+        d.forSlots(
+            firstKey.column, row1 + int(from), row1 + int(to) - 1,
+            [&](int row, const Chunk &ch, int pos, int s) {
+                Item &it = items[size_t(row - row1)];
+                switch (ch.kind(s)) {
+                case Kind::Empty: return true;
+                case Kind::Text:
+                case Kind::FormulaError: {
+                    const TextRef t = ch.kind(s) == Kind::Text ? ch.text(s) : TextRef{kErrorText, 4, true};
+                    it.setRank(firstKey.ascending ? 1 : 0);
+                    it.key = t.prefixKey();
+                    it.key2 = secondKey(t);
+                    locators[size_t(row - row1)] = ch.kind(s) == Kind::Text
+                                                       ? (quint32(size_t(pos) - p0) << 12) | quint32(s)
+                                                       : kErrorLocator;
+                    break;
+                }
+                case Kind::Number:
+                case Kind::TextNumber:
+                case Kind::Formula:
+                    it.setRank(firstKey.ascending ? 0 : 1);
+                    it.key = orderedBits(ch.num(s));
+                    break;
+                }
+                if (!firstKey.ascending) {
+                    it.key = ~it.key;
+                    it.key2 = ~it.key2;
+                }
+                return true;
+            });
     });
     const auto textOf = [&](quint32 row) {
         const quint32 loc = locators[row];
@@ -208,7 +286,7 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
             return a.key2 < b.key2;
         }
         // Numbers whose packed keys tie are equal; texts are compared whole.
-        if (rank != 2 && !locators.empty() && (rank == 1) == firstKey.ascending) {
+        if (rank != 2 && (rank == 1) == firstKey.ascending) {
             const int c = textOf(a.row()).compare(textOf(b.row()));
             if (c != 0) {
                 return firstKey.ascending ? c < 0 : c > 0;
@@ -221,7 +299,7 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
         }
         return a.row() < b.row(); // stable
     };
-    // Parts sorted on several threads, then merged two by two.
+    // Parts sorted on several threads, then merged into the order in one pass.
     const size_t parts = n >= 65536 ? size_t(workerThreads()) : 1;
     std::vector<size_t> bounds;
     for (size_t p = 0; p <= parts; ++p) {
@@ -229,40 +307,11 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
     }
     parallelFor(parts, qint64(n) * 20, [&](size_t p0, size_t p1) {
         for (size_t p = p0; p < p1; ++p) {
-            std::sort(items.begin() + qsizetype(bounds[p]), items.begin() + qsizetype(bounds[p + 1]), less);
+            std::sort(items.begin() + bounds[p], items.begin() + bounds[p + 1], less);
         }
     });
-    std::vector<Item> merged(parts > 1 ? n : 0);
-    while (bounds.size() > 2) {
-        std::vector<size_t> next;
-        const size_t pairs = (bounds.size() - 1) / 2;
-        parallelFor(pairs, qint64(n) * 4, [&](size_t q0, size_t q1) {
-            for (size_t q = q0; q < q1; ++q) {
-                const size_t a = bounds[2 * q];
-                const size_t m = bounds[2 * q + 1];
-                const size_t e = bounds[2 * q + 2];
-                std::merge(items.begin() + qsizetype(a), items.begin() + qsizetype(m),
-                           items.begin() + qsizetype(m), items.begin() + qsizetype(e),
-                           merged.begin() + qsizetype(a), less);
-            }
-        });
-        for (size_t q = 0; q < pairs; ++q) {
-            next.push_back(bounds[2 * q]);
-        }
-        if ((bounds.size() - 1) % 2 == 1) {
-            // The odd part out stays as it is.
-            const size_t a = bounds[bounds.size() - 2];
-            std::copy(items.begin() + qsizetype(a), items.end(), merged.begin() + qsizetype(a));
-            next.push_back(a);
-        }
-        next.push_back(n);
-        items.swap(merged);
-        bounds = std::move(next);
-    }
     std::vector<quint32> order(n);
-    for (quint32 i = 0; i < n; ++i) {
-        order[i] = items[i].row();
-    }
+    mergeParts(items.data(), bounds, less, order.data());
     return order;
 }
 

@@ -134,6 +134,11 @@ bool SettingsStore::setAside(File &f, Trouble *trouble)
 bool SettingsStore::write(File &f, Trouble *failure, std::vector<Trouble> *notices)
 {
     refresh(f);
+    if (f.state == State::Good && f.current == f.disk) {
+        // The file holds every value already: it stays as it is, unwritten.
+        f.pending.clear();
+        return true;
+    }
     const auto fail = [&](Trouble trouble) {
         *failure = std::move(trouble);
         f.pending.clear();

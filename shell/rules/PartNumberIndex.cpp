@@ -13,6 +13,10 @@ struct Range {
     int depth;
 };
 
+// The characters a key holds: all of a byte each, else a half of 16 bits each.
+constexpr size_t kHighBytes = 8;
+constexpr size_t kHighUnits = 4;
+
 } // namespace
 
 bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn)
@@ -27,24 +31,64 @@ bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn)
     for (qint64 r = 1; r <= last; ++r) {
         m_entries[size_t(r - 1)].row = quint32(r);
     }
+    m_offsets.assign(size_t(last) + 1, 0);
     m_text.reserve(size_t(last) * 12);
-    sheet.forEachText(partColumn, 1, int(last), [this](int row, QStringView part) {
-        Entry &e = m_entries[size_t(row - 1)];
-        e.offset = m_text.size();
-        e.length = quint32(part.size());
-        for (qsizetype i = 0; i < 4; ++i) {
-            e.key = (e.key << 16) | (i < part.size() ? part[i].unicode() : 0u);
+    // Keys are made of bytes while every character fits in one (nearly always: they are made as
+    // the texts are read), else again of 16 bits.
+    char16_t seen = 0;
+    char16_t lowest = 0xFFFF;
+    qint64 next = 1; // the rows before this one have their part numbers in m_text
+    sheet.forEachText(partColumn, 1, int(last), [&](int row, QStringView part) {
+        for (; next <= row; ++next) {
+            m_offsets[size_t(next - 1)] = m_text.size();
         }
-        m_text.insert(m_text.end(), part.utf16(), part.utf16() + part.size());
+        const char16_t *units = part.utf16();
+        const size_t length = size_t(part.size());
+        for (size_t i = 0; i < length; ++i) {
+            seen |= units[i];
+            lowest = std::min(lowest, units[i]);
+        }
+        m_text.insert(m_text.end(), units, units + length);
+        makeKey(m_entries[size_t(row - 1)], units, length, true);
     });
+    for (; next <= last + 1; ++next) {
+        m_offsets[size_t(next - 1)] = m_text.size();
+    }
+    const bool bytes = seen <= 0xFF;
+    m_keyLength = bytes ? kHighBytes * 3 / 2 : kHighUnits * 3 / 2;
+    // A text whose key pads with 0 equals no text holding a 0 there.
+    m_keysWhole = lowest != 0;
+    if (!bytes) {
+        for (Entry &e : m_entries) {
+            makeKey(e, m_text.data() + m_offsets[e.row - 1], lengthOf(e.row), false);
+        }
+    }
     sort();
     m_built = true;
     return true;
 }
 
+void PartNumberIndex::makeKey(Entry &e, const char16_t *text, size_t length, bool bytes)
+{
+    const int bits = bytes ? 8 : 16;
+    const size_t inHigh = bytes ? kHighBytes : kHighUnits;
+    const auto at = [&](size_t i) { return i < length ? quint64(text[i]) : 0u; };
+    quint64 high = 0;
+    for (size_t i = 0; i < inHigh; ++i) {
+        high = (high << bits) | at(i);
+    }
+    quint64 low = 0;
+    for (size_t i = inHigh; i < inHigh * 3 / 2; ++i) {
+        low = (low << bits) | at(i);
+    }
+    e.high = high;
+    e.low = quint32(low);
+}
+
 void PartNumberIndex::clear()
 {
     m_entries = {};
+    m_offsets = {};
     m_text = {};
     m_built = false;
 }

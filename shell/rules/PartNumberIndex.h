@@ -51,25 +51,43 @@ public:
 
 private:
     struct Entry {
-        // The first four characters, each in 16 bits, the first highest (0 past the end): entries
-        // whose keys differ order as their keys do.
-        quint64 key = 0;
-        size_t offset = 0; // the part number's characters in m_text
-        quint32 length = 0;
+        // The first characters, packed so that entries whose keys differ order as their keys do:
+        // 12 characters of a byte each while every part number is Latin-1, else 6 of 16 bits.
+        quint64 high = 0;
+        quint32 low = 0;
         quint32 row = 0;
     };
-    QStringView textOf(const Entry &e) const { return QStringView(m_text.data() + e.offset, e.length); }
+    size_t lengthOf(quint32 row) const { return m_offsets[row] - m_offsets[row - 1]; }
+    QStringView textOf(const Entry &e) const
+    {
+        return QStringView(m_text.data() + m_offsets[e.row - 1], qsizetype(lengthOf(e.row)));
+    }
     // Orders as the part numbers do: <0, 0, >0.
     int compare(const Entry &a, const Entry &b) const
     {
-        if (a.key != b.key) {
-            return a.key < b.key ? -1 : 1;
+        if (a.high != b.high) {
+            return a.high < b.high ? -1 : 1;
+        }
+        if (a.low != b.low) {
+            return a.low < b.low ? -1 : 1;
+        }
+        if (m_keysWhole && lengthOf(a.row) <= m_keyLength && lengthOf(b.row) <= m_keyLength) {
+            return 0; // both keys hold every character
         }
         return textOf(a).compare(textOf(b));
     }
+    // The key of a part number: of bytes (every character of the list fits in one) or 16 bits.
+    static void makeKey(Entry &e, const char16_t *text, size_t length, bool bytes);
     void sort();
 
     std::vector<Entry> m_entries;
+    // The part numbers of rows 1, 2, ... one after another, and where each begins (row r's from
+    // m_offsets[r - 1] to m_offsets[r]).
     std::vector<char16_t> m_text;
+    std::vector<size_t> m_offsets;
+    // Characters in a key, and whether equal keys of part numbers no longer than that mean equal
+    // part numbers (no part number holds a character 0, which the padding of a key uses).
+    size_t m_keyLength = 6;
+    bool m_keysWhole = false;
     bool m_built = false;
 };

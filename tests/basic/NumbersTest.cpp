@@ -141,6 +141,9 @@ TEST(Numbers, AmountFormat)
         {1e-300, 2, false, u"0.00"},
         {123456789012345.5, 0, true, u"123,456,789,012,346"},
         {1e20, 1, true, u"100,000,000,000,000,000,000.0"},
+        // Exactly half way at the fifteenth significant digit: the half goes up.
+        {365689700432462.5, 0, false, u"365689700432463"},
+        {6588189546311525.0, 0, false, u"6588189546311530"},
     };
     for (const auto &c : fixed) {
         EXPECT_EQ(fixedText(c.value, c.decimals, c.thousands), QString::fromUtf16(c.text)) << c.value;

@@ -271,6 +271,20 @@ TEST_F(DetailWindowTest, PickListsAreEditedInTheirBoxesAndKeptInTheSettings)
     EXPECT_EQ(items(detail().Combo2()).size(), 4);
 }
 
+TEST_F(DetailWindowTest, DestroyingTheWindowWhileAPickListHasTypedTextAndTheFocusIsSafe)
+{
+    // The box loses the focus while the window is being destroyed, which fires its signals; none
+    // may reach the window's own part, already gone by then (the sanitizers catch it).
+    storeList(u"ContainerType"_s, u"HowInv"_s, {u"Each"_s, u"Box"_s});
+    frmInvDetail::Show();
+    QComboBox *how = detail().Combo3();
+    ASSERT_TRUE(testsupport::focus(how));
+    testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+    testsupport::typeText(u"Box"_s); // an item other than the current one: leaving picks it
+    frmInvDetail::discard();
+    EXPECT_FALSE(frmInvDetail::isLoaded());
+}
+
 TEST_F(DetailWindowTest, MaskedBoxesTakeOnlyTheirCharacters)
 {
     MaskEdBox *stock = detail().MaskEdBox3();

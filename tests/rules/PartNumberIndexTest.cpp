@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,43 @@ PartNumberIndex indexOf(const QStringList &parts)
     PartNumberIndex index;
     index.build(*masterOf(parts), 2);
     return index;
+}
+
+// The exchanges around the middle entry, on the texts themselves: the order the index has always
+// given part numbers, equal ones included.
+std::vector<qint64> exchangeOrder(const QStringList &parts)
+{
+    std::vector<qint64> rows(size_t(parts.size()));
+    std::iota(rows.begin(), rows.end(), 1);
+    const auto text = [&parts](qint64 row) { return QStringView(parts[row - 1]); };
+    std::vector<std::pair<qint64, qint64>> pending{{1, qint64(rows.size())}};
+    while (!pending.empty()) {
+        const auto [l, r] = pending.back();
+        pending.pop_back();
+        const qint64 pivot = rows[size_t(PartNumberIndex::midpoint(l, r) - 1)];
+        qint64 i = l;
+        qint64 j = r;
+        while (i <= j) {
+            while (text(rows[size_t(i - 1)]).compare(text(pivot)) < 0 && i < r) {
+                ++i;
+            }
+            while (text(pivot).compare(text(rows[size_t(j - 1)])) < 0 && j > l) {
+                --j;
+            }
+            if (i <= j) {
+                std::swap(rows[size_t(i - 1)], rows[size_t(j - 1)]);
+                ++i;
+                --j;
+            }
+        }
+        if (i < r) {
+            pending.emplace_back(i, r);
+        }
+        if (l < j) {
+            pending.emplace_back(l, j);
+        }
+    }
+    return rows;
 }
 
 QStringList sortedParts(const PartNumberIndex &index)
@@ -120,6 +158,38 @@ TEST(PartNumberIndexTest, SpecificSearchIsExactAndMeetsDuplicatesAsTheHalvingDoe
     ASSERT_EQ(twice.row(4), 6);
     ASSERT_EQ(twice.row(5), 2);
     EXPECT_EQ(twice.BinarySearch(u"M"_s), 6);
+}
+
+TEST(PartNumberIndexTest, EqualPartNumbersStandInTheOrderTheExchangesGiveThem)
+{
+    // Many repeats, so the order of equal part numbers shows: short and long ones sharing their
+    // first sixteen characters, Latin-1 alone and with wider characters, and the character 0
+    // (which a text shorter by it must still sort before).
+    std::mt19937 engine(11);
+    const QString zero(1, QChar(0));
+    const QList<QStringList> alphabets{
+        {u"A"_s, u"B"_s, u"-"_s, u"\u00E9"_s},
+        {u"A"_s, u"B"_s, u"\u00E9"_s, u"\u0141"_s},
+        {u"A"_s, zero, u"B"_s},
+    };
+    for (const QStringList &alphabet : alphabets) {
+        QStringList parts;
+        for (int i = 0; i < 3000; ++i) {
+            QString part = i % 3 == 0 ? u"LONG-PREFIX-0123"_s : QString();
+            const auto length = engine() % 6;
+            for (unsigned k = 0; k < length; ++k) {
+                part += alphabet[qsizetype(engine() % unsigned(alphabet.size()))];
+            }
+            parts.append(part);
+        }
+        const PartNumberIndex index = indexOf(parts);
+        const std::vector<qint64> expected = exchangeOrder(parts);
+        ASSERT_EQ(index.size(), qint64(expected.size()));
+        for (qint64 i = 1; i <= index.size(); ++i) {
+            ASSERT_EQ(index.row(i), expected[size_t(i - 1)])
+                << "position " << i << " of " << alphabet.join(u' ').toStdString();
+        }
+    }
 }
 
 TEST(PartNumberIndexTest, PatternSearchOffersEveryPartNumberBeginningWithThePattern)

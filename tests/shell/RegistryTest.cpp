@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -68,6 +70,27 @@ TEST_F(RegistryTest, ValueSavedByOneObjectIsReadByAnother)
     writer.RegDel(); // a value that is not there
     reader.RegGet();
     EXPECT_EQ(reader.Setting, QString());
+}
+
+TEST_F(RegistryTest, ValuesTheFileHoldsAlreadyAreNotWrittenAgain)
+{
+    Registry source = reg(u"Varnol"_s, u"InventoryDB"_s, u"SourceFile"_s);
+    source.Setting = u"/home/sam/Stock.VSF"_s;
+    source.RegSave();
+    const auto inode = [] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(settingsFile()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto written = inode();
+    // A file is written anew by replacing it: the same file afterwards means it was not written.
+    source.RegSave();
+    EXPECT_EQ(inode(), written);
+    source.Setting = u"/home/sam/Other.VSF"_s;
+    source.RegSave();
+    EXPECT_NE(inode(), written);
+    Registry reader = reg(u"Varnol"_s, u"InventoryDB"_s, u"SourceFile"_s);
+    reader.RegGet();
+    EXPECT_EQ(reader.Setting, u"/home/sam/Other.VSF"_s);
 }
 
 TEST_F(RegistryTest, ProgramsAndSectionsKeepApart)

@@ -334,6 +334,47 @@ TEST(Actions, SortMatchesAPlainStableSort)
     }
 }
 
+// A list long enough to be sorted in parts on several threads and merged: every row once, in
+// order, rows of equal keys as they stood, whatever the order the rows stood in.
+TEST(Actions, LongListsSortStablyAcrossTheParts)
+{
+    constexpr int kRows = 70000;
+    const QString lines[] = {u"Bath"_s, u"Plumbing"_s, u"Appliances"_s, u"7"_s, u"Audio/Video"_s};
+    struct Case {
+        const char *name;
+        bool ascending;
+        bool presorted; // the list stands sorted by the key already, in blocks of rows
+    };
+    for (const Case c : {Case{"shuffled, ascending", true, false}, Case{"shuffled, descending", false, false},
+                         Case{"blocks, ascending", true, true}}) {
+        SCOPED_TRACE(c.name);
+        Sheet s(2, kRows);
+        QRandomGenerator rng(77);
+        std::vector<int> line(kRows + 1);
+        for (int r = 1; r <= kRows; ++r) {
+            line[size_t(r)] = c.presorted ? (r - 1) * 5 / kRows : int(rng.bounded(5));
+            s.setText(1, r, lines[line[size_t(r)]]);
+            s.setText(2, r, QString::number(r));
+        }
+        std::vector<int> order(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            order[size_t(i)] = i + 1;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            const QString &a = lines[line[size_t(x)]];
+            const QString &b = lines[line[size_t(y)]];
+            const bool an = a == u"7"_s;
+            const bool bn = b == u"7"_s;
+            const int cmp = an != bn ? (an ? -1 : 1) : a.compare(b); // numbers before texts
+            return c.ascending ? cmp < 0 : cmp > 0;
+        });
+        s.sortRows(CellRange{1, 1, 2, kRows}, {SortKey{1, c.ascending}});
+        for (int i = 0; i < kRows; ++i) {
+            ASSERT_EQ(s.text(2, i + 1), QString::number(order[size_t(i)])) << "row " << i + 1;
+        }
+    }
+}
+
 TEST(Actions, SortUsesFurtherKeysAndFormulaValues)
 {
     Sheet s(3, 5);

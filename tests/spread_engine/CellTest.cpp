@@ -203,6 +203,26 @@ TEST(Cell, ChangesAreSignalled)
     EXPECT_EQ(layout.count(), 2);
 }
 
+TEST(Cell, LongestTextsAreWhatTheCellsShow)
+{
+    Sheet s(2, 12);
+    s.setCellType(CellRange{2, 1, 2, 12}, CellType::Float);
+    s.setFloatSettings(CellRange{2, 1, 2, 12}, floatSettings(2, false, true));
+    const char16_t *texts[] = {u"ab", u"abcdef", u"", u"\u00E9t\u00E9s", u"abcdefgh", u"123"};
+    for (int r = 1; r <= 6; ++r) {
+        s.setText(1, r, str(texts[r - 1]));
+    }
+    s.setFormula(1, 7, u"1/3"_s); // shows 0.333333333333333, the longest
+    s.setText(2, 2, u"1234567.5"_s);
+    s.setText(2, 3, u"7"_s);
+    EXPECT_EQ(s.longestTexts(1, 1, 12, 0, 10), QStringList{u"0.333333333333333"_s});
+    EXPECT_EQ(s.longestTexts(1, 1, 6, 4, 10), (QStringList{u"abcdef"_s, u"\u00E9t\u00E9s"_s, u"abcdefgh"_s}));
+    EXPECT_EQ(s.longestTexts(1, 1, 6, 4, 2), (QStringList{u"abcdef"_s, u"\u00E9t\u00E9s"_s}));
+    EXPECT_EQ(s.longestTexts(2, 0, 12, 1, 10), QStringList{u"1,234,567.50"_s});
+    EXPECT_EQ(s.longestTexts(2, 4, 12, 1, 10), QStringList());
+    EXPECT_EQ(s.longestTexts(3, 1, 12, 1, 10), QStringList());
+}
+
 TEST(Cell, CopiedShownTextsAreStoredAsTheTextsWouldBe)
 {
     // Every kind of source cell, copied into text, whole-number and decimal cells: the copy must

@@ -485,8 +485,8 @@ TEST_F(SheetFileTest, AnyReadWindowGivesTheSameSheet)
 
     const spread::detail::ReadSizes usual = spread::detail::readSizes();
     const spread::detail::ReadSizes sizes[] = {
-        {4 << 20, 0},         {64 << 10, 0}, {4096, 0}, {100, 0}, {37, 0}, {4096, qint64(1) << 40},
-        {37, qint64(1) << 40}};
+        {usual.windowBytes, 0},  {64 << 10, 0},        {4096, 0}, {100, 0}, {37, 0},
+        {4096, qint64(1) << 40}, {37, qint64(1) << 40}};
     for (const spread::detail::ReadSizes &size : sizes) {
         SCOPED_TRACE(size.windowBytes);
         spread::detail::setReadSizes(size);

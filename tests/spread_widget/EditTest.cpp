@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -243,6 +245,31 @@ TEST_F(EditTest, RedrawOffHoldsPaintingUntilSwitchedOn)
     grid.setRedraw(true);
     EXPECT_TRUE(grid.view()->updatesEnabled());
     EXPECT_EQ(grid.view()->model()->data(index(1, 1)).toString(), u"later"_s);
+}
+
+// The row headers show column 0's texts, else their numbers. The view hears of changes to them
+// only while that can change what they show: telling it costs a step for every row.
+TEST_F(EditTest, RowHeadersHearOfChangesWhileColumnZeroHoldsTexts)
+{
+    QSignalSpy told(grid.view()->model(), &QAbstractItemModel::headerDataChanged);
+    const auto redrawn = [&](int col, const QString &text) {
+        told.clear();
+        grid.setRedraw(false);
+        grid.setCol(col);
+        grid.setRow(3);
+        grid.setText(text);
+        grid.setRedraw(true);
+        return std::count_if(told.begin(), told.end(), [](const QList<QVariant> &signal) {
+            return signal.at(0).value<Qt::Orientation>() == Qt::Vertical;
+        });
+    };
+    EXPECT_EQ(redrawn(1, u"plain"_s), 0);
+    EXPECT_EQ(redrawn(0, u"Total"_s), 1);
+    EXPECT_EQ(grid.view()->model()->headerData(2, Qt::Vertical).toString(), u"Total"_s);
+    EXPECT_EQ(redrawn(1, u"again"_s), 1); // column 0 still holds a text
+    EXPECT_EQ(redrawn(0, QString()), 1);  // the number comes back
+    EXPECT_EQ(grid.view()->model()->headerData(2, Qt::Vertical).toString(), u"3"_s);
+    EXPECT_EQ(redrawn(1, u"last"_s), 0);
 }
 
 } // namespace

@@ -17,6 +17,7 @@ void SheetModel::setSheet(Sheet *sheet)
         connect(m_sheet, &Sheet::cellsChanged, this, &SheetModel::onCellsChanged);
         connect(m_sheet, &Sheet::layoutChanged, this, &SheetModel::onLayoutChanged);
     }
+    m_rowHeaderTexts = m_sheet && rowHeadersHoldTexts();
     endResetModel();
 }
 
@@ -124,8 +125,25 @@ void SheetModel::setRedraw(bool on)
         m_dirty = false;
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
-        emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+        if (rowHeadersMayChange()) {
+            emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+        }
     }
+}
+
+bool SheetModel::rowHeadersHoldTexts() const
+{
+    return m_sheet->holdsData(0, 1, m_sheet->maxRows());
+}
+
+bool SheetModel::rowHeadersMayChange()
+{
+    // Telling the view costs a step for every row of the range; looking costs what column 0
+    // holds. Row headers that showed their numbers and still do have not changed.
+    const bool texts = rowHeadersHoldTexts();
+    const bool may = texts || m_rowHeaderTexts;
+    m_rowHeaderTexts = texts;
+    return may;
 }
 
 void SheetModel::onCellsChanged(const CellRange &range)
@@ -149,7 +167,7 @@ void SheetModel::onCellsChanged(const CellRange &range)
     if (range.row1 <= 0 && c1 <= c2) {
         emit headerDataChanged(Qt::Horizontal, c1, c2);
     }
-    if (range.col1 <= 0 && r1 <= r2) {
+    if (range.col1 <= 0 && r1 <= r2 && rowHeadersMayChange()) {
         emit headerDataChanged(Qt::Vertical, r1, r2);
     }
 }
@@ -159,6 +177,7 @@ void SheetModel::onLayoutChanged()
     // The sheet has already changed shape; the view must forget everything it knew of it.
     beginResetModel();
     m_dirty = false;
+    m_rowHeaderTexts = rowHeadersHoldTexts();
     endResetModel();
 }
 

@@ -41,10 +41,16 @@ signals:
 private:
     void onCellsChanged(const CellRange &range);
     void onLayoutChanged();
+    // Whether the row headers may show other texts than before: column 0 holds data, or did the
+    // last time this was asked.
+    bool rowHeadersMayChange();
+    bool rowHeadersHoldTexts() const;
 
     QPointer<Sheet> m_sheet;
     bool m_redraw = true;
     bool m_dirty = false;
+    // Column 0 held data when last looked at: the row headers showed its texts.
+    bool m_rowHeaderTexts = false;
 };
 
 } // namespace spread

@@ -1,0 +1,54 @@
+#pragma once
+
+// Working memory of one large step (a sort's packed keys): taken from the system as a whole and
+// given back whole when the step ends. The allocator would keep it afterwards, resident and split
+// among its heaps, making the program larger after the step than before it.
+
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace spread::detail {
+
+// The pages of `bytes` bytes, zero-filled; released with releasePages().
+void *takePages(size_t bytes);
+void releasePages(void *pages, size_t bytes);
+
+template <typename T> class ScratchArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    ScratchArray() = default;
+    // `count` elements, every byte zero.
+    explicit ScratchArray(size_t count)
+        : m_data(static_cast<T *>(takePages(count * sizeof(T)))), m_size(count)
+    {
+    }
+    ~ScratchArray() { releasePages(m_data, m_size * sizeof(T)); }
+    ScratchArray(ScratchArray &&o) noexcept
+        : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0))
+    {
+    }
+    ScratchArray &operator=(ScratchArray &&o) noexcept
+    {
+        std::swap(m_data, o.m_data);
+        std::swap(m_size, o.m_size);
+        return *this;
+    }
+
+    T *data() { return m_data; }
+    const T *data() const { return m_data; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T &operator[](size_t i) { return m_data[i]; }
+    const T &operator[](size_t i) const { return m_data[i]; }
+    T *begin() { return m_data; }
+    T *end() { return m_data + m_size; }
+
+private:
+    T *m_data = nullptr;
+    size_t m_size = 0;
+};
+
+} // namespace spread::detail
