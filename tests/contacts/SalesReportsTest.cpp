@@ -190,6 +190,7 @@ TEST_F(SalesReportsTest, TheHistoryShowsReadsOnDemandAndPrints)
 TEST_F(SalesReportsTest, TheHistoryCountsPastDeletedRows)
 {
     std::vector<Values> rows;
+    rows.reserve(1500);
     for (int i = 0; i < 1500; ++i) {
         rows.push_back(sale(u"Client"_s, u"2026-12-01"_s, u"P-%1"_s.arg(i), 1, 10));
     }
