@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using spread::CellRange;
 using spread::CellType;
@@ -334,10 +336,8 @@ TEST(Cell, CopiedShownTextsCrossChunksAndKeepTheCellsAround)
     const std::unique_ptr<Sheet> typed = target();
     const auto copyBoth = [&](int row1, const std::vector<int> &from) {
         for (int c = 1; c <= 2; ++c) {
-            std::vector<QString> shown;
-            for (const int r : from) {
-                shown.push_back(source.text(c, r));
-            }
+            std::vector<QString> shown(from.size());
+            std::transform(from.begin(), from.end(), shown.begin(), [&](int r) { return source.text(c, r); });
             copied->copyShownTexts(c, row1, source, c, from);
             typed->setTexts(c, row1, std::vector<QStringView>(shown.begin(), shown.end()));
         }
