@@ -10,7 +10,9 @@
 #include "shell/rules/InventoryLayout.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/InventoryFixture.h"
+#include "windows/frmSplash.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -99,6 +101,29 @@ protected:
     {
         FrameTest::SetUp();
         start();
+        takeInActivation();
+    }
+
+    // Lets the program take in the activation of its windows now, as it does before a user can
+    // click anything, and ends the splash at once rather than after its seconds, which a slow run
+    // reaches in the middle of a test. An activation taken in later, during a wait of the test
+    // (Pelkin's save, an Update), would offer the list as another program saved it meanwhile: a
+    // question no user is asked at that point.
+    void takeInActivation()
+    {
+        if (frmSplash::isLoaded()) {
+            frmSplash::instance().Timer2_Timer();
+        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(); // the offers the activation queued: nothing changed yet
+    }
+    // File New: one more window on the list, activated.
+    void newWindow()
+    {
+        mainForm().mnuFileNew_Click();
+        takeInActivation();
     }
 
     // A price list whose records P-1 .. P-`records` each have a stock of 50.
@@ -180,7 +205,7 @@ TEST_F(PriceListSharingTest, FindSearchesTheVeryListItsWindowShows)
         s.setText(kPart, 1, u"APL-1200"_s);
         s.setText(kStock, 1, u"5"_s);
     });
-    mainForm().mnuFileNew_Click();
+    newWindow();
     ASSERT_EQ(child(2)->sourceFile(), path);
     EXPECT_EQ(child(2)->vaSpread1()->sheet()->text(kPart, 1), u"APL-1200"_s);
     EXPECT_EQ(find(2, u"APL-1200"_s), 1);
@@ -211,7 +236,7 @@ TEST_F(PriceListSharingTest, FindAfterAWriteBackSearchesWhatWasWritten)
 {
     const QString path = priceList(u"Stock.VSF"_s);
     fileOpen(1, path);
-    mainForm().mnuFileNew_Click();
+    newWindow();
     ASSERT_EQ(find(2, u"P-7"_s), 7);
 
     editMaster(1, kStock, u"P-5"_s, u"3"_s);
@@ -236,7 +261,7 @@ TEST_F(PriceListSharingTest, UpdateJoinsItsStockToWhatPelkinSavedAndPelkinAsksBe
 {
     const QString path = priceList(u"Stock.VSF"_s);
     fileOpen(1, path);
-    mainForm().mnuFileNew_Click(); // window 2 shows the list too
+    newWindow(); // window 2 shows the list too
     const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
 
     // Pelkin saves a cost change; the quote window then writes back a stock of 3 on P-5.
@@ -349,7 +374,7 @@ TEST_F(PriceListSharingTest, AListChangedOnDiskIsOfferedOnceWhenAWindowIsActivat
 {
     const QString path = priceList(u"Stock.VSF"_s);
     fileOpen(1, path);
-    mainForm().mnuFileNew_Click();
+    newWindow();
     QMdiArea *area = mainForm().mdiArea();
     const auto activate = [area](int n) {
         area->setActiveSubWindow(child(n == 1 ? 2 : 1));
