@@ -28,7 +28,7 @@ protected:
         grid.resize(500, 400);
         grid.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-        QObject::connect(&grid, &vaSpread::CellClicked, [this](int c, int r) { clicked = {c, r}; });
+        QObject::connect(&grid, &vaSpread::CellClicked, &grid, [this](int c, int r) { clicked = {c, r}; });
     }
 
     // Where row `row` shows in the row header; it must be in view.

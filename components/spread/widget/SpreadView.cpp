@@ -480,7 +480,9 @@ void SpreadView::updateGeometries()
     verticalScrollBar()->setRange(0, std::max(0, m_laidRows - full));
     verticalScrollBar()->setPageStep(full);
     verticalScrollBar()->setSingleStep(1);
-    QAbstractItemView::updateGeometries();
+    // The table's own layout, which the one above replaces, would size the rows by its vertical
+    // header: it is left out.
+    QAbstractItemView::updateGeometries(); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void SpreadView::scrollContentsBy(int dx, int dy)
