@@ -4,10 +4,12 @@
 #include "components/spread/widget/vaSpread.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,22 @@ TEST_F(RowHeaderTest, FarDownTheNumbersAreTheRowsShown)
     QTest::mouseClick(grid.rowHeader(), Qt::LeftButton, {}, QPoint(grid.rowHeader()->width() / 2, 2));
     EXPECT_EQ(clicked, std::make_pair(0, top));
     EXPECT_EQ(blocks(), (std::vector<Block>{{1, top, 4, top}}));
+
+    // The wheel over the row numbers scrolls the rows (three a notch).
+    const QPoint at(grid.rowHeader()->width() / 2, 10);
+    QWheelEvent wheel(at, grid.rowHeader()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid.rowHeader(), &wheel);
+    EXPECT_EQ(grid.view()->indexAt(QPoint(1, 1)).row() + 1, top + 3);
+
+    // A column heading selects the whole column, its cell in the top row active.
+    QHeaderView *headings = grid.view()->horizontalHeader();
+    QTest::mouseClick(headings->viewport(), Qt::LeftButton, {},
+                      QPoint(headings->sectionViewportPosition(1) + 5, headings->height() / 2));
+    EXPECT_EQ(clicked, std::make_pair(2, 0));
+    EXPECT_EQ(blocks(), (std::vector<Block>{{2, 1, 2, 1000000}}));
+    EXPECT_EQ(grid.ActiveCol(), 2);
+    EXPECT_EQ(grid.ActiveRow(), top + 3);
 }
 
 } // namespace
