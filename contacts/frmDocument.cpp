@@ -65,16 +65,20 @@ enum GridColumns : int {
     ColPO = 8,
 };
 
-const QString kNoDatabase =
-    QStringList{u"You must open a contact database before attempting"_s,
-                u"this function.  If you are running Varnol for the"_s,
-                u"first time click on File/Open Database in Document"_s,
-                u"Tracker.  When the Open dialog box appears select"_s, u"Contacts.mdb"_s}
+QString noDatabase()
+{
+    return QStringList{u"You must open a contact database before attempting"_s,
+                       u"this function.  If you are running Varnol for the"_s,
+                       u"first time click on File/Open Database in Document"_s,
+                       u"Tracker.  When the Open dialog box appears select"_s, u"Contacts.mdb"_s}
         .join(kCr);
+}
 
-const QString kMinimumEntry =
-    u"As a minimum, you must enter the First name, Last name, and Phone number of your client"_s + kCr +
-    u" before your new record can be saved."_s;
+QString minimumEntry()
+{
+    return u"As a minimum, you must enter the First name, Last name, and Phone number of your client"_s +
+           kCr + u" before your new record can be saved."_s;
+}
 
 const QString kChildLimit = u"You can only have a maximum of 10 Childforms."_s;
 
@@ -684,7 +688,7 @@ bool frmDocument::boxesHoldMinimum() const
 
 void frmDocument::showNoDatabase()
 {
-    ui::msgBox(kNoDatabase, ui::Buttons::OK, ui::Icon::Information);
+    ui::msgBox(noDatabase(), ui::Buttons::OK, ui::Icon::Information);
 }
 
 void frmDocument::disableEMailSent()
@@ -733,7 +737,7 @@ bool frmDocument::saveContact()
             moveToFound(true);
         }
         if (m_adding && !boxesHoldMinimum()) {
-            ui::msgBox(kMinimumEntry);
+            ui::msgBox(minimumEntry());
             return false;
         }
         m_data1->UpdateRecord();
@@ -870,7 +874,7 @@ void frmDocument::Data1_Validate(int &action, int /*save*/)
         m_found = {};
     }
     if (m_adding && !boxesHoldMinimum()) {
-        ui::msgBox(kMinimumEntry);
+        ui::msgBox(minimumEntry());
         action = data::DataControl::Cancel;
         return;
     }

@@ -27,7 +27,12 @@ namespace Module1 {
 
 namespace {
 
-QPointer<frmMain> g_mainForm;
+// The main window while it is open.
+QPointer<frmMain> &mainForm()
+{
+    static QPointer<frmMain> form;
+    return form;
+}
 
 // The windows that load on first touch offer their ports from the start; a port already filled
 // (a test's fake) is left as it is.
@@ -61,7 +66,7 @@ void offerPorts()
 
 frmMain *MainForm()
 {
-    return g_mainForm.data();
+    return mainForm().data();
 }
 
 void Main()
@@ -71,12 +76,12 @@ void Main()
     offerPorts();
 
     // 1. The main window, loaded and shown maximised with quote window 1.
-    g_mainForm = new frmMain();
-    g_mainForm->setAttribute(Qt::WA_DeleteOnClose);
+    mainForm() = new frmMain();
+    mainForm()->setAttribute(Qt::WA_DeleteOnClose);
     // Every window without a picture of its own (message boxes, dialogs) shows the program's.
-    QApplication::setWindowIcon(g_mainForm->windowIcon());
-    g_mainForm->Form_Load();
-    g_mainForm->showMaximized();
+    QApplication::setWindowIcon(mainForm()->windowIcon());
+    mainForm()->Form_Load();
+    mainForm()->showMaximized();
 
     // 2. The contacts window, whose load reopens the contact database.
     programState().port<Correspondence>()->Show();
@@ -95,7 +100,7 @@ void End()
     loadedwindows::discardAll();
     programState().reset();
     // The main window is closing (it deletes itself once its close has finished).
-    g_mainForm.clear();
+    mainForm().clear();
     QCoreApplication::quit();
 }
 
@@ -103,8 +108,8 @@ void Shutdown()
 {
     PriceList::finishAllSaves();
     loadedwindows::discardAll();
-    if (g_mainForm) {
-        delete g_mainForm.data();
+    if (mainForm()) {
+        delete mainForm().data();
     }
     programState().reset();
 }

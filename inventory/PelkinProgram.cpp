@@ -21,23 +21,28 @@ using namespace Qt::StringLiterals;
 namespace PelkinProgram {
 
 namespace {
-QPointer<frmPelkin> g_mainForm;
+// The main window while it is open.
+QPointer<frmPelkin> &mainForm()
+{
+    static QPointer<frmPelkin> form;
+    return form;
+}
 } // namespace
 
 frmPelkin *MainForm()
 {
-    return g_mainForm.data();
+    return mainForm().data();
 }
 
 void Main()
 {
     // A damaged settings file is told and kept aside before anything reads the settings.
     SettingsCommand::checkAtStart(AppContext::instance().programTitle());
-    g_mainForm = new frmPelkin();
+    mainForm() = new frmPelkin();
     // Closing the main window ends its life; the program runs on while other windows are shown.
-    g_mainForm->setAttribute(Qt::WA_DeleteOnClose);
-    g_mainForm->Form_Load();
-    g_mainForm->showMaximized();
+    mainForm()->setAttribute(Qt::WA_DeleteOnClose);
+    mainForm()->Form_Load();
+    mainForm()->showMaximized();
     pelkin::frmSplash::showAtStart();
 }
 
@@ -50,7 +55,7 @@ void Shutdown()
     frmInvDetail::discard();
     frmCatagories::discard();
     help::closeHelp();
-    delete g_mainForm.data();
+    delete mainForm().data();
 }
 
 int run(int argc, char **argv)

@@ -228,7 +228,7 @@ void frmCatagories::cmdNew_Click()
 QString frmCatagories::activeItem(vaSpread *list, int *row)
 {
     *row = list->ActiveRow();
-    const QString name = list->sheet()->text(1, *row);
+    QString name = list->sheet()->text(1, *row);
     if (name.isEmpty()) {
         selectMessage();
     }

@@ -66,7 +66,7 @@ void frmPLReOrder::Form_Load()
 
 QString frmPLReOrder::chosenLine() const
 {
-    const QString text = m_combo1->currentText();
+    QString text = m_combo1->currentText();
     if (text.isEmpty() || m_combo1->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
         return {};
     }

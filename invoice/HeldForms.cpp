@@ -45,7 +45,7 @@ QString formsFolder()
 {
     const QString folder = AppContext::instance().programFolder();
     const QString found = AppContext::findEntryNoCase(folder, u"Forms"_s);
-    const QString path = folder + u'/' + (found.isEmpty() ? u"Forms"_s : found);
+    QString path = folder + u'/' + (found.isEmpty() ? u"Forms"_s : found);
     QDir().mkpath(path);
     return path;
 }

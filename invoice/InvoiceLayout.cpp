@@ -55,7 +55,12 @@ void table(pages::PageBuilder &form, int x, int y, const std::vector<int> &width
     form.setTableRows(std::move(rows));
 }
 
-const std::vector<int> kLineWidths{1700, 5130, 1700, 1700};
+// The widths of the invoice lines' columns (twips).
+const std::vector<int> &lineWidths()
+{
+    static const std::vector<int> widths{1700, 5130, 1700, 1700};
+    return widths;
+}
 
 std::vector<QStringList> lineRows(const Invoice &invoice, int first, int count)
 {
@@ -161,13 +166,13 @@ void GetForm(const Invoice &invoice, pages::PageBuilder &form, const QDate &toda
             invoice.FOBPoint, invoice.Terms}},
           1);
     y += 1000;
-    table(form, kLeft, y, kLineWidths, {{u"QUANTITY"_s, u"DESCRIPTION"_s, u"UNIT PRICE"_s, u"AMOUNT"_s}}, 1);
+    table(form, kLeft, y, lineWidths(), {{u"QUANTITY"_s, u"DESCRIPTION"_s, u"UNIT PRICE"_s, u"AMOUNT"_s}}, 1);
 
     // The lines, page by page.
     const std::vector<int> pages = linesPerPage(invoice.RowNumber());
     const int pageCount = int(pages.size());
     y += 380;
-    table(form, kLeft, y, kLineWidths, lineRows(invoice, 0, pages[0]));
+    table(form, kLeft, y, lineWidths(), lineRows(invoice, 0, pages[0]));
     int next = pages[0];
     for (int p = 1; p < pageCount; ++p) {
         form.setPageFooter(u"||Page "_s + QString::number(p) + u" of "_s + QString::number(pageCount));
@@ -176,7 +181,7 @@ void GetForm(const Invoice &invoice, pages::PageBuilder &form, const QDate &toda
         form.setPageHeader(u"||INVOICE CONTINUED"_s);
         form.setFontBold(false);
         y = kContinuedTop;
-        table(form, kLeft, y, kLineWidths, lineRows(invoice, next, pages[size_t(p)]));
+        table(form, kLeft, y, lineWidths(), lineRows(invoice, next, pages[size_t(p)]));
         next += pages[size_t(p)];
     }
 

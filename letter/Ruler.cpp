@@ -282,7 +282,7 @@ void DrawScale()
         const int n = int(std::lround((x - s.origin) / TwipsPerCm));
         const int half = int(std::lround(x - TwipsPerCm / 2 - tppx));
         if (half > scaleLeft) {
-            p.drawLine(px(half), py(bandTop + bandHeight / 2), px(half), py(bandTop + bandHeight) - 1);
+            p.drawLine(px(half), py(bandTop + bandHeight / 2.0), px(half), py(bandTop + bandHeight) - 1);
         }
         const double tick = x - tppx;
         if (tick > scaleLeft) {

@@ -59,11 +59,14 @@ TrovelHost::TrovelHost(QWidget *parent) : QObject(parent)
         return;
     }
     m_control->hide();
-    connect(m_control, SIGNAL(NewFile(qint16 &)), this, SLOT(onNewFile(qint16 &)));
-    connect(m_control, SIGNAL(LoadFile(QString &, qint16 &)), this, SLOT(onLoadFile(QString &, qint16 &)));
-    connect(m_control, SIGNAL(SaveFile(QString &, qint16 &)), this, SLOT(onSaveFile(QString &, qint16 &)));
-    connect(m_control, SIGNAL(Font(QString &, qint16 &, qint16 &, qint16 &)), this,
-            SLOT(onFont(QString &, qint16 &, qint16 &, qint16 &)));
+    // The control's class is known only at run time: its signals are named, in Qt's normalized form.
+    // clang-format off
+    connect(m_control, SIGNAL(NewFile(qint16&)), this, SLOT(onNewFile(qint16&)));
+    connect(m_control, SIGNAL(LoadFile(QString&,qint16&)), this, SLOT(onLoadFile(QString&,qint16&)));
+    connect(m_control, SIGNAL(SaveFile(QString&,qint16&)), this, SLOT(onSaveFile(QString&,qint16&)));
+    connect(m_control, SIGNAL(Font(QString&,qint16&,qint16&,qint16&)), this,
+            SLOT(onFont(QString&,qint16&,qint16&,qint16&)));
+    // clang-format on
 }
 
 void TrovelHost::onNewFile(qint16 &bSuccess)

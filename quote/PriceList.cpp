@@ -213,11 +213,12 @@ void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
         return;
     }
     auto outcome = std::make_shared<Written>();
+    std::function<void()> work = [outcome, path = m_path, edited = std::move(edited), base,
+                                  rows = std::move(rows), home = thread()] {
+        *outcome = write(path, edited, *base, rows ? &*rows : nullptr, home);
+    };
     m_writer->start(
-        [outcome, path = m_path, edited = std::move(edited), base, rows = std::move(rows), home = thread()] {
-            *outcome = write(path, edited, *base, rows ? &*rows : nullptr, home);
-        },
-        [this, outcome, base, partsAsRead, done = std::move(done)] {
+        std::move(work), [this, outcome, base = std::move(base), partsAsRead, done = std::move(done)] {
             if (outcome->sheet) {
                 // The index made of the base serves a sheet written with its part numbers as read.
                 const bool sameParts = partsAsRead && outcome->result.outcome == SaveResult::Written;

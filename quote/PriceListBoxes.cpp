@@ -47,7 +47,7 @@ PriceList::SaveResult writeBack(ShownPriceList &shown, const QString &errorTitle
 {
     const QString path = shown.path();
     std::optional<ui::WaitCursor> wait(std::in_place);
-    const PriceList::SaveResult result = shown.save();
+    PriceList::SaveResult result = shown.save();
     wait.reset();
     report(result, path, errorTitle);
     return result;

@@ -65,9 +65,9 @@ void ShownPriceList::show(std::shared_ptr<PriceList> list, std::shared_ptr<const
     m_ownPartNumbers = false;
     m_ownIndex.reset();
     m_partColumn = partColumnOf(*m_sheet);
-    m_cells = {QObject::connect(m_sheet.get(), &spread::Sheet::cellsChanged,
+    m_cells = {QObject::connect(m_sheet.get(), &spread::Sheet::cellsChanged, m_sheet.get(),
                                 [this](const spread::CellRange &range) { cellsChanged(range); }),
-               QObject::connect(m_sheet.get(), &spread::Sheet::layoutChanged, [this] {
+               QObject::connect(m_sheet.get(), &spread::Sheet::layoutChanged, m_sheet.get(), [this] {
                    m_rowsMoved = true;
                    m_ownPartNumbers = true;
                    m_ownIndex.reset();

@@ -629,7 +629,7 @@ void frmVDoc::cmdFileOpen_Click()
     if (!chosen || chosen->isEmpty()) {
         return;
     }
-    const QString path = *chosen;
+    const QString &path = *chosen;
     const QString current = table().InventorySourceFile();
     if (!current.isEmpty() && current != path) {
         const QString question =
@@ -837,8 +837,8 @@ void say(const QString &text, ui::Icon icon = ui::Icon::None)
     ui::msgBox(text, ui::Buttons::OK, icon);
 }
 
-const QString kNoRowSelected = QStringLiteral("No Row Has Been Selected!");
-const QString kNoSubTotal = QStringLiteral("SubTotal Column doesn't exist.");
+const QString kNoRowSelected = u"No Row Has Been Selected!"_s;
+const QString kNoSubTotal = u"SubTotal Column doesn't exist."_s;
 
 // A tax-2 percent that is not a number: the type error of the command's box; nothing was written.
 void reportBadSecondTaxRate(const QString &title)

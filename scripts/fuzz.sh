@@ -8,8 +8,12 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 shift || true
 ./scripts/install-deps.sh
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 CXX=clang++ CC=clang cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOL_FUZZ=ON \
-  -DVARNOL_BUILD_TESTS=OFF -DVARNOL_BUILD_BENCH=OFF >/dev/null
+  -DVARNOL_BUILD_TESTS=OFF -DVARNOL_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(sed -n 's/^varnol_fuzzer(\(fuzz_[a-z_]*\).*/\1/p' fuzz/CMakeLists.txt)
@@ -23,7 +27,8 @@ declare -A extra=(
 )
 
 mkdir -p build/fuzz/findings
-status=0
+# The targets run side by side, each on a core of its own.
+declare -A running=()
 for t in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$t
   mkdir -p "$corpus"
@@ -31,10 +36,15 @@ for t in "${targets[@]}"; do
   for d in fuzz/seeds/$reader ${extra[$t]:-}; do
     [ -d "$d" ] && find "$d" -maxdepth 1 -type f -size -1M -exec cp -f {} "$corpus"/ \;
   done
+  QT_QPA_PLATFORM=offscreen build/fuzz/fuzz/$t "$corpus" -max_total_time="$seconds" \
+    -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10 -max_len=1048576 \
+    -artifact_prefix=build/fuzz/findings/"$t"- -print_final_stats=1 2>build/fuzz/$t.log &
+  running[$t]=$!
+done
+status=0
+for t in "${targets[@]}"; do
   echo "== $t: $seconds s"
-  if ! QT_QPA_PLATFORM=offscreen build/fuzz/fuzz/$t "$corpus" -max_total_time="$seconds" \
-      -rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=10 -max_len=1048576 \
-      -artifact_prefix=build/fuzz/findings/"$t"- -print_final_stats=1 2>build/fuzz/$t.log; then
+  if ! wait "${running[$t]}"; then
     tail -n 40 build/fuzz/$t.log
     status=1
   else

@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev python3
+  build-essential cmake ninja-build ccache pkg-config clang-format clang libclang-rt-14-dev python3
+  clazy clang-tidy
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libhunspell-dev hunspell-en-us

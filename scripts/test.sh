@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layers and the formatting, builds everything with -Werror, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test through CTest, in the default locale and again
-# under a German one, then fuzzes the readers of outside files for a few seconds each.
+# under a German one while clazy and clang-tidy analyze the sources (scripts/analyze.sh) and the
+# readers of outside files are fuzzed for a few seconds each.
 #
 # Every phase that can run does, also after another one failed, so one run shows every failure;
 # they are listed at the end, and any of them makes the exit status non-zero. Only a phase that
@@ -18,10 +19,12 @@ phase() {
   local name=$1
   shift
   echo "== $name"
+  local start=$SECONDS
   if "$@"; then
+    echo "== $name: done in $((SECONDS - start)) s"
     return 0
   fi
-  echo "== $name: FAILED"
+  echo "== $name: FAILED after $((SECONDS - start)) s"
   failed+=("$name")
   return 1
 }
@@ -33,29 +36,54 @@ skip() {
 in_build() { (cd build/check && "$@"); }
 
 phase "install the packages" ./scripts/install-deps.sh
+# Compiles are kept by ccache (its cache outlives the clone), as the analyzers keep their clean runs.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 if phase "configure" cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOL_SANITIZE=ON \
-  -DVARNOL_WERROR=ON; then
+  -DVARNOL_WERROR=ON "${launcher[@]}"; then
   # Layers, dialogs and formatting on the sources, before anything is built.
   phase "layers and formatting" ./scripts/check-layers.sh
   # -k 0: every file that fails to compile is reported, not only the first.
   if phase "build" cmake --build build/check -j "$jobs" -- -k 0; then
     # The layers again on what the compiler read (the build's depfiles) and on what links.
     phase "layers of the build" ./scripts/check-layers.sh --build build/check --build-only
+    # Qt's static analyzers (clazy, clang-tidy) and the fuzzers run while the tests run: none needs
+    # another, and many tests wait on windows with idle cores. What they print is shown when they end.
+    # They run at a lower priority, so that no test waits for a core.
+    beside_start=$SECONDS
+    nice -n 10 ./scripts/analyze.sh build/check >build/check/analysis.log 2>&1 &
+    analysis=$!
+    nice -n 10 ./scripts/fuzz.sh 10 >build/check/fuzzing.log 2>&1 &
+    fuzzing=$!
     phase "tests" in_build ctest --output-on-failure -j "$jobs" "$@"
     # The whole suite again on a German desktop, where "," is the decimal point: nothing of ours
     # may follow the desktop's number format.
     phase "tests under de_DE.UTF-8" in_build env LC_ALL=de_DE.UTF-8 ctest --output-on-failure -j "$jobs" "$@"
+    # beside PID LOG: the outcome of a job that ran beside the tests.
+    beside() {
+      local rc=0
+      wait "$1" || rc=$?
+      cat "$2"
+      echo "(ended $((SECONDS - beside_start)) s after the tests began)"
+      return "$rc"
+    }
+    phase "static analysis" beside "$analysis" build/check/analysis.log
+    # Every reader of outside files, fuzzed for a few seconds each, so a new crash shows here.
+    phase "fuzzing" beside "$fuzzing" build/check/fuzzing.log
   else
     skip "layers of the build" "the build failed"
+    skip "static analysis" "the build failed"
     skip "tests" "the build failed"
     skip "tests under de_DE.UTF-8" "the build failed"
+    phase "fuzzing" ./scripts/fuzz.sh 10
   fi
 else
   phase "layers and formatting" ./scripts/check-layers.sh
   skip "build and tests" "the configuration failed"
+  phase "fuzzing" ./scripts/fuzz.sh 10
 fi
-# Every reader of outside files, fuzzed for a few seconds each, so a new crash shows here.
-phase "fuzzing" ./scripts/fuzz.sh 10
 
 echo
 if [ ${#skipped[@]} -gt 0 ]; then

@@ -70,18 +70,21 @@ void Trovel::setFileFilter(const QString &value)
 {
     m_fileFilter = value;
     emit propertyChanged(u"FileFilter"_s);
+    emit fileFilterChanged();
 }
 
 void Trovel::setDefExtension(const QString &value)
 {
     m_defExtension = value;
     emit propertyChanged(u"DefExtension"_s);
+    emit defExtensionChanged();
 }
 
 void Trovel::setDirPath(const QString &value)
 {
     m_dirPath = value;
     emit propertyChanged(u"DirPath"_s);
+    emit dirPathChanged();
 }
 
 void Trovel::SetModified(qint16 bModified)
@@ -252,8 +255,16 @@ void Trovel::readProperties(const QVariantMap &bag)
         filter = defaultFileFilter();
         extension = defaultDefExtension();
     }
+    const bool filterChanged = filter != m_fileFilter;
+    const bool extensionChanged = extension != m_defExtension;
     m_fileFilter = filter;
     m_defExtension = extension;
+    if (filterChanged) {
+        emit fileFilterChanged();
+    }
+    if (extensionChanged) {
+        emit defExtensionChanged();
+    }
 }
 
 QVariantMap Trovel::writeProperties() const

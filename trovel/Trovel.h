@@ -24,9 +24,9 @@ class QLabel;
 // Errors that leave the control (only from ChooseFont) are thrown as TrovelError.
 class TROVEL_EXPORT Trovel : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QString FileFilter READ FileFilter WRITE setFileFilter)
-    Q_PROPERTY(QString DefExtension READ DefExtension WRITE setDefExtension)
-    Q_PROPERTY(QString DirPath READ DirPath WRITE setDirPath)
+    Q_PROPERTY(QString FileFilter READ FileFilter WRITE setFileFilter NOTIFY fileFilterChanged)
+    Q_PROPERTY(QString DefExtension READ DefExtension WRITE setDefExtension NOTIFY defExtensionChanged)
+    Q_PROPERTY(QString DirPath READ DirPath WRITE setDirPath NOTIFY dirPathChanged)
 
 public:
     static constexpr qint16 VariantTrue = -1;
@@ -78,6 +78,11 @@ public:
 signals:
     // The host is told that a property changed: "FileFilter", "DefExtension" or "DirPath".
     void propertyChanged(const QString &name);
+    // Each property's own change, also when stored properties are read back: what a binding to the
+    // property by name listens to.
+    void fileFilterChanged();
+    void defExtensionChanged();
+    void dirPathChanged();
 
     // Empty the document; set bSuccess to VariantFalse to refuse.
     void NewFile(qint16 &bSuccess);

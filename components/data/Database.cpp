@@ -89,7 +89,7 @@ void placeWithoutReplacing(const QString &temp, const QString &path)
 QString temporaryBeside(const QString &path)
 {
     QString reason;
-    const QString name = files::newFileBeside(path, &reason);
+    QString name = files::newFileBeside(path, &reason);
     if (name.isEmpty()) {
         const QString folder = QFileInfo(path).absolutePath();
         if (!QFileInfo(folder).isDir()) {

@@ -264,7 +264,7 @@ basic::BasicError Sqlite::error(const QSqlError &e, const QString &path)
     case kBusy:
     case kLocked: return dataError(ErrLocked);
     case kReadOnly: return dataError(ErrReadOnly);
-    case kInterrupt: return dataError(ErrTooLong, QString::number(t_limit.count() / 1000.0));
+    case kInterrupt: return dataError(ErrTooLong, QString::number(double(t_limit.count()) / 1000.0));
     case kIoErr:
         // A write the system refused: most often a full disk or a file that may not grow.
         return dataError(code == kIoErrWrite || code == kIoErrShmSize ? ErrDiskFull : ErrDiskIo);

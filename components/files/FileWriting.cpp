@@ -62,7 +62,7 @@ QString resolvedTarget(const QString &path)
 {
     const QFileInfo info(path);
     if (info.isSymLink()) {
-        const QString canonical = info.canonicalFilePath();
+        QString canonical = info.canonicalFilePath();
         if (!canonical.isEmpty()) {
             return canonical;
         }
@@ -494,7 +494,7 @@ QString whyWritesFail(const QString &partial)
         return systemErrorText(error);
     }
     // Large enough to need new blocks on the disk, not only the last block's free end.
-    const QByteArray trial(256 * 1024, '\0');
+    const QByteArray trial(qsizetype(256) * 1024, '\0');
     int error = writeAll(fd, trial.constData(), trial.size());
     if (error == 0 && ::fsync(fd) != 0) {
         error = errno;

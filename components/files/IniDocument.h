@@ -21,7 +21,7 @@ namespace files {
 class IniDocument {
 public:
     // Larger settings texts are not read.
-    static constexpr qsizetype MaxSize = 4 * 1024 * 1024;
+    static constexpr qsizetype MaxSize = qsizetype(4) * 1024 * 1024;
 
     // The document of `text`, or none with what is wrong in `problem` (in plain words, with the
     // line number).

@@ -16,7 +16,7 @@ namespace help {
 namespace {
 
 // A topic file larger than this is not a help topic.
-constexpr qint64 MaxTopicSize = 1024 * 1024;
+constexpr qint64 MaxTopicSize = qint64(1024) * 1024;
 
 QString decodeEntities(QString text)
 {

@@ -32,7 +32,7 @@ QPointer<HelpWindow> &window()
 }
 
 // A topic, or a picture in it, larger than this is not read.
-constexpr qint64 MaxResourceSize = 16 * 1024 * 1024;
+constexpr qint64 MaxResourceSize = qint64(16) * 1024 * 1024;
 
 // Shows topics read from regular files only: a link to a pipe or a device shows nothing instead
 // of waiting on it or reading without end.
@@ -46,8 +46,8 @@ public:
         if (!url.isLocalFile()) {
             return QTextBrowser::loadResource(type, name);
         }
-        files::ReadResult read = files::readRegularFile(url.toLocalFile(), MaxResourceSize);
-        return read.ok() ? QVariant(std::move(read.bytes)) : QVariant();
+        const files::ReadResult read = files::readRegularFile(url.toLocalFile(), MaxResourceSize);
+        return read.ok() ? QVariant(read.bytes) : QVariant();
     }
 };
 

@@ -188,7 +188,7 @@ Page GridPages::page(int index) const
         for (int c = firstColumn; c <= lastColumn; ++c) {
             const Align a = m_grid->align(firstRow, c);
             if (a != Align::Auto) {
-                table.aligns[size_t(c - firstColumn + (rowHeads ? 1 : 0))] = a;
+                table.aligns[size_t(c) - size_t(firstColumn) + (rowHeads ? 1 : 0)] = a;
             }
         }
     }

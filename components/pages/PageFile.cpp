@@ -174,7 +174,7 @@ QByteArray encodePages(const PageDocument &document)
 
 std::optional<PageDocument> decodePages(QByteArrayView bytes, QString *reason)
 {
-    files::ByteReader r(bytes, 64 * 1024);
+    files::ByteReader r(bytes, qsizetype(64) * 1024);
     if (!r.header(QByteArrayView(Magic, MagicSize), Version, u"page"_s, reason)) {
         return std::nullopt;
     }

@@ -13,7 +13,7 @@ namespace pages {
 // so that a loaded document draws and prints the same pages. docs/page-files.md gives the layout.
 
 // The largest page file read; a larger one is refused unread.
-constexpr qint64 MaxPageFileSize = 64 * 1024 * 1024;
+constexpr qint64 MaxPageFileSize = qint64(64) * 1024 * 1024;
 
 QByteArray encodePages(const PageDocument &document);
 // The document in `bytes`, or nothing with the reason ("it is not a page file", "it was written

@@ -129,13 +129,11 @@ bool PrintService::beginJob(QPrinter &printer)
 
 bool PrintService::jobFinished(QPrinter &printer)
 {
-    const auto it = m_pdfJobs.constFind(printer.outputFileName());
-    if (it == m_pdfJobs.cend()) {
+    const QString written = printer.outputFileName();
+    if (!m_pdfJobs.contains(written)) {
         return true;
     }
-    const QString written = it.key();
-    const PdfJob job = it.value();
-    m_pdfJobs.erase(it);
+    const PdfJob job = m_pdfJobs.take(written);
     printer.setOutputFileName(job.target);
 
     QString reason;

@@ -50,7 +50,7 @@ QByteArray encodeReport(const Report &report)
 
 std::optional<ReportContent> decodeReport(QByteArrayView bytes, QString *reason)
 {
-    files::ByteReader r(bytes, 64 * 1024);
+    files::ByteReader r(bytes, qsizetype(64) * 1024);
     if (!r.header(QByteArrayView(Magic, MagicSize), Version, u"report"_s, reason)) {
         return std::nullopt;
     }

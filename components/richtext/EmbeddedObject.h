@@ -17,7 +17,7 @@ inline constexpr const char *PackageClass = "Package";
 
 // The largest file a letter embeds: its bytes travel as hexadecimal digits, and the whole letter
 // must stay within what the reader takes.
-constexpr qint64 MaxEmbeddedFileSize = 16 * 1024 * 1024;
+constexpr qint64 MaxEmbeddedFileSize = qint64(16) * 1024 * 1024;
 
 // The object data of a file embedded under `fileName` (a name without its folder: a letter that is
 // sent out does not tell where the file lay on this computer).

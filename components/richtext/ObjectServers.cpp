@@ -7,13 +7,18 @@ using namespace Qt::StringLiterals;
 namespace richtext {
 namespace {
 
-const QString PictureKey = u"Picture"_s;
-const QString PictureName = u"Picture"_s;
+constexpr QStringView PictureKey = u"Picture";
+constexpr QStringView PictureName = u"Picture";
 
 // The extensions of the pictures that the reader, the writer and the screen all handle.
 const char16_t *const PictureExtensions[] = {u".bmp", u".gif", u".jpeg", u".jpg", u".png"};
 
-QString s_lastDisplayName;
+// The display name IS_FILELOADABLE found last.
+QString &lastDisplayName()
+{
+    static QString name;
+    return name;
+}
 
 } // namespace
 
@@ -22,7 +27,7 @@ QString GET_ASSEXTENSIONS(int index, QString &pattern)
     if (index < 0 || index >= int(std::size(PictureExtensions))) {
         return {};
     }
-    const QString extension = QString::fromUtf16(PictureExtensions[index]);
+    QString extension = QString::fromUtf16(PictureExtensions[index]);
     pattern = u"*"_s + extension;
     return extension;
 }
@@ -32,7 +37,7 @@ int IS_OLESERVER(const QString &extension, QString &server)
     const QString wanted = extension.startsWith(u'.') ? extension.toLower() : u"."_s + extension.toLower();
     for (const char16_t *known : PictureExtensions) {
         if (wanted == QString::fromUtf16(known)) {
-            server = PictureKey;
+            server = PictureKey.toString();
             return 1;
         }
     }
@@ -47,16 +52,16 @@ QString GET_OLESERVERNAME(int, QString &)
 int IS_FILELOADABLE(const QString &key)
 {
     if (key == PictureKey) {
-        s_lastDisplayName = PictureName;
+        lastDisplayName() = PictureName.toString();
         return 1;
     }
-    s_lastDisplayName.clear();
+    lastDisplayName().clear();
     return 0;
 }
 
 QString GET_LASTFIRSTLEVELVALUE()
 {
-    return s_lastDisplayName;
+    return lastDisplayName();
 }
 
 } // namespace richtext

@@ -183,6 +183,15 @@ struct Silence {
     int &m_counter;
 };
 
+// Raises StateChanged when a property's writer returns, whichever way it returns.
+struct NotifyOnReturn {
+    explicit NotifyOnReturn(RichTextControl *control) : m_control(control) {}
+    ~NotifyOnReturn() { emit m_control->StateChanged(); }
+    NotifyOnReturn(const NotifyOnReturn &) = delete;
+    NotifyOnReturn &operator=(const NotifyOnReturn &) = delete;
+    RichTextControl *m_control;
+};
+
 } // namespace
 
 RichTextControl::RichTextControl(QWidget *parent) : QTextEdit(parent)
@@ -192,6 +201,12 @@ RichTextControl::RichTextControl(QWidget *parent) : QTextEdit(parent)
     connect(document(), &QTextDocument::contentsChange, this, &RichTextControl::onContentsChange);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextControl::onCursorPositionChanged);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &RichTextControl::onHorizontalScroll);
+    for (auto changed :
+         {&QTextEdit::textChanged, &QTextEdit::cursorPositionChanged, &QTextEdit::selectionChanged}) {
+        connect(this, changed, this, &RichTextControl::StateChanged);
+    }
+    connect(this, &QTextEdit::currentCharFormatChanged, this, &RichTextControl::StateChanged);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &RichTextControl::StateChanged);
     setBorderStyle(m_borderStyle);
     applyWrapWidth();
 }
@@ -294,6 +309,7 @@ int RichTextControl::SelectionStart() const
 
 void RichTextControl::setSelectionStart(int position)
 {
+    const NotifyOnReturn notify(this);
     m_wholeSelected = false;
     QTextCursor cursor = textCursor();
     cursor.setPosition(std::clamp(position, 0, document()->characterCount() - 1));
@@ -308,6 +324,7 @@ int RichTextControl::SelectionLength() const
 
 void RichTextControl::setSelectionLength(int length)
 {
+    const NotifyOnReturn notify(this);
     const int start = SelectionStart();
     const int last = document()->characterCount() - 1;
     const int end = length >= ToEnd ? last : std::clamp(start + std::max(0, length), start, last);
@@ -356,6 +373,7 @@ QString RichTextControl::SelectedText() const
 
 void RichTextControl::setSelectedText(const QString &text)
 {
+    const NotifyOnReturn notify(this);
     QTextCursor cursor = selection();
     const QTextCharFormat format = withoutTag(cursor.charFormat());
     {
@@ -377,6 +395,7 @@ QString RichTextControl::Text() const
 
 void RichTextControl::setText(const QString &text)
 {
+    const NotifyOnReturn notify(this);
     const QTextCharFormat format = withoutTag(currentCharFormat());
     {
         const Silence silence(m_silent);
@@ -455,6 +474,7 @@ QString RichTextControl::SelectionFontName() const
 
 void RichTextControl::setSelectionFontName(const QString &name)
 {
+    const NotifyOnReturn notify(this);
     QTextCharFormat format;
     format.setFontFamilies(QStringList{name});
     mergeCharFormat(format);
@@ -467,6 +487,7 @@ bool RichTextControl::SelectionFontBold() const
 
 void RichTextControl::setSelectionFontBold(bool bold)
 {
+    const NotifyOnReturn notify(this);
     QTextCharFormat format;
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     mergeCharFormat(format);
@@ -479,6 +500,7 @@ bool RichTextControl::SelectionFontItalic() const
 
 void RichTextControl::setSelectionFontItalic(bool italic)
 {
+    const NotifyOnReturn notify(this);
     QTextCharFormat format;
     format.setFontItalic(italic);
     mergeCharFormat(format);
@@ -495,6 +517,7 @@ double RichTextControl::SelectionFontSize() const
 
 void RichTextControl::setSelectionFontSize(double points)
 {
+    const NotifyOnReturn notify(this);
     if (!(points > 0) || points > 1638) {
         return;
     }
@@ -515,6 +538,7 @@ int RichTextControl::FontColor() const
 
 void RichTextControl::setFontColor(int rgb)
 {
+    const NotifyOnReturn notify(this);
     QTextCharFormat format;
     format.setForeground(QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
     mergeCharFormat(format);
@@ -580,6 +604,7 @@ int RichTextControl::ParagraphAlignment() const
 
 void RichTextControl::setParagraphAlignment(int alignment)
 {
+    const NotifyOnReturn notify(this);
     static const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
                                                Qt::AlignJustify};
     if (alignment < 0 || alignment > 3) {
@@ -595,6 +620,7 @@ int RichTextControl::LeftIndent() const
 
 void RichTextControl::setLeftIndent(int twips)
 {
+    const NotifyOnReturn notify(this);
     const int left = std::clamp(twips, 0, std::max(0, m_pageSetup.docWidth));
     mergeBlockFormat(
         [&](QTextBlockFormat &f) {
@@ -614,6 +640,7 @@ int RichTextControl::FirstLineIndent() const
 
 void RichTextControl::setFirstLineIndent(int twips)
 {
+    const NotifyOnReturn notify(this);
     // Not held to the present left indent: the ruler moves the left indent under a first line that
     // keeps its place by writing the first-line indent before the left indent.
     const int width = std::max(0, m_pageSetup.docWidth);
@@ -628,6 +655,7 @@ int RichTextControl::RightIndent() const
 
 void RichTextControl::setRightIndent(int twips)
 {
+    const NotifyOnReturn notify(this);
     const int right = std::clamp(twips, 0, std::max(0, m_pageSetup.docWidth));
     mergeBlockFormat([&](QTextBlockFormat &f) { f.setRightMargin(twipsToUnits(right)); }, ChangeIndents);
 }
@@ -641,6 +669,7 @@ int RichTextControl::DocWidth() const
 
 void RichTextControl::setDocWidth(int twips)
 {
+    const NotifyOnReturn notify(this);
     // A text area between a quarter inch and 22 inches.
     const int width = std::clamp(twips, 360, 31680);
     if (width == m_pageSetup.docWidth) {
@@ -658,6 +687,7 @@ int RichTextControl::PageHeight() const
 
 void RichTextControl::setPageHeight(int twips)
 {
+    const NotifyOnReturn notify(this);
     const int height = std::clamp(twips, 360, 31680);
     if (height == m_pageSetup.pageHeight) {
         return;
@@ -675,6 +705,7 @@ int RichTextControl::TabStep() const
 
 void RichTextControl::setTabStep(int twips)
 {
+    const NotifyOnReturn notify(this);
     const int step = std::clamp(twips, -32767, 32767);
     if (step == m_pageSetup.defaultTab) {
         return;
@@ -762,7 +793,7 @@ void RichTextControl::TabDel(double twips)
             qsizetype nearest = -1;
             double best = TabHitTolerance + 0.5;
             for (qsizetype i = 0; i < tabs.size(); ++i) {
-                const double distance = std::abs(std::lround(tabs[i].position) - twips);
+                const double distance = std::abs(double(std::lround(tabs[i].position)) - twips);
                 if (distance < best) {
                     best = distance;
                     nearest = i;
@@ -785,11 +816,13 @@ int RichTextControl::ScrollHorz() const
 
 void RichTextControl::setScrollHorz(int twips)
 {
+    const NotifyOnReturn notify(this);
     horizontalScrollBar()->setValue(int(std::lround(twipsToUnits(twips))));
 }
 
 void RichTextControl::setBorderStyle(int style)
 {
+    const NotifyOnReturn notify(this);
     m_borderStyle = style == 0 ? 0 : 1;
     setFrameShape(m_borderStyle == 0 ? QFrame::NoFrame : QFrame::StyledPanel);
 }
@@ -801,6 +834,7 @@ QWidget *RichTextControl::hwnd() const
 
 void RichTextControl::setEditMode(int mode)
 {
+    const NotifyOnReturn notify(this);
     if (mode < Editable || mode > Busy) {
         return;
     }
@@ -885,6 +919,7 @@ int RichTextControl::TagNumber() const
 
 void RichTextControl::setTagNumber(int number)
 {
+    const NotifyOnReturn notify(this);
     if (number == 0) {
         m_fieldNumber = 0;
     }
@@ -1003,6 +1038,7 @@ void RichTextControl::reportPartsNotKept(const QStringList &parts)
 
 void RichTextControl::setLoadFileAction(int action)
 {
+    const NotifyOnReturn notify(this);
     if (action != 1) {
         return;
     }
@@ -1024,6 +1060,7 @@ void RichTextControl::setLoadFileAction(int action)
 
 void RichTextControl::setSaveFileAction(int action)
 {
+    const NotifyOnReturn notify(this);
     if (action != 1) {
         return;
     }

@@ -31,31 +31,33 @@ struct CursorRecord {
 // then reads its number until it is put to 0.
 class RichTextControl : public QTextEdit {
     Q_OBJECT
-    Q_PROPERTY(int SelectionStart READ SelectionStart WRITE setSelectionStart)
-    Q_PROPERTY(int SelectionLength READ SelectionLength WRITE setSelectionLength)
-    Q_PROPERTY(QString SelectedText READ SelectedText WRITE setSelectedText)
-    Q_PROPERTY(QString Text READ Text WRITE setText)
-    Q_PROPERTY(QString SelectionFontName READ SelectionFontName WRITE setSelectionFontName)
-    Q_PROPERTY(bool SelectionFontBold READ SelectionFontBold WRITE setSelectionFontBold)
-    Q_PROPERTY(bool SelectionFontItalic READ SelectionFontItalic WRITE setSelectionFontItalic)
-    Q_PROPERTY(double SelectionFontSize READ SelectionFontSize WRITE setSelectionFontSize)
-    Q_PROPERTY(int FontColor READ FontColor WRITE setFontColor)
-    Q_PROPERTY(int ParagraphAlignment READ ParagraphAlignment WRITE setParagraphAlignment)
-    Q_PROPERTY(int TagNumber READ TagNumber WRITE setTagNumber)
-    Q_PROPERTY(QString DocFileName READ DocFileName WRITE setDocFileName)
-    Q_PROPERTY(int FileFormat READ FileFormat WRITE setFileFormat)
-    Q_PROPERTY(int LoadFileAction READ LoadFileAction WRITE setLoadFileAction)
-    Q_PROPERTY(int SaveFileAction READ SaveFileAction WRITE setSaveFileAction)
-    Q_PROPERTY(int EditMode READ EditMode WRITE setEditMode)
-    Q_PROPERTY(int LeftIndent READ LeftIndent WRITE setLeftIndent)
-    Q_PROPERTY(int FirstLineIndent READ FirstLineIndent WRITE setFirstLineIndent)
-    Q_PROPERTY(int RightIndent READ RightIndent WRITE setRightIndent)
-    Q_PROPERTY(int DocWidth READ DocWidth WRITE setDocWidth)
-    Q_PROPERTY(int PageHeight READ PageHeight WRITE setPageHeight)
-    Q_PROPERTY(int TabStep READ TabStep WRITE setTabStep)
-    Q_PROPERTY(int TabCount READ TabCount)
-    Q_PROPERTY(int ScrollHorz READ ScrollHorz WRITE setScrollHorz)
-    Q_PROPERTY(int BorderStyle READ BorderStyle WRITE setBorderStyle)
+    Q_PROPERTY(int SelectionStart READ SelectionStart WRITE setSelectionStart NOTIFY StateChanged)
+    Q_PROPERTY(int SelectionLength READ SelectionLength WRITE setSelectionLength NOTIFY StateChanged)
+    Q_PROPERTY(QString SelectedText READ SelectedText WRITE setSelectedText NOTIFY StateChanged)
+    Q_PROPERTY(QString Text READ Text WRITE setText NOTIFY StateChanged)
+    Q_PROPERTY(
+        QString SelectionFontName READ SelectionFontName WRITE setSelectionFontName NOTIFY StateChanged)
+    Q_PROPERTY(bool SelectionFontBold READ SelectionFontBold WRITE setSelectionFontBold NOTIFY StateChanged)
+    Q_PROPERTY(
+        bool SelectionFontItalic READ SelectionFontItalic WRITE setSelectionFontItalic NOTIFY StateChanged)
+    Q_PROPERTY(double SelectionFontSize READ SelectionFontSize WRITE setSelectionFontSize NOTIFY StateChanged)
+    Q_PROPERTY(int FontColor READ FontColor WRITE setFontColor NOTIFY StateChanged)
+    Q_PROPERTY(int ParagraphAlignment READ ParagraphAlignment WRITE setParagraphAlignment NOTIFY StateChanged)
+    Q_PROPERTY(int TagNumber READ TagNumber WRITE setTagNumber NOTIFY StateChanged)
+    Q_PROPERTY(QString DocFileName READ DocFileName WRITE setDocFileName NOTIFY StateChanged)
+    Q_PROPERTY(int FileFormat READ FileFormat WRITE setFileFormat NOTIFY StateChanged)
+    Q_PROPERTY(int LoadFileAction READ LoadFileAction WRITE setLoadFileAction NOTIFY StateChanged)
+    Q_PROPERTY(int SaveFileAction READ SaveFileAction WRITE setSaveFileAction NOTIFY StateChanged)
+    Q_PROPERTY(int EditMode READ EditMode WRITE setEditMode NOTIFY StateChanged)
+    Q_PROPERTY(int LeftIndent READ LeftIndent WRITE setLeftIndent NOTIFY StateChanged)
+    Q_PROPERTY(int FirstLineIndent READ FirstLineIndent WRITE setFirstLineIndent NOTIFY StateChanged)
+    Q_PROPERTY(int RightIndent READ RightIndent WRITE setRightIndent NOTIFY StateChanged)
+    Q_PROPERTY(int DocWidth READ DocWidth WRITE setDocWidth NOTIFY StateChanged)
+    Q_PROPERTY(int PageHeight READ PageHeight WRITE setPageHeight NOTIFY StateChanged)
+    Q_PROPERTY(int TabStep READ TabStep WRITE setTabStep NOTIFY StateChanged)
+    Q_PROPERTY(int TabCount READ TabCount NOTIFY StateChanged)
+    Q_PROPERTY(int ScrollHorz READ ScrollHorz WRITE setScrollHorz NOTIFY StateChanged)
+    Q_PROPERTY(int BorderStyle READ BorderStyle WRITE setBorderStyle NOTIFY StateChanged)
 
 public:
     // `SelectionLength` of this value or more reaches to the end of any document.
@@ -158,9 +160,17 @@ public:
     // the selection is the whole document); a save writes the whole document atomically. Putting
     // 1 runs the action; reading gives its `FileStatus`.
     QString DocFileName() const { return m_docFileName; }
-    void setDocFileName(const QString &path) { m_docFileName = path; }
+    void setDocFileName(const QString &path)
+    {
+        m_docFileName = path;
+        emit StateChanged();
+    }
     int FileFormat() const { return m_fileFormat; }
-    void setFileFormat(int format) { m_fileFormat = format; }
+    void setFileFormat(int format)
+    {
+        m_fileFormat = format;
+        emit StateChanged();
+    }
     int LoadFileAction() const { return m_loadStatus; }
     void setLoadFileAction(int action);
     int SaveFileAction() const { return m_saveStatus; }
@@ -238,6 +248,9 @@ public:
 signals:
     // Every change of the document, and caret moves and scrolling that the ruler follows.
     void Change(int kind, int edited, int position);
+    // Any of the properties above may read differently: raised by every edit, caret move, change
+    // of selection, format or scroll place, and by every property written.
+    void StateChanged();
     // Raised by a load that found parts the control cannot keep (the list `partsNotKept` reads).
     void PartsNotKept(const QStringList &parts);
     // A mouse click in the text (value: the mouse button).

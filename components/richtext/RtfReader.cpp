@@ -1582,11 +1582,11 @@ void Reader::characterKeyword(const ControlWord &w)
             ch.halfPoints = std::min(param, 3276);
         }
         break;
-    case Kw::B: ch.bold = on; break;
-    case Kw::I: ch.italic = on; break;
-    case Kw::Ul: ch.underline = on; break;
+    case Kw::B: ch.bold = on ? 1 : 0; break;
+    case Kw::I: ch.italic = on ? 1 : 0; break;
+    case Kw::Ul: ch.underline = on ? 1 : 0; break;
     case Kw::UlNone: ch.underline = 0; break;
-    case Kw::Strike: ch.strike = on; break;
+    case Kw::Strike: ch.strike = on ? 1 : 0; break;
     case Kw::Super: ch.vertical = on ? 1 : 0; break;
     case Kw::Sub: ch.vertical = on ? 2 : 0; break;
     case Kw::NoSuperSub: ch.vertical = 0; break;

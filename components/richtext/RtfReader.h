@@ -83,7 +83,7 @@ struct RtfReadResult {
 // at most MaxRtfDepth groups that change it can be open at once. A million paragraphs (some
 // twenty thousand pages) load in a few seconds; the text document's cost per paragraph
 // grows with its size, so more would keep the window waiting.
-constexpr qsizetype MaxRtfSize = 64 * 1024 * 1024;
+constexpr qsizetype MaxRtfSize = qsizetype(64) * 1024 * 1024;
 constexpr int MaxRtfDepth = 1000000;
 constexpr int MaxRtfParagraphs = 1000000; // paragraphs and table cells
 constexpr int MaxRtfRuns = 4000000;       // runs of text in a format of their own

@@ -821,7 +821,7 @@ QByteArray Writer::write(int start, int end)
     m_start = start;
     m_end = end;
     collectTables();
-    m_out.reserve(64 * 1024);
+    m_out.reserve(qsizetype(64) * 1024);
     m_out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\\deftab" + QByteArray::number(m_page.defaultTab) + '\n';
     m_out += "{\\fonttbl";
     for (size_t i = 0; i < m_fonts.size(); ++i) {

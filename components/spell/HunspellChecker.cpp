@@ -21,7 +21,7 @@ namespace spell {
 namespace {
 
 // The user's own words file holds one word a line, UTF-8; at most this much is read.
-constexpr qint64 MaxUserWords = 4 * 1024 * 1024;
+constexpr qint64 MaxUserWords = qint64(4) * 1024 * 1024;
 
 // Words travel to and from Hunspell in its dictionary's encoding.
 struct Encoding {

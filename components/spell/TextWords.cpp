@@ -86,7 +86,7 @@ std::optional<WordSpan> wordAt(const QTextDocument &document, int at)
                 (isApostrophe(text.at(start - 1)) && start > 1 && isWordChar(text.at(start - 2))))) {
             --start;
         }
-        if (const auto word = nextWord(document, block.position() + start)) {
+        if (auto word = nextWord(document, block.position() + start)) {
             return word;
         }
     }

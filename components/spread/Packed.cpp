@@ -172,13 +172,13 @@ void TextRef::writeUtf16Le(char *out) const
 #if defined(__SSE2__)
         for (; i + 8 <= size; i += 8) {
             const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * i),
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + size_t(2) * i),
                              _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
         }
 #endif
         for (; i < size; ++i) {
-            out[2 * i] = char(p[i]);
-            out[2 * i + 1] = 0;
+            out[size_t(2) * i] = char(p[i]);
+            out[size_t(2) * i + 1] = 0;
         }
         return;
     }

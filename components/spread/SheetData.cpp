@@ -544,7 +544,7 @@ void SheetData::setStoredContent(Chunk &ch, int slot, Kind kind, double num, qui
         ++ch.formulas;
         ++formulaCount;
     } else if (isText(kind)) {
-        if ((ch.garbage > 4096 && ch.garbage * 2 > ch.arena.size()) ||
+        if ((ch.garbage > 4096 && size_t(ch.garbage) * 2 > ch.arena.size()) ||
             ch.arena.size() + text.size > quint32(0x7FFFFFF0)) {
             ch.compact();
         }

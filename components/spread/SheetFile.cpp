@@ -1258,7 +1258,8 @@ bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder
             if (mayBeNumber(first)) {
                 units.resize(len);
                 for (quint32 k = 0; k < len; ++k) {
-                    units[k] = char16_t(quint8(bytes[2 * k]) | (quint8(bytes[2 * k + 1]) << 8));
+                    units[k] =
+                        char16_t(quint8(bytes[2 * size_t(k)]) | (quint8(bytes[2 * size_t(k) + 1]) << 8));
                 }
                 textKind = SheetData::textKind(QStringView(units.data(), qsizetype(len)), &value);
             }
@@ -1434,7 +1435,7 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
         }
         buf.resize(len);
         for (quint32 k = 0; k < len; ++k) {
-            buf[k] = char16_t(quint8(bytes[2 * k]) | (quint8(bytes[2 * k + 1]) << 8));
+            buf[k] = char16_t(quint8(bytes[2 * size_t(k)]) | (quint8(bytes[2 * size_t(k) + 1]) << 8));
         }
         auto t = parseFormula(QStringView(buf.data(), qsizetype(buf.size())), int(col), int(row), nullptr,
                               kMaxStoredFormulaLength);

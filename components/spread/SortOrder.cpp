@@ -58,7 +58,7 @@ struct KeyColumn {
 
     void read(const SheetData &d, int col, int row1, int row2)
     {
-        const auto n = size_t(row2 - row1 + 1);
+        const auto n = size_t(row2) - size_t(row1) + 1;
         cls.assign(n, Blank);
         num.assign(n, 0);
         text.assign(n, TextRef{});

@@ -26,7 +26,7 @@ int main(int argc, char **argv)
         err << "usage: make_contacts_database OUTPUT.mdb\n";
         return 2;
     }
-    const QString path = args.at(1);
+    const QString &path = args.at(1);
     if (QFileInfo::exists(path)) {
         return 0;
     }

@@ -45,7 +45,7 @@ QString AppContext::programPath(const QString &relative) const
 
 QString AppContext::shippedFile(const QString &name) const
 {
-    const QString inFolder = programPath(name);
+    QString inFolder = programPath(name);
     if (QFileInfo::exists(inFolder)) {
         return inFolder;
     }

@@ -13,10 +13,10 @@ namespace {
 inline const QString kFormat = u"Varnol invoice"_s;
 constexpr int kVersion = 1;
 // Bounds of what a recorded invoice may hold.
-constexpr qsizetype kMaxBytes = 16 * 1024 * 1024;
+constexpr qsizetype kMaxBytes = qsizetype(16) * 1024 * 1024;
 constexpr qsizetype kMaxLines = 100000;
 constexpr qsizetype kMaxTotals = 16;
-constexpr qsizetype kMaxText = 64 * 1024;
+constexpr qsizetype kMaxText = qsizetype(64) * 1024;
 
 // The invoice's texts by their names in the record.
 struct TextField {
@@ -125,7 +125,8 @@ std::optional<Invoice> fromText(const QByteArray &text)
         totals.toArray().size() > kMaxTotals) {
         return std::nullopt;
     }
-    for (const QJsonValue &value : lines.toArray()) {
+    const QJsonArray lineValues = lines.toArray();
+    for (const auto &value : lineValues) {
         if (!value.isObject()) {
             return std::nullopt;
         }
@@ -139,7 +140,8 @@ std::optional<Invoice> fromText(const QByteArray &text)
         }
         invoice.HoldA.push_back(std::move(line));
     }
-    for (const QJsonValue &value : totals.toArray()) {
+    const QJsonArray totalValues = totals.toArray();
+    for (const auto &value : totalValues) {
         const auto entry = textOf(value);
         if (!entry) {
             return std::nullopt;

@@ -121,7 +121,7 @@ void PartNumberIndex::sort()
         return;
     }
     const auto less = [this](const Entry &a, const Entry &b) { return compare(a, b) < 0; };
-    const int depthLimit = 2 * std::bit_width(quint64(n)) + 16;
+    const int depthLimit = 2 * int(std::bit_width(quint64(n))) + 16;
     std::vector<Range> pending{{1, n, 0}};
     while (!pending.empty()) {
         const Range range = pending.back();

@@ -11,7 +11,7 @@ MaskEdBox::MaskEdBox(QWidget *parent) : QLineEdit(parent) {}
 
 QString MaskEdBox::displayText() const
 {
-    const QString typed = text();
+    QString typed = text();
     if (m_format == Format::None || !basic::isNumeric(typed)) {
         return typed;
     }

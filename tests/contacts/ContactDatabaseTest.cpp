@@ -118,7 +118,7 @@ TEST_F(ContactDatabaseTest, EmptyTextAndWidthRulesOfTheFields)
 TEST_F(ContactDatabaseTest, OnlyFilesWithTheThreeTablesAreContactDatabases)
 {
     auto made = [this](const QString &name, const QStringList &tables) {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         data::NewDatabaseFile f(path);
         for (const QString &t : tables) {
             f.database().createTable({t, {{u"First"_s, data::FieldType::Text, 10}}});
@@ -132,7 +132,7 @@ TEST_F(ContactDatabaseTest, OnlyFilesWithTheThreeTablesAreContactDatabases)
     text.close();
     // A copy of a good database with something added that we never make there.
     auto altered = [this](const QString &name, const QStringList &statements) {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         EXPECT_TRUE(QFile::copy(file, path));
         data::Database db;
         db.open(path);

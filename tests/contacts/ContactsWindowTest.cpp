@@ -454,7 +454,7 @@ TEST_F(ContactsWindowTest, KeysReachTheBoxFiltersAndTheWindow)
     EXPECT_EQ(w.txtPCodeZip()->text(), u"K1A 0B1"_s);
 
     dialogs.expectMessage(contacts::authorshipNotice(), Buttons::OK, Icon::Information, u"Varnol"_s);
-    for (const QChar c : u"356153631"_s) {
+    for (const QChar c : QStringView(u"356153631")) {
         QTest::keyClick(w.windowHandle(), static_cast<Qt::Key>(Qt::Key_0 + (c.unicode() - u'0')));
     }
     w.hide();

@@ -143,6 +143,7 @@ TEST_F(SalesReportsTest, TheHistoryNeedsAnOpenDatabase)
 TEST_F(SalesReportsTest, TheHistoryShowsReadsOnDemandAndPrints)
 {
     std::vector<Values> rows;
+    rows.reserve(2000);
     for (int i = 0; i < 2000; ++i) {
         rows.push_back(sale(u"Client%1"_s.arg(i % 7), u"2026-12-%1"_s.arg(1 + i % 14, 2, 10, QChar(u'0')),
                             u"P-%1"_s.arg(i), 1 + i % 5, 10 + i % 3));
@@ -171,7 +172,7 @@ TEST_F(SalesReportsTest, TheHistoryShowsReadsOnDemandAndPrints)
     dialogs.expectPrint(ok);
     w.mnuFilePrint_Click();
     ASSERT_EQ(printedJobs().size(), 1);
-    const QString pdf = printedJobs().first();
+    const QString pdf = printedJobs().constFirst();
     const int pages = testsupport::pdfPageCount(pdf);
     EXPECT_GT(pages, 20);
     const QString first = testsupport::pdfText(pdf, 1);
@@ -189,6 +190,7 @@ TEST_F(SalesReportsTest, TheHistoryShowsReadsOnDemandAndPrints)
 TEST_F(SalesReportsTest, TheHistoryCountsPastDeletedRows)
 {
     std::vector<Values> rows;
+    rows.reserve(1500);
     for (int i = 0; i < 1500; ++i) {
         rows.push_back(sale(u"Client"_s, u"2026-12-01"_s, u"P-%1"_s.arg(i), 1, 10));
     }

@@ -152,6 +152,7 @@ TEST_F(TwoWritersTest, ATriggerIsRefusedAtOpenAndNoStatementHangs)
                             "(First) SELECT 'x' FROM Correspondence a, Correspondence b, Correspondence c, "
                             "Correspondence d, Correspondence e, Correspondence f; END"_s;
     std::vector<Values> many;
+    many.reserve(100);
     for (int i = 0; i < 100; ++i) {
         many.push_back(logged(u"Old"_s, u"Log"_s, 1, u"/l%1.rtf"_s.arg(i)));
     }

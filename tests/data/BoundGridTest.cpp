@@ -21,6 +21,7 @@ protected:
     {
         file = dir.filePath(u"log.db"_s);
         std::vector<datatest::Values> rows;
+        rows.reserve(450);
         for (int i = 0; i < 450; ++i) {
             rows.push_back({{u"Name"_s, u"Row %1"_s.arg(i)}, {u"Age"_s, i % 3}});
         }

@@ -199,7 +199,7 @@ TEST_F(DatabaseTest, FullDiskIsReportedAndLeavesNoFile)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{16 * 1024, 16 * 1024};
+        rlimit limit{rlim_t(16) * 1024, rlim_t(16) * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         int code = 1;
         try {

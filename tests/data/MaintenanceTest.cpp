@@ -18,6 +18,7 @@ protected:
     {
         source = dir.filePath(u"people.db"_s);
         std::vector<datatest::Values> rows;
+        rows.reserve(2000);
         for (int i = 0; i < 2000; ++i) {
             rows.push_back({{u"Name"_s, u"Person %1"_s.arg(i)}, {u"Age"_s, i}});
         }

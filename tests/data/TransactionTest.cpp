@@ -22,6 +22,7 @@ protected:
     {
         file = dir.filePath(u"people.db"_s);
         std::vector<datatest::Values> rows;
+        rows.reserve(100);
         for (int i = 0; i < 100; ++i) {
             rows.push_back({{u"Name"_s, u"P%1"_s.arg(i)}, {u"Age"_s, i}});
         }

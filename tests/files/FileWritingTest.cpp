@@ -245,7 +245,7 @@ TEST_F(FileWritingTest, ManyNewFilesAreWrittenAtOnceEachWholeOrNotAtAll)
     put(u"In3.vpr"_s, "older");
     std::vector<files::NewFile> batch;
     for (int i = 1; i <= 40; ++i) {
-        batch.push_back({path(u"In%1.vpr"_s.arg(i)), QByteArray(i * 10, char('a' + i % 26))});
+        batch.push_back({path(u"In%1.vpr"_s.arg(i)), QByteArray(qsizetype(i) * 10, char('a' + i % 26))});
     }
     EXPECT_FALSE(files::writeNewFilesAtomically(batch));
     QStringList expected;

@@ -842,7 +842,7 @@ TEST_F(FrameTest, FilePrintPrintsTheActiveQuotesGrid)
     main.menuItem(u"mnuFilePrintDetailGrid"_s)->trigger();
     flush();
     ASSERT_EQ(printedJobs().size(), 1);
-    EXPECT_EQ(testsupport::pdfPageCount(printedJobs().first()), 1);
+    EXPECT_EQ(testsupport::pdfPageCount(printedJobs().constFirst()), 1);
     EXPECT_FALSE(frmPrintOptions::isLoaded());
 }
 

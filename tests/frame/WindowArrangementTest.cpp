@@ -54,7 +54,7 @@ TEST(WindowArrangement, CascadedWindowsFitTheArea)
         EXPECT_TRUE(kArea.contains(ten[i])) << i;
     }
     // Two windows keep the preferred size.
-    EXPECT_EQ(arrangement::cascade(2, kArea, preferred, step)[1], QRect(QPoint(step, step), preferred));
+    EXPECT_EQ(arrangement::cascade(2, kArea, preferred, step).at(1), QRect(QPoint(step, step), preferred));
     // A small area: windows no smaller than half of it, starting again at the top left.
     const QRect small(0, 0, 600, 300);
     for (const QRect &r : arrangement::cascade(10, small, preferred, step)) {
@@ -66,8 +66,8 @@ TEST(WindowArrangement, CascadedWindowsFitTheArea)
 TEST(WindowArrangement, NewWindowsTakeTheFirstFreePlaceOfTheCascade)
 {
     const QSize preferred(800, 523);
-    const int step = 24;
-    const auto at = [step](int k) { return QPoint(k * step, k * step); };
+    constexpr int step = 24;
+    const auto at = [](int k) { return QPoint(k * step, k * step); };
     EXPECT_EQ(arrangement::newWindowPlace({}, kArea, preferred, step), QRect(at(0), preferred));
     EXPECT_EQ(arrangement::newWindowPlace({at(0), at(1)}, kArea, preferred, step).topLeft(), at(2));
     // The place of a closed window is taken again.

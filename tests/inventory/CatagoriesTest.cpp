@@ -162,7 +162,7 @@ TEST_F(CatagoriesTest, MoveAllFillsTheTargetToOneHundred)
     window().cmdMoveAllItemsRight_Click();
     EXPECT_TRUE(existing().isEmpty());
     EXPECT_EQ(selected().size(), 100);
-    EXPECT_EQ(selected().first(), u"E001"_s);
+    EXPECT_EQ(selected().constFirst(), u"E001"_s);
     EXPECT_FALSE(selected().contains(u"E051"_s));
 
     // Back again: names already on the left are not doubled.

@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, NewOpenAndCloseSwitchTheGridMenusAndShowTheFile)
         .expectOpenFile(path);
     c.mnuFileOpen_Click();
     EXPECT_EQ(main().Text2()->text(), path.toUpper());
-    main().SS1()->CellClicked(2, 1);
+    emit main().SS1()->CellClicked(2, 1);
     EXPECT_EQ(main().Text1()->text(), u"B-1"_s);
     c.mnuFileClose_Click();
     EXPECT_TRUE(enabledGridItems().isEmpty());

@@ -114,7 +114,7 @@ protected:
     {
         spread::Sheet s(pelkin::kNewGridCols, pelkin::kNewGridRows);
         fillSheet(s, records);
-        const QString path = programPath(name);
+        QString path = programPath(name);
         EXPECT_TRUE(s.saveToFile(path));
         return path;
     }
@@ -122,7 +122,7 @@ protected:
     // The build's demo price list, copied into the program folder under `name`.
     QString demoCopy(const QString &name = u"VDemo.VSF"_s)
     {
-        const QString path = programPath(name);
+        QString path = programPath(name);
         QFile::remove(path);
         EXPECT_TRUE(QFile::copy(testsupport::shippedSource(u"VDemo.VSF"_s), path));
         return path;

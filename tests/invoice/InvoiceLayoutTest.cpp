@@ -44,7 +44,7 @@ Invoice invoiceOf(int lines, QStringList totals = {u"20.00"_s, u"1.40"_s, u"0.00
         invoice.HoldA.push_back({QString::number(i), u"Line %1 | part; kit"_s.arg(i), u"2.00"_s, u"2.00"_s,
                                  u"P-%1"_s.arg(i), u"1.00"_s});
     }
-    invoice.HoldB = totals;
+    invoice.HoldB = std::move(totals);
     return invoice;
 }
 
@@ -220,7 +220,7 @@ TEST_F(InvoicePrintTest, PdfPagesOfOneTwoAndThreePageInvoices)
         SCOPED_TRACE(lines);
         const auto doc = laidOut(invoiceOf(lines));
         ASSERT_TRUE(pages::printPages(*doc, u"Invoice 1042"_s).printed());
-        const QString pdf = printedJobs().last();
+        const QString pdf = printedJobs().constLast();
         QFile::remove(u"/tmp/inv%1.pdf"_s.arg(lines));
         const int count = lines <= 10 ? 1 : lines <= 35 ? 2 : 3;
         ASSERT_EQ(testsupport::pdfPageCount(pdf), count);

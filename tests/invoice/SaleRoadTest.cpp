@@ -168,8 +168,8 @@ TEST_F(SaleRoadTest, PreviewZoomsPagesAndPrintsTheInvoiceItRemoves)
     dialogs.expectPrint(range);
     preview.cmdPrint()->click();
     ASSERT_EQ(printedJobs().size(), 1);
-    EXPECT_EQ(testsupport::pdfPageCount(printedJobs()[0]), 1);
-    EXPECT_TRUE(testsupport::pdfText(printedJobs()[0]).contains(u"Page 2 of 2"_s));
+    EXPECT_EQ(testsupport::pdfPageCount(printedJobs().at(0)), 1);
+    EXPECT_TRUE(testsupport::pdfText(printedJobs().at(0)).contains(u"Page 2 of 2"_s));
     EXPECT_TRUE(state().HeldForms.empty());
     EXPECT_FALSE(state().PrintFormsLater);
     EXPECT_EQ(preview.Label3()->text(), heldforms::countLabel(0));
@@ -226,8 +226,8 @@ TEST_F(SaleRoadTest, HeldInvoicesWaitAndTheDialogHoldsFurtherOnes)
     // Print All prints both, oldest first, empties the queue and closes the dialog.
     d.cmdPrintAll()->click();
     ASSERT_EQ(printedJobs().size(), 2);
-    EXPECT_TRUE(testsupport::pdfText(printedJobs()[0]).contains(u"INVOICE NO: 1000"_s));
-    EXPECT_TRUE(testsupport::pdfText(printedJobs()[1]).contains(u"INVOICE NO: 1001"_s));
+    EXPECT_TRUE(testsupport::pdfText(printedJobs().at(0)).contains(u"INVOICE NO: 1000"_s));
+    EXPECT_TRUE(testsupport::pdfText(printedJobs().at(1)).contains(u"INVOICE NO: 1001"_s));
     EXPECT_TRUE(state().HeldForms.empty());
     EXPECT_EQ(state().HeldFormsCount, 0);
     EXPECT_FALSE(state().PrintFormsLater);
@@ -420,8 +420,8 @@ TEST_F(SaleRoadTest, HeldInvoicesCrossARestartAndOnlyPrintedFilesGo)
                           Buttons::OK, Icon::Exclamation, u"Varnol"_s);
     start();
     ASSERT_EQ(printedJobs().size(), 2);
-    EXPECT_TRUE(testsupport::pdfText(printedJobs()[0]).contains(u"INVOICE NO: 0042"_s));
-    EXPECT_TRUE(testsupport::pdfText(printedJobs()[1]).contains(u"INVOICE NO: 1000"_s));
+    EXPECT_TRUE(testsupport::pdfText(printedJobs().at(0)).contains(u"INVOICE NO: 0042"_s));
+    EXPECT_TRUE(testsupport::pdfText(printedJobs().at(1)).contains(u"INVOICE NO: 1000"_s));
     EXPECT_EQ(QDir(forms).entryList({u"*.vpr"_s}, QDir::Files), QStringList{u"in2.VPR"_s});
 }
 

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace lettertest {
 
@@ -138,9 +139,11 @@ protected:
         a->trigger();
     }
     // Runs `step` on the next modal window that opens (a dialog of our own), from inside its loop.
-    static void whenModal(std::function<void(QWidget *)> step)
+    // The letter window holds the timer: a step that never ran ends with the test's window instead
+    // of acting on the next test's dialogs.
+    void whenModal(std::function<void(QWidget *)> step)
     {
-        QTimer::singleShot(0, [step] {
+        QTimer::singleShot(0, &window(), [step = std::move(step)] {
             QWidget *modal = QApplication::activeModalWidget();
             if (modal == nullptr) {
                 ADD_FAILURE() << "no modal window opened";

@@ -64,7 +64,7 @@ TEST(PageFile, DamagedAndForeignFilesAreRefused)
         ASSERT_FALSE(pages::decodePages(good.first(n), &reason)) << n;
         EXPECT_FALSE(reason.isEmpty());
     }
-    const auto patched = [&good](qsizetype at, QByteArray bytes) {
+    const auto patched = [&good](qsizetype at, const QByteArray &bytes) {
         QByteArray b = good;
         b.replace(at, bytes.size(), bytes);
         return b;

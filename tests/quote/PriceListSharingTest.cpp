@@ -110,7 +110,7 @@ protected:
             s.setText(kPart, r, u"P-"_s + QString::number(r));
             s.setText(kStock, r, u"50"_s);
         }
-        const QString path = programPath(name);
+        QString path = programPath(name);
         EXPECT_TRUE(s.saveToFile(path));
         return path;
     }

@@ -24,7 +24,7 @@ const QString kSource = u"/home/sales/Stock.VSF"_s;
 std::unique_ptr<Sheet> twoItemQuote()
 {
     auto sheet = std::make_unique<Sheet>(26, 100);
-    const QStringList headers = inventory::headerTexts();
+    const QStringList &headers = inventory::headerTexts();
     for (int c = 1; c <= 18; ++c) {
         sheet->setText(c, 0, headers[c - 1]);
     }

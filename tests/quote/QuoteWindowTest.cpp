@@ -61,7 +61,7 @@ protected:
     }
     QString inventory(const QString &name, int records = 5)
     {
-        const QString path = programPath(name);
+        QString path = programPath(name);
         QString error;
         EXPECT_TRUE(testsupport::writeInventoryFile(path, records, 1, &error)) << error.toStdString();
         return path;

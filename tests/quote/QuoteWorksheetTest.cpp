@@ -115,7 +115,7 @@ protected:
     // An inventory of `records` made-up records; `parts` replace the first part numbers.
     QString inventory(const QString &name, int records = 6, const QStringList &parts = {})
     {
-        const QString path = programPath(name);
+        QString path = programPath(name);
         spread::Sheet sheet(18, 0);
         testsupport::fillInventory(sheet, records);
         for (qsizetype i = 0; i < parts.size(); ++i) {

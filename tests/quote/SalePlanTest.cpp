@@ -26,7 +26,7 @@ const QString kSource = u"/data/Stock.VSF"_s;
 std::unique_ptr<spread::Sheet> priceList(const QList<std::pair<QString, QString>> &parts)
 {
     auto sheet = std::make_unique<spread::Sheet>(18, int(parts.size()) + 10);
-    const QStringList headers = inventory::headerTexts();
+    const QStringList &headers = inventory::headerTexts();
     for (int c = 1; c <= inventory::kColumnCount; ++c) {
         sheet->setText(c, 0, headers[c - 1]);
     }

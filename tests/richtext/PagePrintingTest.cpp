@@ -65,8 +65,8 @@ TEST_F(PagePrintingTest, PrintsThePageRangeAndReportsTheLastPage)
     block.FirstPage = 0;
     block.LastPage = -1;
     ASSERT_TRUE(richtext::printPages(control, block, u"Letter"_s));
-    EXPECT_EQ(testsupport::pdfPageCount(printedJobs().last()), pages);
-    EXPECT_TRUE(testsupport::pdfText(printedJobs().last()).contains(u"Line 150 of"_s));
+    EXPECT_EQ(testsupport::pdfPageCount(printedJobs().constLast()), pages);
+    EXPECT_TRUE(testsupport::pdfText(printedJobs().constLast()).contains(u"Line 150 of"_s));
 }
 
 TEST_F(PagePrintingTest, PreviewPageAndRefusedStarts)
@@ -151,7 +151,7 @@ TEST_F(PagePrintingTest, HeadersAndFootersArePrintedAndPreviewedOnTheirPages)
     block.TextWidth = 9000;
     block.TextHeight = 12000;
     ASSERT_TRUE(richtext::printPages(letter, block, u"Letter"_s));
-    const QString job = printedJobs().last();
+    const QString job = printedJobs().constLast();
     ASSERT_EQ(testsupport::pdfPageCount(job), 2);
     const QString first = testsupport::pdfText(job, 1);
     for (const QString &text :

@@ -9,8 +9,10 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QMetaProperty>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,7 +53,7 @@ protected:
 
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
@@ -213,11 +215,39 @@ TEST_F(RichTextControlTest, ChangeKindsTellEditsFromCaretMovesAndScrolling)
     EXPECT_TRUE(log.has(RichTextControl::ChangeIndents, 1));
 }
 
+// The ruler reaches the control's values by name; each announces its changes, whether the user
+// made them or a property was written.
+TEST_F(RichTextControlTest, PropertiesReachedByNameAnnounceTheirChanges)
+{
+    const QMetaObject *meta = control.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        EXPECT_TRUE(meta->property(i).hasNotifySignal()) << meta->property(i).name();
+    }
+    QSignalSpy announced(&control, &RichTextControl::StateChanged);
+    ASSERT_TRUE(control.setProperty("LeftIndent", 300));
+    EXPECT_EQ(control.property("LeftIndent").toInt(), 300);
+    EXPECT_GT(announced.count(), 0);
+    control.setFocus();
+    control.setSelectionStart(0);
+    announced.clear();
+    QTest::keyClick(&control, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_GT(announced.count(), 0) << "a selection made with the keyboard";
+    EXPECT_EQ(control.property("SelectedText").toString(), u"one"_s);
+    announced.clear();
+    QTest::keyClicks(&control, u"x"_s);
+    EXPECT_GT(announced.count(), 0) << "typing";
+    announced.clear();
+    ASSERT_TRUE(control.setProperty("DocFileName", u"letter.rtf"_s));
+    EXPECT_EQ(announced.count(), 1);
+}
+
 TEST_F(RichTextControlTest, KeyDownReportsOldKeyCodesAndDropsKeysSetToZero)
 {
     std::vector<int> codes;
-    QObject::connect(&control, &RichTextControl::KeyDown, &control, [&](int &key, int shift) {
-        codes.push_back(key * 10 + shift);
+    // The connection ends with `listening`, before `codes` does.
+    const QObject listening;
+    QObject::connect(&control, &RichTextControl::KeyDown, &listening, [&](int &key, int shift) {
+        codes.push_back(key * 10 + shift); // clazy:exclude=lambda-in-connect
         if (key == 'Q') {
             key = 0;
         }
@@ -419,7 +449,7 @@ TEST_F(RichTextControlTest, InsertObjectEmbedsPicturesAtTheirSize)
     ASSERT_TRUE(at.charFormat().isImageFormat());
     const QTextImageFormat image = at.charFormat().toImageFormat();
     EXPECT_NEAR(richtext::unitsToTwips(image.width()), control.DocWidth(), 15);
-    EXPECT_NEAR(richtext::unitsToTwips(image.height()), control.DocWidth() / 20, 15);
+    EXPECT_NEAR(richtext::unitsToTwips(image.height()), control.DocWidth() / 20.0, 15);
     EXPECT_EQ(control.Text(), u"one\r\ntwo\r\nthree"_s);
 }
 

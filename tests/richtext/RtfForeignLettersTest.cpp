@@ -419,7 +419,7 @@ TEST(RtfLetterParts, LetterheadNotesAndPropertiesOfLibreOfficeSurviveAReadAndAWr
     EXPECT_EQ(first.result.pageSetup.endnoteNumbering, richtext::NoteNumbering::LowerRoman);
     // Footnotes and endnotes are numbered each on their own; hidden text is dropped and said.
     EXPECT_EQ(
-        paragraphs(*first.document)[1],
+        paragraphs(*first.document).at(1),
         u"Thank you for your enquiry1. Pricesi are firm for thirty days2. We look forward to your order."_s);
     EXPECT_EQ(first.result.partsNotKept, QStringList{u"hidden text"_s});
     EXPECT_EQ(first.result.info.text("title"), u"Quotation 1042"_s);

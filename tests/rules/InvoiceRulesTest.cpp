@@ -100,7 +100,7 @@ TEST(InvoiceRecordTest, TextsThatAreNoInvoiceAreRefused)
                                 otherVersion,
                                 numberForText,
                                 lineNotObject,
-                                QByteArray(17 * 1024 * 1024, ' ')};
+                                QByteArray(qsizetype(17) * 1024 * 1024, ' ')};
     for (const QByteArray &text : cases) {
         EXPECT_FALSE(invoicerecord::fromText(text).has_value()) << text.left(80).toStdString();
     }

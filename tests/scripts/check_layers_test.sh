@@ -4,9 +4,15 @@
 # layers passes; each way of breaking them is refused and named, from the sources and, on its own,
 # from what the compiler read (the build's depfiles); links outside the allow-list, an allow-list
 # against the layers and targets linking in a cycle are refused; an order-only dependency is no link.
-#   tests/scripts/check_layers_test.sh SOURCE_DIR
+# PART runs one part alone, on a tree of its own, so that CTest runs the three side by side: "tricks"
+# (the tree that keeps the layers, an out-of-date build, the ways around the layers), "faults" (what
+# the sources alone show) or "links"; without it, all three run.
+#   tests/scripts/check_layers_test.sh SOURCE_DIR [tricks|faults|links]
 set -euo pipefail
 source_dir="$1"
+part="${2:-all}"
+case "$part" in all | tricks | faults | links) ;; *) echo "no part $part" >&2; exit 2 ;; esac
+want() { [ "$part" = all ] || [ "$part" = "$1" ]; }
 check="$source_dir/scripts/check-layers.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -95,8 +101,12 @@ int main() {}'
 put tests/ui/QtDialogsTest.cpp '#include <QMessageBox>'
 put links.cmake ''
 
-cmake -S "$tree" -B "$build" -G Ninja >"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; exit 1; }
-cmake --build "$build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+if want tricks || want links; then
+  cmake -S "$tree" -B "$build" -G Ninja >"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; exit 1; }
+  cmake --build "$build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+fi
+
+if want tricks; then
 if ! out=$("$check" --root "$tree" --build "$build" 2>&1); then
   fail "a tree that keeps the layers was refused:"; echo "$out"
 fi
@@ -151,7 +161,9 @@ for trick in "${tricks[@]}"; do
   git rm -q -f "$f1"
 done
 git rm -q -f components/files/Files.h
+fi
 
+if want faults; then
 # Faults the sources alone show, each alone: the file to add, its text, and what the report says.
 faults=(
   'frame/Test.cpp|#include "tests/support/TestProgram.h"|test code (tests/, bench/, fuzz/) is for tests only'
@@ -171,7 +183,9 @@ for fault in "${faults[@]}"; do
   fi
   git rm -q -f "$f1"
 done
+fi
 
+if want links; then
 # Links: one outside the allow-list, allow-list entries against the layers, and a cycle. Each is
 # set up alone in links.cmake (read by the tree's CMakeLists.txt) and the allow-list.
 cp scripts/allowed-links.txt "$work/allowed-links.txt"
@@ -202,6 +216,7 @@ cp "$work/allowed-links.txt" scripts/allowed-links.txt
 cmake --build "$build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 if ! out=$("$check" --root "$tree" --build "$build" --build-only 2>&1); then
   fail "an order-only dependency was taken for a link:"; echo "$out"
+fi
 fi
 
 [ "$status" -eq 0 ] && echo "check-layers: every case as expected"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/test.sh with its tools replaced by stubs that log their calls and fail on demand: a failed
-# phase does not stop the phases after it (the second-locale tests and the fuzzers still run), the
+# phase does not stop the phases after it (the second-locale tests, the analyzers and the fuzzers still run), the
 # tests are skipped only when the build they need failed, every failure is named at the end, and
 # any failure makes the exit status non-zero.
 #   tests/scripts/test_script_test.sh SOURCE_DIR
@@ -20,6 +20,7 @@ stub() { # stub PATH NAME: a tool that logs its name (and the locale) and fails 
 stub "$tree/scripts/install-deps.sh" deps
 stub "$tree/scripts/check-layers.sh" layers
 stub "$tree/scripts/fuzz.sh" fuzz
+stub "$tree/scripts/analyze.sh" analyze
 stub "$work/bin/ctest" ctest
 # cmake configures, or builds with --build.
 printf '#!/usr/bin/env bash\nif [ "$1" = --build ]; then exec "%s/bin/cmake-build"; fi\nexec "%s/bin/cmake-configure"\n' \
@@ -32,12 +33,13 @@ mkdir -p "$tree/build/check"
 status=0
 # FAIL (the stubs that fail) | expected exit status | the calls, in order | lines the summary must hold
 cases=(
-  '|0|deps configure layers build layers ctest ctest_de_DE.UTF-8 fuzz|All phases passed.'
-  'ctest|1|deps configure layers build layers ctest ctest_de_DE.UTF-8 fuzz|FAILED: tests;FAILED: tests under de_DE.UTF-8'
-  'layers|1|deps configure layers build layers ctest ctest_de_DE.UTF-8 fuzz|FAILED: layers and formatting;FAILED: layers of the build'
-  'build|1|deps configure layers build fuzz|FAILED: build;Skipped: layers of the build (the build failed);Skipped: tests (the build failed)'
+  '|0|deps configure layers build layers analyze fuzz ctest ctest_de_DE.UTF-8|All phases passed.'
+  'ctest|1|deps configure layers build layers analyze fuzz ctest ctest_de_DE.UTF-8|FAILED: tests;FAILED: tests under de_DE.UTF-8'
+  'layers|1|deps configure layers build layers analyze fuzz ctest ctest_de_DE.UTF-8|FAILED: layers and formatting;FAILED: layers of the build'
+  'analyze fuzz|1|deps configure layers build layers analyze fuzz ctest ctest_de_DE.UTF-8|FAILED: static analysis;FAILED: fuzzing'
+  'build|1|deps configure layers build fuzz|FAILED: build;Skipped: layers of the build (the build failed);Skipped: static analysis (the build failed);Skipped: tests (the build failed)'
   'configure fuzz|1|deps configure layers fuzz|FAILED: configure;FAILED: fuzzing;Skipped: build and tests (the configuration failed)'
-  'deps|1|deps configure layers build layers ctest ctest_de_DE.UTF-8 fuzz|FAILED: install the packages'
+  'deps|1|deps configure layers build layers analyze fuzz ctest ctest_de_DE.UTF-8|FAILED: install the packages'
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r fail want_rc want_calls want_lines <<<"$c"
@@ -45,7 +47,15 @@ for c in "${cases[@]}"; do
   rc=0
   # Run from a desktop whose locale is not set: the script itself sets it for its second pass.
   out=$(cd "$tree" && env -u LC_ALL FAIL="$fail" VARNOL_JOBS=2 PATH="$work/bin:$PATH" ./scripts/test.sh 2>&1) || rc=$?
-  calls=$(sed 's/ $//; s/ /_/' "$log" | tr '\n' ' ' | sed 's/ $//')
+  # The analyzers and the fuzzers run beside the tests: where their calls fall among the tests'
+  # calls is not fixed, so they are put where they start, before the tests.
+  calls=$(sed 's/ $//; s/ /_/' "$log" | grep -vx 'analyze\|fuzz' | tr '\n' ' ' | sed 's/ $//')
+  beside=$(grep -o '^\(analyze\|fuzz\)' "$log" | sort | tr '\n' ' ' | sed 's/ $//')
+  if grep -q '^ctest' "$log"; then
+    calls=$(sed "s/ ctest/ $beside ctest/" <<<"$calls")
+  elif [ -n "$beside" ]; then
+    calls="$calls $beside"
+  fi
   if [ "$rc" != "$want_rc" ]; then
     echo "FAIL [$fail]: exit status $rc, expected $want_rc"; status=1
   fi

@@ -263,6 +263,7 @@ TEST(Cell, CopiedShownTextsAreStoredAsTheTextsWouldBe)
     const std::unique_ptr<Sheet> typed = target();
     for (int k = 0; k < 4; ++k) {
         std::vector<QString> shown;
+        shown.reserve(rows.size());
         for (const int r : rows) {
             shown.push_back(source.text(k + 1, r));
         }

@@ -186,7 +186,7 @@ qint64 heapInUse()
     return qint64(__sanitizer_get_current_allocated_bytes());
 #else
     const struct mallinfo2 m = mallinfo2();
-    return qint64(m.uordblks + m.hblkhd);
+    return qint64(m.uordblks) + qint64(m.hblkhd);
 #endif
 }
 

@@ -26,7 +26,8 @@ protected:
         grid.resize(500, 400);
         grid.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-        QObject::connect(&grid, &vaSpread::CellChanged, [this](int c, int r) { changed.emplace_back(c, r); });
+        QObject::connect(&grid, &vaSpread::CellChanged, &grid,
+                         [this](int c, int r) { changed.emplace_back(c, r); });
     }
 
     QModelIndex index(int col, int row) const { return grid.view()->model()->index(row - 1, col - 1); }
@@ -129,10 +130,13 @@ TEST_F(EditTest, CellLeavingComesBeforeTheMoveAndCanKeepTheCell)
 {
     std::vector<std::array<int, 4>> leaving;
     bool refuse = false;
-    QObject::connect(&grid, &vaSpread::CellLeaving, [&](int c, int r, int nc, int nr, bool *cancel) {
-        leaving.push_back({c, r, nc, nr});
-        *cancel = refuse;
-    });
+    // The connection ends with `listening`, before what the handler writes does.
+    const QObject listening;
+    QObject::connect(&grid, &vaSpread::CellLeaving, &listening,
+                     [&](int c, int r, int nc, int nr, bool *cancel) {
+                         leaving.push_back({c, r, nc, nr}); // clazy:exclude=lambda-in-connect
+                         *cancel = refuse;                  // clazy:exclude=lambda-in-connect
+                     });
     grid.setCol(2);
     grid.setRow(2);
     grid.setAction(vaSpread::ActionActivateCell);
@@ -161,8 +165,10 @@ TEST_F(EditTest, CellLeavingSeesTheTypedValueHoweverTheUserLeaves)
     grid.setRow(-1);
     grid.FloatCellSettings(2, u"0.00"_s, u"9999999.99"_s, false, true);
     std::vector<QString> seen;
-    QObject::connect(&grid, &vaSpread::CellLeaving,
-                     [&](int c, int r, int, int, bool *) { seen.push_back(grid.sheet()->text(c, r)); });
+    const QObject listening;
+    QObject::connect(&grid, &vaSpread::CellLeaving, &listening, [&](int c, int r, int, int, bool *) {
+        seen.push_back(grid.sheet()->text(c, r)); // clazy:exclude=lambda-in-connect
+    });
     const std::pair<const char *, std::function<void(QLineEdit *)>> ways[] = {
         {"arrow key", [](QLineEdit *editor) { QTest::keyClick(editor, Qt::Key_Down); }},
         {"tab key", [](QLineEdit *editor) { QTest::keyClick(editor, Qt::Key_Tab); }},
@@ -197,9 +203,13 @@ TEST_F(EditTest, ClicksAndDoubleClicksNameTheCell)
 {
     std::vector<std::pair<int, int>> clicked;
     std::vector<std::pair<int, int>> doubleClicked;
-    QObject::connect(&grid, &vaSpread::CellClicked, [&](int c, int r) { clicked.emplace_back(c, r); });
-    QObject::connect(&grid, &vaSpread::CellDoubleClicked,
-                     [&](int c, int r) { doubleClicked.emplace_back(c, r); });
+    const QObject listening;
+    QObject::connect(&grid, &vaSpread::CellClicked, &listening, [&](int c, int r) {
+        clicked.emplace_back(c, r); // clazy:exclude=lambda-in-connect
+    });
+    QObject::connect(&grid, &vaSpread::CellDoubleClicked, &listening, [&](int c, int r) {
+        doubleClicked.emplace_back(c, r); // clazy:exclude=lambda-in-connect
+    });
     const QPoint at = grid.view()->visualRect(index(3, 5)).center();
     QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, at);
     ASSERT_FALSE(clicked.empty());

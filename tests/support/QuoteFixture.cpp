@@ -53,7 +53,7 @@ void fillQuote(spread::Sheet &target, const QList<QuoteItem> &items, QuoteTotals
         target.setMaxRows(100 + int(items.size()));
     }
     spread::Sheet *sheet = &target;
-    const QStringList headers = inventory::headerTexts();
+    const QStringList &headers = inventory::headerTexts();
     for (int c = 1; c <= inventory::kColumnCount; ++c) {
         sheet->setText(c, 0, headers[c - 1]);
     }

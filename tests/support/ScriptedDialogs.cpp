@@ -156,7 +156,7 @@ ScriptedDialogs &ScriptedDialogs::expectColor(std::optional<QColor> answer)
 
 ScriptedDialogs &ScriptedDialogs::expectPrint(ui::PrintDialogResult answer)
 {
-    m_steps.emplace_back(PrintStep{answer});
+    m_steps.emplace_back(PrintStep{std::move(answer)});
     return *this;
 }
 

@@ -53,8 +53,11 @@ TEST(TrovelLibrary, HostLoadsItAtRunTimeThroughItsFactory)
     ASSERT_TRUE(control->setProperty("FileFilter", u"RTF files (*.rtf)|*.rtf"_s));
     EXPECT_EQ(control->property("DefExtension").toString(), u"*"_s);
     Host host;
-    ASSERT_TRUE(QObject::connect(control, SIGNAL(SaveFile(QString &, qint16 &)), &host,
-                                 SLOT(onSaveFile(QString &, qint16 &))));
+    // Signatures as Qt normalizes them, so that connecting needs no normalizing at run time.
+    // clang-format off
+    ASSERT_TRUE(QObject::connect(control, SIGNAL(SaveFile(QString&,qint16&)), &host,
+                                 SLOT(onSaveFile(QString&,qint16&))));
+    // clang-format on
 
     // The control's boxes go through the host's seam: one scripted set answers them all.
     testsupport::ScriptedDialogs dialogs;

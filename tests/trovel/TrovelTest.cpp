@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMetaProperty>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -692,6 +694,28 @@ TEST(Trovel, SettersTellTheHost)
     t.setDirPath(u"/program/Data"_s);
     t.readProperties({});
     EXPECT_EQ(changed, (QStringList{u"FileFilter"_s, u"DefExtension"_s, u"DirPath"_s}));
+}
+
+// A property written by name announces its own change, and so does one read back from the stored
+// bag (the host's own load, of which propertyChanged says nothing); a bag that leaves a value as it
+// was announces nothing.
+TEST(Trovel, PropertiesReachedByNameAnnounceTheirChanges)
+{
+    Trovel t;
+    const QMetaObject *meta = t.metaObject();
+    for (const char *name : {"FileFilter", "DefExtension", "DirPath"}) {
+        const QMetaProperty property = meta->property(meta->indexOfProperty(name));
+        ASSERT_TRUE(property.hasNotifySignal()) << name;
+        QSignalSpy spy(&t, property.notifySignal());
+        ASSERT_TRUE(t.setProperty(name, u"x"_s));
+        EXPECT_EQ(spy.count(), 1) << name;
+    }
+    QSignalSpy filter(&t, &Trovel::fileFilterChanged);
+    QSignalSpy extension(&t, &Trovel::defExtensionChanged);
+    t.readProperties({{u"DefExtension"_s, u"x"_s}});
+    EXPECT_EQ(t.FileFilter(), Trovel::defaultFileFilter());
+    EXPECT_EQ(filter.count(), 1);
+    EXPECT_EQ(extension.count(), 0);
 }
 
 TEST(Trovel, ControlAppliesItsStateAfterTheHandlerReturns)

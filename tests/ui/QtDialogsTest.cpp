@@ -27,7 +27,7 @@ namespace {
 // Runs `inspect` on the dialog the seam opens, once it is shown; `inspect` closes it.
 void whenShown(const std::function<void(QDialog *)> &inspect)
 {
-    QTimer::singleShot(0, [inspect] {
+    QTimer::singleShot(0, qApp, [inspect] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         inspect(dialog);

@@ -30,7 +30,7 @@ protected:
     // An executable of this name on the PATH.
     QString putTool(const QString &name)
     {
-        const QString path = tempDir.filePath(u"bin/"_s + name);
+        QString path = tempDir.filePath(u"bin/"_s + name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\n");

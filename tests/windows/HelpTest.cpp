@@ -45,7 +45,7 @@ TEST_F(HelpTest, IndexListsEveryKeywordOnceSortedWithoutLetterCase)
     index.load(dir.path());
     EXPECT_EQ(index.topics().size(), 2);
     EXPECT_EQ(index.keywords(), (QStringList{u"Labour"_s, u"Preferences"_s, u"tax rate"_s, u"Taxes"_s}));
-    const auto both = index.topicsFor(index.keywords().indexOf(u"tax rate"_s));
+    const auto both = index.topicsFor(int(index.keywords().indexOf(u"tax rate"_s)));
     ASSERT_EQ(both.size(), 2);
     EXPECT_EQ(both[0].title, u"Preferences"_s);
     EXPECT_EQ(both[1].title, u"Taxes"_s);
