@@ -72,7 +72,7 @@ vaSpread *listGrid(const QString &name, QWidget *parent)
     grid->setObjectName(name);
     cat::setupList(*grid->sheet());
     grid->view()->horizontalHeader()->hide();
-    grid->view()->verticalHeader()->hide();
+    grid->setColumnHidden(0, true); // no row numbers
     grid->view()->setShowGrid(false);
     grid->view()->horizontalHeader()->setStretchLastSection(true);
     return grid;

@@ -681,7 +681,7 @@ TEST_F(FrameTest, QuoteWindowsOpenLargeEnoughForBothGridsOrMaximisedOnASmallScre
         // several items with its totals.
         for (const auto &[grid, rows] : {std::pair{w->vaSpread1(), 5}, std::pair{w->vaSpread2(), 8}}) {
             const QTableView *view = grid->view();
-            EXPECT_GE(view->rowAt(view->viewport()->height() - 1) + 1, rows)
+            EXPECT_GE(view->indexAt(QPoint(0, view->viewport()->height() - 1)).row() + 1, rows)
                 << grid->objectName().toStdString();
             EXPECT_GE(view->columnAt(view->viewport()->width() - 1) + 1, 10)
                 << grid->objectName().toStdString();

@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -45,11 +44,12 @@ protected:
     // The row number at the grid's left edge; it must be in view, as the user sees it.
     static void clickRowNumber(vaSpread *grid, int row)
     {
-        QHeaderView *numbers = grid->view()->verticalHeader();
-        const int y = numbers->sectionViewportPosition(row - 1) + numbers->sectionSize(row - 1) / 2;
+        QWidget *numbers = grid->rowHeader();
+        const QTableView *view = grid->view();
+        const int y = view->visualRect(view->model()->index(row - 1, 0)).center().y();
         ASSERT_GE(y, 0) << "row " << row << " is not in view";
-        ASSERT_LT(y, numbers->viewport()->height()) << "row " << row << " is not in view";
-        click(numbers->viewport(), QPoint(numbers->width() / 2, y));
+        ASSERT_LT(y, numbers->height()) << "row " << row << " is not in view";
+        click(numbers, QPoint(numbers->width() / 2, y));
     }
 };
 

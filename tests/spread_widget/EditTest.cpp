@@ -224,14 +224,14 @@ TEST_F(EditTest, ClicksAndDoubleClicksNameTheCell)
 
     // The header cells are cells too: row 0 above the columns, column 0 left of the rows.
     QHeaderView *top = grid.view()->horizontalHeader();
-    QHeaderView *side = grid.view()->verticalHeader();
+    QWidget *side = grid.rowHeader();
     const QPoint onTop(top->sectionViewportPosition(1) + top->sectionSize(1) / 2, top->height() / 2);
-    const QPoint onSide(side->width() / 2, side->sectionViewportPosition(3) + side->sectionSize(3) / 2);
+    const QPoint onSide(side->width() / 2, grid.view()->visualRect(index(1, 4)).center().y());
     QTest::mouseClick(top->viewport(), Qt::LeftButton, {}, onTop);
     EXPECT_EQ(clicked.back(), std::make_pair(2, 0));
     QTest::mouseDClick(top->viewport(), Qt::LeftButton, {}, onTop);
     EXPECT_EQ(doubleClicked.back(), std::make_pair(2, 0));
-    QTest::mouseDClick(side->viewport(), Qt::LeftButton, {}, onSide);
+    QTest::mouseDClick(side, Qt::LeftButton, {}, onSide);
     EXPECT_EQ(doubleClicked.back(), std::make_pair(0, 4));
 }
 

@@ -116,6 +116,11 @@ QTableView *vaSpread::view() const
     return m_view;
 }
 
+QWidget *vaSpread::rowHeader() const
+{
+    return m_view->rowHeader();
+}
+
 spread::Sheet *vaSpread::sheet() const
 {
     return m_sheet.get();
@@ -469,11 +474,11 @@ void vaSpread::syncColumn(int col)
     m_syncingColumns = true;
     const int px = int(std::lround(m_sheet->columnWidth(col) * charWidth())) + 5;
     if (col == 0) {
-        m_view->verticalHeader()->setVisible(!m_sheet->columnHidden(0));
+        m_view->setRowHeaderVisible(!m_sheet->columnHidden(0));
         // Never narrower than the longest row number, so no number is cut.
         const int numbers =
-            m_view->verticalHeader()->fontMetrics().horizontalAdvance(QString::number(MaxRows())) + 10;
-        m_view->verticalHeader()->setFixedWidth(std::max(px, numbers));
+            m_view->rowHeader()->fontMetrics().horizontalAdvance(QString::number(MaxRows())) + 10;
+        m_view->setRowHeaderWidth(std::max(px, numbers));
     } else {
         m_view->setColumnHidden(col - 1, m_sheet->columnHidden(col));
         if (m_view->horizontalHeader()->sectionSize(col - 1) != px && !m_sheet->columnHidden(col)) {

@@ -250,8 +250,10 @@ public:
     // Whether the last print was cancelled.
     bool printCancelled() const { return m_printCancelled; }
 
-    // The inner table view (tests and screenshots; callers use the interface above).
+    // The inner table view (tests and screenshots; callers use the interface above). Its rows all
+    // have one height; its row numbers are rowHeader(), which shares the cells' vertical geometry.
     QTableView *view() const;
+    QWidget *rowHeader() const;
 
 signals:
     // The user changed a cell's text by editing it (never raised for the program's writes).
