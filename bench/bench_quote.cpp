@@ -7,6 +7,7 @@
 //   BM_FindSpecific       Find of one part number, the row made the master grid's active cell;
 //   BM_PatternSearch      the matches of a three-character pattern over the whole index;
 //   BM_PasteSelection     Paste Selection of a selected master row into the quote;
+//   BM_FirstUpdateReturns the first Update after File Open, until the window answers again;
 //   BM_UpdateReturns      Update with ten quote windows on the list, until the window answers
 //                         again (the write goes on in the background);
 //   BM_UpdateTenWindows   the same until the write has ended and all ten show what was written;
@@ -219,6 +220,22 @@ void updateWritten()
     window(1)->cmdUpdate_Click();
     waitForUpdate();
 }
+
+void BM_FirstUpdateReturns(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        startWithList(int(state.range(0)));
+        state.ResumeTiming();
+        window(1)->vaSpread1()->sheet()->setText(8, 5, u"12.50"_s);
+        window(1)->cmdUpdate_Click();
+        state.PauseTiming();
+        waitForUpdate();
+        endProgram();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstUpdateReturns)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(3);
 
 void BM_UpdateReturns(benchmark::State &state)
 {

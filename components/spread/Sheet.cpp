@@ -64,6 +64,10 @@ Sheet::~Sheet() = default;
 std::unique_ptr<Sheet> Sheet::clone() const
 {
     d->ensureCalculated();
+    // The copy shares the dependency index too. A sheet just loaded has none yet: it is made here,
+    // once, rather than by every copy at its first change (the quote windows on one price list
+    // would each make their own, a pass over every formula).
+    d->ensureDeps();
     auto copy = std::make_unique<Sheet>(0, 0);
     static_cast<detail::SheetData &>(*copy->d) = *d;
     return copy;

@@ -1194,21 +1194,51 @@ void SheetData::contentChanged(const CellRange &block)
     changed.push_back(block);
 }
 
+void SheetData::ensureDeps()
+{
+    if (formulaCount > 0 && !deps) {
+        buildDeps();
+    }
+}
+
 void SheetData::buildDeps()
 {
-    auto ix = std::make_shared<DependencyIndex>();
-    ix->cellsOf.resize(formulas.size());
-    forUsedColumns(0, maxCols, [&](int c) {
-        for (const auto &e : columns[size_t(c)].chunks) {
-            const Chunk &ch = *e.chunk;
-            if (ch.formulas == 0) {
-                continue;
-            }
-            for (int s = 0; s < ch.slotCount(); ++s) {
-                if (isFormula(ch.kind(s))) {
-                    ix->cellsOf[ch.auxOf(s)].push_back(DependencyIndex::pack(c, e.first + ch.offsetOf(s)));
+    // Calls run(col, row, count, id) for runs of formula cells of one template, column by column,
+    // row by row. A chunk whose cells are all formulas of one template (a price list's retail
+    // prices) is one run.
+    const auto forFormulaRuns = [this](auto run) {
+        forUsedColumns(0, maxCols, [&](int c) {
+            for (const Column::Entry &e : columns[size_t(c)].chunks) {
+                const Chunk &ch = *e.chunk;
+                if (ch.formulas == 0) {
+                    continue;
+                }
+                if (ch.dense && ch.kinds.isUniform() && isFormula(Kind(ch.kinds.uniformValue())) &&
+                    ch.aux.isUniform()) {
+                    run(c, e.first, ch.slotCount(), ch.aux.uniformValue());
+                    continue;
+                }
+                for (int s = 0; s < ch.slotCount(); ++s) {
+                    if (isFormula(ch.kind(s))) {
+                        run(c, e.first + ch.offsetOf(s), 1, ch.auxOf(s));
+                    }
                 }
             }
+        });
+    };
+    // Counted first, so that each template's list is made once at its size: a million formulas
+    // cost two passes, not a list copied as it grows.
+    std::vector<size_t> counts(formulas.size(), 0);
+    forFormulaRuns([&counts](int, int, int n, quint32 id) { counts[id] += size_t(n); });
+    auto ix = std::make_shared<DependencyIndex>();
+    ix->cellsOf.resize(formulas.size());
+    for (size_t id = 0; id < counts.size(); ++id) {
+        ix->cellsOf[id].reserve(counts[id]);
+    }
+    forFormulaRuns([&ix](int c, int row, int n, quint32 id) {
+        std::vector<quint64> &cells = ix->cellsOf[id];
+        for (int i = 0; i < n; ++i) {
+            cells.push_back(DependencyIndex::pack(c, row + i));
         }
     });
     for (quint32 id = 0; id < ix->cellsOf.size(); ++id) {

@@ -522,6 +522,8 @@ struct SheetData {
     void recalc();
     // Brings up to date the formulas that read what changed.
     void update();
+    // Makes the dependency index when the sheet has formulas and none yet.
+    void ensureDeps();
     void ensureCalculated()
     {
         if (pending() && autoCalc) {
