@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace spread::detail {
 
@@ -11,6 +16,25 @@ namespace {
 
 // Below this cost a thread costs more than it saves.
 constexpr qint64 kCostPerThread = 200000;
+
+// The workers share one heap besides the calling thread's. Each thread would otherwise get a heap
+// of its own: a column built anew on the workers takes memory in some heaps while its old cells
+// are freed into others, and the program's resident size grows by tens of megabytes over a
+// million-row sort (a figure the heaps keep, not cells). The threads allocate little (a few
+// blocks per thousand cells), so they hardly wait for the shared heap. A limit set for the
+// process (MALLOC_ARENA_MAX) stands.
+void shareHeaps()
+{
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        if (std::getenv("MALLOC_ARENA_MAX") == nullptr) {
+            mallopt(M_ARENA_MAX, 2);
+        }
+        return true;
+    }();
+    (void)once;
+#endif
+}
 
 } // namespace
 
@@ -31,6 +55,7 @@ void parallelFor(size_t count, qint64 cost, const std::function<void(size_t, siz
         f(0, count);
         return;
     }
+    shareHeaps();
     // More parts than threads, taken in turn, so that uneven parts even out.
     const size_t parts = std::min(count, threads * 4);
     std::atomic<size_t> next{0};

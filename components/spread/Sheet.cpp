@@ -288,6 +288,51 @@ void Sheet::setTexts(int col, int row1, const std::vector<QStringView> &texts)
     contentChanged({col, row1, col, row2});
 }
 
+namespace {
+
+// A cell as another sheet shows it, ready to be stored here: a stored text or a number as they
+// stand, or (viaText) the text it shows, to be stored as typed.
+struct ShownCell {
+    Kind kind = Kind::Empty;
+    double num = 0;
+    detail::TextRef text;
+    QString typed;
+    bool viaText = false;
+};
+
+// What storing `c.typed` as typed in a cell of format `f` stores (Sheet::storeText()); the text's
+// bytes, when it stays a text, in `bytes`.
+void asTyped(const Format &f, ShownCell &c, std::vector<char> &bytes)
+{
+    c.viaText = false;
+    c.num = 0;
+    c.kind = Kind::Empty;
+    const QString &text = c.typed;
+    if (text.isEmpty()) {
+        return;
+    }
+    double v = 0;
+    if (f.type == CellType::Float &&
+        detail::readNumber(text, &v, f.flt.decimalChar, f.flt.thousandsChar, f.flt.currencyChar)) {
+        c.kind = Kind::Number;
+        c.num = v;
+        return;
+    }
+    if (f.type == CellType::Integer && detail::readNumber(text, &v)) {
+        c.kind = Kind::Number;
+        c.num = basic::roundHalfEven(v);
+        return;
+    }
+    c.kind = detail::SheetData::textKind(text, &c.num);
+    const QStringView units = text;
+    const auto len = std::min<qsizetype>(units.size(), detail::kMaxTextLength);
+    bytes.resize(size_t(detail::maxText8Size(len)));
+    const qsizetype size = detail::encodeText8(units.utf16(), len, bytes.data());
+    c.text = detail::TextRef{bytes.data(), quint32(size), detail::isAscii(units.utf16(), len)};
+}
+
+} // namespace
+
 void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol,
                            const std::vector<int> &rows)
 {
@@ -309,41 +354,117 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
     }
     detail::SheetData &s = *source.d;
     s.ensureCalculated();
-    for (int r = row1; r <= row2; ++r) {
-        const int from = rows[size_t(r - row1)];
+    // What the source shows in row `from`, as the cell of the format `format` here would store it.
+    const auto shown = [&](int from, quint32 format) {
+        ShownCell out;
         const detail::Column::Entry *e = s.valid(sourceCol, from) ? s.entry(sourceCol, from) : nullptr;
         int slot = e ? e->chunk->find(from - e->first) : -1;
         Kind kind = slot < 0 ? Kind::Empty : e->chunk->kind(slot);
+        if (kind == Kind::Empty) {
+            return out;
+        }
         if (detail::isFormula(kind) && e->isStale(from - e->first)) {
             s.settle(sourceCol, from);
             e = s.entry(sourceCol, from); // settling may have given the column a copy of the chunk
             slot = e->chunk->find(from - e->first);
             kind = e->chunk->kind(slot);
         }
-        const Cell here = d->cell(col, r);
-        if (kind == Kind::Empty || detail::isFormula(here.kind())) {
-            storeText(col, r, kind == Kind::Empty ? QString() : s.displayText(sourceCol, from));
-            continue;
-        }
         const detail::Chunk &ch = *e->chunk;
         const CellType fromType = s.formats.at(ch.format(slot)).type;
-        const CellType toType = d->formats.at(here.format()).type;
-        if (toType == CellType::Text &&
+        const Format &to = d->formats.at(format);
+        if (to.type == CellType::Text &&
             (kind == Kind::Text || (kind == Kind::TextNumber && fromType == CellType::Text))) {
             // A stored text reads as the same number wherever it is stored as typed.
-            d->putStored(col, r, Cell{ch.num(slot), 0, kind, here.format()}, ch.text(slot));
-            continue;
+            out.kind = kind;
+            out.num = ch.num(slot);
+            out.text = ch.text(slot);
+            return out;
         }
-        if (toType == CellType::Integer && fromType == CellType::Integer && detail::hasNumber(kind) &&
+        if (to.type == CellType::Integer && fromType == CellType::Integer && detail::hasNumber(kind) &&
             !detail::isFormula(kind)) {
             // A whole number shown in full reads back as itself.
             const double whole = basic::roundHalfEven(ch.num(slot));
             if (std::abs(whole) < 9.0e15) {
-                d->putContent(col, r, Kind::Number, whole == 0 ? 0.0 : whole, 0, {});
-                continue;
+                out.kind = Kind::Number;
+                out.num = whole == 0 ? 0.0 : whole;
+                return out;
             }
         }
-        storeText(col, r, s.displayText(sourceCol, from));
+        out.typed = s.displayText(sourceCol, from);
+        out.viaText = true;
+        return out;
+    };
+    detail::Column &column = d->columns[size_t(col)];
+    detail::ChunkBuilder builder;
+    std::vector<char> bytes;
+    for (int r = row1; r <= row2;) {
+        int p = column.position(r);
+        if (p < 0) {
+            d->writableEntry(col, r); // rows no chunk covers get one: the rows' cells are built in it
+            p = column.position(r);
+        }
+        detail::Column::Entry &e = column.chunks[size_t(p)];
+        const int last = std::min(e.end() - 1, row2);
+        const std::shared_ptr<detail::Chunk> old = e.chunk;
+        if (old->formulas > 0) {
+            // A formula written over goes cell by cell (the dependency index follows it).
+            for (; r <= last; ++r) {
+                const int from = rows[size_t(r - row1)];
+                const Cell here = d->cell(col, r);
+                ShownCell c = shown(from, here.format());
+                if (detail::isFormula(here.kind()) && c.kind != Kind::Empty) {
+                    storeText(col, r, s.displayText(sourceCol, from));
+                } else if (c.viaText || c.kind == Kind::Empty) {
+                    storeText(col, r, c.typed);
+                } else if (c.kind == Kind::Number) {
+                    d->putContent(col, r, Kind::Number, c.num, 0, {});
+                } else {
+                    d->putStored(col, r, Cell{c.num, 0, c.kind, here.format()}, c.text);
+                }
+            }
+            continue;
+        }
+        // The chunk built anew: its cells outside the rows as they were, those inside from the
+        // source, each keeping its format.
+        const int count = last - std::max(r, e.first) + 1;
+        const bool dense = old->dense || old->slotCount() + count >= detail::kSparseCells;
+        builder.start(e.span, dense);
+        int slot = 0;
+        for (int offset = 0; offset < e.span; ++offset) {
+            const int row = e.first + offset;
+            while (slot < old->slotCount() && old->offsetOf(slot) < offset) {
+                ++slot;
+            }
+            const bool here = slot < old->slotCount() && old->offsetOf(slot) == offset;
+            if (row < r || row > last) {
+                if (here && old->stored(slot)) {
+                    builder.addCell(offset, *old, slot);
+                }
+                continue;
+            }
+            const quint32 format = here ? old->format(slot) : 0;
+            ShownCell c = shown(rows[size_t(row - row1)], format);
+            if (c.viaText) {
+                asTyped(d->formats.at(format), c, bytes);
+            }
+            switch (c.kind) {
+            case Kind::Empty:
+                if (format != 0 || dense) {
+                    builder.addEmpty(offset, format);
+                }
+                break;
+            case Kind::Number: builder.addNumber(offset, format, c.num); break;
+            default: builder.addText(offset, format, c.text, c.kind, c.num); break;
+            }
+        }
+        d->noteChanged(col, r);
+        r = last + 1;
+        if (std::shared_ptr<detail::Chunk> made = builder.finish()) {
+            e.chunk = std::move(made);
+            e.stale.clear();
+        } else {
+            column.chunks.erase(column.chunks.begin() + p);
+        }
     }
     contentChanged({col, row1, col, row2});
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using spread::CellRange;
 using spread::CellType;
@@ -223,6 +225,18 @@ TEST(Cell, LongestTextsAreWhatTheCellsShow)
     EXPECT_EQ(s.longestTexts(3, 1, 12, 1, 10), QStringList());
 }
 
+// Both sheets written to files: the same bytes.
+void expectSameFile(const Sheet &one, const Sheet &other)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(one.saveToFile(dir.filePath(u"one"_s)));
+    ASSERT_TRUE(other.saveToFile(dir.filePath(u"other"_s)));
+    QFile a(dir.filePath(u"one"_s));
+    QFile b(dir.filePath(u"other"_s));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+}
+
 TEST(Cell, CopiedShownTextsAreStoredAsTheTextsWouldBe)
 {
     // Every kind of source cell, copied into text, whole-number and decimal cells: the copy must
@@ -285,13 +299,7 @@ TEST(Cell, CopiedShownTextsAreStoredAsTheTextsWouldBe)
     EXPECT_EQ(copied->text(1, 2), u"Bath"_s);
     EXPECT_EQ(copied->text(10, 2), u"54"_s);
     EXPECT_EQ(copied->text(5, 9), u"kept"_s);
-    QTemporaryDir dir;
-    ASSERT_TRUE(copied->saveToFile(dir.filePath(u"copied"_s)));
-    ASSERT_TRUE(typed->saveToFile(dir.filePath(u"typed"_s)));
-    QFile a(dir.filePath(u"copied"_s));
-    QFile b(dir.filePath(u"typed"_s));
-    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    EXPECT_EQ(a.readAll(), b.readAll());
+    expectSameFile(*copied, *typed);
 
     // From the sheet itself, over the rows being read.
     Sheet self(1, 6);
@@ -302,6 +310,47 @@ TEST(Cell, CopiedShownTextsAreStoredAsTheTextsWouldBe)
     EXPECT_EQ(self.text(1, 2), u"row 1"_s);
     EXPECT_EQ(self.text(1, 3), u"row 2"_s);
     EXPECT_EQ(self.text(1, 4), u"row 3"_s);
+}
+
+// A long copy runs over several chunks of the target: formatted rows, rows no chunk covers yet and
+// cells just outside the rows copied, each kept or filled as storing the texts would.
+TEST(Cell, CopiedShownTextsCrossChunksAndKeepTheCellsAround)
+{
+    Sheet source(2, 5000);
+    source.setCellType(CellRange{2, 1, 2, 5000}, CellType::Integer);
+    std::vector<int> rows;
+    for (int r = 1; r <= 5000; r += 2) {
+        source.setText(1, r, r % 7 == 0 ? u"Bath"_s : r % 11 == 0 ? QString() : u"t"_s + QString::number(r));
+        source.setText(2, r, QString::number(r * 3));
+        rows.push_back(r);
+    }
+    const auto target = [] {
+        auto t = std::make_unique<Sheet>(2, 6000);
+        t->setHAlign(CellRange{1, 1, 2, 1500}, spread::HAlign::Right);
+        t->setCellType(CellRange{2, 1, 2, 1500}, CellType::Integer);
+        t->setText(1, 999, u"kept above"_s);
+        t->setText(1, 4000, u"kept below"_s);
+        return t;
+    };
+    const std::unique_ptr<Sheet> copied = target();
+    const std::unique_ptr<Sheet> typed = target();
+    const auto copyBoth = [&](int row1, const std::vector<int> &from) {
+        for (int c = 1; c <= 2; ++c) {
+            std::vector<QString> shown(from.size());
+            std::transform(from.begin(), from.end(), shown.begin(), [&](int r) { return source.text(c, r); });
+            copied->copyShownTexts(c, row1, source, c, from);
+            typed->setTexts(c, row1, std::vector<QStringView>(shown.begin(), shown.end()));
+        }
+    };
+    copyBoth(1000, std::vector<int>(rows.begin(), rows.begin() + 2500));
+    copyBoth(5000, {3, 5, 7}); // a few rows where nothing was: a short list of cells
+    for (int r = 0; r <= 6000; ++r) {
+        ASSERT_EQ(copied->text(1, r), typed->text(1, r)) << r;
+        ASSERT_EQ(copied->text(2, r), typed->text(2, r)) << r;
+    }
+    EXPECT_EQ(copied->text(1, 999), u"kept above"_s);
+    EXPECT_EQ(copied->text(1, 3499), u"t4999"_s);
+    expectSameFile(*copied, *typed);
 }
 
 } // namespace
