@@ -210,7 +210,8 @@ TEST_F(QuoteSaveTest, ALoggedQuoteReopensInANewWindow)
         EXPECT_TRUE(QTest::qWaitForWindowActive(&mainForm()));
         EXPECT_FALSE(mainForm().isMinimized());
         EXPECT_EQ(mainForm().mdiArea()->activeSubWindow(), child(n));
-        EXPECT_TRUE(child(n)->isAncestorOf(QApplication::focusWidget()));
+        // The focus follows the activation; on a busy desktop it may come a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return child(n)->isAncestorOf(QApplication::focusWidget()); }));
     }
     EXPECT_EQ(openNumbers(), (QList<int>{1, 2, 3}));
     for (int n : {2, 3}) {

@@ -72,16 +72,6 @@ QString ProgramTest::settingsFailure(const QString &reason, const QString &after
            (after.isEmpty() ? QString() : u' ' + after);
 }
 
-QString buildProgramFolder()
-{
-    return QStringLiteral(VARNOL_TEST_PROGRAM_DIR);
-}
-
-QString sourceFolder()
-{
-    return QStringLiteral(VARNOL_TEST_SOURCE_DIR);
-}
-
 QString shippedSource(const QString &name)
 {
     return buildProgramFolder() + u'/' + name;
