@@ -253,19 +253,33 @@ QStringList Sheet::longestTexts(int col, int row1, int row2, qsizetype slack, in
     return found;
 }
 
+namespace {
+
+// The number a text typed into a cell of format `f` is stored as: a Float cell reads it with its
+// own decimal, thousands and currency characters, an Integer cell rounds it half to even.
+bool typedNumber(const Format &f, QStringView text, double *v)
+{
+    if (f.type == CellType::Float) {
+        return detail::readNumber(text, v, f.flt.decimalChar, f.flt.thousandsChar, f.flt.currencyChar);
+    }
+    if (f.type == CellType::Integer && detail::readNumber(text, v)) {
+        *v = basic::roundHalfEven(*v);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void Sheet::storeText(int col, int row, QStringView text)
 {
     if (text.isEmpty()) {
         d->putContent(col, row, Kind::Empty, 0, 0, {});
         return;
     }
-    const Format &f = d->formatOf(col, row);
     double v = 0;
-    if (f.type == CellType::Float &&
-        detail::readNumber(text, &v, f.flt.decimalChar, f.flt.thousandsChar, f.flt.currencyChar)) {
+    if (typedNumber(d->formatOf(col, row), text, &v)) {
         d->putContent(col, row, Kind::Number, v, 0, {});
-    } else if (f.type == CellType::Integer && detail::readNumber(text, &v)) {
-        d->putContent(col, row, Kind::Number, basic::roundHalfEven(v), 0, {});
     } else {
         d->putText(col, row, text);
     }
@@ -315,18 +329,11 @@ void asTyped(const Format &f, ShownCell &c, std::vector<char> &bytes)
     if (text.isEmpty()) {
         return;
     }
-    double v = 0;
-    if (f.type == CellType::Float &&
-        detail::readNumber(text, &v, f.flt.decimalChar, f.flt.thousandsChar, f.flt.currencyChar)) {
+    if (typedNumber(f, text, &c.num)) {
         c.kind = Kind::Number;
-        c.num = v;
         return;
     }
-    if (f.type == CellType::Integer && detail::readNumber(text, &v)) {
-        c.kind = Kind::Number;
-        c.num = basic::roundHalfEven(v);
-        return;
-    }
+    c.num = 0;
     c.kind = detail::SheetData::textKind(text, &c.num);
     const QStringView units = text;
     const auto len = std::min<qsizetype>(units.size(), detail::kMaxTextLength);
