@@ -406,6 +406,8 @@ struct SheetData {
     // Blocks whose contents changed: the formulas they reach are brought up to date at the next
     // read.
     std::vector<CellRange> changed;
+    // Formulas marked out of date by changes (DependencyIndex::pack), computed at the next read.
+    std::vector<quint64> marked;
     // Some formula values may be out of date (Column::Entry::stale).
     bool anyStale = false;
     // Null until a recalculation builds it, and again after changes it does not follow.
@@ -515,9 +517,13 @@ struct SheetData {
     // Formula cells of rows `row` on moved down `count` rows (up, for a negative count, those of
     // rows row .. row - count - 1 gone): the dependency index follows them.
     void shiftDependencies(int row, int count);
-    void contentChanged(const CellRange &block);
+    // The contents of `block` changed. With `reached` given, values kept up to date, the
+    // dependency index made and a block of few rows, the formulas the change reaches are marked out
+    // of date now (they are computed when read), added to `reached` as DependencyIndex::pack(col,
+    // row), and true is returned; else they are found at the next read.
+    bool contentChanged(const CellRange &block, std::vector<quint64> *reached = nullptr);
     // Changes whose formulas are not brought up to date yet.
-    bool pending() const { return !changed.empty(); }
+    bool pending() const { return !changed.empty() || !marked.empty(); }
     // Computes every formula.
     void recalc();
     // Brings up to date the formulas that read what changed.
