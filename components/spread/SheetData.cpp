@@ -1173,10 +1173,17 @@ void SheetData::invalidateValues()
     changed.clear();
     marked.clear();
     anyStale = false;
+    // Chunks of one span share their bits until one of them changes.
+    std::shared_ptr<std::vector<quint64>> all;
+    int allSpan = -1;
     for (Column &column : columns) {
         for (Column::Entry &e : column.chunks) {
             if (e.chunk->formulas > 0) {
-                e.stale.assign((size_t(e.span) + 63) / 64, ~quint64(0));
+                if (e.span != allSpan) {
+                    all = StaleBits::allSet(e.span);
+                    allSpan = e.span;
+                }
+                e.stale.setAll(all);
                 anyStale = true;
             } else {
                 e.stale.clear();
