@@ -126,9 +126,52 @@ bool Sheet::holdsData(int col, int row1, int row2) const
 
 void Sheet::contentChanged(const CellRange &range)
 {
-    d->contentChanged(range);
-    // Formulas anywhere may show new values: with formulas in the sheet, all of it may change.
-    emit cellsChanged(d->formulaCount > 0 ? CellRange{0, 0, d->maxCols, d->maxRows} : range);
+    if (d->formulaCount == 0 || !d->autoCalc) {
+        d->contentChanged(range);
+        emit cellsChanged(range); // no formula shows another value before autoCalc is set again
+        return;
+    }
+    std::vector<quint64> reached;
+    if (!d->contentChanged(range, &reached)) {
+        // What the change reaches is found at the next read: any formula may show a new value.
+        emit cellsChanged(CellRange{0, 0, d->maxCols, d->maxRows});
+        return;
+    }
+    emit cellsChanged(range);
+    // The formulas that show new values, by runs of rows. Many runs are told as one block.
+    constexpr size_t kMostRuns = 16;
+    std::vector<CellRange> runs;
+    std::vector<std::pair<int, int>> cells; // (row, col)
+    cells.reserve(reached.size());
+    for (const quint64 at : reached) {
+        const int c = int(at >> 32);
+        const int r = int(quint32(at));
+        if (c < range.col1 || c > range.col2 || r < range.row1 || r > range.row2) {
+            cells.emplace_back(r, c);
+        }
+    }
+    std::sort(cells.begin(), cells.end());
+    for (const auto &[r, c] : cells) {
+        if (!runs.empty() && r <= runs.back().row2 + 1) {
+            CellRange &run = runs.back();
+            run.row2 = r;
+            run.col1 = std::min(run.col1, c);
+            run.col2 = std::max(run.col2, c);
+        } else {
+            runs.push_back({c, r, c, r});
+        }
+    }
+    if (runs.size() > kMostRuns) {
+        CellRange all = runs.front();
+        for (const CellRange &run : runs) {
+            all = {std::min(all.col1, run.col1), std::min(all.row1, run.row1), std::max(all.col2, run.col2),
+                   std::max(all.row2, run.row2)};
+        }
+        runs = {all};
+    }
+    for (const CellRange &run : runs) {
+        emit cellsChanged(run);
+    }
 }
 
 QString Sheet::text(int col, int row) const

@@ -500,4 +500,25 @@ TEST(Actions, CopiesShareUntilChanged)
     EXPECT_EQ(original.text(2, 6), u"ZZ-1"_s);
 }
 
+// A sheet just loaded computes its formulas as they are read; what one copy computed is its own.
+TEST(Actions, CopiesOfALoadedSheetComputeTheirOwnValues)
+{
+    Sheet original;
+    testsupport::fillInventory(original, 40, 3);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Stock.VSF"_s);
+    ASSERT_TRUE(original.saveToFile(path));
+    Sheet loaded;
+    ASSERT_TRUE(loaded.loadFromFile(path));
+    const auto edited = loaded.clone();
+    const auto other = loaded.clone();
+    edited->setText(8, 5, u"1"_s);
+    EXPECT_NE(edited->text(18, 5), original.text(18, 5));
+    for (int r = 1; r <= 40; ++r) {
+        EXPECT_EQ(edited->text(18, r) == original.text(18, r), r != 5) << r;
+        EXPECT_EQ(other->text(18, r), original.text(18, r)) << r;
+        EXPECT_EQ(loaded.text(18, r), original.text(18, r)) << r;
+    }
+}
+
 } // namespace
