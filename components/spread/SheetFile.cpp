@@ -458,8 +458,8 @@ public:
             return m_bytes;
         }
         m_base = static_cast<char *>(p);
-        m_bytes = reinterpret_cast<char *>((reinterpret_cast<quintptr>(p) + kLargePage - 1) &
-                                           ~quintptr(kLargePage - 1));
+        const size_t past = reinterpret_cast<quintptr>(p) & (kLargePage - 1);
+        m_bytes = m_base + (past == 0 ? 0 : kLargePage - past);
         ::madvise(m_bytes, wanted, MADV_HUGEPAGE); // a hint: small pages serve as well
         m_capacity = qint64(wanted);
         return m_bytes;
