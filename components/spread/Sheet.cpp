@@ -1,6 +1,7 @@
 #include "components/spread/Sheet.h"
 
 #include "components/spread/CellText.h"
+#include "components/spread/Scratch.h"
 #include "components/spread/SheetData.h"
 #include "components/spread/SheetFile.h"
 #include "components/spread/SortOrder.h"
@@ -23,6 +24,11 @@ using detail::Kind;
 struct Sheet::Impl : detail::SheetData {};
 
 namespace {
+
+// A sort that rebuilt this many bytes of cells gives back the pages of its old ones
+// (returnFreedPages()); after a smaller one the allocator keeps a few megabytes at most, and
+// giving them back costs more than keeping them.
+constexpr size_t kReturnPagesAfterBytes = size_t(64) << 20;
 
 // The part of `block` that lies in the sheet; false when none does.
 bool clampBlock(const detail::SheetData &d, CellRange *b)
@@ -881,7 +887,7 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
     for (const SortKey &k : used) {
         d->settleColumn(k.column, b.row1, b.row2);
     }
-    const detail::SortPlan plan = detail::planSort(*d, used, b.row1, b.row2);
+    detail::SortPlan plan = detail::planSort(*d, used, b.row1, b.row2);
     const int sortedTo = b.row2; // remembered as sorted: every row of the block
     b.row2 = plan.row2;
     // Formulas that move change the places the dependency index lists; values change either way.
@@ -901,9 +907,35 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
                               [&](int c) { d->moveRow(c, b.row1 + move.first, b.row1 + move.second); });
         }
         break;
-    case detail::SortPlan::Permutation:
-        d->forUsedColumns(b.col1, b.col2, [&](int c) { d->permuteRows(c, b.row1, b.row2, plan.order); });
+    case detail::SortPlan::Permutation: {
+        // Each column is built anew beside its old chunks, which go once it is done. The largest
+        // columns go first: the memory each frees takes the smaller ones built after it.
+        std::vector<std::pair<size_t, int>> bySize;
+        size_t total = 0;
+        d->forUsedColumns(b.col1, b.col2, [&](int c) {
+            size_t bytes = 0;
+            const auto &chunks = d->columns[size_t(c)].chunks;
+            for (size_t p = d->columns[size_t(c)].lowerBound(b.row1);
+                 p < chunks.size() && chunks[p].first <= b.row2; ++p) {
+                bytes += chunks[p].chunk->memory();
+            }
+            bySize.emplace_back(bytes, c);
+            total += bytes;
+        });
+        std::stable_sort(bySize.begin(), bySize.end(),
+                         [](const auto &x, const auto &y) { return x.first > y.first; });
+        for (const auto &[bytes, c] : bySize) {
+            d->permuteRows(c, b.row1, b.row2, plan.order);
+        }
+        // A large sort gives back the pages of the old chunks: the allocator would keep them
+        // resident, the program larger after the sort than before it, and the next sort's key
+        // arrays would come on top of them.
+        plan.order = {};
+        if (total >= kReturnPagesAfterBytes) {
+            detail::returnFreedPages();
+        }
         break;
+    }
     }
     if (formulasMove) {
         d->deps.reset();

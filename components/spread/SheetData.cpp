@@ -372,6 +372,56 @@ void ChunkBuilder::addCell(int offset, const Chunk &from, int slot)
     }
 }
 
+void ChunkBuilder::gather(const Chunk *const *from, const quint32 *fromSlot, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (const Chunk *ch = from[i]) {
+            m_kinds[size_t(i)] = quint8(ch->kinds.at(fromSlot[i]));
+            m_formats[size_t(i)] = ch->format(int(fromSlot[i]));
+        }
+    }
+    bool anyText = false;
+    for (int i = 0; i < count; ++i) {
+        const Chunk *ch = from[i];
+        const auto k = Kind(m_kinds[size_t(i)]);
+        if (!ch || (k == Kind::Empty && m_formats[size_t(i)] == 0)) {
+            continue; // nothing stored
+        }
+        ++m_cells;
+        if (k == Kind::Empty) {
+            continue;
+        }
+        ++m_data;
+        if (k != Kind::Number) {
+            m_aux[size_t(i)] = ch->auxOf(int(fromSlot[i])); // a text's place in `ch`, or a formula's template
+            m_anyAux = true;
+        }
+        if (k != Kind::Text) {
+            m_nums[size_t(i)] = ch->num(int(fromSlot[i]));
+            m_anyNumber = true;
+        }
+        m_formulas += isFormula(k) ? 1 : 0;
+        anyText = anyText || isText(k);
+    }
+    if (!anyText) {
+        return;
+    }
+    constexpr int kAhead = 16; // texts fetched ahead of the one copied
+    const auto textAt = [&](int i) {
+        return isText(Kind(m_kinds[size_t(i)])) ? from[i]->arena.data() + m_aux[size_t(i)] : nullptr;
+    };
+    for (int i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            if (const char *ahead = textAt(i + kAhead)) {
+                __builtin_prefetch(ahead);
+            }
+        }
+        if (const char *at = textAt(i)) {
+            m_aux[size_t(i)] = appendText(readTextAt(at, 0));
+        }
+    }
+}
+
 std::shared_ptr<Chunk> ChunkBuilder::finish()
 {
     if (m_cells == 0) {
@@ -997,6 +1047,9 @@ void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint
     std::vector<std::shared_ptr<Chunk>> made(blocks.size());
     parallelFor(blocks.size(), qint64(rows) * 4, [&](size_t b0, size_t b1) {
         ChunkBuilder builder;
+        // Where each row of a new chunk comes from: a chunk (null: none holds the row) and a slot.
+        std::vector<const Chunk *> from(static_cast<size_t>(kChunkRows));
+        std::vector<quint32> fromSlot(static_cast<size_t>(kChunkRows));
         for (size_t b = b0; b < b1; ++b) {
             const auto [first, end] = blocks[b];
             builder.start(end - first, dense);
@@ -1006,13 +1059,18 @@ void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint
                 while (i < source.size() && source[i].end() <= src) {
                     ++i;
                 }
-                if (i == source.size() || source[i].first > src) {
-                    continue; // no chunk holds the row: it is empty
-                }
-                const Column::Entry &e = source[i];
-                const int slot = e.chunk->find(src - e.first);
-                if (slot >= 0 && e.chunk->stored(slot)) {
-                    builder.addCell(r - first, *e.chunk, slot);
+                const Column::Entry *e = i < source.size() && source[i].first <= src ? &source[i] : nullptr;
+                const int slot = e ? e->chunk->find(src - e->first) : -1;
+                from[size_t(r - first)] = slot >= 0 ? e->chunk.get() : nullptr;
+                fromSlot[size_t(r - first)] = quint32(std::max(slot, 0));
+            }
+            if (dense) {
+                builder.gather(from.data(), fromSlot.data(), end - first);
+            } else {
+                for (int k = 0; k < end - first; ++k) {
+                    if (from[size_t(k)] && from[size_t(k)]->stored(int(fromSlot[size_t(k)]))) {
+                        builder.addCell(k, *from[size_t(k)], int(fromSlot[size_t(k)]));
+                    }
                 }
             }
             made[b] = builder.finish();

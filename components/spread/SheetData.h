@@ -138,6 +138,12 @@ struct Chunk {
     Cell cell(int slot) const { return Cell{num(slot), auxOf(slot), kind(slot), format(slot)}; }
     bool stored(int slot) const { return kinds.at(quint32(slot)) != 0 || format(slot) != 0; }
     TextRef text(int slot) const { return readTextAt(arena.data(), auxOf(slot)); }
+    // The bytes its cells take.
+    size_t memory() const
+    {
+        return offsets.capacity() * sizeof(quint16) + kinds.memory() + palette.capacity() * sizeof(quint32) +
+               formats.memory() + aux.memory() + nums.capacity() * sizeof(double) + arena.capacity();
+    }
 
     // --- Writing (the chunk must not be shared) ---
     // The slot of row offset `offset` of a chunk covering `span` rows, made (empty, default format)
@@ -188,6 +194,11 @@ public:
     }
     // A cell as it stands in another chunk.
     void addCell(int offset, const Chunk &from, int slot);
+    // Fills a dense chunk just started: row offset i (i < count) takes the cell in slot fromSlot[i]
+    // of from[i], none where from[i] is null. The cells are read field by field (kinds and
+    // formats, then numbers and places, then texts), so that the reads of many rows are under way
+    // at once: gathering rows from all over a column waits on memory, not on work.
+    void gather(const Chunk *const *from, const quint32 *fromSlot, int count);
     int cells() const { return m_cells; }
     std::shared_ptr<Chunk> finish();
 
