@@ -255,7 +255,10 @@ public:
                       FileDigest *digest = nullptr);
 
 signals:
-    // Texts or formats of `range` changed (values recalculated elsewhere are included).
+    // Texts or formats of `range` changed (values recalculated elsewhere are included). An edit
+    // tells the cells it wrote, then the formulas that show another value through it, by runs of
+    // rows; a change whose reach is not known yet (a block of many rows, or a change soon after a
+    // load or a move, before values were brought up to date) tells the whole sheet.
     void cellsChanged(const spread::CellRange &range);
     // Rows or columns moved, were inserted or removed, the size changed, or a file was loaded.
     void layoutChanged();
