@@ -208,48 +208,88 @@ void Sheet::forEachText(int col, const std::vector<int> &rows,
     }
 }
 
+namespace {
+
+// How many code units the stored cell in `slot` of `ch` shows (-1 for an empty one), without making
+// the text when it is stored or a whole number.
+qsizetype shownLength(const detail::SheetData &d, int col, int row, const detail::Chunk &ch, int s)
+{
+    const Kind kind = ch.kind(s);
+    if (kind == Kind::Empty) {
+        return -1;
+    }
+    const CellType type = d.formats.at(ch.format(s)).type;
+    if (kind == Kind::Text || (kind == Kind::TextNumber && type == CellType::Text)) {
+        return ch.text(s).units();
+    }
+    if (type == CellType::Integer && kind != Kind::FormulaError) {
+        const double whole = basic::roundHalfEven(ch.num(s));
+        if (std::abs(whole) < 9.0e15) { // shown in full, as detail::integerText() shows it
+            auto v = qint64(whole);
+            qsizetype length = v < 0 ? 2 : 1;
+            for (v = v < 0 ? -v : v; v >= 10; v /= 10) {
+                ++length;
+            }
+            return length;
+        }
+    }
+    return d.displayText(col, row).size();
+}
+
+} // namespace
+
 QStringList Sheet::longestTexts(int col, int row1, int row2, qsizetype slack, int most) const
 {
+    std::vector<int> rows;
+    if (col >= 0 && col <= d->maxCols) {
+        d->forSlots(col, std::max(row1, 0), std::min(row2, d->maxRows),
+                    [&](int row, const detail::Chunk &ch, int, int s) {
+                        if (ch.kind(s) != Kind::Empty) {
+                            rows.push_back(row);
+                        }
+                        return true;
+                    });
+    }
+    return longestTexts(col, rows, slack, most);
+}
+
+QStringList Sheet::longestTexts(int col, const std::vector<int> &rows, qsizetype slack, int most) const
+{
     QStringList found;
-    if (col < 0 || col > d->maxCols || most <= 0) {
+    if (col < 0 || col > d->maxCols || most <= 0 || rows.empty()) {
         return found;
     }
-    row1 = std::max(row1, 0);
-    row2 = std::min(row2, d->maxRows);
+    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+    const int row1 = std::max(*lowest, 0);
+    const int row2 = std::min(*highest, d->maxRows);
+    if (row1 > row2) {
+        return found;
+    }
     d->ensureCalculated();
     d->settleColumn(col, row1, row2);
-    // A stored text's length is known without making it; other cells show what displayText() makes.
-    const auto storedText = [this](const detail::Chunk &ch, int s) {
-        const Kind kind = ch.kind(s);
-        return kind == Kind::Text ||
-               (kind == Kind::TextNumber && d->formats.at(ch.format(s)).type == CellType::Text);
-    };
-    qsizetype longest = 0;
+    // Each row's shown length read in one walk down the column; only the texts chosen are made.
+    std::vector<qsizetype> length(size_t(row2 - row1) + 1, -1);
     d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
-        if (storedText(ch, s)) {
-            longest = std::max(longest, ch.text(s).units());
-        } else if (ch.kind(s) != Kind::Empty) {
-            longest = std::max(longest, d->displayText(col, row).size());
-        }
+        length[size_t(row - row1)] = shownLength(*d, col, row, ch, s);
         return true;
     });
+    const auto lengthAt = [&](int row) { return row < row1 || row > row2 ? -1 : length[size_t(row - row1)]; };
+    qsizetype longest = 0;
+    for (const int row : rows) {
+        longest = std::max(longest, lengthAt(row));
+    }
     if (longest == 0) {
         return found;
     }
-    d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
-        if (storedText(ch, s)) {
-            const detail::TextRef t = ch.text(s);
-            if (t.units() + slack >= longest) {
-                found.append(t.toString());
-            }
-        } else if (ch.kind(s) != Kind::Empty) {
-            QString shown = d->displayText(col, row);
-            if (shown.size() + slack >= longest) {
-                found.append(std::move(shown));
+    for (const int row : rows) {
+        const qsizetype n = lengthAt(row);
+        if (n >= 0 && n + slack >= longest) {
+            found.append(d->displayText(col, row));
+            if (found.size() >= most) {
+                break;
             }
         }
-        return found.size() < most;
-    });
+    }
     return found;
 }
 
@@ -868,6 +908,21 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
     d->invalidateValues();
     d->sorted.remember(*d, used, b.row1, sortedTo);
     emit cellsChanged(d->formulaCount > 0 ? CellRange{0, 0, d->maxCols, d->maxRows} : b);
+}
+
+std::vector<int> Sheet::rowsInSortOrder(const std::vector<int> &rows, const SortKey &key) const
+{
+    if (rows.size() < 2 || key.column < 0 || key.column > d->maxCols) {
+        return rows;
+    }
+    d->ensureCalculated();
+    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+    const int row1 = std::max(*lowest, 0);
+    const int row2 = std::min(*highest, d->maxRows);
+    if (row1 <= row2) {
+        d->settleColumn(key.column, row1, row2);
+    }
+    return detail::orderOfRows(*d, key, rows);
 }
 
 void Sheet::recalcAll()

@@ -159,6 +159,8 @@ public:
     // than the longest of them, by ascending row, `most` at most: what fitting a column's width
     // needs to measure, read without a string made for the other cells.
     QStringList longestTexts(int col, int row1, int row2, qsizetype slack, int most) const;
+    // The same over the rows `rows`, taken in the order given.
+    QStringList longestTexts(int col, const std::vector<int> &rows, qsizetype slack, int most) const;
 
     // --- Formats ---
     CellType cellType(int col, int row) const;
@@ -216,6 +218,10 @@ public:
     // numbers, texts by character code; numbers come before texts in ascending order. Whole cells
     // move: contents, formats and colours.
     void sortRows(const CellRange &block, const std::vector<SortKey> &keys);
+    // The rows `rows` in the order sortRows() by `key` puts them in when they stand in that order,
+    // by what their key cells hold here: rows bound for another sheet are put in order before they
+    // are copied, which costs far less than moving them afterwards.
+    std::vector<int> rowsInSortOrder(const std::vector<int> &rows, const SortKey &key) const;
 
     // Recalculates every formula.
     void recalcAll();

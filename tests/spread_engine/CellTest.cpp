@@ -223,6 +223,22 @@ TEST(Cell, LongestTextsAreWhatTheCellsShow)
     EXPECT_EQ(s.longestTexts(2, 0, 12, 1, 10), QStringList{u"1,234,567.50"_s});
     EXPECT_EQ(s.longestTexts(2, 4, 12, 1, 10), QStringList());
     EXPECT_EQ(s.longestTexts(3, 1, 12, 1, 10), QStringList());
+    // Over rows taken in a given order: the first found in that order.
+    EXPECT_EQ(s.longestTexts(1, std::vector<int>{6, 5, 4, 3, 2, 1}, 4, 2),
+              (QStringList{u"abcdefgh"_s, u"\u00E9t\u00E9s"_s}));
+    EXPECT_EQ(s.longestTexts(1, std::vector<int>{9, 3, 40}, 4, 2), QStringList());
+
+    // Whole numbers are measured as they show, without their texts made for it.
+    Sheet whole(1, 8);
+    whole.setCellType(CellRange{1, 1, 1, 8}, CellType::Integer);
+    const char16_t *numbers[] = {u"-0.4", u"99999", u"-12345", u"1e16", u"100000", u"7"};
+    for (int r = 1; r <= 6; ++r) {
+        whole.setText(1, r, str(numbers[r - 1]));
+    }
+    EXPECT_EQ(whole.longestTexts(1, 1, 8, 0, 10), QStringList{u"10000000000000000"_s});
+    EXPECT_EQ(whole.longestTexts(1, 1, 3, 0, 10), QStringList{u"-12345"_s});
+    EXPECT_EQ(whole.longestTexts(1, 1, 2, 0, 10), QStringList{u"99999"_s});
+    EXPECT_EQ(whole.longestTexts(1, 1, 1, 0, 10), QStringList{u"0"_s});
 }
 
 // Both sheets written to files: the same bytes.
