@@ -197,31 +197,31 @@ int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list, bool 
         list.setMaxRows(list.maxRows() + steps * kListRows);
         formatListRows(list, from);
     }
+    // Where each record goes, counted from `next`: in grid order, or grouped by product line as the
+    // list holds them (a number may read otherwise once shown), from that column copied first.
+    std::vector<int> places;
     int firstColumn = 1;
     if (grouped && rows.size() > 1) {
-        // The order comes from the product lines as the list holds them (a number may read otherwise
-        // once shown): that column is copied first, and again in order when any row moves.
         list.copyShownTexts(1, next, grid, listSourceColumn(1), rows);
+        firstColumn = 2;
         std::vector<int> added(rows.size());
         std::iota(added.begin(), added.end(), next);
         const std::vector<int> order = list.rowsInSortOrder(added, kListOrder);
         if (order != added) {
-            std::vector<int> sorted(rows.size());
+            places.resize(rows.size());
             for (size_t i = 0; i < order.size(); ++i) {
-                const auto from = size_t(order[i] - next);
-                sorted[i] = rows[from];
-                if (listed) {
-                    (*listed)[size_t(next - 1) + from] = next + int(i);
-                }
+                places[size_t(order[i] - next)] = int(i);
             }
-            rows = std::move(sorted);
-        } else {
-            firstColumn = 2;
+            firstColumn = 1;
         }
     }
-    // Column by column, what the grid shows in the highlighted rows, stored in one go.
+    for (size_t i = 0; listed && i < places.size(); ++i) {
+        (*listed)[size_t(next - 1) + i] = next + places[i];
+    }
+    // Column by column, what the grid shows in the highlighted rows, stored in one go, each column
+    // read down the grid once.
     for (int c = firstColumn; c <= kListColumns; ++c) {
-        list.copyShownTexts(c, next, grid, listSourceColumn(c), rows);
+        list.copyShownTexts(c, next, grid, listSourceColumn(c), rows, places);
     }
     return int(rows.size());
 }

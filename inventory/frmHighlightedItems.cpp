@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QMenuBar>
+#include <QSet>
 #include <QTableView>
 
 #include <cmath>
@@ -73,8 +74,10 @@ void frmHighlightedItems::fitColumns(const std::vector<int> &rows)
         }
         int widest = 0;
         qsizetype measured = 0;
+        QSet<QString> seen; // a text repeated (a product line, a vendor) is measured once
         for (const QString &t : std::as_const(texts)) {
-            if (t.size() + kSlack >= longest && measured++ < kMeasured) {
+            if (t.size() + kSlack >= longest && measured++ < kMeasured && !seen.contains(t)) {
+                seen.insert(t);
                 widest = std::max(widest, metrics.horizontalAdvance(t));
             }
         }

@@ -1,6 +1,7 @@
 #include "components/spread/Sheet.h"
 
 #include "components/spread/CellText.h"
+#include "components/spread/Parallel.h"
 #include "components/spread/SheetData.h"
 #include "components/spread/SheetFile.h"
 #include "components/spread/SortOrder.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -382,20 +385,79 @@ void asTyped(const Format &f, ShownCell &c, std::vector<char> &bytes)
     c.text = detail::TextRef{bytes.data(), quint32(size), detail::isAscii(units.utf16(), len)};
 }
 
+// A cell staged to be stored: what ShownCell holds once asTyped() has read a text.
+struct StagedCell {
+    Kind kind = Kind::Empty;
+    double num = 0;
+    detail::TextRef text;
+};
+
+// Texts staged to be stored, kept until they are.
+class TextArena {
+public:
+    detail::TextRef keep(const detail::TextRef &t)
+    {
+        if (t.size == 0) {
+            return t;
+        }
+        if (blocks.empty() || used + t.size > capacity) {
+            capacity = std::max<size_t>(kBlock, t.size);
+            blocks.push_back(std::make_unique<char[]>(capacity));
+            used = 0;
+        }
+        char *at = blocks.back().get() + used;
+        std::memcpy(at, t.data, t.size);
+        used += t.size;
+        return detail::TextRef{at, t.size, t.ascii};
+    }
+
+private:
+    static constexpr size_t kBlock = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t used = 0;
+    size_t capacity = 0;
+};
+
+// Whether `places` holds each of 0 .. count - 1 once.
+bool isPlacement(const std::vector<int> &places, size_t count)
+{
+    if (places.size() != count) {
+        return false;
+    }
+    std::vector<bool> seen(count);
+    for (const int p : places) {
+        if (p < 0 || size_t(p) >= count || seen[size_t(p)]) {
+            return false;
+        }
+        seen[size_t(p)] = true;
+    }
+    return true;
+}
+
 } // namespace
 
 void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol,
-                           const std::vector<int> &rows)
+                           const std::vector<int> &rows, const std::vector<int> &places)
 {
-    if (rows.empty() || !d->valid(col, row1)) {
+    if (rows.empty() || !d->valid(col, row1) || (!places.empty() && !isPlacement(places, rows.size()))) {
         return;
     }
     const int row2 = int(std::min<qint64>(qint64(row1) + qint64(rows.size()) - 1, d->maxRows));
+    const auto n = size_t(row2 - row1 + 1);
+    // The source row of each row stored, counted from row1.
+    std::vector<int> placed;
+    if (!places.empty()) {
+        placed.resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            placed[size_t(places[i])] = rows[i];
+        }
+    }
+    const std::vector<int> &sourceRows = places.empty() ? rows : placed;
     if (&source == this || sourceCol < 0 || sourceCol > source.d->maxCols) {
         // From this sheet itself the texts are made first: storing may move what they point into.
-        std::vector<QString> shown(size_t(row2 - row1 + 1));
+        std::vector<QString> shown(n);
         for (size_t i = 0; i < shown.size(); ++i) {
-            shown[i] = source.text(sourceCol, rows[i]);
+            shown[i] = source.text(sourceCol, sourceRows[i]);
         }
         for (int r = row1; r <= row2; ++r) {
             storeText(col, r, shown[size_t(r - row1)]);
@@ -447,7 +509,42 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
     };
     detail::Column &column = d->columns[size_t(col)];
     detail::ChunkBuilder builder;
-    std::vector<char> bytes;
+    // What each row shows is staged first, at the row's place: the rows read in the order given
+    // (ascending: one walk down the source column, where reading them in their places' order would
+    // jump about it), on several threads, as showing numbers takes time. The cells are then built in
+    // order from the stage.
+    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+    if (std::max(*lowest, 0) <= std::min(*highest, s.maxRows)) {
+        // Settled first, so that staging only reads: settling may replace a chunk whose texts are
+        // staged.
+        s.settleColumn(sourceCol, std::max(*lowest, 0), std::min(*highest, s.maxRows));
+    }
+    std::vector<quint32> formatAt(n, 0);
+    d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int slot) {
+        formatAt[size_t(row - row1)] = ch.format(slot);
+        return true;
+    });
+    std::vector<StagedCell> staged(n);
+    const size_t parts = size_t(detail::workerThreads()) * 4;
+    std::vector<TextArena> arenas(parts);
+    detail::parallelFor(parts, qint64(rows.size()) * 20, [&](size_t part0, size_t part1) {
+        std::vector<char> typed;
+        for (size_t part = part0; part < part1; ++part) {
+            for (size_t i = part * rows.size() / parts; i < (part + 1) * rows.size() / parts; ++i) {
+                const auto k = size_t(places.empty() ? int(i) : places[i]);
+                if (k >= n) {
+                    continue;
+                }
+                ShownCell c = shown(rows[i], formatAt[k]);
+                if (c.viaText) {
+                    asTyped(d->formats.at(formatAt[k]), c, typed);
+                }
+                // The text's bytes go along: the cells built in order then read them from the
+                // stage's few blocks, not from all over the source column.
+                staged[k] = StagedCell{c.kind, c.num, arenas[part].keep(c.text)};
+            }
+        }
+    });
     for (int r = row1; r <= row2;) {
         int p = column.position(r);
         if (p < 0) {
@@ -460,11 +557,11 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
         if (old->formulas > 0) {
             // A formula written over goes cell by cell (the dependency index follows it).
             for (; r <= last; ++r) {
-                const int from = rows[size_t(r - row1)];
+                const int fromRow = sourceRows[size_t(r - row1)];
                 const Cell here = d->cell(col, r);
-                ShownCell c = shown(from, here.format());
+                ShownCell c = shown(fromRow, here.format());
                 if (detail::isFormula(here.kind()) && c.kind != Kind::Empty) {
-                    storeText(col, r, s.displayText(sourceCol, from));
+                    storeText(col, r, s.displayText(sourceCol, fromRow));
                 } else if (c.viaText || c.kind == Kind::Empty) {
                     storeText(col, r, c.typed);
                 } else if (c.kind == Kind::Number) {
@@ -494,10 +591,7 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
                 continue;
             }
             const quint32 format = here ? old->format(slot) : 0;
-            ShownCell c = shown(rows[size_t(row - row1)], format);
-            if (c.viaText) {
-                asTyped(d->formats.at(format), c, bytes);
-            }
+            const StagedCell &c = staged[size_t(row - row1)];
             switch (c.kind) {
             case Kind::Empty:
                 if (format != 0 || dense) {

@@ -191,8 +191,11 @@ public:
     void setTexts(int col, int row1, const std::vector<QStringView> &texts);
     // Stores in (col, row1 + i) what `source` shows in (sourceCol, rows[i]), each as setText()
     // stores that text, as one change; rows past the last are left out. A text goes over as it is
-    // stored, without a string made for it.
-    void copyShownTexts(int col, int row1, const Sheet &source, int sourceCol, const std::vector<int> &rows);
+    // stored, without a string made for it. With `places` (each of 0 .. rows.size() - 1 once, else
+    // nothing is stored), rows[i] goes to row1 + places[i] instead: the rows are read in the order
+    // given, fastest when it is ascending.
+    void copyShownTexts(int col, int row1, const Sheet &source, int sourceCol, const std::vector<int> &rows,
+                        const std::vector<int> &places = {});
 
     // --- Columns ---
     bool columnHidden(int col) const;

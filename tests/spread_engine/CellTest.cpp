@@ -317,6 +317,33 @@ TEST(Cell, CopiedShownTextsAreStoredAsTheTextsWouldBe)
     EXPECT_EQ(copied->text(5, 9), u"kept"_s);
     expectSameFile(*copied, *typed);
 
+    // Each row to a place of its own: stored as the texts typed in those places, over a formula
+    // (row 4) and past the last row (from row 7 on, places 4 and 5 fall outside).
+    const std::vector<int> places{3, 0, 5, 1, 4, 2};
+    for (const int first : {3, 7}) {
+        SCOPED_TRACE(first);
+        const std::unique_ptr<Sheet> placed = target();
+        const std::unique_ptr<Sheet> placedTyped = target();
+        for (int k = 0; k < 4; ++k) {
+            std::vector<QString> shown(rows.size());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                shown[size_t(places[i])] = source.text(k + 1, rows[i]);
+            }
+            const std::vector<QStringView> views(shown.begin(), shown.end());
+            for (int c = 3 * k + 1; c <= 3 * k + 3; ++c) {
+                placed->copyShownTexts(c, first, source, k + 1, rows, places);
+                placedTyped->setTexts(c, first, views);
+            }
+        }
+        EXPECT_EQ(placed->text(1, first + 3), u"Bath"_s);
+        expectSameFile(*placed, *placedTyped);
+    }
+    // Places that are not each place once store nothing.
+    const std::unique_ptr<Sheet> untouched = target();
+    untouched->copyShownTexts(1, 2, source, 1, rows, {0, 0, 1, 2, 3, 4});
+    untouched->copyShownTexts(1, 2, source, 1, rows, {0, 1});
+    expectSameFile(*untouched, *target());
+
     // From the sheet itself, over the rows being read.
     Sheet self(1, 6);
     for (int r = 1; r <= 4; ++r) {
