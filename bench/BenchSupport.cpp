@@ -72,4 +72,12 @@ void wallAndProcessCpu(benchmark::internal::Benchmark *b)
     b->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
+void priceListSizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(100000)->Arg(1000000);
+    if (qEnvironmentVariableIsSet("VARNOL_BENCH_TEN_TIMES")) {
+        b->Arg(10000000);
+    }
+}
+
 } // namespace benchsupport

@@ -27,4 +27,8 @@ double peakResidentSinceResetMB();
 // included), in milliseconds: `->Apply(benchsupport::wallAndProcessCpu)`.
 void wallAndProcessCpu(benchmark::internal::Benchmark *b);
 
+// The price-list sizes: 100,000 and 1,000,000 rows; with VARNOL_BENCH_TEN_TIMES set, 10,000,000 too
+// (some 3.5 GB of file and several GB of memory: run it alone). `->Apply(benchsupport::priceListSizes)`.
+void priceListSizes(benchmark::internal::Benchmark *b);
+
 } // namespace benchsupport

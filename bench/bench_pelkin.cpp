@@ -103,7 +103,7 @@ void BM_Open(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_Open)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_Open)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
 
 void BM_Save(benchmark::State &state)
 {
@@ -116,7 +116,7 @@ void BM_Save(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_Save)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_Save)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
 
 // File > Save from the menu: the time until the window answers again (the write goes on in the
 // background; it is waited for outside the measured time).
@@ -134,7 +134,7 @@ void BM_SaveInBackground(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_SaveInBackground)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_SaveInBackground)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
 
 void BM_AddRecord(benchmark::State &state)
 {
@@ -161,7 +161,7 @@ void BM_AddRecord(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_AddRecord)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_AddRecord)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
 
 void BM_DeleteRecord(benchmark::State &state)
 {
@@ -173,7 +173,7 @@ void BM_DeleteRecord(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_DeleteRecord)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_DeleteRecord)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
 
 void BM_AllProductLines(benchmark::State &state)
 {
@@ -183,7 +183,7 @@ void BM_AllProductLines(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_AllProductLines)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_AllProductLines)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
 
 void BM_ItemsToReorder(benchmark::State &state)
 {
@@ -201,7 +201,7 @@ void BM_ItemsToReorder(benchmark::State &state)
     state.counters["listed"] = listed;
     endProgram();
 }
-BENCHMARK(BM_ItemsToReorder)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_ItemsToReorder)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
 
 void BM_ResidentSize(benchmark::State &state)
 {
@@ -223,6 +223,6 @@ void BM_ResidentSize(benchmark::State &state)
     state.counters["resident_MB"] = megabytes;
     state.counters["heap_in_use_MB"] = heap;
 }
-BENCHMARK(BM_ResidentSize)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidentSize)->Apply(benchsupport::priceListSizes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -121,7 +121,7 @@ void BM_FileOpen(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_FileOpen)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_FileOpen)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
 
 void BM_BuildIndex(benchmark::State &state)
 {
@@ -136,7 +136,7 @@ void BM_BuildIndex(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_BuildIndex)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_BuildIndex)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
 
 void BM_FindSpecific(benchmark::State &state)
 {
@@ -152,7 +152,7 @@ void BM_FindSpecific(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_FindSpecific)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindSpecific)->Apply(benchsupport::priceListSizes)->Unit(benchmark::kMicrosecond);
 
 void BM_PatternSearch(benchmark::State &state)
 {
@@ -171,7 +171,7 @@ void BM_PatternSearch(benchmark::State &state)
     state.counters["matches"] = double(matches);
     endProgram();
 }
-BENCHMARK(BM_PatternSearch)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_PatternSearch)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
 
 void BM_PasteSelection(benchmark::State &state)
 {
@@ -195,7 +195,7 @@ void BM_PasteSelection(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_PasteSelection)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_PasteSelection)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
 
 void openTenWindows()
 {
@@ -235,7 +235,10 @@ void BM_FirstUpdateReturns(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstUpdateReturns)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(3);
+BENCHMARK(BM_FirstUpdateReturns)
+    ->Apply(benchsupport::priceListSizes)
+    ->Apply(wallAndProcessCpu)
+    ->Iterations(3);
 
 void BM_UpdateReturns(benchmark::State &state)
 {
@@ -251,7 +254,7 @@ void BM_UpdateReturns(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_UpdateReturns)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(5);
+BENCHMARK(BM_UpdateReturns)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu)->Iterations(5);
 
 void BM_UpdateTenWindows(benchmark::State &state)
 {
@@ -263,7 +266,7 @@ void BM_UpdateTenWindows(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_UpdateTenWindows)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(5);
+BENCHMARK(BM_UpdateTenWindows)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu)->Iterations(5);
 
 void BM_TenWindowsResident(benchmark::State &state)
 {
@@ -285,6 +288,9 @@ void BM_TenWindowsResident(benchmark::State &state)
     state.counters["resident_MB"] = resident;
     state.counters["one_window_MB"] = one;
 }
-BENCHMARK(BM_TenWindowsResident)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(1);
+BENCHMARK(BM_TenWindowsResident)
+    ->Apply(benchsupport::priceListSizes)
+    ->Apply(wallAndProcessCpu)
+    ->Iterations(1);
 
 } // namespace

@@ -126,7 +126,7 @@ void BM_Sale(benchmark::State &state)
     Module1::Shutdown();
     settle();
 }
-BENCHMARK(BM_Sale)->Arg(100000)->Arg(1000000)->Apply(wallAndProcessCpu)->Iterations(5);
+BENCHMARK(BM_Sale)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu)->Iterations(5);
 
 Invoice invoiceOf(int lines)
 {

@@ -268,30 +268,20 @@ void BM_PlainWriteWithFsync(benchmark::State &state)
     }
 }
 
-// 100,000 and 1,000,000 rows; with VARNOL_BENCH_TEN_TIMES set, 10,000,000 too (some 3.5 GB of file
-// and several GB of memory: run it alone).
-void sizes(benchmark::internal::Benchmark *b)
-{
-    b->Arg(100000)->Arg(1000000);
-    if (qEnvironmentVariableIsSet("VARNOL_BENCH_TEN_TIMES")) {
-        b->Arg(10000000);
-    }
-}
-
 } // namespace
 
-BENCHMARK(BM_PlainRead)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWriteWithFsync)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadInventory)->Apply(sizes)->Apply(wallAndProcessCpu);
-BENCHMARK(BM_SaveInventory)->Apply(sizes)->Apply(wallAndProcessCpu);
-BENCHMARK(BM_GuardedSave)->Apply(sizes)->Apply(wallAndProcessCpu);
-BENCHMARK(BM_StampOfFile)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StillAsRead)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Recalc)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort)->Apply(sizes)->Apply(wallAndProcessCpu);
-BENCHMARK(BM_SortAfterAppend)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteInStockReadPrice)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteCostReadPrice)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloneInventory)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->Apply(benchsupport::priceListSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteWithFsync)->Apply(benchsupport::priceListSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadInventory)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_SaveInventory)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_GuardedSave)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_StampOfFile)->Apply(benchsupport::priceListSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StillAsRead)->Apply(benchsupport::priceListSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Recalc)->Apply(benchsupport::priceListSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_SortAfterAppend)->Apply(benchsupport::priceListSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteInStockReadPrice)->Apply(benchsupport::priceListSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCostReadPrice)->Apply(benchsupport::priceListSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneInventory)->Apply(benchsupport::priceListSizes)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
