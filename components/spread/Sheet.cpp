@@ -412,7 +412,7 @@ public:
     }
 
 private:
-    static constexpr size_t kBlock = 256 * 1024;
+    static constexpr size_t kBlock = size_t{256} * 1024;
     std::vector<std::unique_ptr<char[]>> blocks;
     size_t used = 0;
     size_t capacity = 0;
@@ -443,7 +443,7 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
         return;
     }
     const int row2 = int(std::min<qint64>(qint64(row1) + qint64(rows.size()) - 1, d->maxRows));
-    const auto n = size_t(row2 - row1 + 1);
+    const auto n = size_t(row2 - row1) + 1;
     // The source row of each row stored, counted from row1.
     std::vector<int> placed;
     if (!places.empty()) {
