@@ -174,13 +174,8 @@ void setupItemsList(spread::Sheet &list)
 int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list, bool grouped,
                            std::vector<int> *listed)
 {
-    const int last = grid.lastDataRow();
-    std::vector<int> rows;
-    for (int row = 1; row <= last; ++row) {
-        if (isHighlighted(grid, row)) {
-            rows.push_back(row);
-        }
-    }
+    std::vector<int> rows =
+        grid.rowsWithBackColor(inventory::PartNumber, 1, grid.lastDataRow(), inventory::kHighlightColor);
     const int next = list.lastDataRow() + 1;
     if (listed) {
         listed->resize(size_t(next - 1) + rows.size());

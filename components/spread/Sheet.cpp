@@ -807,6 +807,39 @@ BgrColor Sheet::backColor(int col, int row) const
     return d->valid(col, row) ? d->formatOf(col, row).back : kWhite;
 }
 
+std::vector<int> Sheet::rowsWithBackColor(int col, int row1, int row2, BgrColor color) const
+{
+    std::vector<int> found;
+    if (col < 0 || col > d->maxCols) {
+        return found;
+    }
+    row1 = std::max(row1, 0);
+    row2 = std::min(row2, d->maxRows);
+    // Rows the column keeps no cell for have the default format.
+    const bool unkept = d->formats.at(0).back == color;
+    int next = row1;
+    quint32 format = ~0u;
+    bool matches = false;
+    d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
+        for (; unkept && next < row; ++next) {
+            found.push_back(next);
+        }
+        if (ch.format(s) != format) {
+            format = ch.format(s);
+            matches = d->formats.at(format).back == color;
+        }
+        if (matches) {
+            found.push_back(row);
+        }
+        next = row + 1;
+        return true;
+    });
+    for (; unkept && next <= row2; ++next) {
+        found.push_back(next);
+    }
+    return found;
+}
+
 void Sheet::setBackColor(int col, int row, BgrColor color)
 {
     setBackColor(CellRange{col, row, col, row}, color);

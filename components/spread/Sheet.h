@@ -175,6 +175,9 @@ public:
     void setHAlign(int col, int row, HAlign align);
     // Reading a cell gives exactly the value last set (kWhite when never set).
     BgrColor backColor(int col, int row) const;
+    // The rows of row1..row2 whose cell in column `col` has the back colour `color`, ascending: read
+    // in one walk down the column.
+    std::vector<int> rowsWithBackColor(int col, int row1, int row2, BgrColor color) const;
     void setBackColor(int col, int row, BgrColor color);
 
     // Block forms of the setters: every cell of the block, header cells included when the block

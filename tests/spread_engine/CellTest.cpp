@@ -130,6 +130,24 @@ TEST(Cell, FormatsAndColoursReadBackAsSet)
     s.setBackColor(9, 9, 1);
     EXPECT_EQ(s.backColor(9, 9), spread::kWhite);
     EXPECT_EQ(s.text(-1, 2), QString());
+
+    // The rows of a colour, found in one walk: also white ones no cell is kept for, and rows whose
+    // other formats differ.
+    Sheet rows(2, 3000);
+    rows.setBackColor(CellRange{1, 2, 1, 3}, 0x00FFFF00);
+    rows.setBackColor(CellRange{1, 2000, 2, 2500}, 0x00FFFF00);
+    rows.setCellType(1, 2001, CellType::Integer);
+    rows.setText(1, 2, u"x"_s);
+    rows.setBackColor(1, 2400, spread::kWhite);
+    const std::vector<int> cyan = rows.rowsWithBackColor(1, 0, 9999, 0x00FFFF00);
+    ASSERT_EQ(cyan.size(), size_t(2 + 500));
+    EXPECT_EQ(std::vector<int>(cyan.begin(), cyan.begin() + 4), (std::vector<int>{2, 3, 2000, 2001}));
+    EXPECT_EQ(cyan.back(), 2500);
+    EXPECT_EQ(std::count(cyan.begin(), cyan.end(), 2400), 0);
+    EXPECT_EQ(rows.rowsWithBackColor(1, 1, 4, spread::kWhite), (std::vector<int>{1, 4}));
+    EXPECT_EQ(rows.rowsWithBackColor(1, 2399, 2401, spread::kWhite), (std::vector<int>{2400}));
+    EXPECT_EQ(rows.rowsWithBackColor(1, 2501, 3000, spread::kWhite).size(), size_t(500));
+    EXPECT_TRUE(rows.rowsWithBackColor(3, 1, 3000, spread::kWhite).empty());
 }
 
 TEST(Cell, LastDataRowCountsOnlyData)
