@@ -2,7 +2,8 @@
 // (and 1,000,000, ten times that; 10,000,000 with VARNOL_BENCH_TEN_TIMES set). BM_PlainRead and
 // BM_PlainWriteWithFsync are the disk's own limit for the bytes of the saved list. Counters: rss_MB is the
 // process's resident size with the loaded sheet, sheet_MB what loading it added, clone_MB what a second
-// window's copy of it adds, peak_over_sheet_MB how far above the sheet's own memory a sort went.
+// window's copy of it adds, peak_over_sheet_MB how far above the sheet's own memory a sort went
+// (BM_Sort).
 // The check that a list did not change on disk since it was read, on its own: BM_StampOfFile what a
 // load adds (one stat and the checksum the file ends with), BM_StillAsRead what a save asks before
 // it replaces the file, BM_GuardedSave a whole save with the check and its lock beside
@@ -137,6 +138,10 @@ void BM_Recalc(benchmark::State &state)
 
 // The list sorted by part number, then back the other way: every row moves each time. The sheet
 // itself is sorted (no copy shares its cells), as the price-list editor sorts its grid.
+// peak_over_sheet_MB: the process's highest resident size over every sort of the run (at least
+// two) above its resident size with the loaded sheet, the allocator's free pages given back to
+// the system before: the sort's key arrays and new columns, and whatever memory an earlier sort
+// left resident. left_over_sheet_MB: what the sorts leave resident above the sheet.
 void BM_Sort(benchmark::State &state)
 {
     const auto sheet = loadInventory(int(state.range(0)));
@@ -150,9 +155,15 @@ void BM_Sort(benchmark::State &state)
         ascending = !ascending;
         sheet->sortRows(block, {spread::SortKey{2, ascending}}); // by part number
     }
+    // A second sort starts from what the first left resident: the peak covers at least two, however
+    // few the timing ran.
+    if (state.iterations() < 2) {
+        sheet->sortRows(block, {spread::SortKey{2, !ascending}});
+    }
     if (peakKnown) {
         state.counters["peak_over_sheet_MB"] = peakResidentSinceResetMB() - before;
     }
+    state.counters["left_over_sheet_MB"] = residentMB() - before;
 }
 
 // A record added at the end of a list sorted by product line, then sorted in: the sort looks at

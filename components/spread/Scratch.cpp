@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace spread::detail {
 
 void *takePages(size_t bytes)
@@ -21,6 +25,13 @@ void releasePages(void *pages, size_t bytes)
     if (pages) {
         ::munmap(pages, bytes);
     }
+}
+
+void returnFreedPages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace spread::detail

@@ -15,6 +15,11 @@ namespace spread::detail {
 void *takePages(size_t bytes);
 void releasePages(void *pages, size_t bytes);
 
+// Gives the pages of the memory freed so far back to the system. Memory a large step frees (a
+// column's old chunks after a sort built its new ones) would otherwise stay resident while the
+// allocator hands out other, untouched pages: the program grows by what it no longer uses.
+void returnFreedPages();
+
 template <typename T> class ScratchArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 

@@ -2,6 +2,7 @@
 
 #include "components/spread/CellText.h"
 #include "components/spread/Parallel.h"
+#include "components/spread/Scratch.h"
 #include "components/spread/SheetData.h"
 #include "components/spread/SheetFile.h"
 #include "components/spread/SortOrder.h"
@@ -26,6 +27,11 @@ using detail::Kind;
 struct Sheet::Impl : detail::SheetData {};
 
 namespace {
+
+// A sort that rebuilt this many bytes of cells gives back the pages of its old ones
+// (returnFreedPages()); after a smaller one the allocator keeps a few megabytes at most, and
+// giving them back costs more than keeping them.
+constexpr size_t kReturnPagesAfterBytes = size_t(64) << 20;
 
 // The part of `block` that lies in the sheet; false when none does.
 bool clampBlock(const detail::SheetData &d, CellRange *b)
@@ -123,9 +129,52 @@ bool Sheet::holdsData(int col, int row1, int row2) const
 
 void Sheet::contentChanged(const CellRange &range)
 {
-    d->contentChanged(range);
-    // Formulas anywhere may show new values: with formulas in the sheet, all of it may change.
-    emit cellsChanged(d->formulaCount > 0 ? CellRange{0, 0, d->maxCols, d->maxRows} : range);
+    if (d->formulaCount == 0 || !d->autoCalc) {
+        d->contentChanged(range);
+        emit cellsChanged(range); // no formula shows another value before autoCalc is set again
+        return;
+    }
+    std::vector<quint64> reached;
+    if (!d->contentChanged(range, &reached)) {
+        // What the change reaches is found at the next read: any formula may show a new value.
+        emit cellsChanged(CellRange{0, 0, d->maxCols, d->maxRows});
+        return;
+    }
+    emit cellsChanged(range);
+    // The formulas that show new values, by runs of rows. Many runs are told as one block.
+    constexpr size_t kMostRuns = 16;
+    std::vector<CellRange> runs;
+    std::vector<std::pair<int, int>> cells; // (row, col)
+    cells.reserve(reached.size());
+    for (const quint64 at : reached) {
+        const int c = int(at >> 32);
+        const int r = int(quint32(at));
+        if (c < range.col1 || c > range.col2 || r < range.row1 || r > range.row2) {
+            cells.emplace_back(r, c);
+        }
+    }
+    std::sort(cells.begin(), cells.end());
+    for (const auto &[r, c] : cells) {
+        if (!runs.empty() && r <= runs.back().row2 + 1) {
+            CellRange &run = runs.back();
+            run.row2 = r;
+            run.col1 = std::min(run.col1, c);
+            run.col2 = std::max(run.col2, c);
+        } else {
+            runs.push_back({c, r, c, r});
+        }
+    }
+    if (runs.size() > kMostRuns) {
+        CellRange all = runs.front();
+        for (const CellRange &run : runs) {
+            all = {std::min(all.col1, run.col1), std::min(all.row1, run.row1), std::max(all.col2, run.col2),
+                   std::max(all.row2, run.row2)};
+        }
+        runs = {all};
+    }
+    for (const CellRange &run : runs) {
+        emit cellsChanged(run);
+    }
 }
 
 QString Sheet::text(int col, int row) const
@@ -1005,7 +1054,7 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
     for (const SortKey &k : used) {
         d->settleColumn(k.column, b.row1, b.row2);
     }
-    const detail::SortPlan plan = detail::planSort(*d, used, b.row1, b.row2);
+    detail::SortPlan plan = detail::planSort(*d, used, b.row1, b.row2);
     const int sortedTo = b.row2; // remembered as sorted: every row of the block
     b.row2 = plan.row2;
     // Formulas that move change the places the dependency index lists; values change either way.
@@ -1025,9 +1074,35 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
                               [&](int c) { d->moveRow(c, b.row1 + move.first, b.row1 + move.second); });
         }
         break;
-    case detail::SortPlan::Permutation:
-        d->forUsedColumns(b.col1, b.col2, [&](int c) { d->permuteRows(c, b.row1, b.row2, plan.order); });
+    case detail::SortPlan::Permutation: {
+        // Each column is built anew beside its old chunks, which go once it is done. The largest
+        // columns go first: the memory each frees takes the smaller ones built after it.
+        std::vector<std::pair<size_t, int>> bySize;
+        size_t total = 0;
+        d->forUsedColumns(b.col1, b.col2, [&](int c) {
+            size_t bytes = 0;
+            const auto &chunks = d->columns[size_t(c)].chunks;
+            for (size_t p = d->columns[size_t(c)].lowerBound(b.row1);
+                 p < chunks.size() && chunks[p].first <= b.row2; ++p) {
+                bytes += chunks[p].chunk->memory();
+            }
+            bySize.emplace_back(bytes, c);
+            total += bytes;
+        });
+        std::stable_sort(bySize.begin(), bySize.end(),
+                         [](const auto &x, const auto &y) { return x.first > y.first; });
+        for (const auto &[bytes, c] : bySize) {
+            d->permuteRows(c, b.row1, b.row2, plan.order);
+        }
+        // A large sort gives back the pages of the old chunks: the allocator would keep them
+        // resident, the program larger after the sort than before it, and the next sort's key
+        // arrays would come on top of them.
+        plan.order = {};
+        if (total >= kReturnPagesAfterBytes) {
+            detail::returnFreedPages();
+        }
         break;
+    }
     }
     if (formulasMove) {
         d->deps.reset();

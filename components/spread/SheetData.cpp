@@ -14,6 +14,8 @@ namespace {
 
 // Changed blocks kept one by one; beyond this many, every formula is taken as out of date.
 constexpr size_t kMaxChangedBlocks = 4096;
+// Changes of at most this many rows have the formulas they reach marked out of date at once.
+constexpr int kRowsMarkedAtOnce = 1024;
 // Formula cells written one by one into the dependency index; beyond this many it is built anew.
 constexpr int kMaxIndexEdits = 256;
 // A palette this long is cleared of the formats no slot uses before it grows further.
@@ -367,6 +369,56 @@ void ChunkBuilder::addCell(int offset, const Chunk &from, int slot)
     case Kind::TextNumber: addText(offset, c.format(), from.text(slot), c.kind(), c.num); break;
     case Kind::Formula:
     case Kind::FormulaError: addFormula(offset, c.format(), c.aux, c.num, c.kind()); break;
+    }
+}
+
+void ChunkBuilder::gather(const Chunk *const *from, const quint32 *fromSlot, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (const Chunk *ch = from[i]) {
+            m_kinds[size_t(i)] = quint8(ch->kinds.at(fromSlot[i]));
+            m_formats[size_t(i)] = ch->format(int(fromSlot[i]));
+        }
+    }
+    bool anyText = false;
+    for (int i = 0; i < count; ++i) {
+        const Chunk *ch = from[i];
+        const auto k = Kind(m_kinds[size_t(i)]);
+        if (!ch || (k == Kind::Empty && m_formats[size_t(i)] == 0)) {
+            continue; // nothing stored
+        }
+        ++m_cells;
+        if (k == Kind::Empty) {
+            continue;
+        }
+        ++m_data;
+        if (k != Kind::Number) {
+            m_aux[size_t(i)] = ch->auxOf(int(fromSlot[i])); // a text's place in `ch`, or a formula's template
+            m_anyAux = true;
+        }
+        if (k != Kind::Text) {
+            m_nums[size_t(i)] = ch->num(int(fromSlot[i]));
+            m_anyNumber = true;
+        }
+        m_formulas += isFormula(k) ? 1 : 0;
+        anyText = anyText || isText(k);
+    }
+    if (!anyText) {
+        return;
+    }
+    constexpr int kAhead = 16; // texts fetched ahead of the one copied
+    const auto textAt = [&](int i) {
+        return isText(Kind(m_kinds[size_t(i)])) ? from[i]->arena.data() + m_aux[size_t(i)] : nullptr;
+    };
+    for (int i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            if (const char *ahead = textAt(i + kAhead)) {
+                __builtin_prefetch(ahead);
+            }
+        }
+        if (const char *at = textAt(i)) {
+            m_aux[size_t(i)] = appendText(readTextAt(at, 0));
+        }
     }
 }
 
@@ -995,6 +1047,9 @@ void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint
     std::vector<std::shared_ptr<Chunk>> made(blocks.size());
     parallelFor(blocks.size(), qint64(rows) * 4, [&](size_t b0, size_t b1) {
         ChunkBuilder builder;
+        // Where each row of a new chunk comes from: a chunk (null: none holds the row) and a slot.
+        std::vector<const Chunk *> from(static_cast<size_t>(kChunkRows));
+        std::vector<quint32> fromSlot(static_cast<size_t>(kChunkRows));
         for (size_t b = b0; b < b1; ++b) {
             const auto [first, end] = blocks[b];
             builder.start(end - first, dense);
@@ -1004,13 +1059,18 @@ void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint
                 while (i < source.size() && source[i].end() <= src) {
                     ++i;
                 }
-                if (i == source.size() || source[i].first > src) {
-                    continue; // no chunk holds the row: it is empty
-                }
-                const Column::Entry &e = source[i];
-                const int slot = e.chunk->find(src - e.first);
-                if (slot >= 0 && e.chunk->stored(slot)) {
-                    builder.addCell(r - first, *e.chunk, slot);
+                const Column::Entry *e = i < source.size() && source[i].first <= src ? &source[i] : nullptr;
+                const int slot = e ? e->chunk->find(src - e->first) : -1;
+                from[size_t(r - first)] = slot >= 0 ? e->chunk.get() : nullptr;
+                fromSlot[size_t(r - first)] = quint32(std::max(slot, 0));
+            }
+            if (dense) {
+                builder.gather(from.data(), fromSlot.data(), end - first);
+            } else {
+                for (int k = 0; k < end - first; ++k) {
+                    if (from[size_t(k)] && from[size_t(k)]->stored(int(fromSlot[size_t(k)]))) {
+                        builder.addCell(k, *from[size_t(k)], int(fromSlot[size_t(k)]));
+                    }
                 }
             }
             made[b] = builder.finish();
@@ -1169,29 +1229,25 @@ void SheetData::shiftDependencies(int row, int count)
 void SheetData::invalidateValues()
 {
     changed.clear();
+    marked.clear();
     anyStale = false;
+    // Chunks of one span share their bits until one of them changes.
+    std::shared_ptr<std::vector<quint64>> all;
+    int allSpan = -1;
     for (Column &column : columns) {
         for (Column::Entry &e : column.chunks) {
             if (e.chunk->formulas > 0) {
-                e.stale.assign((size_t(e.span) + 63) / 64, ~quint64(0));
+                if (e.span != allSpan) {
+                    all = StaleBits::allSet(e.span);
+                    allSpan = e.span;
+                }
+                e.stale.setAll(all);
                 anyStale = true;
             } else {
                 e.stale.clear();
             }
         }
     }
-}
-
-void SheetData::contentChanged(const CellRange &block)
-{
-    if (formulaCount == 0) {
-        return; // a formula written later is itself a change
-    }
-    if (changed.size() >= kMaxChangedBlocks) {
-        invalidateAll();
-        return;
-    }
-    changed.push_back(block);
 }
 
 void SheetData::ensureDeps()
@@ -1304,8 +1360,8 @@ bool readerSpan(int a, bool aAbs, int b, bool bAbs, int w1, int w2, int size, in
 }
 
 // Computes formulas that are out of date, each after the formulas it reads: one formula and what
-// it reads (settle), every one of the sheet (runAll), or those that can be reached from changed
-// blocks (runChanged). A formula that reads itself through a chain of formulas (a cycle), divides
+// it reads (settle), or every one of the sheet (runAll); markReached marks out of date what changed
+// blocks reach, to be settled. A formula that reads itself through a chain of formulas (a cycle), divides
 // by zero, overflows or reads outside the sheet gets the error value; formulas reading an error
 // value get it too. The order is kept on an explicit stack, so long chains of formulas need no
 // deep recursion.
@@ -1339,9 +1395,11 @@ public:
         m_d.anyStale = false;
     }
 
-    void runChanged(const std::vector<CellRange> &blocks)
+    // Marks out of date the formulas inside `blocks` and every formula reading them, directly or
+    // through other formulas; `order` gets each one it marks, a formula before those reading it.
+    // A formula already out of date is passed over: what reads it is out of date too.
+    void markReached(const std::vector<CellRange> &blocks, std::vector<quint64> *order)
     {
-        std::vector<quint64> order;
         auto mark = [&](quint64 at) {
             const int c = int(at >> 32);
             const int r = int(quint32(at));
@@ -1355,20 +1413,17 @@ public:
             if (!e.isStale(r - e.first)) {
                 e.markStale(r - e.first);
                 m_d.anyStale = true;
-                order.push_back(at);
+                order->push_back(at);
             }
         };
         for (const CellRange &b : blocks) {
             formulasIn(b, mark);
             dependents(b, mark);
         }
-        for (size_t i = 0; i < order.size(); ++i) {
-            const int c = int(order[i] >> 32);
-            const int r = int(quint32(order[i]));
+        for (size_t i = 0; i < order->size(); ++i) {
+            const int c = int((*order)[i] >> 32);
+            const int r = int(quint32((*order)[i]));
             dependents(CellRange{c, r, c, r}, mark);
-        }
-        for (const quint64 at : order) {
-            settle(int(at >> 32), int(quint32(at)));
         }
     }
 
@@ -1710,6 +1765,7 @@ private:
 void SheetData::recalc()
 {
     changed.clear();
+    marked.clear();
     if (formulaCount == 0) {
         return;
     }
@@ -1717,17 +1773,55 @@ void SheetData::recalc()
     Recalc(*this).runAll();
 }
 
+bool SheetData::contentChanged(const CellRange &block, std::vector<quint64> *reached)
+{
+    if (formulaCount == 0) {
+        return false; // a formula written later is itself a change
+    }
+    if (reached && autoCalc && deps && block.row2 - block.row1 < kRowsMarkedAtOnce) {
+        // An edit: what it reaches is marked now, and computed when read. (Without the index, as
+        // after a sort, it is made at the next read, not at each of many edits.)
+        if (!changed.empty()) {
+            std::vector<CellRange> earlier;
+            earlier.swap(changed);
+            Recalc(*this).markReached(earlier, &marked);
+        }
+        const size_t from = marked.size();
+        Recalc(*this).markReached({block}, &marked);
+        reached->insert(reached->end(), marked.begin() + qsizetype(from), marked.end());
+        return true;
+    }
+    if (changed.size() >= kMaxChangedBlocks) {
+        invalidateAll();
+        return false;
+    }
+    changed.push_back(block);
+    return false;
+}
+
 void SheetData::update()
 {
     std::vector<CellRange> blocks;
     blocks.swap(changed);
-    if (formulaCount == 0 || blocks.empty()) {
+    std::vector<quint64> cells;
+    cells.swap(marked);
+    if (formulaCount == 0 || (blocks.empty() && cells.empty())) {
         return;
     }
-    if (!deps) {
-        buildDeps();
+    Recalc pass(*this);
+    if (!blocks.empty()) {
+        if (!deps) {
+            buildDeps();
+        }
+        pass.markReached(blocks, &cells);
     }
-    Recalc(*this).runChanged(blocks);
+    for (const quint64 at : cells) {
+        const int c = int(at >> 32);
+        const int r = int(quint32(at));
+        if (valid(c, r)) { // the sheet may have grown smaller since
+            pass.settle(c, r);
+        }
+    }
 }
 
 void SheetData::settle(int col, int row)

@@ -138,6 +138,12 @@ struct Chunk {
     Cell cell(int slot) const { return Cell{num(slot), auxOf(slot), kind(slot), format(slot)}; }
     bool stored(int slot) const { return kinds.at(quint32(slot)) != 0 || format(slot) != 0; }
     TextRef text(int slot) const { return readTextAt(arena.data(), auxOf(slot)); }
+    // The bytes its cells take.
+    size_t memory() const
+    {
+        return offsets.capacity() * sizeof(quint16) + kinds.memory() + palette.capacity() * sizeof(quint32) +
+               formats.memory() + aux.memory() + nums.capacity() * sizeof(double) + arena.capacity();
+    }
 
     // --- Writing (the chunk must not be shared) ---
     // The slot of row offset `offset` of a chunk covering `span` rows, made (empty, default format)
@@ -188,6 +194,11 @@ public:
     }
     // A cell as it stands in another chunk.
     void addCell(int offset, const Chunk &from, int slot);
+    // Fills a dense chunk just started: row offset i (i < count) takes the cell in slot fromSlot[i]
+    // of from[i], none where from[i] is null. The cells are read field by field (kinds and
+    // formats, then numbers and places, then texts), so that the reads of many rows are under way
+    // at once: gathering rows from all over a column waits on memory, not on work.
+    void gather(const Chunk *const *from, const quint32 *fromSlot, int count);
     int cells() const { return m_cells; }
     std::shared_ptr<Chunk> finish();
 
@@ -263,32 +274,64 @@ inline bool isDense(qint64 cells, qint64 rows)
     return cells * kChunkRows >= rows * kSparseCells;
 }
 
+// A bit for each row of a chunk, shared by the copies of a sheet until one of them changes its own
+// (a copy of a sheet costs no copy of the bits).
+class StaleBits {
+public:
+    bool empty() const { return !m_words; }
+    bool test(int offset) const
+    {
+        return m_words && ((*m_words)[size_t(offset) >> 6] >> (offset & 63) & 1) != 0;
+    }
+    void reset(int offset)
+    {
+        if (test(offset)) {
+            writable()[size_t(offset) >> 6] &= ~(quint64(1) << (offset & 63));
+        }
+    }
+    // `span`: the rows the bits are for.
+    void set(int offset, int span)
+    {
+        if (!m_words) {
+            m_words = std::make_shared<std::vector<quint64>>(words(span), 0);
+        } else if (test(offset)) {
+            return;
+        }
+        writable()[size_t(offset) >> 6] |= quint64(1) << (offset & 63);
+    }
+    void clear() { m_words.reset(); }
+    // Every bit set, in `all`: the bits of `span` rows made once for many chunks (see allSet()).
+    void setAll(std::shared_ptr<std::vector<quint64>> all) { m_words = std::move(all); }
+    // The words of `span` rows with every bit set.
+    static std::shared_ptr<std::vector<quint64>> allSet(int span)
+    {
+        return std::make_shared<std::vector<quint64>>(words(span), ~quint64(0));
+    }
+
+private:
+    static size_t words(int span) { return (size_t(span) + 63) / 64; }
+    std::vector<quint64> &writable()
+    {
+        if (m_words.use_count() > 1) {
+            m_words = std::make_shared<std::vector<quint64>>(*m_words);
+        }
+        return *m_words;
+    }
+    std::shared_ptr<std::vector<quint64>> m_words;
+};
+
 struct Column {
     struct Entry {
         int first = 0; // the chunk covers rows first .. first + span - 1
         int span = 0;
         std::shared_ptr<Chunk> chunk;
         // Bit i: row first + i holds a formula whose value is out of date. Empty when none is.
-        std::vector<quint64> stale;
+        StaleBits stale;
 
         int end() const { return first + span; }
-        bool isStale(int offset) const
-        {
-            return !stale.empty() && (stale[size_t(offset) >> 6] >> (offset & 63) & 1) != 0;
-        }
-        void clearStale(int offset)
-        {
-            if (!stale.empty()) {
-                stale[size_t(offset) >> 6] &= ~(quint64(1) << (offset & 63));
-            }
-        }
-        void markStale(int offset)
-        {
-            if (stale.empty()) {
-                stale.assign((size_t(span) + 63) / 64, 0);
-            }
-            stale[size_t(offset) >> 6] |= quint64(1) << (offset & 63);
-        }
+        bool isStale(int offset) const { return stale.test(offset); }
+        void clearStale(int offset) { stale.reset(offset); }
+        void markStale(int offset) { stale.set(offset, span); }
     };
     // The chunks that exist, by ascending rows, none overlapping; none is null.
     std::vector<Entry> chunks;
@@ -406,6 +449,8 @@ struct SheetData {
     // Blocks whose contents changed: the formulas they reach are brought up to date at the next
     // read.
     std::vector<CellRange> changed;
+    // Formulas marked out of date by changes (DependencyIndex::pack), computed at the next read.
+    std::vector<quint64> marked;
     // Some formula values may be out of date (Column::Entry::stale).
     bool anyStale = false;
     // Null until a recalculation builds it, and again after changes it does not follow.
@@ -515,9 +560,13 @@ struct SheetData {
     // Formula cells of rows `row` on moved down `count` rows (up, for a negative count, those of
     // rows row .. row - count - 1 gone): the dependency index follows them.
     void shiftDependencies(int row, int count);
-    void contentChanged(const CellRange &block);
+    // The contents of `block` changed. With `reached` given, values kept up to date, the
+    // dependency index made and a block of few rows, the formulas the change reaches are marked out
+    // of date now (they are computed when read), added to `reached` as DependencyIndex::pack(col,
+    // row), and true is returned; else they are found at the next read.
+    bool contentChanged(const CellRange &block, std::vector<quint64> *reached = nullptr);
     // Changes whose formulas are not brought up to date yet.
-    bool pending() const { return !changed.empty(); }
+    bool pending() const { return !changed.empty() || !marked.empty(); }
     // Computes every formula.
     void recalc();
     // Brings up to date the formulas that read what changed.

@@ -1,7 +1,9 @@
 #include "components/spread/Sheet.h"
 #include "tests/support/InventoryFixture.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -421,6 +423,81 @@ TEST(Actions, LongListsSortStablyAcrossTheParts)
     }
 }
 
+QByteArray savedBytes(const Sheet &s)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"saved"_s);
+    QFile file(path);
+    return s.saveToFile(path) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A sort over several chunks of rows moves every cell whole: its kind, text, number, formula and
+// format, in a column of every kind of cell, of texts repeated and texts all different, and of a
+// few cells among empty rows. The sorted sheet holds, down to its saved bytes, what writing the
+// rows in the sorted order gives.
+TEST(Actions, SortMovesEveryCellWhole)
+{
+    constexpr int kRows = 3000; // chunks of rows, the last one part full
+    const QString words[] = {
+        u"Bath"_s, u"\u00C9lectrique"_s, QString::fromUtf16(u"\U0001F6BF"), u"12.5"_s, u"0"_s, QString()};
+    QRandomGenerator rng(515);
+    std::vector<quint32> pick(size_t(kRows) + 1);
+    for (quint32 &p : pick) {
+        p = rng.generate();
+    }
+    // Row `row` of a sheet takes the cells of record `rec`.
+    const auto put = [&](Sheet &s, int row, int rec) {
+        const quint32 p = pick[size_t(rec)];
+        s.setText(1, row, QString::number(p % 40)); // the key: many ties
+        switch (p / 40 % 7) {
+        case 0: s.setText(2, row, words[p / 280 % std::size(words)]); break;
+        case 1: s.setText(2, row, u"Description of item %1, \u00E0 part"_s.arg(rec)); break;
+        case 2: s.setFormula(2, row, u"RC[-1]*2"_s); break;
+        case 3: s.setFormula(2, row, u"1/0"_s); break;
+        case 4: s.setBackColor(2, row, 0x0000FF00); break; // empty, with a format of its own
+        case 5:
+            s.setCellType(2, row, CellType::Float);
+            s.setText(2, row, QString::number(rec) + u".25"_s);
+            break;
+        default: break; // empty
+        }
+        if (rec % 97 == 0) {
+            s.setText(3, row, u"note "_s + QString::number(rec));
+        }
+    };
+    // The file lists the formats in the order they were first used: the header row uses them
+    // first in both sheets.
+    const auto header = [](Sheet &s) {
+        s.setBackColor(2, 0, 0x0000FF00);
+        s.setCellType(3, 0, CellType::Float);
+    };
+    Sheet sorted(3, kRows);
+    header(sorted);
+    for (int r = 1; r <= kRows; ++r) {
+        put(sorted, r, r);
+    }
+    std::vector<int> order(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        order[size_t(i)] = i + 1;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int x, int y) { return pick[size_t(x)] % 40 > pick[size_t(y)] % 40; });
+    Sheet written(3, kRows);
+    header(written);
+    for (int i = 0; i < kRows; ++i) {
+        put(written, i + 1, order[size_t(i)]);
+    }
+    sorted.sortRows(CellRange{1, 1, 3, kRows}, {SortKey{1, false}});
+    for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= 3; ++c) {
+            ASSERT_EQ(sorted.text(c, r), written.text(c, r)) << "column " << c << ", row " << r;
+            ASSERT_EQ(sorted.formula(c, r), written.formula(c, r)) << "column " << c << ", row " << r;
+            ASSERT_EQ(sorted.backColor(c, r), written.backColor(c, r)) << "column " << c << ", row " << r;
+        }
+    }
+    EXPECT_EQ(savedBytes(sorted), savedBytes(written));
+}
+
 TEST(Actions, SortUsesFurtherKeysAndFormulaValues)
 {
     Sheet s(3, 5);
@@ -467,6 +544,27 @@ TEST(Actions, CopiesShareUntilChanged)
     EXPECT_NE(copy->text(2, 6), u"ZZ-1"_s);
     copy->sortRows(CellRange{1, 1, 17, 40}, {SortKey{2, false}});
     EXPECT_EQ(original.text(2, 6), u"ZZ-1"_s);
+}
+
+// A sheet just loaded computes its formulas as they are read; what one copy computed is its own.
+TEST(Actions, CopiesOfALoadedSheetComputeTheirOwnValues)
+{
+    Sheet original;
+    testsupport::fillInventory(original, 40, 3);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Stock.VSF"_s);
+    ASSERT_TRUE(original.saveToFile(path));
+    Sheet loaded;
+    ASSERT_TRUE(loaded.loadFromFile(path));
+    const auto edited = loaded.clone();
+    const auto other = loaded.clone();
+    edited->setText(8, 5, u"1"_s);
+    EXPECT_NE(edited->text(18, 5), original.text(18, 5));
+    for (int r = 1; r <= 40; ++r) {
+        EXPECT_EQ(edited->text(18, r) == original.text(18, r), r != 5) << r;
+        EXPECT_EQ(other->text(18, r), original.text(18, r)) << r;
+        EXPECT_EQ(loaded.text(18, r), original.text(18, r)) << r;
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using spread::CellRange;
@@ -216,11 +218,60 @@ TEST(Cell, ChangesAreSignalled)
     ASSERT_EQ(cells.count(), 1);
     EXPECT_EQ(cells.at(0).at(0).value<CellRange>(), (CellRange{2, 3, 2, 3}));
     s.setFormula(1, 1, u"B3"_s);
-    s.setText(4, 4, u"y"_s); // with formulas in the sheet, every cell may change
+    s.setText(4, 4, u"y"_s); // before the formulas were first read, any of them may show a change
     EXPECT_EQ(cells.last().at(0).value<CellRange>(), (CellRange{0, 0, 5, 5}));
     s.deleteRows(2);
     s.setMaxRows(9);
     EXPECT_EQ(layout.count(), 2);
+}
+
+// An edit tells the cells it wrote and the formulas that show another value through it, by runs of
+// rows, not the whole sheet: a quote window looks at only these rows when it joins its changes to
+// another program's.
+TEST(Cell, AnEditSignalsTheFormulasItReaches)
+{
+    Sheet s(3, 12);
+    for (int r = 1; r <= 10; ++r) {
+        s.setText(1, r, QString::number(r));
+        s.setFormula(2, r, u"A"_s + QString::number(r) + u"*2"_s);
+    }
+    s.setFormula(2, 12, u"sum(B1:B10)"_s);
+    s.setText(1, 1, u"1"_s);
+    ASSERT_EQ(s.text(2, 12), u"110"_s); // read once: the formulas' reach is known from here on
+    struct Case {
+        const char *what;
+        std::function<void()> edit;
+        std::vector<CellRange> told;
+        QString total;
+    };
+    const Case cases[] = {
+        {"a cost read by its row and the total",
+         [&] { s.setText(1, 3, u"13"_s); },
+         {{1, 3, 1, 3}, {2, 3, 2, 3}, {2, 12, 2, 12}},
+         u"130"_s},
+        {"a cell nothing reads", [&] { s.setText(3, 5, u"x"_s); }, {{3, 5, 3, 5}}, u"130"_s},
+        {"two costs side by side",
+         [&] {
+             const std::vector<QStringView> texts{u"0", u"0"};
+             s.setTexts(1, 9, texts);
+         },
+         {{1, 9, 1, 10}, {2, 9, 2, 10}, {2, 12, 2, 12}},
+         u"92"_s},
+        {"a formula written",
+         [&] { s.setFormula(2, 4, u"A4*3"_s); },
+         {{2, 4, 2, 4}, {2, 12, 2, 12}},
+         u"96"_s},
+    };
+    for (const Case &c : cases) {
+        QSignalSpy spy(&s, &Sheet::cellsChanged);
+        c.edit();
+        std::vector<CellRange> told;
+        for (const QList<QVariant> &signal : spy) {
+            told.push_back(signal.at(0).value<CellRange>());
+        }
+        EXPECT_EQ(told, c.told) << c.what;
+        EXPECT_EQ(s.text(2, 12), c.total) << c.what;
+    }
 }
 
 TEST(Cell, LongestTextsAreWhatTheCellsShow)
