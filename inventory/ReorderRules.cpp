@@ -5,6 +5,7 @@
 #include "shell/rules/InventoryLayout.h"
 
 #include <array>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,9 @@ bool isHighlighted(const spread::Sheet &sheet, int row)
 
 namespace {
 
+// The list's order: by product line, ascending.
+const spread::SortKey kListOrder{1, true};
+
 struct ListColumn {
     int source;
     const char16_t *header;
@@ -167,19 +171,19 @@ void setupItemsList(spread::Sheet &list)
     formatListRows(list, 1);
 }
 
-int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list)
+int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list, bool grouped,
+                           std::vector<int> *listed)
 {
-    const int last = grid.lastDataRow();
-    std::vector<int> rows;
-    for (int row = 1; row <= last; ++row) {
-        if (isHighlighted(grid, row)) {
-            rows.push_back(row);
-        }
+    std::vector<int> rows =
+        grid.rowsWithBackColor(inventory::PartNumber, 1, grid.lastDataRow(), inventory::kHighlightColor);
+    const int next = list.lastDataRow() + 1;
+    if (listed) {
+        listed->resize(size_t(next - 1) + rows.size());
+        std::iota(listed->begin(), listed->end(), 1);
     }
     if (rows.empty()) {
         return 0;
     }
-    const int next = list.lastDataRow() + 1;
     const int needed = next + int(rows.size()) - 1;
     if (needed > list.maxRows()) {
         // A long order list grows instead of dropping records, by whole steps of kListRows rows.
@@ -188,9 +192,31 @@ int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list)
         list.setMaxRows(list.maxRows() + steps * kListRows);
         formatListRows(list, from);
     }
-    // Column by column, what the grid shows in the highlighted rows, stored in one go.
-    for (int c = 1; c <= kListColumns; ++c) {
-        list.copyShownTexts(c, next, grid, listSourceColumn(c), rows);
+    // Where each record goes, counted from `next`: in grid order, or grouped by product line as the
+    // list holds them (a number may read otherwise once shown), from that column copied first.
+    std::vector<int> places;
+    int firstColumn = 1;
+    if (grouped && rows.size() > 1) {
+        list.copyShownTexts(1, next, grid, listSourceColumn(1), rows);
+        firstColumn = 2;
+        std::vector<int> added(rows.size());
+        std::iota(added.begin(), added.end(), next);
+        const std::vector<int> order = list.rowsInSortOrder(added, kListOrder);
+        if (order != added) {
+            places.resize(rows.size());
+            for (size_t i = 0; i < order.size(); ++i) {
+                places[size_t(order[i] - next)] = int(i);
+            }
+            firstColumn = 1;
+        }
+    }
+    for (size_t i = 0; listed && i < places.size(); ++i) {
+        (*listed)[size_t(next - 1) + i] = next + places[i];
+    }
+    // Column by column, what the grid shows in the highlighted rows, stored in one go, each column
+    // read down the grid once.
+    for (int c = firstColumn; c <= kListColumns; ++c) {
+        list.copyShownTexts(c, next, grid, listSourceColumn(c), rows, places);
     }
     return int(rows.size());
 }
@@ -214,7 +240,7 @@ void sortItemsList(spread::Sheet &list)
     if (list.lastDataRow() < 2) {
         return;
     }
-    list.sortRows(CellRange{1, 1, list.maxCols(), list.lastDataRow()}, {spread::SortKey{1, true}});
+    list.sortRows(CellRange{1, 1, list.maxCols(), list.lastDataRow()}, {kListOrder});
 }
 
 } // namespace pelkin

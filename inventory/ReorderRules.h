@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace pelkin {
 
@@ -44,9 +45,13 @@ inline constexpr int kListRows = 500;
 // Gives an empty sheet the list's layout: 12 columns with their headers and cell types, and 500
 // rows.
 void setupItemsList(spread::Sheet &list);
-// Copies the highlighted records of `grid` into `list`, after the rows it holds already, in grid
-// order, growing the list when it is full. Returns how many were copied.
-int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list);
+// Copies the highlighted records of `grid` into `list`, after the rows it holds already, growing
+// the list when it is full. Returns how many were copied. They go in grid order, or, with
+// `grouped`, in the order sortItemsList() then gives them (by product line, stable), so that the
+// sort finds them in place. `listed`, when given, gets every listed row in the order the records
+// were listed: the rows held before, then the new ones in grid order.
+int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list, bool grouped = false,
+                           std::vector<int> *listed = nullptr);
 // The list's zero-stock mark: an InStock of 0 or less turns pink, as in the price list: a buyer
 // sees at once what is out of stock or owed to back orders.
 void markListZeroStock(spread::Sheet &list);

@@ -123,7 +123,8 @@ void PelkinController::mnuSelectItemsToOrderDHI_Click()
         return;
     }
     frmHighlightedItems &list = frmHighlightedItems::instance();
-    withRedrawOff([&list](spread::Sheet &s) { list.appendHighlighted(s); });
+    const bool grouped = !SkipListSort;
+    withRedrawOff([&list, grouped](spread::Sheet &s) { list.appendHighlighted(s, grouped); });
     if (SkipListSort) {
         SkipListSort = false;
     } else {

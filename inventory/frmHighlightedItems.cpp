@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QMenuBar>
+#include <QSet>
 #include <QTableView>
 
 #include <cmath>
@@ -44,37 +45,39 @@ frmHighlightedItems::frmHighlightedItems() : m_ss1(nullptr), m_print(nullptr), m
          screen.y() + (screen.height() - size.height()) / 2);
 }
 
-void frmHighlightedItems::appendHighlighted(const spread::Sheet &grid)
+void frmHighlightedItems::appendHighlighted(const spread::Sheet &grid, bool grouped)
 {
     spread::Sheet &list = *m_ss1->sheet();
     m_ss1->setRedraw(false);
-    pelkin::copyHighlightedRecords(grid, list);
+    std::vector<int> listed;
+    pelkin::copyHighlightedRecords(grid, list, grouped, &listed);
     pelkin::markListZeroStock(list);
-    fitColumns();
+    fitColumns(listed);
     m_ss1->setRedraw(true);
 }
 
-void frmHighlightedItems::fitColumns()
+void frmHighlightedItems::fitColumns(const std::vector<int> &rows)
 {
     // Each column at least as wide as its design, and as wide as its longest texts need, up to its
-    // 60 characters. Only the texts nearly as long as the longest are measured.
+    // 60 characters. Only the texts nearly as long as the longest are measured, the first listed.
     const spread::Sheet &list = *m_ss1->sheet();
     const QFontMetrics metrics = m_ss1->view()->fontMetrics();
     const double charWidth = std::max(1, metrics.horizontalAdvance(u'0'));
-    const int last = list.lastDataRow();
     constexpr qsizetype kSlack = 4;
     constexpr qsizetype kMeasured = 64;
     for (int c = 1; c <= list.maxCols(); ++c) {
         QStringList texts{list.text(c, 0)};
-        texts.append(list.longestTexts(c, 1, last, kSlack, kMeasured));
+        texts.append(list.longestTexts(c, rows, kSlack, kMeasured));
         qsizetype longest = 0;
         for (const QString &t : std::as_const(texts)) {
             longest = std::max(longest, t.size());
         }
         int widest = 0;
         qsizetype measured = 0;
+        QSet<QString> seen; // a text repeated (a product line, a vendor) is measured once
         for (const QString &t : std::as_const(texts)) {
-            if (t.size() + kSlack >= longest && measured++ < kMeasured) {
+            if (t.size() + kSlack >= longest && measured++ < kMeasured && !seen.contains(t)) {
+                seen.insert(t);
                 widest = std::max(widest, metrics.horizontalAdvance(t));
             }
         }

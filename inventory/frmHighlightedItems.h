@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <vector>
+
 class QAction;
 class vaSpread;
 
@@ -24,8 +26,8 @@ public:
     QAction *mnuClose() const { return m_close; }
 
     // Copies the highlighted records of `grid` after the rows already listed and marks the
-    // listed zero stock.
-    void appendHighlighted(const spread::Sheet &grid);
+    // listed zero stock. `grouped`: SortSS1() follows, and the records go in its order already.
+    void appendHighlighted(const spread::Sheet &grid, bool grouped = false);
     // Groups the list by product line.
     void SortSS1();
 
@@ -36,7 +38,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void fitColumns();
+    // Widens the columns for the texts of `rows`, the rows in the order they were listed.
+    void fitColumns(const std::vector<int> &rows);
 
     vaSpread *m_ss1;
     QAction *m_print;

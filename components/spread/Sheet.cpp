@@ -1,6 +1,7 @@
 #include "components/spread/Sheet.h"
 
 #include "components/spread/CellText.h"
+#include "components/spread/Parallel.h"
 #include "components/spread/Scratch.h"
 #include "components/spread/SheetData.h"
 #include "components/spread/SheetFile.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -257,48 +260,88 @@ void Sheet::forEachText(int col, const std::vector<int> &rows,
     }
 }
 
+namespace {
+
+// How many code units the stored cell in `slot` of `ch` shows (-1 for an empty one), without making
+// the text when it is stored or a whole number.
+qsizetype shownLength(const detail::SheetData &d, int col, int row, const detail::Chunk &ch, int s)
+{
+    const Kind kind = ch.kind(s);
+    if (kind == Kind::Empty) {
+        return -1;
+    }
+    const CellType type = d.formats.at(ch.format(s)).type;
+    if (kind == Kind::Text || (kind == Kind::TextNumber && type == CellType::Text)) {
+        return ch.text(s).units();
+    }
+    if (type == CellType::Integer && kind != Kind::FormulaError) {
+        const double whole = basic::roundHalfEven(ch.num(s));
+        if (std::abs(whole) < 9.0e15) { // shown in full, as detail::integerText() shows it
+            auto v = qint64(whole);
+            qsizetype length = v < 0 ? 2 : 1;
+            for (v = v < 0 ? -v : v; v >= 10; v /= 10) {
+                ++length;
+            }
+            return length;
+        }
+    }
+    return d.displayText(col, row).size();
+}
+
+} // namespace
+
 QStringList Sheet::longestTexts(int col, int row1, int row2, qsizetype slack, int most) const
 {
+    std::vector<int> rows;
+    if (col >= 0 && col <= d->maxCols) {
+        d->forSlots(col, std::max(row1, 0), std::min(row2, d->maxRows),
+                    [&](int row, const detail::Chunk &ch, int, int s) {
+                        if (ch.kind(s) != Kind::Empty) {
+                            rows.push_back(row);
+                        }
+                        return true;
+                    });
+    }
+    return longestTexts(col, rows, slack, most);
+}
+
+QStringList Sheet::longestTexts(int col, const std::vector<int> &rows, qsizetype slack, int most) const
+{
     QStringList found;
-    if (col < 0 || col > d->maxCols || most <= 0) {
+    if (col < 0 || col > d->maxCols || most <= 0 || rows.empty()) {
         return found;
     }
-    row1 = std::max(row1, 0);
-    row2 = std::min(row2, d->maxRows);
+    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+    const int row1 = std::max(*lowest, 0);
+    const int row2 = std::min(*highest, d->maxRows);
+    if (row1 > row2) {
+        return found;
+    }
     d->ensureCalculated();
     d->settleColumn(col, row1, row2);
-    // A stored text's length is known without making it; other cells show what displayText() makes.
-    const auto storedText = [this](const detail::Chunk &ch, int s) {
-        const Kind kind = ch.kind(s);
-        return kind == Kind::Text ||
-               (kind == Kind::TextNumber && d->formats.at(ch.format(s)).type == CellType::Text);
-    };
-    qsizetype longest = 0;
+    // Each row's shown length read in one walk down the column; only the texts chosen are made.
+    std::vector<qsizetype> length(size_t(row2 - row1) + 1, -1);
     d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
-        if (storedText(ch, s)) {
-            longest = std::max(longest, ch.text(s).units());
-        } else if (ch.kind(s) != Kind::Empty) {
-            longest = std::max(longest, d->displayText(col, row).size());
-        }
+        length[size_t(row - row1)] = shownLength(*d, col, row, ch, s);
         return true;
     });
+    const auto lengthAt = [&](int row) { return row < row1 || row > row2 ? -1 : length[size_t(row - row1)]; };
+    qsizetype longest = 0;
+    for (const int row : rows) {
+        longest = std::max(longest, lengthAt(row));
+    }
     if (longest == 0) {
         return found;
     }
-    d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
-        if (storedText(ch, s)) {
-            const detail::TextRef t = ch.text(s);
-            if (t.units() + slack >= longest) {
-                found.append(t.toString());
-            }
-        } else if (ch.kind(s) != Kind::Empty) {
-            QString shown = d->displayText(col, row);
-            if (shown.size() + slack >= longest) {
-                found.append(std::move(shown));
+    for (const int row : rows) {
+        const qsizetype n = lengthAt(row);
+        if (n >= 0 && n + slack >= longest) {
+            found.append(d->displayText(col, row));
+            if (found.size() >= most) {
+                break;
             }
         }
-        return found.size() < most;
-    });
+    }
     return found;
 }
 
@@ -391,20 +434,79 @@ void asTyped(const Format &f, ShownCell &c, std::vector<char> &bytes)
     c.text = detail::TextRef{bytes.data(), quint32(size), detail::isAscii(units.utf16(), len)};
 }
 
+// A cell staged to be stored: what ShownCell holds once asTyped() has read a text.
+struct StagedCell {
+    Kind kind = Kind::Empty;
+    double num = 0;
+    detail::TextRef text;
+};
+
+// Texts staged to be stored, kept until they are.
+class TextArena {
+public:
+    detail::TextRef keep(const detail::TextRef &t)
+    {
+        if (t.size == 0) {
+            return t;
+        }
+        if (blocks.empty() || used + t.size > capacity) {
+            capacity = std::max<size_t>(kBlock, t.size);
+            blocks.push_back(std::make_unique<char[]>(capacity));
+            used = 0;
+        }
+        char *at = blocks.back().get() + used;
+        std::memcpy(at, t.data, t.size);
+        used += t.size;
+        return detail::TextRef{at, t.size, t.ascii};
+    }
+
+private:
+    static constexpr size_t kBlock = size_t{256} * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t used = 0;
+    size_t capacity = 0;
+};
+
+// Whether `places` holds each of 0 .. count - 1 once.
+bool isPlacement(const std::vector<int> &places, size_t count)
+{
+    if (places.size() != count) {
+        return false;
+    }
+    std::vector<bool> seen(count);
+    for (const int p : places) {
+        if (p < 0 || size_t(p) >= count || seen[size_t(p)]) {
+            return false;
+        }
+        seen[size_t(p)] = true;
+    }
+    return true;
+}
+
 } // namespace
 
 void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol,
-                           const std::vector<int> &rows)
+                           const std::vector<int> &rows, const std::vector<int> &places)
 {
-    if (rows.empty() || !d->valid(col, row1)) {
+    if (rows.empty() || !d->valid(col, row1) || (!places.empty() && !isPlacement(places, rows.size()))) {
         return;
     }
     const int row2 = int(std::min<qint64>(qint64(row1) + qint64(rows.size()) - 1, d->maxRows));
+    const auto n = size_t(row2 - row1) + 1;
+    // The source row of each row stored, counted from row1.
+    std::vector<int> placed;
+    if (!places.empty()) {
+        placed.resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            placed[size_t(places[i])] = rows[i];
+        }
+    }
+    const std::vector<int> &sourceRows = places.empty() ? rows : placed;
     if (&source == this || sourceCol < 0 || sourceCol > source.d->maxCols) {
         // From this sheet itself the texts are made first: storing may move what they point into.
-        std::vector<QString> shown(size_t(row2 - row1 + 1));
+        std::vector<QString> shown(n);
         for (size_t i = 0; i < shown.size(); ++i) {
-            shown[i] = source.text(sourceCol, rows[i]);
+            shown[i] = source.text(sourceCol, sourceRows[i]);
         }
         for (int r = row1; r <= row2; ++r) {
             storeText(col, r, shown[size_t(r - row1)]);
@@ -456,7 +558,42 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
     };
     detail::Column &column = d->columns[size_t(col)];
     detail::ChunkBuilder builder;
-    std::vector<char> bytes;
+    // What each row shows is staged first, at the row's place: the rows read in the order given
+    // (ascending: one walk down the source column, where reading them in their places' order would
+    // jump about it), on several threads, as showing numbers takes time. The cells are then built in
+    // order from the stage.
+    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+    if (std::max(*lowest, 0) <= std::min(*highest, s.maxRows)) {
+        // Settled first, so that staging only reads: settling may replace a chunk whose texts are
+        // staged.
+        s.settleColumn(sourceCol, std::max(*lowest, 0), std::min(*highest, s.maxRows));
+    }
+    std::vector<quint32> formatAt(n, 0);
+    d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int slot) {
+        formatAt[size_t(row - row1)] = ch.format(slot);
+        return true;
+    });
+    std::vector<StagedCell> staged(n);
+    const size_t parts = size_t(detail::workerThreads()) * 4;
+    std::vector<TextArena> arenas(parts);
+    detail::parallelFor(parts, qint64(rows.size()) * 20, [&](size_t part0, size_t part1) {
+        std::vector<char> typed;
+        for (size_t part = part0; part < part1; ++part) {
+            for (size_t i = part * rows.size() / parts; i < (part + 1) * rows.size() / parts; ++i) {
+                const auto k = size_t(places.empty() ? int(i) : places[i]);
+                if (k >= n) {
+                    continue;
+                }
+                ShownCell c = shown(rows[i], formatAt[k]);
+                if (c.viaText) {
+                    asTyped(d->formats.at(formatAt[k]), c, typed);
+                }
+                // The text's bytes go along: the cells built in order then read them from the
+                // stage's few blocks, not from all over the source column.
+                staged[k] = StagedCell{c.kind, c.num, arenas[part].keep(c.text)};
+            }
+        }
+    });
     for (int r = row1; r <= row2;) {
         int p = column.position(r);
         if (p < 0) {
@@ -469,11 +606,11 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
         if (old->formulas > 0) {
             // A formula written over goes cell by cell (the dependency index follows it).
             for (; r <= last; ++r) {
-                const int from = rows[size_t(r - row1)];
+                const int fromRow = sourceRows[size_t(r - row1)];
                 const Cell here = d->cell(col, r);
-                ShownCell c = shown(from, here.format());
+                ShownCell c = shown(fromRow, here.format());
                 if (detail::isFormula(here.kind()) && c.kind != Kind::Empty) {
-                    storeText(col, r, s.displayText(sourceCol, from));
+                    storeText(col, r, s.displayText(sourceCol, fromRow));
                 } else if (c.viaText || c.kind == Kind::Empty) {
                     storeText(col, r, c.typed);
                 } else if (c.kind == Kind::Number) {
@@ -503,10 +640,7 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
                 continue;
             }
             const quint32 format = here ? old->format(slot) : 0;
-            ShownCell c = shown(rows[size_t(row - row1)], format);
-            if (c.viaText) {
-                asTyped(d->formats.at(format), c, bytes);
-            }
+            const StagedCell &c = staged[size_t(row - row1)];
             switch (c.kind) {
             case Kind::Empty:
                 if (format != 0 || dense) {
@@ -720,6 +854,39 @@ void Sheet::setHAlign(const CellRange &block, HAlign align)
 BgrColor Sheet::backColor(int col, int row) const
 {
     return d->valid(col, row) ? d->formatOf(col, row).back : kWhite;
+}
+
+std::vector<int> Sheet::rowsWithBackColor(int col, int row1, int row2, BgrColor color) const
+{
+    std::vector<int> found;
+    if (col < 0 || col > d->maxCols) {
+        return found;
+    }
+    row1 = std::max(row1, 0);
+    row2 = std::min(row2, d->maxRows);
+    // Rows the column keeps no cell for have the default format.
+    const bool unkept = d->formats.at(0).back == color;
+    int next = row1;
+    quint32 format = ~0u;
+    bool matches = false;
+    d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
+        for (; unkept && next < row; ++next) {
+            found.push_back(next);
+        }
+        if (ch.format(s) != format) {
+            format = ch.format(s);
+            matches = d->formats.at(format).back == color;
+        }
+        if (matches) {
+            found.push_back(row);
+        }
+        next = row + 1;
+        return true;
+    });
+    for (; unkept && next <= row2; ++next) {
+        found.push_back(next);
+    }
+    return found;
 }
 
 void Sheet::setBackColor(int col, int row, BgrColor color)
@@ -943,6 +1110,21 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
     d->invalidateValues();
     d->sorted.remember(*d, used, b.row1, sortedTo);
     emit cellsChanged(d->formulaCount > 0 ? CellRange{0, 0, d->maxCols, d->maxRows} : b);
+}
+
+std::vector<int> Sheet::rowsInSortOrder(const std::vector<int> &rows, const SortKey &key) const
+{
+    if (rows.size() < 2 || key.column < 0 || key.column > d->maxCols) {
+        return rows;
+    }
+    d->ensureCalculated();
+    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+    const int row1 = std::max(*lowest, 0);
+    const int row2 = std::min(*highest, d->maxRows);
+    if (row1 <= row2) {
+        d->settleColumn(key.column, row1, row2);
+    }
+    return detail::orderOfRows(*d, key, rows);
 }
 
 void Sheet::recalcAll()

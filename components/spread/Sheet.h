@@ -159,6 +159,8 @@ public:
     // than the longest of them, by ascending row, `most` at most: what fitting a column's width
     // needs to measure, read without a string made for the other cells.
     QStringList longestTexts(int col, int row1, int row2, qsizetype slack, int most) const;
+    // The same over the rows `rows`, taken in the order given.
+    QStringList longestTexts(int col, const std::vector<int> &rows, qsizetype slack, int most) const;
 
     // --- Formats ---
     CellType cellType(int col, int row) const;
@@ -173,6 +175,9 @@ public:
     void setHAlign(int col, int row, HAlign align);
     // Reading a cell gives exactly the value last set (kWhite when never set).
     BgrColor backColor(int col, int row) const;
+    // The rows of row1..row2 whose cell in column `col` has the back colour `color`, ascending: read
+    // in one walk down the column.
+    std::vector<int> rowsWithBackColor(int col, int row1, int row2, BgrColor color) const;
     void setBackColor(int col, int row, BgrColor color);
 
     // Block forms of the setters: every cell of the block, header cells included when the block
@@ -189,8 +194,11 @@ public:
     void setTexts(int col, int row1, const std::vector<QStringView> &texts);
     // Stores in (col, row1 + i) what `source` shows in (sourceCol, rows[i]), each as setText()
     // stores that text, as one change; rows past the last are left out. A text goes over as it is
-    // stored, without a string made for it.
-    void copyShownTexts(int col, int row1, const Sheet &source, int sourceCol, const std::vector<int> &rows);
+    // stored, without a string made for it. With `places` (each of 0 .. rows.size() - 1 once, else
+    // nothing is stored), rows[i] goes to row1 + places[i] instead: the rows are read in the order
+    // given, fastest when it is ascending.
+    void copyShownTexts(int col, int row1, const Sheet &source, int sourceCol, const std::vector<int> &rows,
+                        const std::vector<int> &places = {});
 
     // --- Columns ---
     bool columnHidden(int col) const;
@@ -216,6 +224,10 @@ public:
     // numbers, texts by character code; numbers come before texts in ascending order. Whole cells
     // move: contents, formats and colours.
     void sortRows(const CellRange &block, const std::vector<SortKey> &keys);
+    // The rows `rows` in the order sortRows() by `key` puts them in when they stand in that order,
+    // by what their key cells hold here: rows bound for another sheet are put in order before they
+    // are copied, which costs far less than moving them afterwards.
+    std::vector<int> rowsInSortOrder(const std::vector<int> &rows, const SortKey &key) const;
 
     // Recalculates every formula.
     void recalcAll();

@@ -506,4 +506,75 @@ SortPlan planSort(SheetData &d, const std::vector<SortKey> &keys, int row1, int 
     return plan;
 }
 
+std::vector<int> orderOfRows(const SheetData &d, const SortKey &key, const std::vector<int> &rows)
+{
+    const size_t n = rows.size();
+    std::vector<KeyCell> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (rows[i] >= 0 && rows[i] <= d.maxRows) {
+            keys[i] = keyAt(d, key.column, rows[i]);
+        }
+    }
+    const auto tie = [](const KeyCell &a, const KeyCell &b) { return compareCells(a, b, true) == 0; };
+    // A column of few values (a product line, a category) is ordered by counting: each row joins
+    // the group of its value, the groups are put in order, and each group's rows follow one another
+    // as they stand.
+    constexpr size_t kMostGroups = 64;
+    std::vector<size_t> groupFirst; // the first row of each group
+    std::vector<quint32> groupOf(n);
+    size_t last = 0;
+    bool counted = true;
+    for (size_t i = 0; i < n && counted; ++i) {
+        if (!groupFirst.empty() && tie(keys[i], keys[groupFirst[last]])) {
+            groupOf[i] = quint32(last);
+            continue;
+        }
+        size_t g = 0;
+        while (g < groupFirst.size() && !tie(keys[i], keys[groupFirst[g]])) {
+            ++g;
+        }
+        if (g == groupFirst.size()) {
+            counted = groupFirst.size() < kMostGroups;
+            groupFirst.push_back(i);
+        }
+        groupOf[i] = quint32(g);
+        last = g;
+    }
+    std::vector<int> ordered(n);
+    if (!counted) {
+        std::vector<quint32> order(n);
+        for (size_t i = 0; i < n; ++i) {
+            order[i] = quint32(i);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            return compareCells(keys[a], keys[b], key.ascending) < 0;
+        });
+        for (size_t i = 0; i < n; ++i) {
+            ordered[i] = rows[order[i]];
+        }
+        return ordered;
+    }
+    std::vector<quint32> groups(groupFirst.size());
+    for (size_t g = 0; g < groups.size(); ++g) {
+        groups[g] = quint32(g);
+    }
+    std::sort(groups.begin(), groups.end(), [&](quint32 a, quint32 b) {
+        return compareCells(keys[groupFirst[a]], keys[groupFirst[b]], key.ascending) < 0;
+    });
+    std::vector<size_t> start(groups.size());
+    std::vector<size_t> count(groups.size());
+    for (size_t i = 0; i < n; ++i) {
+        ++count[groupOf[i]];
+    }
+    size_t at = 0;
+    for (const quint32 g : groups) {
+        start[g] = at;
+        at += count[g];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        ordered[start[groupOf[i]]++] = rows[i];
+    }
+    return ordered;
+}
+
 } // namespace spread::detail

@@ -34,4 +34,8 @@ struct SortPlan {
 // keys changed since.
 SortPlan planSort(SheetData &d, const std::vector<SortKey> &keys, int row1, int row2);
 
+// The rows `rows` in the order a sort by `key` puts them in when they stand in that order: stable,
+// compared as planSort() compares (key values up to date; rows outside the sheet read as empty).
+std::vector<int> orderOfRows(const SheetData &d, const SortKey &key, const std::vector<int> &rows);
+
 } // namespace spread::detail

@@ -4,6 +4,8 @@
 #include "inventory/ReorderRules.h"
 #include "tests/inventory/PelkinFixture.h"
 
+#include <QTemporaryDir>
+
 using namespace pelkintest;
 
 namespace {
@@ -124,6 +126,69 @@ TEST(ReorderRulesTest, ItemsListCopiesHighlightedRecordsAndKeepsEveryOne)
     EXPECT_EQ(list.text(2, 1), u"P1"_s);          // stable within the product line
     EXPECT_EQ(list.text(2, 1038), u"P3"_s);       // no product line: last
     EXPECT_EQ(list.text(1, 0), u"ProductLine"_s); // the header row stays
+}
+
+// The list as a file: what a save of it writes.
+QByteArray savedBytes(const spread::Sheet &list)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.vsf"_s);
+    if (!list.saveToFile(path)) {
+        return {};
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(ReorderRulesTest, ItemsCopiedInProductLineOrderAreTheSortedListToTheByte)
+{
+    // Product lines in no order, some empty, one a number; two of them tie only once shown (a
+    // decimal cell's 12.004 shows "12.00", as the list then holds it, next to a typed "12").
+    const QString lines[] = {u"Kitchen"_s, u"Bath"_s, QString(), u"12"_s, u"bath"_s, u"Audio"_s, u"Bath"_s};
+    spread::Sheet grid(18, 2000);
+    QList<Rec> records;
+    for (int i = 1; i <= 700; ++i) {
+        records.append({lines[(i * 5 + i / 7) % 7], u"P"_s + QString::number(i), u"1,234.50"_s,
+                        QString::number(i % 9 - 2), u"3"_s});
+    }
+    fillSheet(grid, records);
+    grid.setCellType(inventory::ProductLine, 2, spread::CellType::Float);
+    grid.setText(inventory::ProductLine, 2, u"12.004"_s);
+    ASSERT_EQ(grid.text(inventory::ProductLine, 2), u"12.00"_s);
+    grid.setBackColor(spread::CellRange{1, 1, 18, 700}, kCyan);
+    grid.setBackColor(spread::CellRange{1, 40, 18, 60}, kWhite); // not highlighted
+
+    spread::Sheet sorted;
+    spread::Sheet grouped;
+    pelkin::setupItemsList(sorted);
+    pelkin::setupItemsList(grouped);
+    // Twice: a second Display appends to the rows listed, and the sort takes in every row.
+    for (int display = 1; display <= 2; ++display) {
+        SCOPED_TRACE(display);
+        const int before = grouped.lastDataRow();
+        EXPECT_EQ(pelkin::copyHighlightedRecords(grid, sorted), 679);
+        std::vector<int> listed;
+        EXPECT_EQ(pelkin::copyHighlightedRecords(grid, grouped, true, &listed), 679);
+        // Where each record went, in the order they were listed.
+        ASSERT_EQ(listed.size(), size_t(before + 679));
+        for (int i = 0; i < before; ++i) {
+            EXPECT_EQ(listed[size_t(i)], i + 1);
+        }
+        EXPECT_EQ(grouped.text(2, listed[size_t(before)]), u"P1"_s);
+        EXPECT_EQ(grouped.text(2, listed[size_t(before + 38)]), u"P39"_s);
+        EXPECT_EQ(grouped.text(2, listed[size_t(before + 39)]), u"P61"_s);
+        EXPECT_EQ(grouped.text(2, listed.back()), u"P700"_s);
+        for (spread::Sheet *list : {&sorted, &grouped}) {
+            pelkin::markListZeroStock(*list);
+            pelkin::sortItemsList(*list);
+        }
+        EXPECT_EQ(savedBytes(grouped), savedBytes(sorted));
+        ASSERT_FALSE(savedBytes(grouped).isEmpty());
+    }
+    EXPECT_EQ(grouped.text(1, 1), u"12.00"_s);   // read as numbers, before the texts
+    EXPECT_EQ(grouped.text(2, 1), u"P2"_s);      // and tied with "12" as the list holds them
+    EXPECT_EQ(grouped.text(1, 1358), QString()); // no product line: last
+    EXPECT_EQ(grouped.maxRows(), 1500);
 }
 
 } // namespace

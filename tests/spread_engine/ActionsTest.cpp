@@ -242,6 +242,46 @@ TEST(Actions, SortIsStableWithEmptyCellsLast)
 
 // Whatever the rows hold, a sort gives the order a plain stable sort by the rules gives: a list out
 // of order, and a sorted list with a few rows added at its end (only those rows move).
+// `rows` in the order a plain stable sort by `keys` gives them, from the values as they stand.
+std::vector<int> plainStableOrder(const Sheet &s, const std::vector<SortKey> &keys, std::vector<int> rows)
+{
+    struct Key {
+        int cls; // 0 number, 1 text, 2 empty
+        double num;
+        QString text;
+    };
+    const auto keyOf = [&](int col, int row) {
+        if (s.isEmpty(col, row)) {
+            return Key{2, 0, {}};
+        }
+        bool ok = false;
+        const double v = s.number(col, row, &ok);
+        return ok ? Key{0, v, {}} : Key{1, 0, s.text(col, row)};
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](int x, int y) {
+        for (const SortKey &k : keys) {
+            const Key a = keyOf(k.column, x);
+            const Key b = keyOf(k.column, y);
+            if (a.cls == 2 || b.cls == 2) {
+                if (a.cls != b.cls) {
+                    return b.cls == 2;
+                }
+                continue;
+            }
+            int c = a.cls != b.cls ? (a.cls < b.cls ? -1 : 1)
+                    : a.cls == 0   ? (a.num < b.num   ? -1
+                                      : b.num < a.num ? 1
+                                                      : 0)
+                                   : a.text.compare(b.text);
+            if (c != 0) {
+                return k.ascending ? c < 0 : c > 0;
+            }
+        }
+        return false;
+    });
+    return rows;
+}
+
 TEST(Actions, SortMatchesAPlainStableSort)
 {
     const QString words[] = {u"Bath"_s, u"bath"_s, u"Audio/Video"_s, u"10"_s, u"9"_s, u"-1.5"_s, u"1e1"_s,
@@ -284,20 +324,6 @@ TEST(Actions, SortMatchesAPlainStableSort)
             fill(rows + 1, rows + added);
             last = rows + added;
         }
-        // The expected order, from the values as they stand.
-        struct Key {
-            int cls; // 0 number, 1 text, 2 empty
-            double num;
-            QString text;
-        };
-        const auto keyOf = [&](int col, int row) {
-            if (s.isEmpty(col, row)) {
-                return Key{2, 0, {}};
-            }
-            bool ok = false;
-            const double v = s.number(col, row, &ok);
-            return ok ? Key{0, v, {}} : Key{1, 0, s.text(col, row)};
-        };
         std::vector<int> order(static_cast<size_t>(last));
         for (int i = 0; i < last; ++i) {
             order[size_t(i)] = i + 1;
@@ -306,27 +332,7 @@ TEST(Actions, SortMatchesAPlainStableSort)
         for (int r = 1; r <= last; ++r) {
             before[size_t(r)] = {s.text(1, r), s.text(2, r), s.text(3, r)};
         }
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            for (const SortKey &k : keys) {
-                const Key a = keyOf(k.column, x);
-                const Key b = keyOf(k.column, y);
-                if (a.cls == 2 || b.cls == 2) {
-                    if (a.cls != b.cls) {
-                        return b.cls == 2;
-                    }
-                    continue;
-                }
-                int c = a.cls != b.cls ? (a.cls < b.cls ? -1 : 1)
-                        : a.cls == 0   ? (a.num < b.num   ? -1
-                                          : b.num < a.num ? 1
-                                                          : 0)
-                                       : a.text.compare(b.text);
-                if (c != 0) {
-                    return k.ascending ? c < 0 : c > 0;
-                }
-            }
-            return false;
-        });
+        order = plainStableOrder(s, keys, order);
         s.sortRows(block, keys);
         EXPECT_EQ(s.backColor(3, rows + 30), 0x00FFFF00u);
         for (int i = 0; i < last; ++i) {
@@ -334,6 +340,46 @@ TEST(Actions, SortMatchesAPlainStableSort)
             ASSERT_EQ(s.text(2, i + 1), before[size_t(order[size_t(i)])].at(1)) << "row " << i + 1;
         }
     }
+}
+
+// Rows put in a sort's order before they are copied elsewhere: the order the sort gives, also for
+// rows picked in any order, with few key values (counted into groups) or many (sorted), numbers,
+// texts, errors and empty cells among them.
+TEST(Actions, RowsInSortOrderAreTheOrderTheSortGives)
+{
+    const QString words[] = {u"Bath"_s, u"bath"_s,    u"10"_s,           u"9"_s,
+                             u"-1.5"_s, u"Kitchen"_s, u"\u00C9t\u00E9"_s};
+    QRandomGenerator rng(77);
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        const bool many = round % 3 == 2; // more key values than are counted into groups
+        Sheet s(2, 400);
+        s.setCellType(CellRange{1, 1, 1, 400}, round % 4 == 1 ? CellType::Float : CellType::Text);
+        for (int r = 1; r <= 400; ++r) {
+            const quint32 pick = rng.bounded(quint32(std::size(words)) + 3);
+            if (many) {
+                s.setText(1, r, u"k"_s + QString::number(rng.bounded(300)));
+            } else if (pick < std::size(words)) {
+                s.setText(1, r, words[pick]);
+            } else if (pick == std::size(words)) {
+                s.setFormula(1, r, u"1/0"_s);
+            } // else empty
+        }
+        std::vector<int> rows;
+        for (int r = 1; r <= 400; ++r) {
+            if (rng.bounded(3) != 0) {
+                rows.push_back(r);
+            }
+        }
+        if (round % 2 == 1) {
+            std::shuffle(rows.begin(), rows.end(), rng);
+        }
+        const SortKey key{1, round % 5 != 3};
+        EXPECT_EQ(s.rowsInSortOrder(rows, key), plainStableOrder(s, {key}, rows));
+    }
+    Sheet s(2, 5);
+    EXPECT_EQ(s.rowsInSortOrder({3, -1, 9, 2}, SortKey{1, true}), (std::vector<int>{3, -1, 9, 2}));
+    EXPECT_EQ(s.rowsInSortOrder({3, 1}, SortKey{7, true}), (std::vector<int>{3, 1}));
 }
 
 // A list long enough to be sorted in parts on several threads and merged: every row once, in

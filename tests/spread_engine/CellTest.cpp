@@ -132,6 +132,24 @@ TEST(Cell, FormatsAndColoursReadBackAsSet)
     s.setBackColor(9, 9, 1);
     EXPECT_EQ(s.backColor(9, 9), spread::kWhite);
     EXPECT_EQ(s.text(-1, 2), QString());
+
+    // The rows of a colour, found in one walk: also white ones no cell is kept for, and rows whose
+    // other formats differ.
+    Sheet rows(2, 3000);
+    rows.setBackColor(CellRange{1, 2, 1, 3}, 0x00FFFF00);
+    rows.setBackColor(CellRange{1, 2000, 2, 2500}, 0x00FFFF00);
+    rows.setCellType(1, 2001, CellType::Integer);
+    rows.setText(1, 2, u"x"_s);
+    rows.setBackColor(1, 2400, spread::kWhite);
+    const std::vector<int> cyan = rows.rowsWithBackColor(1, 0, 9999, 0x00FFFF00);
+    ASSERT_EQ(cyan.size(), size_t(2 + 500));
+    EXPECT_EQ(std::vector<int>(cyan.begin(), cyan.begin() + 4), (std::vector<int>{2, 3, 2000, 2001}));
+    EXPECT_EQ(cyan.back(), 2500);
+    EXPECT_EQ(std::count(cyan.begin(), cyan.end(), 2400), 0);
+    EXPECT_EQ(rows.rowsWithBackColor(1, 1, 4, spread::kWhite), (std::vector<int>{1, 4}));
+    EXPECT_EQ(rows.rowsWithBackColor(1, 2399, 2401, spread::kWhite), (std::vector<int>{2400}));
+    EXPECT_EQ(rows.rowsWithBackColor(1, 2501, 3000, spread::kWhite).size(), size_t(500));
+    EXPECT_TRUE(rows.rowsWithBackColor(3, 1, 3000, spread::kWhite).empty());
 }
 
 TEST(Cell, LastDataRowCountsOnlyData)
@@ -274,6 +292,22 @@ TEST(Cell, LongestTextsAreWhatTheCellsShow)
     EXPECT_EQ(s.longestTexts(2, 0, 12, 1, 10), QStringList{u"1,234,567.50"_s});
     EXPECT_EQ(s.longestTexts(2, 4, 12, 1, 10), QStringList());
     EXPECT_EQ(s.longestTexts(3, 1, 12, 1, 10), QStringList());
+    // Over rows taken in a given order: the first found in that order.
+    EXPECT_EQ(s.longestTexts(1, std::vector<int>{6, 5, 4, 3, 2, 1}, 4, 2),
+              (QStringList{u"abcdefgh"_s, u"\u00E9t\u00E9s"_s}));
+    EXPECT_EQ(s.longestTexts(1, std::vector<int>{9, 3, 40}, 4, 2), QStringList());
+
+    // Whole numbers are measured as they show, without their texts made for it.
+    Sheet whole(1, 8);
+    whole.setCellType(CellRange{1, 1, 1, 8}, CellType::Integer);
+    const char16_t *numbers[] = {u"-0.4", u"99999", u"-12345", u"1e16", u"100000", u"7"};
+    for (int r = 1; r <= 6; ++r) {
+        whole.setText(1, r, str(numbers[r - 1]));
+    }
+    EXPECT_EQ(whole.longestTexts(1, 1, 8, 0, 10), QStringList{u"10000000000000000"_s});
+    EXPECT_EQ(whole.longestTexts(1, 1, 3, 0, 10), QStringList{u"-12345"_s});
+    EXPECT_EQ(whole.longestTexts(1, 1, 2, 0, 10), QStringList{u"99999"_s});
+    EXPECT_EQ(whole.longestTexts(1, 1, 1, 0, 10), QStringList{u"0"_s});
 }
 
 // Both sheets written to files: the same bytes.
@@ -351,6 +385,33 @@ TEST(Cell, CopiedShownTextsAreStoredAsTheTextsWouldBe)
     EXPECT_EQ(copied->text(10, 2), u"54"_s);
     EXPECT_EQ(copied->text(5, 9), u"kept"_s);
     expectSameFile(*copied, *typed);
+
+    // Each row to a place of its own: stored as the texts typed in those places, over a formula
+    // (row 4) and past the last row (from row 7 on, places 4 and 5 fall outside).
+    const std::vector<int> places{3, 0, 5, 1, 4, 2};
+    for (const int first : {3, 7}) {
+        SCOPED_TRACE(first);
+        const std::unique_ptr<Sheet> placed = target();
+        const std::unique_ptr<Sheet> placedTyped = target();
+        for (int k = 0; k < 4; ++k) {
+            std::vector<QString> shown(rows.size());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                shown[size_t(places[i])] = source.text(k + 1, rows[i]);
+            }
+            const std::vector<QStringView> views(shown.begin(), shown.end());
+            for (int c = 3 * k + 1; c <= 3 * k + 3; ++c) {
+                placed->copyShownTexts(c, first, source, k + 1, rows, places);
+                placedTyped->setTexts(c, first, views);
+            }
+        }
+        EXPECT_EQ(placed->text(1, first + 3), u"Bath"_s);
+        expectSameFile(*placed, *placedTyped);
+    }
+    // Places that are not each place once store nothing.
+    const std::unique_ptr<Sheet> untouched = target();
+    untouched->copyShownTexts(1, 2, source, 1, rows, {0, 0, 1, 2, 3, 4});
+    untouched->copyShownTexts(1, 2, source, 1, rows, {0, 1});
+    expectSameFile(*untouched, *target());
 
     // From the sheet itself, over the rows being read.
     Sheet self(1, 6);
