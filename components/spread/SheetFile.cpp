@@ -21,6 +21,7 @@
 #include <thread>
 
 #include <cerrno>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -427,6 +428,61 @@ void Encoder::encodeUnit(const Unit &u, char *p) const
     });
 }
 
+// Memory a write encodes into, in pages the system may make large: a buffer of megabytes, new at
+// every write, then costs a few page faults rather than one for every 4 KB.
+class WriteBuffer {
+public:
+    WriteBuffer() = default;
+    WriteBuffer(const WriteBuffer &) = delete;
+    WriteBuffer &operator=(const WriteBuffer &) = delete;
+    ~WriteBuffer() { release(); }
+
+    // At least `size` bytes; what it held before is gone when it grows.
+    char *reserve(qint64 size)
+    {
+        if (size <= m_capacity) {
+            return m_bytes;
+        }
+        release();
+        constexpr size_t kLargePage = size_t(2) << 20;
+        const size_t wanted = (size_t(size) + kLargePage - 1) & ~(kLargePage - 1);
+        m_mapped = wanted + kLargePage; // room to start on a large page
+        void *p = size < qint64(kLargePage)
+                      ? MAP_FAILED
+                      : ::mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) { // a small write, or no room to map: the heap serves
+            m_mapped = 0;
+            m_heap = std::make_unique_for_overwrite<char[]>(size_t(size));
+            m_bytes = m_heap.get();
+            m_capacity = size;
+            return m_bytes;
+        }
+        m_base = static_cast<char *>(p);
+        const size_t past = reinterpret_cast<quintptr>(p) & (kLargePage - 1);
+        m_bytes = m_base + (past == 0 ? 0 : kLargePage - past);
+        ::madvise(m_bytes, wanted, MADV_HUGEPAGE); // a hint: small pages serve as well
+        m_capacity = qint64(wanted);
+        return m_bytes;
+    }
+
+private:
+    void release()
+    {
+        if (m_base != nullptr) {
+            ::munmap(m_base, m_mapped);
+        }
+        m_base = nullptr;
+        m_heap.reset();
+        m_bytes = nullptr;
+        m_capacity = 0;
+    }
+    char *m_base = nullptr;
+    size_t m_mapped = 0;
+    std::unique_ptr<char[]> m_heap;
+    char *m_bytes = nullptr;
+    qint64 m_capacity = 0;
+};
+
 bool Encoder::write(const std::function<bool(const char *, qsizetype)> &sink, const FileProgress &progress,
                     quint64 *checksum)
 {
@@ -449,11 +505,7 @@ bool Encoder::write(const std::function<bool(const char *, qsizetype)> &sink, co
     }
     // Batches of units: one is encoded on the worker threads while the one before is handed over.
     // Two buffers, reused in turn; not cleared, as every byte is written before it is handed over.
-    struct Buffer {
-        std::unique_ptr<char[]> bytes;
-        qint64 capacity = 0;
-    };
-    Buffer buffers[2];
+    WriteBuffer buffers[2];
     struct Batch {
         size_t from = 0;
         size_t to = 0;
@@ -468,13 +520,9 @@ bool Encoder::write(const std::function<bool(const char *, qsizetype)> &sink, co
         while (b.to < m_units.size() && (b.size == 0 || b.size + m_units[b.to].size <= kBatchBytes)) {
             b.size += m_units[b.to++].size;
         }
-        Buffer &buffer = buffers[turn];
+        WriteBuffer &buffer = buffers[turn];
         turn = 1 - turn;
-        if (buffer.capacity < b.size) {
-            buffer.capacity = std::max(b.size, kBatchBytes);
-            buffer.bytes.reset(new char[size_t(buffer.capacity)]);
-        }
-        b.bytes = buffer.bytes.get();
+        b.bytes = b.size == 0 ? nullptr : buffer.reserve(std::max(b.size, std::min(kBatchBytes, m_size)));
         return b;
     };
     const auto encode = [this](Batch *b) {

@@ -6,7 +6,6 @@
 #include "contacts/frmDocument.h"
 #include "tests/contacts/ContactsFixture.h"
 #include "tests/support/UserInput.h"
-#include "windows/frmSplash.h"
 
 #include <QApplication>
 #include <QDir>
@@ -188,11 +187,6 @@ TEST_F(QuoteSaveTest, SaveCommandsWithoutADatabase)
 TEST_F(QuoteSaveTest, ALoggedQuoteReopensInANewWindow)
 {
     startWithClient();
-    // The splash ends now, not after its seconds: a slow run would otherwise reach its end in the
-    // middle of the clicks below, and the user form it opens for a nameless user takes the focus.
-    if (frmSplash::isLoaded()) {
-        frmSplash::instance().Timer2_Timer();
-    }
     edit(1, u"Logged quote"_s);
     const QString path = programPath(u"Data/Ann.VTS"_s);
     dialogs.expectMessage(clientQuestion(u"Ann Lee"_s), Buttons::YesNoCancel, Icon::None, u"Varnol"_s,

@@ -10,11 +10,15 @@
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "tests/support/TestProgram.h"
+#include "windows/UserInfo.h"
+#include "windows/frmSplash.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QTest>
 
 namespace testsupport {
 
@@ -35,9 +39,32 @@ protected:
         ProgramTest::TearDown();
     }
 
-    // Runs the start routine. The tutorial text and the default contact database are put in place
-    // so that opening the tutorial window and the contacts window asks nothing.
+    // Runs the start routine and lets the start settle, as it has before a user clicks anything:
+    // the splash ends now, not after its seconds (a slow, loaded run reaches them mid-test, and for
+    // a nameless user the splash's end opens the user form, which takes the keyboard), and the
+    // program takes in the activation of its windows (taken in later, during a wait of the test,
+    // it would look for price lists changed on disk then).
     void start()
+    {
+        startShowingSplash();
+        if (frmSplash::isLoaded()) {
+            frmSplash::instance().Timer2_Timer();
+        }
+        flush();
+        // The user form, opened for a nameless user, is the window activated; with a known user
+        // no window is until the user clicks one.
+        if (UserInfo::isLoaded() && UserInfo::instance().isVisible()) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // The start routine alone, the splash still showing. The tutorial text and the default contact
+    // database are put in place so that opening the tutorial window and the contacts window asks
+    // nothing.
+    void startShowingSplash()
     {
         QFile rtf(programPath(QStringLiteral("QuickStart.rtf")));
         if (!rtf.exists() && rtf.open(QIODevice::WriteOnly)) {

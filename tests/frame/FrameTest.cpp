@@ -93,7 +93,7 @@ void shipHelp()
 
 TEST_F(FrameTest, FirstStartInAnEmptyFolder)
 {
-    start();
+    startShowingSplash();
     frmMain &main = mainForm();
     EXPECT_TRUE(main.isMaximized());
     EXPECT_EQ(main.windowTitle(), u"Varnol"_s);
@@ -142,10 +142,8 @@ TEST_F(FrameTest, FirstStartInAnEmptyFolder)
 
 TEST_F(FrameTest, SecondaryWindowsBelongToTheMainWindowAndTheFirstRunTypesIntoUserInfo)
 {
-    start();
+    start(); // the splash ends: the user form and the tutorial open
     frmMain &main = mainForm();
-    frmSplash::instance().Timer2_Timer();
-    flush();
     QApplication::processEvents();
     // The first run's user information takes the keyboard, not the tutorial opened after it.
     UserInfo &user = UserInfo::instance();
@@ -229,8 +227,6 @@ TEST_F(FrameTest, KnownUserGetsNoFirstRunWindows)
 {
     store(u"UserInfo"_s, u"LastName"_s, u"Brandt"_s);
     start();
-    frmSplash::instance().Timer2_Timer();
-    flush();
     EXPECT_FALSE(UserInfo::isLoaded() && UserInfo::instance().isVisible());
     EXPECT_FALSE(frmQuickStart::isLoaded());
 }
@@ -308,7 +304,7 @@ TEST_F(FrameTest, WindowsOfferTheirPortsFromTheStart)
     store(u"UserInfo"_s, u"CompName"_s, u"Brandt Supply"_s);
     // A port a test filled before the start is kept.
     state().setPort<Tutorial>(&tutorial);
-    start();
+    startShowingSplash(); // its end would open the tutorial window for this nameless user
 
     EXPECT_EQ(state().port<QuoteWorkspace>(), static_cast<QuoteWorkspace *>(&mainForm()));
     ASSERT_NE(state().port<TaxesAndLabour>(), nullptr);
@@ -530,8 +526,6 @@ TEST_F(FrameTest, ClosingTheProgramAsksEachChangedWindowInTurn)
 TEST_F(FrameTest, ProgramEndDiscardsOtherWindowsWithoutAsking)
 {
     start();
-    frmSplash::instance().Timer2_Timer();
-    flush();
     ASSERT_TRUE(UserInfo::instance().isVisible());
     UserInfo::instance().txtFirstName()->setText(u"Typed but never saved"_s);
     mainForm().close();
@@ -833,8 +827,6 @@ TEST_F(FrameTest, FilePrintPrintsTheActiveQuotesGrid)
 {
     store(u"UserInfo"_s, u"LastName"_s, u"Brandt"_s);
     start();
-    frmSplash::instance().Timer2_Timer();
-    flush();
     frmMain &main = mainForm();
     ui::PrintDialogResult ok;
     ok.accepted = true;

@@ -10,7 +10,6 @@
 #include "shell/rules/InventoryLayout.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/InventoryFixture.h"
-#include "windows/frmSplash.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -101,19 +100,14 @@ protected:
     {
         FrameTest::SetUp();
         start();
-        takeInActivation();
     }
 
-    // Lets the program take in the activation of its windows now, as it does before a user can
-    // click anything, and ends the splash at once rather than after its seconds, which a slow run
-    // reaches in the middle of a test. An activation taken in later, during a wait of the test
-    // (Pelkin's save, an Update), would offer the list as another program saved it meanwhile: a
-    // question no user is asked at that point.
+    // Lets the program take in the activation of a window now, as it does before a user can click
+    // anything. An activation taken in later, during a wait of the test (Pelkin's save, an Update),
+    // would offer the list as another program saved it meanwhile: a question no user is asked at
+    // that point.
     void takeInActivation()
     {
-        if (frmSplash::isLoaded()) {
-            frmSplash::instance().Timer2_Timer();
-        }
         ASSERT_TRUE(
             QTest::qWaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
         QCoreApplication::processEvents();

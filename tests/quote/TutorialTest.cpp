@@ -11,7 +11,6 @@
 #include "tests/quote/FindTexts.h"
 #include "tests/support/UserInput.h"
 #include "windows/frmPreferences.h"
-#include "windows/frmSplash.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -55,8 +54,7 @@ protected:
 
 TEST_F(TutorialTest, TheTutorialsStepsBuildATotalledQuote)
 {
-    // A known user, and the splash ended at once: no first-run window opens while the test types
-    // (under load the splash's timer would fire mid-test and take the keyboard).
+    // A known user: no first-run window opens when the splash ends.
     Registry known;
     known.Appname = u"Varnol"_s;
     known.Section = u"UserInfo"_s;
@@ -64,8 +62,6 @@ TEST_F(TutorialTest, TheTutorialsStepsBuildATotalledQuote)
     known.Setting = u"Brandt"_s;
     known.RegSave();
     start();
-    frmSplash::instance().Timer2_Timer();
-    flush();
     const QString demo = programPath(u"VDemo.VSF"_s);
     ASSERT_TRUE(QFile::copy(testsupport::shippedSource(u"VDemo.VSF"_s), demo));
     // Step 2 of the tutorial: the taxes are set in the preferences.
