@@ -1,7 +1,6 @@
 #include "components/spread/Sheet.h"
 
 #include "components/spread/CellText.h"
-#include "components/spread/Parallel.h"
 #include "components/spread/Scratch.h"
 #include "components/spread/SheetData.h"
 #include "components/spread/SheetFile.h"
@@ -450,7 +449,9 @@ public:
             return t;
         }
         if (blocks.empty() || used + t.size > capacity) {
-            capacity = std::max<size_t>(kBlock, t.size);
+            // Blocks grow as texts come, so that a few texts take little.
+            capacity = std::max<size_t>(std::min(kBlock, size_t{4096} << std::min<size_t>(blocks.size(), 6)),
+                                        t.size);
             blocks.push_back(std::make_unique<char[]>(capacity));
             used = 0;
         }
@@ -558,42 +559,37 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
     };
     detail::Column &column = d->columns[size_t(col)];
     detail::ChunkBuilder builder;
-    // What each row shows is staged first, at the row's place: the rows read in the order given
-    // (ascending: one walk down the source column, where reading them in their places' order would
-    // jump about it), on several threads, as showing numbers takes time. The cells are then built in
-    // order from the stage.
-    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
-    if (std::max(*lowest, 0) <= std::min(*highest, s.maxRows)) {
-        // Settled first, so that staging only reads: settling may replace a chunk whose texts are
-        // staged.
-        s.settleColumn(sourceCol, std::max(*lowest, 0), std::min(*highest, s.maxRows));
-    }
-    std::vector<quint32> formatAt(n, 0);
-    d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int slot) {
-        formatAt[size_t(row - row1)] = ch.format(slot);
-        return true;
-    });
-    std::vector<StagedCell> staged(n);
-    const size_t parts = size_t(detail::workerThreads()) * 4;
-    std::vector<TextArena> arenas(parts);
-    detail::parallelFor(parts, qint64(rows.size()) * 20, [&](size_t part0, size_t part1) {
-        std::vector<char> typed;
-        for (size_t part = part0; part < part1; ++part) {
-            for (size_t i = part * rows.size() / parts; i < (part + 1) * rows.size() / parts; ++i) {
-                const auto k = size_t(places.empty() ? int(i) : places[i]);
-                if (k >= n) {
-                    continue;
-                }
-                ShownCell c = shown(rows[i], formatAt[k]);
-                if (c.viaText) {
-                    asTyped(d->formats.at(formatAt[k]), c, typed);
-                }
-                // The text's bytes go along: the cells built in order then read them from the
-                // stage's few blocks, not from all over the source column.
-                staged[k] = StagedCell{c.kind, c.num, arenas[part].keep(c.text)};
-            }
+    std::vector<char> bytes;
+    // Rows given apart from their places are staged first, each at its place: read in the order
+    // given (ascending: one walk down the source column, where reading them in their places' order
+    // would jump about it), with their texts' bytes, so that the cells built in order then read from
+    // the stage's few blocks, not from all over the source column.
+    std::vector<StagedCell> staged;
+    TextArena arena;
+    if (!places.empty()) {
+        const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+        if (std::max(*lowest, 0) <= std::min(*highest, s.maxRows)) {
+            // Settled first: settling as it goes may replace a chunk whose texts are staged.
+            s.settleColumn(sourceCol, std::max(*lowest, 0), std::min(*highest, s.maxRows));
         }
-    });
+        std::vector<quint32> formatAt(n, 0);
+        d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int slot) {
+            formatAt[size_t(row - row1)] = ch.format(slot);
+            return true;
+        });
+        staged.resize(n);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto k = size_t(places[i]);
+            if (k >= n) {
+                continue;
+            }
+            ShownCell c = shown(rows[i], formatAt[k]);
+            if (c.viaText) {
+                asTyped(d->formats.at(formatAt[k]), c, bytes);
+            }
+            staged[k] = StagedCell{c.kind, c.num, arena.keep(c.text)};
+        }
+    }
     for (int r = row1; r <= row2;) {
         int p = column.position(r);
         if (p < 0) {
@@ -640,7 +636,16 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
                 continue;
             }
             const quint32 format = here ? old->format(slot) : 0;
-            const StagedCell &c = staged[size_t(row - row1)];
+            StagedCell c;
+            if (staged.empty()) {
+                ShownCell shownCell = shown(rows[size_t(row - row1)], format);
+                if (shownCell.viaText) {
+                    asTyped(d->formats.at(format), shownCell, bytes);
+                }
+                c = StagedCell{shownCell.kind, shownCell.num, shownCell.text};
+            } else {
+                c = staged[size_t(row - row1)];
+            }
             switch (c.kind) {
             case Kind::Empty:
                 if (format != 0 || dense) {
