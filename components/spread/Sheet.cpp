@@ -32,6 +32,16 @@ namespace {
 // giving them back costs more than keeping them.
 constexpr size_t kReturnPagesAfterBytes = size_t(64) << 20;
 
+// The rows from the lowest to the highest of `rows` (not empty) that lie in the sheet; false when
+// none does.
+bool spanOfRows(const detail::SheetData &d, const std::vector<int> &rows, int *row1, int *row2)
+{
+    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+    *row1 = std::max(*lowest, 0);
+    *row2 = std::min(*highest, d.maxRows);
+    return *row1 <= *row2;
+}
+
 // The part of `block` that lies in the sheet; false when none does.
 bool clampBlock(const detail::SheetData &d, CellRange *b)
 {
@@ -310,10 +320,9 @@ QStringList Sheet::longestTexts(int col, const std::vector<int> &rows, qsizetype
     if (col < 0 || col > d->maxCols || most <= 0 || rows.empty()) {
         return found;
     }
-    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
-    const int row1 = std::max(*lowest, 0);
-    const int row2 = std::min(*highest, d->maxRows);
-    if (row1 > row2) {
+    int row1 = 0;
+    int row2 = 0;
+    if (!spanOfRows(*d, rows, &row1, &row2)) {
         return found;
     }
     d->ensureCalculated();
@@ -567,10 +576,11 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
     std::vector<StagedCell> staged;
     TextArena arena;
     if (!places.empty()) {
-        const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
-        if (std::max(*lowest, 0) <= std::min(*highest, s.maxRows)) {
+        int from = 0;
+        int to = 0;
+        if (spanOfRows(s, rows, &from, &to)) {
             // Settled first: settling as it goes may replace a chunk whose texts are staged.
-            s.settleColumn(sourceCol, std::max(*lowest, 0), std::min(*highest, s.maxRows));
+            s.settleColumn(sourceCol, from, to);
         }
         std::vector<quint32> formatAt(n, 0);
         d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int slot) {
@@ -1123,10 +1133,9 @@ std::vector<int> Sheet::rowsInSortOrder(const std::vector<int> &rows, const Sort
         return rows;
     }
     d->ensureCalculated();
-    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
-    const int row1 = std::max(*lowest, 0);
-    const int row2 = std::min(*highest, d->maxRows);
-    if (row1 <= row2) {
+    int row1 = 0;
+    int row2 = 0;
+    if (spanOfRows(*d, rows, &row1, &row2)) {
         d->settleColumn(key.column, row1, row2);
     }
     return detail::orderOfRows(*d, key, rows);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace spread::detail {
 
@@ -543,9 +544,7 @@ std::vector<int> orderOfRows(const SheetData &d, const SortKey &key, const std::
     std::vector<int> ordered(n);
     if (!counted) {
         std::vector<quint32> order(n);
-        for (size_t i = 0; i < n; ++i) {
-            order[i] = quint32(i);
-        }
+        std::iota(order.begin(), order.end(), 0U);
         std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
             return compareCells(keys[a], keys[b], key.ascending) < 0;
         });
@@ -555,9 +554,7 @@ std::vector<int> orderOfRows(const SheetData &d, const SortKey &key, const std::
         return ordered;
     }
     std::vector<quint32> groups(groupFirst.size());
-    for (size_t g = 0; g < groups.size(); ++g) {
-        groups[g] = quint32(g);
-    }
+    std::iota(groups.begin(), groups.end(), 0U);
     std::sort(groups.begin(), groups.end(), [&](quint32 a, quint32 b) {
         return compareCells(keys[groupFirst[a]], keys[groupFirst[b]], key.ascending) < 0;
     });
