@@ -8,6 +8,12 @@
 
 namespace spread::detail {
 
+namespace {
+
+constexpr size_t kLargePagesFrom = size_t(4) << 20;
+
+} // namespace
+
 void *takePages(size_t bytes)
 {
     if (bytes == 0) {
@@ -17,6 +23,13 @@ void *takePages(size_t bytes)
     if (pages == MAP_FAILED) {
         throw std::bad_alloc();
     }
+#if defined(MADV_HUGEPAGE)
+    // Large pages where the system gives them on request: a step's arrays are filled at once and
+    // read all over, one fault and one address to keep per 2 MB instead of per 4 KB.
+    if (bytes >= kLargePagesFrom) {
+        ::madvise(pages, bytes, MADV_HUGEPAGE);
+    }
+#endif
     return pages;
 }
 
