@@ -17,8 +17,10 @@ constexpr size_t kHighUnits = 4;
 constexpr quint32 kKeyBytes = kHighBytes + 3;
 constexpr quint32 kKeyUnits = kHighUnits + 1;
 
-// A range of the index sorted on a thread of its own from this size on.
-constexpr qint64 kParallelFrom = 65536;
+// An index of this many entries or more is sorted on several threads; a smaller one sorts in a
+// few tens of milliseconds on this thread, less than the threads' rounds of waiting for each other
+// cost on a busy machine.
+constexpr qint64 kParallelFrom = qint64(1) << 18;
 
 // Runs f(i) for every i below `count`, on several threads, each taking the next i in turn.
 void onThreads(size_t count, const std::function<void(size_t)> &f)

@@ -172,7 +172,7 @@ TEST(PartNumberIndexTest, EqualPartNumbersStandInTheOrderTheExchangesGiveThem)
         {{u"A"_s, u"B"_s, u"-"_s, u"\u00E9"_s}, 3000},
         {{u"A"_s, u"B"_s, u"\u00E9"_s, u"\u0141"_s}, 3000},
         {{u"A"_s, zero, u"B"_s}, 3000},
-        {{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s, u"G"_s, u"H"_s}, 200000},
+        {{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s, u"G"_s, u"H"_s}, 300000},
     };
     for (const auto &[alphabet, count] : alphabets) {
         QStringList parts;
