@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -169,6 +170,39 @@ TEST_F(MainWindowTest, TheRecordWindowStaysAboveTheMainWindowWhenTheGridIsClicke
     EXPECT_EQ(detail.windowType(), Qt::Dialog);
     EXPECT_FALSE(detail.isModal());
     EXPECT_FALSE(detail.windowFlags() & Qt::WindowMinMaxButtonsHint);
+}
+
+TEST_F(MainWindowTest, SaveFromTheMenuShowsItsWorkInThePointerWhileTheWindowAnswers)
+{
+    const QString path = writeList(u"Stock.VSF"_s, {{u"Bath"_s, u"B-1"_s}, {u"Bath"_s, u"B-2"_s}});
+    ASSERT_TRUE(mainWindowReady());
+    dialogs.expectOpenFile(path);
+    testsupport::pressKey(Qt::Key_O, Qt::ControlModifier);
+    clickCell(inventory::InStock, 1);
+    testsupport::typeText(u"7"_s);
+    testsupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // File > Save, chosen in the menu (the keys through the menu wait for its fade, during which a
+    // short write may end).
+    main().menuItem(u"mnufileSave"_s)->trigger();
+    ASSERT_TRUE(main().controller().savingInBackground());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    // The grid takes keys while the list is written; what is typed now is no part of this save.
+    clickCell(inventory::InStock, 2);
+    testsupport::typeText(u"9"_s);
+    testsupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(main().SS1()->sheet()->text(inventory::InStock, 2), u"9"_s);
+
+    QTRY_VERIFY(!main().controller().savingInBackground());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(main().findChild<QStatusBar *>(), nullptr); // a short write shows no bar, and leaves none
+    EXPECT_TRUE(main().controller().GridChanged);
+    spread::Sheet onDisk;
+    ASSERT_TRUE(onDisk.loadFromFile(path));
+    EXPECT_EQ(onDisk.text(inventory::InStock, 1), u"7"_s);
+    EXPECT_EQ(onDisk.text(inventory::InStock, 2), u"5"_s);
 }
 
 TEST_F(MainWindowTest, ASaveThatFailsOnAFullDiskIsToldAndClosingKeepsTheChange)
