@@ -40,7 +40,7 @@ StatusProgress::StatusProgress(QWidget *window, const QString &text, Work work)
     QApplication::setOverrideCursor(Qt::BusyCursor);
     m_showLater = std::make_unique<QTimer>();
     m_showLater->setSingleShot(true);
-    QObject::connect(m_showLater.get(), &QTimer::timeout, [this] {
+    QObject::connect(m_showLater.get(), &QTimer::timeout, m_showLater.get(), [this] {
         show();
         if (m_bar) {
             m_bar->setRange(0, 0);
