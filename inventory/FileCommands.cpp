@@ -166,7 +166,10 @@ void PelkinController::saveInBackground()
     // Over the file shown only while it still holds what was read here; the check is part of the
     // write on the worker, and a changed file is asked about here once the write has ended.
     const spread::SheetFileStamp *read = m_fileStamp.file.exists ? &m_fileStamp : nullptr;
+    m_savingShown = std::make_unique<ui::StatusProgress>(&m_grid, u"Saving "_s + QFileInfo(path).fileName(),
+                                                         ui::StatusProgress::Work::Background);
     startWrite(*m_saving, listToWrite(), path, read, [this, path, changes](const WriteResult &result) {
+        m_savingShown.reset();
         if (result.saved == spread::GuardedSave::ChangedOnDisk) {
             // Another program saved the list meanwhile: the user chooses, as with File Save.
             QMetaObject::invokeMethod(

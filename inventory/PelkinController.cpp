@@ -5,6 +5,7 @@
 #include "components/spread/widget/vaSpread.h"
 #include "components/ui/BackgroundTask.h"
 #include "components/ui/Dialogs.h"
+#include "components/ui/StatusProgress.h"
 #include "inventory/CategoryLists.h"
 #include "inventory/RecordRules.h"
 #include "inventory/frmCatagories.h"

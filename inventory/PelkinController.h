@@ -23,7 +23,8 @@ class Sheet;
 
 namespace ui {
 class BackgroundTask;
-}
+class StatusProgress;
+} // namespace ui
 
 class PelkinController : public QObject, public RecordGrid {
     Q_OBJECT
@@ -186,5 +187,7 @@ private:
     // The file as it was on disk when the user was last offered to reload it.
     spread::SheetFileStamp m_offeredStamp;
     ui::BackgroundTask *m_saving;
+    // The background save in the pointer and the status bar while it writes.
+    std::unique_ptr<ui::StatusProgress> m_savingShown;
     quint64 m_sheetChanges = 0; // changes made to the grid's sheet so far
 };

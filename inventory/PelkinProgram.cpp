@@ -9,6 +9,7 @@
 #include "inventory/frmPelkin.h"
 #include "inventory/frmSplash.h"
 #include "shell/common/AppContext.h"
+#include "shell/common/OwnedWindow.h"
 #include "shell/common/ProgramPicture.h"
 #include "shell/common/SettingsCommand.h"
 
@@ -39,6 +40,8 @@ void Main()
     // A damaged settings file is told and kept aside before anything reads the settings.
     SettingsCommand::checkAtStart(AppContext::instance().programTitle());
     mainForm() = new frmPelkin();
+    // The record window belongs to it and stays above it (docs/windows.md).
+    ownedwindows::setMainWindow(mainForm());
     // Closing the main window ends its life; the program runs on while other windows are shown.
     mainForm()->setAttribute(Qt::WA_DeleteOnClose);
     mainForm()->Form_Load();

@@ -3,6 +3,7 @@
 #include "components/ui/Dialogs.h"
 #include "inventory/RecordGrid.h"
 #include "inventory/frmCatagories.h"
+#include "shell/common/OwnedWindow.h"
 #include "shell/common/SectionSettings.h"
 #include "shell/common/WindowPlace.h"
 #include "shell/rules/InventoryLayout.h"
@@ -71,6 +72,9 @@ frmInvDetail::frmInvDetail()
     setObjectName(u"frmInvDetail"_s);
     setWindowTitle(u"VInventory Detail View"_s);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // The user types here beside the maximised main window: a click in its grid must not bury this
+    // window behind it.
+    ownedwindows::belongToMainWindow(this);
 
     auto combo = [this](int i) {
         auto *box = new QComboBox(this);

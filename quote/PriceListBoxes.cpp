@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -53,12 +54,17 @@ PriceList::SaveResult writeBack(ShownPriceList &shown, const QString &errorTitle
     return result;
 }
 
-void startWriteBack(ShownPriceList &shown, const QString &errorTitle,
+void startWriteBack(ShownPriceList &shown, const QString &errorTitle, QWidget *window,
                     std::function<void(const PriceList::SaveResult &)> then)
 {
-    shown.startSave([path = shown.path(),
-                     errorTitle](const PriceList::SaveResult &result) { report(result, path, errorTitle); },
-                    std::move(then));
+    auto working = std::make_shared<std::unique_ptr<ui::StatusProgress>>(std::make_unique<ui::StatusProgress>(
+        window, u"Saving "_s + QFileInfo(shown.path()).fileName(), ui::StatusProgress::Work::Background));
+    shown.startSave(
+        [path = shown.path(), errorTitle, working](const PriceList::SaveResult &result) {
+            working->reset();
+            report(result, path, errorTitle);
+        },
+        std::move(then));
 }
 
 bool show(ShownPriceList &shown, const QString &path, const QString &title, QWidget *window)

@@ -22,9 +22,11 @@ namespace pricelistboxes {
 PriceList::SaveResult writeBack(ShownPriceList &shown, const QString &errorTitle);
 
 // The same write on a thread of its own (ShownPriceList::startSave): it returns at once and the
-// window answers meanwhile. The boxes come once the write has ended, whether or not the window is
-// still open; `then` runs after them while the window is.
-void startWriteBack(ShownPriceList &shown, const QString &errorTitle,
+// window answers meanwhile. Until the write has ended the pointer shows work in the background, and
+// a write that runs long shows in the status bar of `window`'s main window. The boxes come once
+// the write has ended, whether or not the window is still open; `then` runs after them while the
+// window is.
+void startWriteBack(ShownPriceList &shown, const QString &errorTitle, QWidget *window,
                     std::function<void(const PriceList::SaveResult &)> then);
 
 // Shows the price list `path` in `shown` (reading the file unless the windows share it unchanged),

@@ -730,7 +730,7 @@ void frmVDoc::cmdUpdate_Click()
     m_cmdUpdate->setEnabled(false);
     m_vaSpread1->setFocus();
     QPointer<frmVDoc> self(this);
-    pricelistboxes::startWriteBack(m_source, u"frmVDoc.cmdUpdate"_s,
+    pricelistboxes::startWriteBack(m_source, u"frmVDoc.cmdUpdate"_s, this,
                                    [self](const PriceList::SaveResult &result) {
                                        if (!self) {
                                            return;

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace ui {
 
@@ -28,22 +29,41 @@ QMainWindow *mainWindowOf(QWidget *widget)
 
 } // namespace
 
-StatusProgress::StatusProgress(QWidget *window, const QString &text)
+StatusProgress::StatusProgress(QWidget *window, const QString &text, Work work)
     : m_window(mainWindowOf(window)), m_text(text)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     m_clock.start();
+    if (work == Work::Waited) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_showLater = std::make_unique<QTimer>();
+    m_showLater->setSingleShot(true);
+    QObject::connect(m_showLater.get(), &QTimer::timeout, m_showLater.get(), [this] {
+        show();
+        if (m_bar) {
+            m_bar->setRange(0, 0);
+        }
+    });
+    m_showLater->start(int(kShowAfterMs));
 }
 
 StatusProgress::~StatusProgress()
 {
+    m_showLater.reset();
     delete m_bar;
     delete m_label;
-    if (m_window && m_window->statusBar() != nullptr) {
+    // The status bar goes back to how the work found it: one made for the work goes, one that was
+    // hidden is hidden again. Work that never showed touches none (and makes none).
+    QStatusBar *status = m_window && m_shown
+                             ? m_window->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly)
+                             : nullptr;
+    if (status != nullptr) {
         if (m_madeStatusBar) {
-            delete m_window->statusBar();
+            delete status;
         } else {
-            m_window->statusBar()->setVisible(m_barWasVisible);
+            status->setVisible(m_barWasVisible);
         }
     }
     QApplication::restoreOverrideCursor();
@@ -54,6 +74,7 @@ void StatusProgress::show()
     if (!m_window || m_bar) {
         return;
     }
+    m_shown = true;
     m_madeStatusBar = m_window->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly) == nullptr;
     QStatusBar *status = m_window->statusBar();
     m_barWasVisible = m_madeStatusBar || status->isVisible();

@@ -9,7 +9,9 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
+class QTimer;
 class QWidget;
 
 namespace ui {
@@ -18,9 +20,17 @@ namespace ui {
 // once the work has run for about 0.3 s the text and a progress bar. Each step lets the windows
 // repaint (keys and clicks wait until the work is done). A window without a status bar of its own
 // gets one for the time of the work.
+//
+// Work on another thread while the window answers (a save in the background) shows the pointer
+// of work in the background instead, and after about 0.3 s the text and a busy bar, without steps.
 class StatusProgress final {
 public:
-    StatusProgress(QWidget *window, const QString &text);
+    enum class Work {
+        Waited,     // the window waits for the work: busy pointer, steps show the progress
+        Background, // the window answers meanwhile: the pointer of background work, a busy bar
+    };
+
+    StatusProgress(QWidget *window, const QString &text, Work work = Work::Waited);
     ~StatusProgress();
     StatusProgress(const StatusProgress &) = delete;
     StatusProgress &operator=(const StatusProgress &) = delete;
@@ -42,10 +52,12 @@ private:
     QString m_text;
     QElapsedTimer m_clock;
     qint64 m_lastPaint = 0;
+    bool m_shown = false;
     bool m_madeStatusBar = false;
     bool m_barWasVisible = true;
     QPointer<QLabel> m_label;
     QPointer<QProgressBar> m_bar;
+    std::unique_ptr<QTimer> m_showLater;
 };
 
 } // namespace ui

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 AppContext::AppContext() : m_state(std::make_unique<ProgramState>()) {}
@@ -25,6 +27,9 @@ AppContext &AppContext::instance()
 void AppContext::start(const QString &programTitle, const QString &programFolder)
 {
     m_programTitle = programTitle;
+    // A write past the system's limit on file sizes fails like one on a full disk: the error is
+    // told and the work not yet saved stays, instead of the program ending at once.
+    std::signal(SIGXFSZ, SIG_IGN);
     QString folder = programFolder;
     if (folder.isEmpty()) {
         folder = QCoreApplication::applicationDirPath();

@@ -20,6 +20,8 @@ public:
 
     // Sets the program's title ("Varnol" or "Pelkin") and its folders. An empty programFolder
     // takes the folder of the executable, or the per-user data folder when that cannot be written.
+    // From then on a write past the system's file-size limit fails with an error, as on a full
+    // disk, instead of ending the program.
     void start(const QString &programTitle, const QString &programFolder = {});
 
     QString programTitle() const { return m_programTitle; }

@@ -3,6 +3,7 @@
 
 #include "tests/inventory/FullDisk.h"
 #include "tests/inventory/PelkinFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PdfReader.h"
 
 #include "components/help/HelpWindow.h"
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace pelkintest;
@@ -273,6 +276,27 @@ TEST_F(FileCommandsTest, AWriteThatFailsIsReportedAndKeepsTheChanges)
     EXPECT_FALSE(c->mnuFileSaveAs_Click());
     expectState(listPath, false, true, true);
     EXPECT_EQ(c->Text2(), listPath.toUpper());
+}
+
+TEST_F(FileCommandsTest, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram)
+{
+    open(listPath);
+    edit(3, 1, u"typed"_s);
+    const int status = testsupport::runInChild([this] {
+        // As `ulimit -f` leaves a program: files limited, and a write past the limit raising the
+        // signal that ends a program by default. The program's start turns that into an error.
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{4096, 4096};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        AppContext::instance().start(u"Pelkin"_s, programFolder());
+        dialogs.expectMessage(u"Error: 75 Description: "_s + writeError(listPath), Buttons::OK,
+                              Icon::Critical, u"frmPelkin.mnuFileSave"_s);
+        EXPECT_FALSE(c->mnufileSave_Click());
+        EXPECT_TRUE(c->GridChanged);
+        EXPECT_TRUE(dialogs.done());
+    });
+    EXPECT_EQ(status, 0) << "the write past the limit ended the program (signal " << -status << ")";
+    EXPECT_EQ(onDisk(listPath, 3, 1), u"Item B-1"_s);
 }
 
 TEST_F(FileCommandsTest, SaveFromTheMenuWritesInTheBackgroundAndLosesNothing)

@@ -4,14 +4,19 @@
 #include "inventory/Twips.h"
 #include "inventory/frmPelkin.h"
 #include "tests/inventory/PelkinFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 using namespace pelkintest;
 using ui::Buttons;
@@ -41,6 +46,20 @@ protected:
         ASSERT_NE(PelkinProgram::MainForm(), nullptr);
     }
     static frmPelkin &main() { return *PelkinProgram::MainForm(); }
+    // The splash gone and the main window active, as the user finds it after the start.
+    static bool mainWindowReady()
+    {
+        pelkin::frmSplash::instance().Timer2_Timer();
+        flush();
+        return testsupport::activateWindow(&main());
+    }
+    // A click on a cell of the main window's grid.
+    static void clickCell(int col, int row)
+    {
+        QTableView *view = main().SS1()->view();
+        const QRect cell = view->visualRect(view->model()->index(row - 1, col - 1));
+        testsupport::click(view->viewport(), cell.center());
+    }
     static QStringList enabledGridItems()
     {
         QStringList on;
@@ -132,6 +151,101 @@ TEST_F(MainWindowTest, ClosingTakesTheRecordWindowAlongAndLeavesTheOthersOpen)
     frmPLReOrder::instance().cmdOK_Click();
     flush();
     EXPECT_FALSE(frmPLReOrder::isLoaded());
+}
+
+TEST_F(MainWindowTest, TheRecordWindowStaysAboveTheMainWindowWhenTheGridIsClicked)
+{
+    ASSERT_TRUE(mainWindowReady());
+    testsupport::pressKey(Qt::Key_N, Qt::ControlModifier);
+    testsupport::click(main().cmdAddRecord());
+    frmInvDetail &detail = frmInvDetail::instance();
+    ASSERT_TRUE(detail.isVisible());
+    clickCell(2, 3);
+    EXPECT_EQ(main().controller().CurrentRow, 3);
+    // A window of its own that the window system keeps above the maximised main window, neither
+    // modal nor given minimise and maximise buttons.
+    EXPECT_TRUE(detail.isVisible());
+    EXPECT_TRUE(detail.isWindow());
+    EXPECT_EQ(detail.parentWidget(), &main());
+    EXPECT_EQ(detail.windowType(), Qt::Dialog);
+    EXPECT_FALSE(detail.isModal());
+    EXPECT_FALSE(detail.windowFlags() & Qt::WindowMinMaxButtonsHint);
+}
+
+TEST_F(MainWindowTest, SaveFromTheMenuShowsItsWorkInThePointerWhileTheWindowAnswers)
+{
+    const QString path = writeList(u"Stock.VSF"_s, {{u"Bath"_s, u"B-1"_s}, {u"Bath"_s, u"B-2"_s}});
+    ASSERT_TRUE(mainWindowReady());
+    dialogs.expectOpenFile(path);
+    testsupport::pressKey(Qt::Key_O, Qt::ControlModifier);
+    clickCell(inventory::InStock, 1);
+    testsupport::typeText(u"7"_s);
+    testsupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // File > Save, chosen in the menu (the keys through the menu wait for its fade, during which a
+    // short write may end).
+    main().menuItem(u"mnufileSave"_s)->trigger();
+    ASSERT_TRUE(main().controller().savingInBackground());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    // The grid takes keys while the list is written; what is typed now is no part of this save.
+    clickCell(inventory::InStock, 2);
+    testsupport::typeText(u"9"_s);
+    testsupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(main().SS1()->sheet()->text(inventory::InStock, 2), u"9"_s);
+
+    QTRY_VERIFY(!main().controller().savingInBackground());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(main().findChild<QStatusBar *>(), nullptr); // a short write shows no bar, and leaves none
+    EXPECT_TRUE(main().controller().GridChanged);
+    spread::Sheet onDisk;
+    ASSERT_TRUE(onDisk.loadFromFile(path));
+    EXPECT_EQ(onDisk.text(inventory::InStock, 1), u"7"_s);
+    EXPECT_EQ(onDisk.text(inventory::InStock, 2), u"5"_s);
+}
+
+TEST_F(MainWindowTest, ASaveThatFailsOnAFullDiskIsToldAndClosingKeepsTheChange)
+{
+    const QString path = writeList(u"Stock.VSF"_s, {{u"Bath"_s, u"B-1"_s}, {u"Bath"_s, u"B-2"_s}});
+    ASSERT_TRUE(mainWindowReady());
+    dialogs.expectOpenFile(path);
+    testsupport::pressKey(Qt::Key_O, Qt::ControlModifier);
+    clickCell(inventory::InStock, 2);
+    testsupport::typeText(u"55"_s);
+    testsupport::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(main().controller().GridChanged);
+
+    // A full disk: no file of this program may grow past 4 KB for now (the program's start made
+    // such a write fail with an error rather than end the program).
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit full{4096, before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    vaSpread probe;
+    probe.setSheet(main().SS1()->sharedSheet());
+    probe.SaveToFile(path, false); // fails as the save will, and leaves the file as it is
+    const QString failure = u"Error: 75 Description: "_s + probe.fileError();
+    // File > Save: the write fails in the background and says so; closing waits for the write,
+    // asks, and a Yes whose save fails again keeps the window open with the change.
+    dialogs.expectMessage(failure, Buttons::OK, Icon::Critical, u"frmPelkin.mnuFileSave"_s)
+        .expectMessage(kClosingQuestion, Buttons::YesNo, Icon::Question, u"Pelkin"_s, ui::Answer::Yes)
+        .expectMessage(failure, Buttons::OK, Icon::Critical, u"frmPelkin.mnuFileSave"_s);
+    testsupport::pressKey(Qt::Key_F, Qt::AltModifier);
+    testsupport::pressKey(Qt::Key_S);
+    testsupport::pressKey(Qt::Key_Return);
+    const bool closed = main().close();
+    setrlimit(RLIMIT_FSIZE, &before);
+
+    EXPECT_FALSE(probe.fileError().isEmpty());
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(main().controller().GridChanged);
+    EXPECT_EQ(main().SS1()->sheet()->text(inventory::InStock, 2), u"55"_s);
+    spread::Sheet onDisk;
+    ASSERT_TRUE(onDisk.loadFromFile(path));
+    EXPECT_EQ(onDisk.text(inventory::InStock, 2), u"5"_s);
+    EXPECT_EQ(QDir(programFolder()).entryList(QDir::Files | QDir::Hidden).filter(u".tmp"_s), QStringList());
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindowThroughItsClosingSteps)

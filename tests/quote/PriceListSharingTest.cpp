@@ -251,6 +251,22 @@ TEST_F(PriceListSharingTest, FindAfterAWriteBackSearchesWhatWasWritten)
     }
 }
 
+// Update answers at once; the pointer shows the write in the background until it has ended.
+TEST_F(PriceListSharingTest, UpdateShowsItsWriteInThePointerUntilItHasEnded)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    fileOpen(1, path);
+    editMaster(1, kStock, u"P-5"_s, u"3"_s);
+    QPushButton *button = child(1)->cmdUpdate();
+    button->click();
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 30000);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"3"_s);
+}
+
 TEST_F(PriceListSharingTest, UpdateJoinsItsStockToWhatPelkinSavedAndPelkinAsksBeforeWritingOverIt)
 {
     const QString path = priceList(u"Stock.VSF"_s);
