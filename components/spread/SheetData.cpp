@@ -1027,12 +1027,26 @@ void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint
         slotTotal += e.chunk->slotCount();
     }
     const bool dense = isDense(slotTotal, qint64(row2) - row1 + 1);
+    // What finding a row's slot needs of each source chunk, side by side: the rows are taken in
+    // random order, and reading each chunk where it stands would touch a page of its own per row
+    // (thousands of chunks in a large column, more than the processor keeps addresses of).
+    struct Source {
+        int first;
+        int end;
+        int denseSlots; // the slots of a dense chunk; -1 for a sparse one
+        const Chunk *chunk;
+    };
+    std::vector<Source> sources(source.size());
+    for (size_t i = 0; i < source.size(); ++i) {
+        const Chunk *ch = source[i].chunk.get();
+        sources[i] = Source{source[i].first, source[i].end(), ch->dense ? ch->slotCount() : -1, ch};
+    }
     // Where to look for a row: the first source chunk ending after the start of its block.
     const int rows = row2 - row1 + 1;
     std::vector<quint32> start(size_t(rows >> kChunkShift) + 1);
     for (size_t k = 0, i = 0; k < start.size(); ++k) {
         const int r = row1 + int(k << kChunkShift);
-        while (i < source.size() && source[i].end() <= r) {
+        while (i < sources.size() && sources[i].end <= r) {
             ++i;
         }
         start[k] = quint32(i);
@@ -1056,12 +1070,17 @@ void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint
             for (int r = first; r < end; ++r) {
                 const int src = row1 + int(order[size_t(r - row1)]);
                 size_t i = start[size_t(src - row1) >> kChunkShift];
-                while (i < source.size() && source[i].end() <= src) {
+                while (i < sources.size() && sources[i].end <= src) {
                     ++i;
                 }
-                const Column::Entry *e = i < source.size() && source[i].first <= src ? &source[i] : nullptr;
-                const int slot = e ? e->chunk->find(src - e->first) : -1;
-                from[size_t(r - first)] = slot >= 0 ? e->chunk.get() : nullptr;
+                const Source *e = i < sources.size() && sources[i].first <= src ? &sources[i] : nullptr;
+                int slot = -1;
+                if (e) {
+                    const int offset = src - e->first;
+                    slot =
+                        e->denseSlots >= 0 ? (offset < e->denseSlots ? offset : -1) : e->chunk->find(offset);
+                }
+                from[size_t(r - first)] = slot >= 0 ? e->chunk : nullptr;
                 fromSlot[size_t(r - first)] = quint32(std::max(slot, 0));
             }
             if (dense) {

@@ -115,8 +115,9 @@ quint64 orderedBits(double v)
 }
 
 // A row with its first key packed into numbers, so that most comparisons look at nothing else: the
-// class rank and the row share a word, and a text's first twelve bytes make `key` and `key2`
-// (part numbers and codes mostly differ within them).
+// class rank and the row share a word, and a text's first eleven bytes and its length make `key`
+// and `key2` (part numbers and codes mostly differ within them, and mostly end there: two such
+// texts with equal keys are equal, and compare without reading the texts).
 struct Item {
     quint64 key;
     quint32 key2;
@@ -130,14 +131,20 @@ struct Item {
 static_assert(sizeof(Item) == 16);
 static_assert(kMaxSheetRows < (1 << 30));
 
-// Bytes 8 to 11 of a text as a number that orders as they do (0 past the end).
+// The bytes of a text its packed keys hold; a longer one is compared whole when the keys tie.
+constexpr quint32 kKeyBytes = 11;
+
+// Bytes 8 to 10 of a text (0 past the end) and then its length, kKeyBytes + 1 for any longer text,
+// as a number. Texts whose first eight bytes are equal order as their numbers do, or tie; a tie of
+// lengths up to kKeyBytes means equal texts (a shorter text whose bytes begin a longer one, zeros
+// after it included, has the smaller length).
 quint32 secondKey(const TextRef &t)
 {
     quint32 key = 0;
-    for (quint32 i = 8; i < 12; ++i) {
+    for (quint32 i = 8; i < kKeyBytes; ++i) {
         key = (key << 8) | (i < t.size ? quint8(t.data[i]) : 0u);
     }
-    return key;
+    return (key << 8) | std::min(t.size, kKeyBytes + 1);
 }
 
 // The rows of the sorted parts items[bounds[p] .. bounds[p + 1]) in their merged order, written
@@ -286,8 +293,10 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
         if (a.key2 != b.key2) {
             return a.key2 < b.key2;
         }
-        // Numbers whose packed keys tie are equal; texts are compared whole.
-        if (rank != 2 && (rank == 1) == firstKey.ascending) {
+        // Numbers whose packed keys tie are equal, and so are texts no longer than the keys hold;
+        // longer texts are compared whole.
+        const quint32 length = (firstKey.ascending ? a.key2 : ~a.key2) & 0xFF;
+        if (rank != 2 && (rank == 1) == firstKey.ascending && length > kKeyBytes) {
             const int c = textOf(a.row()).compare(textOf(b.row()));
             if (c != 0) {
                 return firstKey.ascending ? c < 0 : c > 0;

@@ -3,19 +3,42 @@
 #include "components/spread/Sheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <functional>
+#include <thread>
 
 namespace {
 
-struct Range {
-    qint64 low;
-    qint64 high;
-    int depth;
-};
-
-// The characters a key holds: all of a byte each, else a half of 16 bits each.
+// The characters `high` holds: of a byte each, else of 16 bits each; `low` holds three more bytes
+// or one more character of 16 bits, and the length.
 constexpr size_t kHighBytes = 8;
 constexpr size_t kHighUnits = 4;
+constexpr quint32 kKeyBytes = kHighBytes + 3;
+constexpr quint32 kKeyUnits = kHighUnits + 1;
+
+// A range of the index sorted on a thread of its own from this size on.
+constexpr qint64 kParallelFrom = 65536;
+
+// Runs f(i) for every i below `count`, on several threads, each taking the next i in turn.
+void onThreads(size_t count, const std::function<void(size_t)> &f)
+{
+    const size_t threads = std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u), count);
+    std::atomic<size_t> next{0};
+    const auto run = [&] {
+        for (size_t i = next++; i < count; i = next++) {
+            f(i);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) {
+        pool.emplace_back(run);
+    }
+    run();
+    for (std::thread &t : pool) {
+        t.join();
+    }
+}
 
 } // namespace
 
@@ -36,7 +59,6 @@ bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn)
     // Keys are made of bytes while every character fits in one (nearly always: they are made as
     // the texts are read), else again of 16 bits.
     char16_t seen = 0;
-    char16_t lowest = 0xFFFF;
     qint64 next = 1; // the rows before this one have their part numbers in m_text
     sheet.forEachText(partColumn, 1, int(last), [&](int row, QStringView part) {
         for (; next <= row; ++next) {
@@ -46,7 +68,6 @@ bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn)
         const size_t length = size_t(part.size());
         for (size_t i = 0; i < length; ++i) {
             seen |= units[i];
-            lowest = std::min(lowest, units[i]);
         }
         m_text.insert(m_text.end(), units, units + length);
         makeKey(m_entries[size_t(row - 1)], units, length, true);
@@ -55,9 +76,8 @@ bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn)
         m_offsets[size_t(next - 1)] = m_text.size();
     }
     const bool bytes = seen <= 0xFF;
-    m_keyLength = bytes ? kHighBytes * 3 / 2 : kHighUnits * 3 / 2;
-    // A text whose key pads with 0 equals no text holding a 0 there.
-    m_keysWhole = lowest != 0;
+    m_keyLength = bytes ? kKeyBytes : kKeyUnits;
+    m_lengthMask = bytes ? 0xFF : 0xFFFF;
     if (!bytes) {
         for (Entry &e : m_entries) {
             makeKey(e, m_text.data() + m_offsets[e.row - 1], lengthOf(e.row), false);
@@ -72,15 +92,20 @@ void PartNumberIndex::makeKey(Entry &e, const char16_t *text, size_t length, boo
 {
     const int bits = bytes ? 8 : 16;
     const size_t inHigh = bytes ? kHighBytes : kHighUnits;
+    const size_t inKey = bytes ? kKeyBytes : kKeyUnits;
     const auto at = [&](size_t i) { return i < length ? quint64(text[i]) : 0u; };
     quint64 high = 0;
     for (size_t i = 0; i < inHigh; ++i) {
         high = (high << bits) | at(i);
     }
     quint64 low = 0;
-    for (size_t i = inHigh; i < inHigh * 3 / 2; ++i) {
+    for (size_t i = inHigh; i < inKey; ++i) {
         low = (low << bits) | at(i);
     }
+    // Then the length, one more for any longer text: of two part numbers alike in the characters
+    // the key holds (zeros after the shorter one's end included), the shorter one begins the
+    // longer one and sorts first.
+    low = (low << bits) | std::min<quint64>(length, inKey + 1);
     e.high = high;
     e.low = quint32(low);
 }
@@ -114,47 +139,72 @@ qint64 PartNumberIndex::midpoint(qint64 low, qint64 high)
 // has always had (they decide which of two equal part numbers stands first, and so which one a
 // search meets). Ranges wait on a list instead of a call stack; a range that keeps splitting badly
 // (a list made to defeat the middle entry) is sorted in one go, so no list takes quadratic time.
+// The parts of a step are disjoint, so the order they are sorted in, or the thread, does not
+// change the result: a large index is split step by step, the ranges of each step on threads of
+// their own, until there are enough for every thread, which then sort them to the end.
 void PartNumberIndex::sort()
 {
     const qint64 n = size();
     if (n < 2) {
         return;
     }
+    std::vector<Range> ranges{{1, n, 0}};
+    const size_t enough = size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) * 8;
+    if (n >= kParallelFrom) {
+        while (!ranges.empty() && ranges.size() < enough) {
+            std::vector<std::vector<Range>> parts(ranges.size());
+            onThreads(ranges.size(), [&](size_t i) { partition(ranges[i], parts[i]); });
+            std::vector<Range> next;
+            for (const std::vector<Range> &p : parts) {
+                next.insert(next.end(), p.begin(), p.end());
+            }
+            ranges.swap(next);
+        }
+        // The largest first, so that no thread is left with a large one at the end.
+        std::sort(ranges.begin(), ranges.end(),
+                  [](const Range &a, const Range &b) { return a.high - a.low > b.high - b.low; });
+    }
+    onThreads(ranges.size(), [&](size_t i) {
+        std::vector<Range> pending{ranges[i]};
+        while (!pending.empty()) {
+            const Range range = pending.back();
+            pending.pop_back();
+            partition(range, pending);
+        }
+    });
+}
+
+void PartNumberIndex::partition(const Range &range, std::vector<Range> &parts)
+{
     const auto less = [this](const Entry &a, const Entry &b) { return compare(a, b) < 0; };
-    const int depthLimit = 2 * int(std::bit_width(quint64(n))) + 16;
-    std::vector<Range> pending{{1, n, 0}};
-    while (!pending.empty()) {
-        const Range range = pending.back();
-        pending.pop_back();
-        const qint64 l = range.low;
-        const qint64 r = range.high;
-        if (range.depth > depthLimit) {
-            std::sort(m_entries.begin() + (l - 1), m_entries.begin() + r, less);
-            continue;
+    const int depthLimit = 2 * int(std::bit_width(quint64(size()))) + 16;
+    const qint64 l = range.low;
+    const qint64 r = range.high;
+    if (range.depth > depthLimit) {
+        std::sort(m_entries.begin() + (l - 1), m_entries.begin() + r, less);
+        return;
+    }
+    const Entry pivot = m_entries[size_t(midpoint(l, r) - 1)];
+    qint64 i = l;
+    qint64 j = r;
+    while (i <= j) {
+        while (compare(m_entries[size_t(i - 1)], pivot) < 0 && i < r) {
+            ++i;
         }
-        const Entry pivot = m_entries[size_t(midpoint(l, r) - 1)];
-        qint64 i = l;
-        qint64 j = r;
-        while (i <= j) {
-            while (compare(m_entries[size_t(i - 1)], pivot) < 0 && i < r) {
-                ++i;
-            }
-            while (compare(pivot, m_entries[size_t(j - 1)]) < 0 && j > l) {
-                --j;
-            }
-            if (i <= j) {
-                std::swap(m_entries[size_t(i - 1)], m_entries[size_t(j - 1)]);
-                ++i;
-                --j;
-            }
+        while (compare(pivot, m_entries[size_t(j - 1)]) < 0 && j > l) {
+            --j;
         }
-        // The two parts are disjoint, so the order they are sorted in does not change the result.
-        if (i < r) {
-            pending.push_back({i, r, range.depth + 1});
+        if (i <= j) {
+            std::swap(m_entries[size_t(i - 1)], m_entries[size_t(j - 1)]);
+            ++i;
+            --j;
         }
-        if (l < j) {
-            pending.push_back({l, j, range.depth + 1});
-        }
+    }
+    if (i < r) {
+        parts.push_back({i, r, range.depth + 1});
+    }
+    if (l < j) {
+        parts.push_back({l, j, range.depth + 1});
     }
 }
 

@@ -50,9 +50,16 @@ public:
     static qint64 midpoint(qint64 low, qint64 high);
 
 private:
+    struct Range {
+        qint64 low;
+        qint64 high;
+        int depth;
+    };
     struct Entry {
-        // The first characters, packed so that entries whose keys differ order as their keys do:
-        // 12 characters of a byte each while every part number is Latin-1, else 6 of 16 bits.
+        // The first characters and then the length, packed so that entries whose keys differ
+        // order as their keys do: 11 characters of a byte each while every part number is
+        // Latin-1, else 5 of 16 bits. Equal keys of part numbers no longer than that mean equal
+        // part numbers.
         quint64 high = 0;
         quint32 low = 0;
         quint32 row = 0;
@@ -71,23 +78,25 @@ private:
         if (a.low != b.low) {
             return a.low < b.low ? -1 : 1;
         }
-        if (m_keysWhole && lengthOf(a.row) <= m_keyLength && lengthOf(b.row) <= m_keyLength) {
-            return 0; // both keys hold every character
+        if ((a.low & m_lengthMask) <= m_keyLength) {
+            return 0; // both keys hold every character, and the same number of them
         }
         return textOf(a).compare(textOf(b));
     }
     // The key of a part number: of bytes (every character of the list fits in one) or 16 bits.
     static void makeKey(Entry &e, const char16_t *text, size_t length, bool bytes);
     void sort();
+    // One step of the sort over `range`: the entries exchanged around its middle one; the parts
+    // still to sort are appended to `parts`.
+    void partition(const Range &range, std::vector<Range> &parts);
 
     std::vector<Entry> m_entries;
     // The part numbers of rows 1, 2, ... one after another, and where each begins (row r's from
     // m_offsets[r - 1] to m_offsets[r]).
     std::vector<char16_t> m_text;
     std::vector<size_t> m_offsets;
-    // Characters in a key, and whether equal keys of part numbers no longer than that mean equal
-    // part numbers (no part number holds a character 0, which the padding of a key uses).
-    size_t m_keyLength = 6;
-    bool m_keysWhole = false;
+    // Characters a key holds, and the bits of `low` that hold the length.
+    quint32 m_keyLength = 11;
+    quint32 m_lengthMask = 0xFF;
     bool m_built = false;
 };

@@ -164,17 +164,19 @@ TEST(PartNumberIndexTest, EqualPartNumbersStandInTheOrderTheExchangesGiveThem)
 {
     // Many repeats, so the order of equal part numbers shows: short and long ones sharing their
     // first sixteen characters, Latin-1 alone and with wider characters, and the character 0
-    // (which a text shorter by it must still sort before).
+    // (which a text shorter by it must still sort before); a list long enough to be sorted on
+    // several threads.
     std::mt19937 engine(11);
     const QString zero(1, QChar(0));
-    const QList<QStringList> alphabets{
-        {u"A"_s, u"B"_s, u"-"_s, u"\u00E9"_s},
-        {u"A"_s, u"B"_s, u"\u00E9"_s, u"\u0141"_s},
-        {u"A"_s, zero, u"B"_s},
+    const std::pair<QStringList, int> alphabets[] = {
+        {{u"A"_s, u"B"_s, u"-"_s, u"\u00E9"_s}, 3000},
+        {{u"A"_s, u"B"_s, u"\u00E9"_s, u"\u0141"_s}, 3000},
+        {{u"A"_s, zero, u"B"_s}, 3000},
+        {{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s, u"G"_s, u"H"_s}, 200000},
     };
-    for (const QStringList &alphabet : alphabets) {
+    for (const auto &[alphabet, count] : alphabets) {
         QStringList parts;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < count; ++i) {
             QString part = i % 3 == 0 ? u"LONG-PREFIX-0123"_s : QString();
             const auto length = engine() % 6;
             for (unsigned k = 0; k < length; ++k) {

@@ -289,7 +289,10 @@ TEST(Actions, SortMatchesAPlainStableSort)
                              u"x"_s, u"\u00C9lectrique"_s, u"\u65E5\u672C"_s,
                              QString::fromUtf16(u"\U0001F6BF"), QString(QChar(0xFFFF)), u"Bath Tub"_s, u"0"_s,
                              // Alike in their first eight or twelve bytes.
-                             u"ABC-12345678"_s, u"ABC-12345679"_s, u"ABC-1234567890"_s, u"ABC-1234567889"_s};
+                             u"ABC-12345678"_s, u"ABC-12345679"_s, u"ABC-1234567890"_s, u"ABC-1234567889"_s,
+                             // Alike but for their length, zeros included.
+                             u"ABC-123456"_s, u"ABC-1234567"_s, u"ABC-123456"_s + QChar(0),
+                             u"ABC-123456"_s + QChar(0) + QChar(0) + u"7"_s};
     constexpr quint32 kWords = std::size(words);
     QRandomGenerator rng(4242);
     for (int round = 0; round < 60; ++round) {
