@@ -222,7 +222,9 @@ int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list, bool 
             for (size_t i = 0; i < order.size(); ++i) {
                 places[size_t(order[i] - next)] = int(i);
             }
-            firstColumn = 1;
+            // The column copied put in that order where it stands: its rows' cells differ only in
+            // what they hold, and moving them costs less than reading the grid again.
+            list.arrangeRows(1, next, order);
         }
     }
     for (size_t i = 0; listed && i < places.size(); ++i) {

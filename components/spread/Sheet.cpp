@@ -318,13 +318,14 @@ namespace {
 
 // How many code units the stored cell in `slot` of `ch` shows (-1 for an empty one), without making
 // the text when it is stored or a whole number.
-qsizetype shownLength(const detail::SheetData &d, int col, int row, const detail::Chunk &ch, int s)
+// `type`: the type of the cell's format.
+qsizetype shownLength(const detail::SheetData &d, int col, int row, const detail::Chunk &ch, int s,
+                      CellType type)
 {
     const Kind kind = ch.kind(s);
     if (kind == Kind::Empty) {
         return -1;
     }
-    const CellType type = d.formats.at(ch.format(s)).type;
     if (kind == Kind::Text || (kind == Kind::TextNumber && type == CellType::Text)) {
         return ch.text(s).units();
     }
@@ -373,12 +374,21 @@ QStringList Sheet::longestTexts(int col, const std::vector<int> &rows, qsizetype
     d->ensureCalculated();
     d->settleColumn(col, row1, row2);
     // Each row's shown length read in one walk down the column; only the texts chosen are made.
-    std::vector<qsizetype> length(size_t(row2 - row1) + 1, -1);
+    // (A shown text is far shorter than 2^31 code units.)
+    std::vector<int> length(size_t(row2 - row1) + 1, -1);
+    quint32 format = ~0u;
+    CellType type = CellType::Text;
     d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
-        length[size_t(row - row1)] = shownLength(*d, col, row, ch, s);
+        if (ch.format(s) != format) {
+            format = ch.format(s);
+            type = d->formats.at(format).type;
+        }
+        length[size_t(row - row1)] = int(shownLength(*d, col, row, ch, s, type));
         return true;
     });
-    const auto lengthAt = [&](int row) { return row < row1 || row > row2 ? -1 : length[size_t(row - row1)]; };
+    const auto lengthAt = [&](int row) {
+        return row < row1 || row > row2 ? qsizetype(-1) : qsizetype(length[size_t(row - row1)]);
+    };
     qsizetype longest = 0;
     for (const int row : rows) {
         longest = std::max(longest, lengthAt(row));
@@ -1191,6 +1201,35 @@ std::vector<int> Sheet::rowsInSortOrder(const std::vector<int> &rows, const Sort
         d->settleColumn(key.column, row1, row2);
     }
     return detail::orderOfRows(*d, key, rows);
+}
+
+void Sheet::arrangeRows(int col, int row1, const std::vector<int> &order)
+{
+    const auto count = qint64(order.size());
+    if (count < 2 || col < 0 || col > d->maxCols || row1 < 0 || row1 + count - 1 > d->maxRows) {
+        return;
+    }
+    std::vector<int> places(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        places[i] = order[i] - row1;
+    }
+    if (!isPlacement(places, order.size())) {
+        return;
+    }
+    const int row2 = int(row1 + count - 1);
+    bool formulasMove = false;
+    const auto &chunks = d->columns[size_t(col)].chunks;
+    for (size_t p = d->columns[size_t(col)].lowerBound(row1); p < chunks.size() && chunks[p].first <= row2;
+         ++p) {
+        formulasMove = formulasMove || chunks[p].chunk->formulas > 0;
+    }
+    d->permuteRows(col, row1, row2, std::vector<quint32>(places.begin(), places.end()));
+    if (formulasMove) {
+        d->deps.reset();
+    }
+    d->invalidateValues();
+    emit cellsChanged(d->formulaCount > 0 ? CellRange{0, 0, d->maxCols, d->maxRows}
+                                          : CellRange{col, row1, col, row2});
 }
 
 void Sheet::recalcAll()

@@ -238,6 +238,10 @@ public:
     // by what their key cells hold here: rows bound for another sheet are put in order before they
     // are copied, which costs far less than moving them afterwards.
     std::vector<int> rowsInSortOrder(const std::vector<int> &rows, const SortKey &key) const;
+    // Rows row1 .. row1 + order.size() - 1 of column `col` take, in turn, the whole cells of the
+    // rows `order` (those rows, each once; else nothing moves): a column put in the order
+    // rowsInSortOrder() gave, as sortRows() moves it, without comparing its cells again.
+    void arrangeRows(int col, int row1, const std::vector<int> &order);
 
     // Recalculates every formula.
     void recalcAll();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 using spread::CellRange;
@@ -490,6 +491,23 @@ TEST(Actions, SortMovesEveryCellWhole)
     for (int i = 0; i < kRows; ++i) {
         put(written, i + 1, order[size_t(i)]);
     }
+    // The same rows arranged column by column in the order the sort gives them.
+    Sheet arranged(3, kRows);
+    header(arranged);
+    for (int r = 1; r <= kRows; ++r) {
+        put(arranged, r, r);
+    }
+    std::vector<int> rows(kRows);
+    std::iota(rows.begin(), rows.end(), 1);
+    const std::vector<int> sortOrder = arranged.rowsInSortOrder(rows, SortKey{1, false});
+    EXPECT_EQ(sortOrder, order);
+    arranged.arrangeRows(1, 1, {1, 1, 3}); // not each row once: nothing moves
+    arranged.arrangeRows(1, kRows - 1, {kRows - 1, kRows + 1});
+    for (int c = 1; c <= 3; ++c) {
+        arranged.arrangeRows(c, 1, sortOrder);
+    }
+    EXPECT_EQ(savedBytes(arranged), savedBytes(written));
+
     sorted.sortRows(CellRange{1, 1, 3, kRows}, {SortKey{1, false}});
     for (int r = 1; r <= kRows; ++r) {
         for (int c = 1; c <= 3; ++c) {
