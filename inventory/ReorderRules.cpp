@@ -35,6 +35,30 @@ void paintAll(spread::Sheet &sheet, spread::BgrColor color)
     }
 }
 
+// Marks the in-stock cells of column `col` that read 0 or less (a text by its leading number) and
+// are not marked yet, skipping the empty ones left in the normal colour.
+void markZeroStockColumn(spread::Sheet &sheet, int col)
+{
+    // The rows to mark found in one walk down the column, then marked a run of rows at a time.
+    std::vector<int> marked;
+    sheet.forEachNumber(col, 1, sheet.lastDataRow(), [&](int row, const spread::Sheet::ReadNumber &c) {
+        if ((c.empty && c.back == inventory::kNormalColor) || c.back == inventory::kZeroStockColor) {
+            return;
+        }
+        const double value = c.ok ? c.value : inventory::leadingValue(sheet.text(col, row));
+        if (value <= 0) {
+            marked.push_back(row);
+        }
+    });
+    for (size_t i = 0; i < marked.size();) {
+        size_t end = i + 1;
+        while (end < marked.size() && marked[end] == marked[end - 1] + 1) {
+            ++end;
+        }
+        sheet.setBackColor(CellRange{col, marked[i], col, marked[end - 1]}, inventory::kZeroStockColor);
+        i = end;
+    }
+}
 } // namespace
 
 bool needsReorder(const spread::Sheet &sheet, int row)
@@ -77,16 +101,7 @@ int highlightRows(spread::Sheet &sheet, const std::function<bool(int row)> &pick
 
 void zeroStockPass(spread::Sheet &sheet)
 {
-    const int last = sheet.lastDataRow();
-    for (int row = 1; row <= last; ++row) {
-        const spread::BgrColor color = sheet.backColor(inventory::InStock, row);
-        if (sheet.isEmpty(inventory::InStock, row) && color == inventory::kNormalColor) {
-            continue;
-        }
-        if (color != inventory::kZeroStockColor && cellValue(sheet, inventory::InStock, row) <= 0) {
-            sheet.setBackColor(inventory::InStock, row, inventory::kZeroStockColor);
-        }
-    }
+    markZeroStockColumn(sheet, inventory::InStock);
 }
 
 bool isHighlighted(const spread::Sheet &sheet, int row)
@@ -223,16 +238,7 @@ int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list, bool 
 
 void markListZeroStock(spread::Sheet &list)
 {
-    const int last = list.lastDataRow();
-    for (int row = 1; row <= last; ++row) {
-        const spread::BgrColor color = list.backColor(kListInStock, row);
-        if (list.isEmpty(kListInStock, row) && color == inventory::kNormalColor) {
-            continue;
-        }
-        if (color != inventory::kZeroStockColor && cellValue(list, kListInStock, row) <= 0) {
-            list.setBackColor(kListInStock, row, inventory::kZeroStockColor);
-        }
-    }
+    markZeroStockColumn(list, kListInStock);
 }
 
 void sortItemsList(spread::Sheet &list)

@@ -331,7 +331,7 @@ int roundedDigits(double value, int decimals, bool halfEven, Digits *out)
 
 } // namespace
 
-QString fixedText(double value, int decimals, bool thousands)
+void appendFixedText(double value, int decimals, bool thousands, FixedChars *out)
 {
     if (!std::isfinite(value)) {
         value = 0;
@@ -340,23 +340,28 @@ QString fixedText(double value, int decimals, bool thousands)
     const int intDigits = roundedDigits(value, decimals, false, &digits);
     const bool negative =
         value < 0 && std::any_of(digits.begin(), digits.end(), [](char c) { return c != '0'; });
-    QString out;
-    out.reserve(digits.size() + intDigits / 3 + 2);
+    out->reserve(out->size() + digits.size() + intDigits / 3 + 2);
     if (negative) {
-        out.append(u'-');
+        out->append('-');
     }
     for (int i = 0; i < intDigits; ++i) {
-        out.append(QLatin1Char(digits[i]));
+        out->append(digits[i]);
         const int left = intDigits - 1 - i;
         if (thousands && left > 0 && left % 3 == 0) {
-            out.append(u',');
+            out->append(',');
         }
     }
     if (digits.size() > intDigits) {
-        out.append(u'.');
-        out.append(QLatin1StringView(digits.constData() + intDigits, digits.size() - intDigits));
+        out->append('.');
+        out->append(digits.constData() + intDigits, digits.size() - intDigits);
     }
-    return out;
+}
+
+QString fixedText(double value, int decimals, bool thousands)
+{
+    FixedChars chars;
+    appendFixedText(value, decimals, thousands, &chars);
+    return QString::fromLatin1(chars.constData(), chars.size());
 }
 
 QString formatAmount(double value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVarLengthArray>
 #include <QtGlobal>
 
 namespace basic {
@@ -40,6 +41,11 @@ QString strWhole(qint64 value);
 // A number rounded to `decimals` places, half away from zero, on the value's decimal digits as the
 // 15 significant digits give them (2.675 gives "2.68"), with optional thousands separators.
 QString fixedText(double value, int decimals, bool thousands = false);
+
+// fixedText()'s characters appended to `out`, without making a string: for callers that format
+// many numbers in a row.
+using FixedChars = QVarLengthArray<char, 64>;
+void appendFixedText(double value, int decimals, bool thousands, FixedChars *out);
 
 // Format(value, "###,##0.00").
 QString formatAmount(double value);

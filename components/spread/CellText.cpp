@@ -87,24 +87,30 @@ bool readNumber(QStringView text, double *value, QChar decimalChar, QChar thousa
     return true;
 }
 
-QString floatText(double value, const FloatSettings &s)
+void appendFloatText(double value, const FloatSettings &s, ShownUnits *out)
 {
-    const QString fixed = basic::fixedText(value, s.decimals, s.showThousands);
-    QString out;
-    out.reserve(fixed.size() + 2);
+    basic::FixedChars fixed;
+    basic::appendFixedText(value, s.decimals, s.showThousands, &fixed);
+    out->reserve(out->size() + fixed.size() + 2);
     qsizetype i = 0;
-    if (fixed.startsWith(u'-')) {
-        out += u'-';
+    if (!fixed.isEmpty() && fixed.front() == '-') {
+        out->append(u'-');
         i = 1;
     }
     if (s.showCurrency) {
-        out += s.currencyChar;
+        out->append(s.currencyChar.unicode());
     }
     for (; i < fixed.size(); ++i) {
-        const QChar c = fixed.at(i);
-        out += c == u'.' ? s.decimalChar : c == u',' ? s.thousandsChar : c;
+        const char c = fixed[i];
+        out->append(c == '.' ? s.decimalChar.unicode() : c == ',' ? s.thousandsChar.unicode() : char16_t(c));
     }
-    return out;
+}
+
+QString floatText(double value, const FloatSettings &s)
+{
+    ShownUnits units;
+    appendFloatText(value, s, &units);
+    return QString(reinterpret_cast<const QChar *>(units.constData()), units.size());
 }
 
 QString integerText(double value)

@@ -226,17 +226,27 @@ void showCell(const detail::SheetData &d, int col, int row, const detail::Chunk 
     }
 }
 
+// Rows row1..row2 of column `col` brought within the sheet, their values up to date, for a walk
+// down the column; false when the column lies outside the sheet.
+bool readyToWalk(detail::SheetData &d, int col, int *row1, int *row2)
+{
+    if (col < 0 || col > d.maxCols) {
+        return false;
+    }
+    *row1 = std::max(*row1, 0);
+    *row2 = std::min(*row2, d.maxRows);
+    d.ensureCalculated();
+    d.settleColumn(col, *row1, *row2);
+    return true;
+}
+
 } // namespace
 
 void Sheet::forEachText(int col, int row1, int row2, const std::function<void(int, QStringView)> &f) const
 {
-    if (col < 0 || col > d->maxCols) {
+    if (!readyToWalk(*d, col, &row1, &row2)) {
         return;
     }
-    row1 = std::max(row1, 0);
-    row2 = std::min(row2, d->maxRows);
-    d->ensureCalculated();
-    d->settleColumn(col, row1, row2);
     std::vector<char16_t> units;
     d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
         showCell(*d, col, row, ch, s, units, f);
@@ -266,6 +276,41 @@ void Sheet::forEachText(int col, const std::vector<int> &rows,
             e = d->entry(col, row); // settling may have given the column a copy of the chunk
         }
         showCell(*d, col, row, *e->chunk, slot, units, f);
+    }
+}
+
+void Sheet::forEachNumber(int col, int row1, int row2,
+                          const std::function<void(int row, const ReadNumber &cell)> &f) const
+{
+    if (!readyToWalk(*d, col, &row1, &row2)) {
+        return;
+    }
+    // Rows the column keeps no cell for are empty, with the default format.
+    ReadNumber unkept;
+    unkept.back = d->formats.at(0).back;
+    int next = row1;
+    quint32 format = ~0u;
+    BgrColor back = kWhite;
+    d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
+        for (; next < row; ++next) {
+            f(next, unkept);
+        }
+        if (ch.format(s) != format) {
+            format = ch.format(s);
+            back = d->formats.at(format).back;
+        }
+        ReadNumber cell;
+        cell.back = back;
+        const Kind kind = ch.kind(s);
+        cell.empty = kind == Kind::Empty;
+        cell.ok = kind != Kind::Text && kind != Kind::FormulaError;
+        cell.value = cell.ok && !cell.empty ? ch.num(s) : 0.0;
+        f(row, cell);
+        next = row + 1;
+        return true;
+    });
+    for (; next <= row2; ++next) {
+        f(next, unkept);
     }
 }
 
@@ -414,8 +459,10 @@ struct ShownCell {
     Kind kind = Kind::Empty;
     double num = 0;
     detail::TextRef text;
-    QString typed;
+    detail::ShownUnits typed;
     bool viaText = false;
+
+    QStringView typedText() const { return QStringView(typed.constData(), typed.size()); }
 };
 
 // What storing `c.typed` as typed in a cell of format `f` stores (Sheet::storeText()); the text's
@@ -425,7 +472,7 @@ void asTyped(const Format &f, ShownCell &c, std::vector<char> &bytes)
     c.viaText = false;
     c.num = 0;
     c.kind = Kind::Empty;
-    const QString &text = c.typed;
+    const QStringView text = c.typedText();
     if (text.isEmpty()) {
         return;
     }
@@ -435,11 +482,10 @@ void asTyped(const Format &f, ShownCell &c, std::vector<char> &bytes)
     }
     c.num = 0;
     c.kind = detail::SheetData::textKind(text, &c.num);
-    const QStringView units = text;
-    const auto len = std::min<qsizetype>(units.size(), detail::kMaxTextLength);
+    const auto len = std::min<qsizetype>(text.size(), detail::kMaxTextLength);
     bytes.resize(size_t(detail::maxText8Size(len)));
-    const qsizetype size = detail::encodeText8(units.utf16(), len, bytes.data());
-    c.text = detail::TextRef{bytes.data(), quint32(size), detail::isAscii(units.utf16(), len)};
+    const qsizetype size = detail::encodeText8(text.utf16(), len, bytes.data());
+    c.text = detail::TextRef{bytes.data(), quint32(size), detail::isAscii(text.utf16(), len)};
 }
 
 // A cell staged to be stored: what ShownCell holds once asTyped() has read a text.
@@ -562,8 +608,14 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
                 return out;
             }
         }
-        out.typed = s.displayText(sourceCol, from);
         out.viaText = true;
+        if (fromType == CellType::Float && kind != Kind::FormulaError && kind != Kind::Text) {
+            // The decimal cell's text (SheetData::displayText()), made without a string.
+            detail::appendFloatText(ch.num(slot), s.formats.at(ch.format(slot)).flt, &out.typed);
+            return out;
+        }
+        const QString text = s.displayText(sourceCol, from);
+        out.typed.append(reinterpret_cast<const char16_t *>(text.constData()), text.size());
         return out;
     };
     detail::Column &column = d->columns[size_t(col)];
@@ -618,7 +670,7 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
                 if (detail::isFormula(here.kind()) && c.kind != Kind::Empty) {
                     storeText(col, r, s.displayText(sourceCol, fromRow));
                 } else if (c.viaText || c.kind == Kind::Empty) {
-                    storeText(col, r, c.typed);
+                    storeText(col, r, c.typedText());
                 } else if (c.kind == Kind::Number) {
                     d->putContent(col, r, Kind::Number, c.num, 0, {});
                 } else {

@@ -155,6 +155,16 @@ public:
     // The same for the rows `rows` (ascending) only.
     void forEachText(int col, const std::vector<int> &rows,
                      const std::function<void(int row, QStringView text)> &f) const;
+    // What number(), isEmpty() and backColor() give for each row of row1..row2 of column `col`, by
+    // ascending row: f(row, cell), read in one walk down the column.
+    struct ReadNumber {
+        double value = 0;
+        bool ok = true;
+        bool empty = true;
+        BgrColor back = kWhite;
+    };
+    void forEachNumber(int col, int row1, int row2,
+                       const std::function<void(int row, const ReadNumber &cell)> &f) const;
     // The texts rows row1..row2 of column `col` show that are at most `slack` code units shorter
     // than the longest of them, by ascending row, `most` at most: what fitting a column's width
     // needs to measure, read without a string made for the other cells.

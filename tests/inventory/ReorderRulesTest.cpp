@@ -47,7 +47,9 @@ TEST(ReorderRulesTest, HighlightPaintsWholeRowsAndThePassMarksZeroStockOnTop)
                   {u"A"_s, u"2"_s, u"1.00"_s, u"4"_s, u"5"_s},    // below
                   {u"A"_s, u"3"_s, u"1.00"_s, u"-2"_s, u"1"_s},   // below, negative stock
                   {u"A"_s, u"4"_s, u"1.00"_s, QString(), u"3"_s}, // empty stock, level 3
-                  {u"A"_s, u"5"_s, u"1.00"_s, QString(), QString()}});
+                  {u"A"_s, u"5"_s, u"1.00"_s, QString(), QString()},
+                  {u"A"_s, u"6"_s, u"1.00"_s, u"n/a"_s, QString()},       // a text reads as 0
+                  {u"A"_s, u"7"_s, u"1.00"_s, u"3 boxes"_s, QString()}}); // by its leading number
     s.setBackColor(10, 4, kWhite);
     s.setBackColor(10, 5, kWhite);
     const int first = pelkin::highlightRows(s, [&s](int row) { return pelkin::needsReorder(s, row); });
@@ -63,6 +65,8 @@ TEST(ReorderRulesTest, HighlightPaintsWholeRowsAndThePassMarksZeroStockOnTop)
     EXPECT_EQ(s.backColor(10, 3), kPink);
     EXPECT_EQ(s.backColor(10, 4), kPink);  // empty but coloured
     EXPECT_EQ(s.backColor(10, 5), kWhite); // empty and white: left alone
+    EXPECT_EQ(s.backColor(10, 6), kPink);
+    EXPECT_EQ(s.backColor(10, 7), kWhite);
     EXPECT_EQ(s.backColor(1, 5), kWhite);
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -422,6 +423,66 @@ TEST(Cell, CopiedShownTextsAreStoredAsTheTextsWouldBe)
     EXPECT_EQ(self.text(1, 2), u"row 1"_s);
     EXPECT_EQ(self.text(1, 3), u"row 2"_s);
     EXPECT_EQ(self.text(1, 4), u"row 3"_s);
+}
+
+// Decimal cells copied into text and whole-number cells: the copy holds what storing the texts
+// they show holds, for the values whose texts are awkward to make (halves at the rounding digit,
+// signs that vanish, huge and tiny values, formula results), under each setting of the column.
+TEST(Cell, CopiedDecimalTextsAreTheTextsShown)
+{
+    FloatSettings european = floatSettings(2, true, true);
+    european.decimalChar = u',';
+    european.thousandsChar = u'.';
+    european.currencyChar = QChar(0x20AC);
+    const FloatSettings settings[] = {floatSettings(2), floatSettings(0), floatSettings(4, true, true),
+                                      european};
+    const char16_t *written[] = {u"0",          u"-0.004", u"-0.005", u"0.005", u"2.675",   u"-2.675",
+                                 u"1.005",      u"0.125",  u"12.5",   u"-12.5", u"99.995",  u"9999999.995",
+                                 u"-1234567.5", u"1e15",   u"1.5e16", u"1e300", u"-1e-300", u"4.9e-324",
+                                 u"0.1",        u"many",   u""};
+    constexpr int kRows = int(std::size(written));
+    Sheet source(int(std::size(settings)), kRows + 2);
+    for (int c = 1; c <= int(std::size(settings)); ++c) {
+        source.setCellType(CellRange{c, 1, c, kRows + 2}, CellType::Float);
+        source.setFloatSettings(CellRange{c, 1, c, kRows + 2}, settings[c - 1]);
+        for (int r = 1; r <= kRows; ++r) {
+            source.setText(c, r, QString::fromUtf16(written[r - 1]));
+        }
+        source.setFormula(c, kRows + 1, u"R1C1-1/3"_s);
+        source.setFormula(c, kRows + 2, u"R5C1*1000"_s);
+    }
+    // Copied to places of their own (last row first), the way the order list groups its records.
+    std::vector<int> rows(size_t(kRows) + 2);
+    std::iota(rows.begin(), rows.end(), 1);
+    std::vector<int> places(rows.rbegin(), rows.rend());
+    for (int &p : places) {
+        --p;
+    }
+    for (int c = 1; c <= int(std::size(settings)); ++c) {
+        SCOPED_TRACE(c);
+        Sheet copied(2, kRows + 2);
+        Sheet typed(2, kRows + 2);
+        for (Sheet *t : {&copied, &typed}) {
+            t->setCellType(CellRange{2, 1, 2, kRows + 2}, CellType::Integer);
+        }
+        std::vector<QString> shown;
+        for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
+            shown.push_back(source.text(c, *r));
+        }
+        const std::vector<QStringView> views(shown.begin(), shown.end());
+        for (int to = 1; to <= 2; ++to) {
+            copied.copyShownTexts(to, 1, source, c, rows, places);
+            typed.setTexts(to, 1, views);
+        }
+        for (int r = 1; r <= kRows + 2; ++r) {
+            EXPECT_EQ(copied.text(1, r), typed.text(1, r)) << r;
+            EXPECT_EQ(copied.text(2, r), typed.text(2, r)) << r;
+        }
+        expectSameFile(copied, typed);
+    }
+    EXPECT_EQ(source.text(1, 5), u"2.68"_s);
+    EXPECT_EQ(source.text(1, 2), u"0.00"_s);
+    EXPECT_EQ(source.text(4, 13), u"-\u20AC12.345.675,00"_s);
 }
 
 // A long copy runs over several chunks of the target: formatted rows, rows no chunk covers yet and
