@@ -146,6 +146,9 @@ bool PelkinController::savingInBackground() const
 void PelkinController::finishSaving()
 {
     if (m_saving->running()) {
+        // The window waits for the write now: the wait shows in the status bar instead of the
+        // write in the background, never beside it.
+        m_savingShown.reset();
         ui::StatusProgress progress(&m_grid, u"Saving"_s);
         m_saving->wait(&progress);
     }
