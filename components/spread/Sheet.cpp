@@ -42,6 +42,19 @@ bool spanOfRows(const detail::SheetData &d, const std::vector<int> &rows, int *r
     return *row1 <= *row2;
 }
 
+// Whether rows row1..row2 of column `col` hold a formula.
+bool formulasIn(const detail::SheetData &d, int col, int row1, int row2)
+{
+    const detail::Column &column = d.columns[size_t(col)];
+    for (size_t p = column.lowerBound(row1); p < column.chunks.size() && column.chunks[p].first <= row2;
+         ++p) {
+        if (column.chunks[p].chunk->formulas > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The part of `block` that lies in the sheet; false when none does.
 bool clampBlock(const detail::SheetData &d, CellRange *b)
 {
@@ -1136,13 +1149,8 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
     b.row2 = plan.row2;
     // Formulas that move change the places the dependency index lists; values change either way.
     bool formulasMove = false;
-    d->forUsedColumns(b.col1, b.col2, [&](int c) {
-        const auto &chunks = d->columns[size_t(c)].chunks;
-        for (size_t p = d->columns[size_t(c)].lowerBound(b.row1);
-             p < chunks.size() && chunks[p].first <= b.row2; ++p) {
-            formulasMove = formulasMove || chunks[p].chunk->formulas > 0;
-        }
-    });
+    d->forUsedColumns(b.col1, b.col2,
+                      [&](int c) { formulasMove = formulasMove || formulasIn(*d, c, b.row1, b.row2); });
     switch (plan.way) {
     case detail::SortPlan::InOrder: d->sorted.remember(*d, used, b.row1, sortedTo); return;
     case detail::SortPlan::Moves:
@@ -1217,12 +1225,7 @@ void Sheet::arrangeRows(int col, int row1, const std::vector<int> &order)
         return;
     }
     const int row2 = int(row1 + count - 1);
-    bool formulasMove = false;
-    const auto &chunks = d->columns[size_t(col)].chunks;
-    for (size_t p = d->columns[size_t(col)].lowerBound(row1); p < chunks.size() && chunks[p].first <= row2;
-         ++p) {
-        formulasMove = formulasMove || chunks[p].chunk->formulas > 0;
-    }
+    const bool formulasMove = formulasIn(*d, col, row1, row2);
     d->permuteRows(col, row1, row2, std::vector<quint32>(places.begin(), places.end()));
     if (formulasMove) {
         d->deps.reset();
