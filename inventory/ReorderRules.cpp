@@ -230,11 +230,13 @@ int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list, bool 
     for (size_t i = 0; listed && i < places.size(); ++i) {
         (*listed)[size_t(next - 1) + i] = next + places[i];
     }
-    // Column by column, what the grid shows in the highlighted rows, stored in one go, each column
-    // read down the grid once.
+    // What the grid shows in the highlighted rows, stored in one go, each column read down the grid
+    // once (the columns side by side).
+    std::vector<spread::Sheet::ShownColumn> columns;
     for (int c = firstColumn; c <= kListColumns; ++c) {
-        list.copyShownTexts(c, next, grid, listSourceColumn(c), rows, places);
+        columns.push_back({c, listSourceColumn(c)});
     }
+    list.copyShownColumns(columns, next, grid, rows, places);
     return int(rows.size());
 }
 

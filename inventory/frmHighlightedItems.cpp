@@ -15,6 +15,7 @@
 #include <QTableView>
 
 #include <cmath>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -65,9 +66,12 @@ void frmHighlightedItems::fitColumns(const std::vector<int> &rows)
     const double charWidth = std::max(1, metrics.horizontalAdvance(u'0'));
     constexpr qsizetype kSlack = 4;
     constexpr qsizetype kMeasured = 64;
+    std::vector<int> columns(size_t(std::max(list.maxCols(), 0)));
+    std::iota(columns.begin(), columns.end(), 1);
+    const std::vector<QStringList> longest = list.longestTexts(columns, rows, kSlack, kMeasured);
     for (int c = 1; c <= list.maxCols(); ++c) {
         QStringList texts{list.text(c, 0)};
-        texts.append(list.longestTexts(c, rows, kSlack, kMeasured));
+        texts.append(longest[size_t(c - 1)]);
         qsizetype longest = 0;
         for (const QString &t : std::as_const(texts)) {
             longest = std::max(longest, t.size());

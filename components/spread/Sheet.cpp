@@ -1,6 +1,7 @@
 #include "components/spread/Sheet.h"
 
 #include "components/spread/CellText.h"
+#include "components/spread/Parallel.h"
 #include "components/spread/Scratch.h"
 #include "components/spread/SheetData.h"
 #include "components/spread/SheetFile.h"
@@ -375,28 +376,31 @@ QStringList Sheet::longestTexts(int col, int row1, int row2, qsizetype slack, in
 
 QStringList Sheet::longestTexts(int col, const std::vector<int> &rows, qsizetype slack, int most) const
 {
+    return longestTexts(std::vector<int>{col}, rows, slack, most).front();
+}
+
+namespace {
+
+// Sheet::longestTexts() of one column over the rows `rows`, which lie in row1..row2, its formulas
+// settled: it only reads the sheet.
+QStringList longestShown(const detail::SheetData &d, int col, const std::vector<int> &rows, int row1,
+                         int row2, qsizetype slack, int most)
+{
     QStringList found;
-    if (col < 0 || col > d->maxCols || most <= 0 || rows.empty()) {
+    if (col < 0 || col > d.maxCols) {
         return found;
     }
-    int row1 = 0;
-    int row2 = 0;
-    if (!spanOfRows(*d, rows, &row1, &row2)) {
-        return found;
-    }
-    d->ensureCalculated();
-    d->settleColumn(col, row1, row2);
     // Each row's shown length read in one walk down the column; only the texts chosen are made.
     // (A shown text is far shorter than 2^31 code units.)
     std::vector<int> length(size_t(row2 - row1) + 1, -1);
     quint32 format = ~0u;
     CellType type = CellType::Text;
-    d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
+    d.forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
         if (ch.format(s) != format) {
             format = ch.format(s);
-            type = d->formats.at(format).type;
+            type = d.formats.at(format).type;
         }
-        length[size_t(row - row1)] = int(shownLength(*d, col, row, ch, s, type));
+        length[size_t(row - row1)] = int(shownLength(d, col, row, ch, s, type));
         return true;
     });
     const auto lengthAt = [&](int row) {
@@ -412,12 +416,40 @@ QStringList Sheet::longestTexts(int col, const std::vector<int> &rows, qsizetype
     for (const int row : rows) {
         const qsizetype n = lengthAt(row);
         if (n >= 0 && n + slack >= longest) {
-            found.append(d->displayText(col, row));
+            found.append(d.displayText(col, row));
             if (found.size() >= most) {
                 break;
             }
         }
     }
+    return found;
+}
+
+} // namespace
+
+std::vector<QStringList> Sheet::longestTexts(const std::vector<int> &cols, const std::vector<int> &rows,
+                                             qsizetype slack, int most) const
+{
+    std::vector<QStringList> found(cols.size());
+    int row1 = 0;
+    int row2 = 0;
+    if (most <= 0 || rows.empty() || !spanOfRows(*d, rows, &row1, &row2)) {
+        return found;
+    }
+    d->ensureCalculated();
+    for (const int col : cols) {
+        if (col >= 0 && col <= d->maxCols) {
+            d->settleColumn(col, row1, row2);
+        }
+    }
+    // The columns read side by side (about ten units a cell: a few thousand cells stay on this
+    // thread).
+    detail::parallelFor(cols.size(), qint64(rows.size()) * qint64(cols.size()) * 10,
+                        [&](size_t first, size_t end) {
+                            for (size_t i = first; i < end; ++i) {
+                                found[i] = longestShown(*d, cols[i], rows, row1, row2, slack, most);
+                            }
+                        });
     return found;
 }
 
@@ -567,11 +599,16 @@ bool isPlacement(const std::vector<int> &places, size_t count)
 void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol,
                            const std::vector<int> &rows, const std::vector<int> &places)
 {
-    if (rows.empty() || !d->valid(col, row1) || (!places.empty() && !isPlacement(places, rows.size()))) {
+    copyShownColumns({{col, sourceCol}}, row1, source, rows, places);
+}
+
+void Sheet::copyShownColumns(const std::vector<ShownColumn> &columns, int row1, const Sheet &source,
+                             const std::vector<int> &rows, const std::vector<int> &places)
+{
+    if (rows.empty() || !d->valid(0, row1) || (!places.empty() && !isPlacement(places, rows.size()))) {
         return;
     }
     const int row2 = int(std::min<qint64>(qint64(row1) + qint64(rows.size()) - 1, d->maxRows));
-    const auto n = size_t(row2 - row1) + 1;
     // The source row of each row stored, counted from row1.
     std::vector<int> placed;
     if (!places.empty()) {
@@ -581,20 +618,75 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
         }
     }
     const std::vector<int> &sourceRows = places.empty() ? rows : placed;
-    if (&source == this || sourceCol < 0 || sourceCol > source.d->maxCols) {
+    CellRange changed{d->maxCols + 1, row1, -1, row2};
+    std::vector<ShownColumn> built; // the columns whose chunks are built from the source's cells
+    for (const ShownColumn &c : columns) {
+        if (!d->valid(c.col, row1)) {
+            continue;
+        }
+        changed.col1 = std::min(changed.col1, c.col);
+        changed.col2 = std::max(changed.col2, c.col);
+        if (&source != this && c.sourceCol >= 0 && c.sourceCol <= source.d->maxCols) {
+            built.push_back(c);
+            continue;
+        }
         // From this sheet itself the texts are made first: storing may move what they point into.
-        std::vector<QString> shown(n);
+        std::vector<QString> shown(size_t(row2 - row1) + 1);
         for (size_t i = 0; i < shown.size(); ++i) {
-            shown[i] = source.text(sourceCol, sourceRows[i]);
+            shown[i] = source.text(c.sourceCol, sourceRows[i]);
         }
         for (int r = row1; r <= row2; ++r) {
-            storeText(col, r, shown[size_t(r - row1)]);
+            storeText(c.col, r, shown[size_t(r - row1)]);
         }
-        contentChanged({col, row1, col, row2});
-        return;
     }
+    if (!built.empty()) {
+        detail::SheetData &s = *source.d;
+        s.ensureCalculated();
+        int from = 0;
+        int to = 0;
+        if (spanOfRows(s, rows, &from, &to)) {
+            // Settled first, so that building only reads the source: settling as it goes may
+            // replace a chunk whose texts are staged, and would write the source from the threads.
+            for (const ShownColumn &c : built) {
+                s.settleColumn(c.sourceCol, from, to);
+            }
+        }
+        // Each column is built on a thread of its own unless one holds a formula here: a formula
+        // written over goes cell by cell through the sheet's dependency index.
+        bool onThreads = built.size() > 1;
+        for (const ShownColumn &c : built) {
+            onThreads = onThreads && !formulasIn(*d, c.col, row1, row2);
+            d->noteColumnUsed(c.col); // shared by the columns: noted here, not by the builders
+        }
+        const auto build = [&](size_t i) {
+            copyShownColumn(built[i].col, row1, row2, source, built[i].sourceCol, rows, places, sourceRows,
+                            !onThreads);
+        };
+        if (onThreads) {
+            // About twenty units a cell: a list of ten thousand cells or fewer stays on this thread.
+            detail::parallelFor(built.size(), qint64(rows.size()) * qint64(built.size()) * 20,
+                                [&](size_t first, size_t end) {
+                                    for (size_t i = first; i < end; ++i) {
+                                        build(i);
+                                    }
+                                });
+        } else {
+            for (size_t i = 0; i < built.size(); ++i) {
+                build(i);
+            }
+        }
+    }
+    if (changed.col1 <= changed.col2) {
+        contentChanged(changed);
+    }
+}
+
+void Sheet::copyShownColumn(int col, int row1, int row2, const Sheet &source, int sourceCol,
+                            const std::vector<int> &rows, const std::vector<int> &places,
+                            const std::vector<int> &sourceRows, bool settles)
+{
+    const auto n = size_t(row2 - row1) + 1;
     detail::SheetData &s = *source.d;
-    s.ensureCalculated();
     // What the source shows in row `from`, as the cell of the format `format` here would store it.
     const auto shown = [&](int from, quint32 format) {
         ShownCell out;
@@ -604,7 +696,7 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
         if (kind == Kind::Empty) {
             return out;
         }
-        if (detail::isFormula(kind) && e->isStale(from - e->first)) {
+        if (settles && detail::isFormula(kind) && e->isStale(from - e->first)) {
             s.settle(sourceCol, from);
             e = s.entry(sourceCol, from); // settling may have given the column a copy of the chunk
             slot = e->chunk->find(from - e->first);
@@ -651,12 +743,6 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
     std::vector<StagedCell> staged;
     TextArena arena;
     if (!places.empty()) {
-        int from = 0;
-        int to = 0;
-        if (spanOfRows(s, rows, &from, &to)) {
-            // Settled first: settling as it goes may replace a chunk whose texts are staged.
-            s.settleColumn(sourceCol, from, to);
-        }
         std::vector<quint32> formatAt(n, 0);
         d->forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int slot) {
             formatAt[size_t(row - row1)] = ch.format(slot);
@@ -750,7 +836,6 @@ void Sheet::copyShownTexts(int col, int row1, const Sheet &source, int sourceCol
             column.chunks.erase(column.chunks.begin() + p);
         }
     }
-    contentChanged({col, row1, col, row2});
 }
 
 void Sheet::setText(const CellRange &block, const QString &text)

@@ -171,6 +171,9 @@ public:
     QStringList longestTexts(int col, int row1, int row2, qsizetype slack, int most) const;
     // The same over the rows `rows`, taken in the order given.
     QStringList longestTexts(int col, const std::vector<int> &rows, qsizetype slack, int most) const;
+    // The same for each of the columns `cols`, read side by side.
+    std::vector<QStringList> longestTexts(const std::vector<int> &cols, const std::vector<int> &rows,
+                                          qsizetype slack, int most) const;
 
     // --- Formats ---
     CellType cellType(int col, int row) const;
@@ -209,6 +212,15 @@ public:
     // given, fastest when it is ascending.
     void copyShownTexts(int col, int row1, const Sheet &source, int sourceCol, const std::vector<int> &rows,
                         const std::vector<int> &places = {});
+    // A column here and the source's column it shows.
+    struct ShownColumn {
+        int col;
+        int sourceCol;
+    };
+    // copyShownTexts() for several columns, as one change; the columns are built on several
+    // threads when there are many cells and none of them holds a formula here.
+    void copyShownColumns(const std::vector<ShownColumn> &columns, int row1, const Sheet &source,
+                          const std::vector<int> &rows, const std::vector<int> &places = {});
 
     // --- Columns ---
     bool columnHidden(int col) const;
@@ -293,6 +305,12 @@ signals:
 private:
     void contentChanged(const CellRange &range);
     void storeText(int col, int row, QStringView text);
+    // One column of copyShownColumns(), the source calculated: rows row1..row2 take what `source`
+    // shows in sourceRows (rows[i] going to places[i], when given); without `settles` the source
+    // is only read (its formulas settled before).
+    void copyShownColumn(int col, int row1, int row2, const Sheet &source, int sourceCol,
+                         const std::vector<int> &rows, const std::vector<int> &places,
+                         const std::vector<int> &sourceRows, bool settles);
     template <typename Change> void changeFormats(const CellRange &block, Change change);
 
     struct Impl;

@@ -537,7 +537,15 @@ struct SheetData {
     // Calls f(row, chunk, chunk position, slot) for every slot stored in rows row1..row2 of a
     // column, by ascending rows, while f returns true; false when f stopped it.
     template <typename F> bool forSlots(int col, int row1, int row2, F f) const;
-    void noteColumnUsed(int col) { usedColumns[size_t(col) >> 6] |= quint64(1) << (col & 63); }
+    // Only reads a column noted before, so that builders of several columns on threads may call it.
+    void noteColumnUsed(int col)
+    {
+        quint64 &word = usedColumns[size_t(col) >> 6];
+        const quint64 bit = quint64(1) << (col & 63);
+        if ((word & bit) == 0) {
+            word |= bit;
+        }
+    }
     void noteChanged(int col, int row)
     {
         int &from = columns[size_t(col)].changedFrom;

@@ -297,6 +297,9 @@ TEST(Cell, LongestTextsAreWhatTheCellsShow)
     EXPECT_EQ(s.longestTexts(1, std::vector<int>{6, 5, 4, 3, 2, 1}, 4, 2),
               (QStringList{u"abcdefgh"_s, u"\u00E9t\u00E9s"_s}));
     EXPECT_EQ(s.longestTexts(1, std::vector<int>{9, 3, 40}, 4, 2), QStringList());
+    // Several columns at once, each as alone (one outside the sheet).
+    EXPECT_EQ(s.longestTexts(std::vector<int>{2, 9, 1}, std::vector<int>{1, 2, 3, 6, 7}, 1, 10),
+              (std::vector<QStringList>{{u"1,234,567.50"_s}, {}, {u"0.333333333333333"_s}}));
 
     // Whole numbers are measured as they show, without their texts made for it.
     Sheet whole(1, 8);
@@ -486,44 +489,53 @@ TEST(Cell, CopiedDecimalTextsAreTheTextsShown)
 }
 
 // A long copy runs over several chunks of the target: formatted rows, rows no chunk covers yet and
-// cells just outside the rows copied, each kept or filled as storing the texts would.
+// cells just outside the rows copied, each kept or filled as storing the texts would. The columns
+// copied together are built side by side, or one by one where one of them holds a formula.
 TEST(Cell, CopiedShownTextsCrossChunksAndKeepTheCellsAround)
 {
-    Sheet source(2, 5000);
-    source.setCellType(CellRange{2, 1, 2, 5000}, CellType::Integer);
+    constexpr int kRows = 24000;
+    Sheet source(2, kRows);
+    source.setCellType(CellRange{2, 1, 2, kRows}, CellType::Integer);
     std::vector<int> rows;
-    for (int r = 1; r <= 5000; r += 2) {
+    for (int r = 1; r <= kRows; r += 2) {
         source.setText(1, r, r % 7 == 0 ? u"Bath"_s : r % 11 == 0 ? QString() : u"t"_s + QString::number(r));
         source.setText(2, r, QString::number(r * 3));
         rows.push_back(r);
     }
-    const auto target = [] {
-        auto t = std::make_unique<Sheet>(2, 6000);
-        t->setHAlign(CellRange{1, 1, 2, 1500}, spread::HAlign::Right);
-        t->setCellType(CellRange{2, 1, 2, 1500}, CellType::Integer);
-        t->setText(1, 999, u"kept above"_s);
-        t->setText(1, 4000, u"kept below"_s);
-        return t;
-    };
-    const std::unique_ptr<Sheet> copied = target();
-    const std::unique_ptr<Sheet> typed = target();
-    const auto copyBoth = [&](int row1, const std::vector<int> &from) {
-        for (int c = 1; c <= 2; ++c) {
-            std::vector<QString> shown(from.size());
-            std::transform(from.begin(), from.end(), shown.begin(), [&](int r) { return source.text(c, r); });
-            copied->copyShownTexts(c, row1, source, c, from);
-            typed->setTexts(c, row1, std::vector<QStringView>(shown.begin(), shown.end()));
+    for (const bool formula : {false, true}) {
+        SCOPED_TRACE(formula);
+        const auto target = [formula] {
+            auto t = std::make_unique<Sheet>(2, int(kRows));
+            t->setHAlign(CellRange{1, 1, 2, 1500}, spread::HAlign::Right);
+            t->setCellType(CellRange{2, 1, 2, 1500}, CellType::Integer);
+            t->setText(1, 999, u"kept above"_s);
+            t->setText(1, 12000, u"kept below"_s);
+            if (formula) {
+                t->setFormula(2, 5000, u"R1000C1"_s);
+            }
+            return t;
+        };
+        const std::unique_ptr<Sheet> copied = target();
+        const std::unique_ptr<Sheet> typed = target();
+        const auto copyBoth = [&](int row1, const std::vector<int> &from) {
+            copied->copyShownColumns({{1, 1}, {2, 2}}, row1, source, from);
+            for (int c = 1; c <= 2; ++c) {
+                std::vector<QString> shown(from.size());
+                std::transform(from.begin(), from.end(), shown.begin(),
+                               [&](int r) { return source.text(c, r); });
+                typed->setTexts(c, row1, std::vector<QStringView>(shown.begin(), shown.end()));
+            }
+        };
+        copyBoth(1000, std::vector<int>(rows.begin(), rows.begin() + 11000));
+        copyBoth(20000, {3, 5, 7}); // a few rows where nothing was: a short list of cells
+        for (int r = 0; r <= kRows; ++r) {
+            ASSERT_EQ(copied->text(1, r), typed->text(1, r)) << r;
+            ASSERT_EQ(copied->text(2, r), typed->text(2, r)) << r;
         }
-    };
-    copyBoth(1000, std::vector<int>(rows.begin(), rows.begin() + 2500));
-    copyBoth(5000, {3, 5, 7}); // a few rows where nothing was: a short list of cells
-    for (int r = 0; r <= 6000; ++r) {
-        ASSERT_EQ(copied->text(1, r), typed->text(1, r)) << r;
-        ASSERT_EQ(copied->text(2, r), typed->text(2, r)) << r;
+        EXPECT_EQ(copied->text(1, 999), u"kept above"_s);
+        EXPECT_EQ(copied->text(1, 3499), u"t4999"_s);
+        expectSameFile(*copied, *typed);
     }
-    EXPECT_EQ(copied->text(1, 999), u"kept above"_s);
-    EXPECT_EQ(copied->text(1, 3499), u"t4999"_s);
-    expectSameFile(*copied, *typed);
 }
 
 } // namespace
