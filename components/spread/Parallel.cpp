@@ -44,13 +44,14 @@ int workerThreads()
     return int(std::clamp(n, 1u, 8u));
 }
 
-void parallelFor(size_t count, qint64 cost, const std::function<void(size_t, size_t)> &f)
+void parallelFor(size_t count, qint64 cost, const std::function<void(size_t, size_t)> &f, int mostThreads)
 {
     if (count == 0) {
         return;
     }
-    const auto threads = size_t(
-        std::clamp<qint64>(cost / kCostPerThread, 1, std::min<qint64>(workerThreads(), qint64(count))));
+    const int most = mostThreads > 0 ? std::min(mostThreads, workerThreads()) : workerThreads();
+    const auto threads =
+        size_t(std::clamp<qint64>(cost / kCostPerThread, 1, std::min<qint64>(most, qint64(count))));
     if (threads <= 1) {
         f(0, count);
         return;

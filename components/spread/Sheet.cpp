@@ -664,12 +664,18 @@ void Sheet::copyShownColumns(const std::vector<ShownColumn> &columns, int row1, 
         };
         if (onThreads) {
             // About twenty units a cell: a list of ten thousand cells or fewer stays on this thread.
-            detail::parallelFor(built.size(), qint64(rows.size()) * qint64(built.size()) * 20,
-                                [&](size_t first, size_t end) {
-                                    for (size_t i = first; i < end; ++i) {
-                                        build(i);
-                                    }
-                                });
+            // Four threads at most: each fills new pages with the column it builds, and more of them
+            // wait for each other in the kernel (at ten million rows eight took twice the processor
+            // time of four, in the same wall time).
+            constexpr int kMostThreads = 4;
+            detail::parallelFor(
+                built.size(), qint64(rows.size()) * qint64(built.size()) * 20,
+                [&](size_t first, size_t end) {
+                    for (size_t i = first; i < end; ++i) {
+                        build(i);
+                    }
+                },
+                kMostThreads);
         } else {
             for (size_t i = 0; i < built.size(); ++i) {
                 build(i);
