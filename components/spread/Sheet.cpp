@@ -645,8 +645,8 @@ void Sheet::copyShownColumns(const std::vector<ShownColumn> &columns, int row1, 
         int from = 0;
         int to = 0;
         if (spanOfRows(s, rows, &from, &to)) {
-            // Settled first, so that building only reads the source: settling as it goes may
-            // replace a chunk whose texts are staged, and would write the source from the threads.
+            // Settled first, so that building only reads the source: settling as it went would
+            // replace chunks whose texts are staged, and write the source from the threads.
             for (const ShownColumn &c : built) {
                 s.settleColumn(c.sourceCol, from, to);
             }
@@ -659,8 +659,7 @@ void Sheet::copyShownColumns(const std::vector<ShownColumn> &columns, int row1, 
             d->noteColumnUsed(c.col); // shared by the columns: noted here, not by the builders
         }
         const auto build = [&](size_t i) {
-            copyShownColumn(built[i].col, row1, row2, source, built[i].sourceCol, rows, places, sourceRows,
-                            !onThreads);
+            copyShownColumn(built[i].col, row1, row2, source, built[i].sourceCol, rows, places, sourceRows);
         };
         if (onThreads) {
             // About twenty units a cell: a list of ten thousand cells or fewer stays on this thread.
@@ -689,24 +688,18 @@ void Sheet::copyShownColumns(const std::vector<ShownColumn> &columns, int row1, 
 
 void Sheet::copyShownColumn(int col, int row1, int row2, const Sheet &source, int sourceCol,
                             const std::vector<int> &rows, const std::vector<int> &places,
-                            const std::vector<int> &sourceRows, bool settles)
+                            const std::vector<int> &sourceRows)
 {
     const auto n = size_t(row2 - row1) + 1;
-    detail::SheetData &s = *source.d;
+    const detail::SheetData &s = *source.d; // calculated and settled: only read
     // What the source shows in row `from`, as the cell of the format `format` here would store it.
     const auto shown = [&](int from, quint32 format) {
         ShownCell out;
         const detail::Column::Entry *e = s.valid(sourceCol, from) ? s.entry(sourceCol, from) : nullptr;
-        int slot = e ? e->chunk->find(from - e->first) : -1;
-        Kind kind = slot < 0 ? Kind::Empty : e->chunk->kind(slot);
+        const int slot = e ? e->chunk->find(from - e->first) : -1;
+        const Kind kind = slot < 0 ? Kind::Empty : e->chunk->kind(slot);
         if (kind == Kind::Empty) {
             return out;
-        }
-        if (settles && detail::isFormula(kind) && e->isStale(from - e->first)) {
-            s.settle(sourceCol, from);
-            e = s.entry(sourceCol, from); // settling may have given the column a copy of the chunk
-            slot = e->chunk->find(from - e->first);
-            kind = e->chunk->kind(slot);
         }
         const detail::Chunk &ch = *e->chunk;
         const CellType fromType = s.formats.at(ch.format(slot)).type;

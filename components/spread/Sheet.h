@@ -305,12 +305,12 @@ signals:
 private:
     void contentChanged(const CellRange &range);
     void storeText(int col, int row, QStringView text);
-    // One column of copyShownColumns(), the source calculated: rows row1..row2 take what `source`
-    // shows in sourceRows (rows[i] going to places[i], when given); without `settles` the source
-    // is only read (its formulas settled before).
+    // One column of copyShownColumns(), the source's formulas in those rows settled (it is only
+    // read): rows row1..row2 take what `source` shows in sourceRows (rows[i] going to places[i],
+    // when given).
     void copyShownColumn(int col, int row1, int row2, const Sheet &source, int sourceCol,
                          const std::vector<int> &rows, const std::vector<int> &places,
-                         const std::vector<int> &sourceRows, bool settles);
+                         const std::vector<int> &sourceRows);
     template <typename Change> void changeFormats(const CellRange &block, Change change);
 
     struct Impl;
