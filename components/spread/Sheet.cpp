@@ -658,28 +658,20 @@ void Sheet::copyShownColumns(const std::vector<ShownColumn> &columns, int row1, 
             onThreads = onThreads && !formulasIn(*d, c.col, row1, row2);
             d->noteColumnUsed(c.col); // shared by the columns: noted here, not by the builders
         }
-        const auto build = [&](size_t i) {
-            copyShownColumn(built[i].col, row1, row2, source, built[i].sourceCol, rows, places, sourceRows);
-        };
-        if (onThreads) {
-            // About twenty units a cell: a list of ten thousand cells or fewer stays on this thread.
-            // Four threads at most: each fills new pages with the column it builds, and more of them
-            // wait for each other in the kernel (at ten million rows eight took twice the processor
-            // time of four, in the same wall time).
-            constexpr int kMostThreads = 4;
-            detail::parallelFor(
-                built.size(), qint64(rows.size()) * qint64(built.size()) * 20,
-                [&](size_t first, size_t end) {
-                    for (size_t i = first; i < end; ++i) {
-                        build(i);
-                    }
-                },
-                kMostThreads);
-        } else {
-            for (size_t i = 0; i < built.size(); ++i) {
-                build(i);
-            }
-        }
+        // About twenty units a cell: a list of ten thousand cells or fewer stays on this thread.
+        // Four threads at most: each fills new pages with the column it builds, and more of them
+        // wait for each other in the kernel (at ten million rows eight took twice the processor
+        // time of four, in the same wall time).
+        constexpr int kMostThreads = 4;
+        detail::parallelFor(
+            built.size(), qint64(rows.size()) * qint64(built.size()) * 20,
+            [&](size_t first, size_t end) {
+                for (size_t i = first; i < end; ++i) {
+                    copyShownColumn(built[i].col, row1, row2, source, built[i].sourceCol, rows, places,
+                                    sourceRows);
+                }
+            },
+            onThreads ? kMostThreads : 1);
     }
     if (changed.col1 <= changed.col2) {
         contentChanged(changed);

@@ -60,6 +60,21 @@ protected:
         const QRect cell = view->visualRect(view->model()->index(row - 1, col - 1));
         testsupport::click(view->viewport(), cell.center());
     }
+    // A list of two Bath records, written for the test and opened with Ctrl+O: its path.
+    QString openTwoRecordList()
+    {
+        QString path = writeList(u"Stock.VSF"_s, {{u"Bath"_s, u"B-1"_s}, {u"Bath"_s, u"B-2"_s}});
+        dialogs.expectOpenFile(path);
+        testsupport::pressKey(Qt::Key_O, Qt::ControlModifier);
+        return path;
+    }
+    // `text` typed into the in-stock cell of `row`: a click on it, the keys, Return.
+    static void typeInStock(int row, const QString &text)
+    {
+        clickCell(inventory::InStock, row);
+        testsupport::typeText(text);
+        testsupport::pressKey(Qt::Key_Return);
+    }
     static QStringList enabledGridItems()
     {
         QStringList on;
@@ -174,13 +189,9 @@ TEST_F(MainWindowTest, TheRecordWindowStaysAboveTheMainWindowWhenTheGridIsClicke
 
 TEST_F(MainWindowTest, SaveFromTheMenuShowsItsWorkInThePointerWhileTheWindowAnswers)
 {
-    const QString path = writeList(u"Stock.VSF"_s, {{u"Bath"_s, u"B-1"_s}, {u"Bath"_s, u"B-2"_s}});
     ASSERT_TRUE(mainWindowReady());
-    dialogs.expectOpenFile(path);
-    testsupport::pressKey(Qt::Key_O, Qt::ControlModifier);
-    clickCell(inventory::InStock, 1);
-    testsupport::typeText(u"7"_s);
-    testsupport::pressKey(Qt::Key_Return);
+    const QString path = openTwoRecordList();
+    typeInStock(1, u"7"_s);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // File > Save, chosen in the menu (the keys through the menu wait for its fade, during which a
@@ -190,9 +201,7 @@ TEST_F(MainWindowTest, SaveFromTheMenuShowsItsWorkInThePointerWhileTheWindowAnsw
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     // The grid takes keys while the list is written; what is typed now is no part of this save.
-    clickCell(inventory::InStock, 2);
-    testsupport::typeText(u"9"_s);
-    testsupport::pressKey(Qt::Key_Return);
+    typeInStock(2, u"9"_s);
     EXPECT_EQ(main().SS1()->sheet()->text(inventory::InStock, 2), u"9"_s);
 
     QTRY_VERIFY(!main().controller().savingInBackground());
@@ -207,13 +216,9 @@ TEST_F(MainWindowTest, SaveFromTheMenuShowsItsWorkInThePointerWhileTheWindowAnsw
 
 TEST_F(MainWindowTest, ASaveThatFailsOnAFullDiskIsToldAndClosingKeepsTheChange)
 {
-    const QString path = writeList(u"Stock.VSF"_s, {{u"Bath"_s, u"B-1"_s}, {u"Bath"_s, u"B-2"_s}});
     ASSERT_TRUE(mainWindowReady());
-    dialogs.expectOpenFile(path);
-    testsupport::pressKey(Qt::Key_O, Qt::ControlModifier);
-    clickCell(inventory::InStock, 2);
-    testsupport::typeText(u"55"_s);
-    testsupport::pressKey(Qt::Key_Return);
+    const QString path = openTwoRecordList();
+    typeInStock(2, u"55"_s);
     ASSERT_TRUE(main().controller().GridChanged);
 
     // A full disk: no file of this program may grow past 4 KB for now (the program's start made
