@@ -58,7 +58,10 @@ void checkOpenable(const QString &path)
     if (!info.isReadable()) {
         throw dataError(ErrCannotOpen, path);
     }
-    if (!Sqlite::looksLikeDatabase(path)) {
+    // A file this program holds open is a database, and must not be read outside the engine: closing
+    // any handle of a file drops every lock the process holds on it, and another program could then
+    // take the file from under the open connections.
+    if (!Database::isHeldOpen(path) && !Sqlite::looksLikeDatabase(path)) {
         throw dataError(ErrNotADatabase, path);
     }
 }

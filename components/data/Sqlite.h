@@ -79,7 +79,9 @@ public:
     // Everything the file's schema holds but the engine's own entries.
     static std::vector<SchemaEntry> schema(QSqlDatabase &db, const QString &path);
 
-    // Whether the file begins as a database file does; an empty file is an empty database.
+    // Whether the file begins as a database file does; an empty file is an empty database. It reads
+    // the file through a handle of its own: never call it on a file a connection of this program
+    // holds open (closing that handle drops the connection's locks on the file).
     static bool looksLikeDatabase(const QString &path);
 
     // The column definition of `field` in table `table`: its type, its case-insensitive text

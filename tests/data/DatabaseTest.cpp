@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,50 @@ TEST_F(DatabaseTest, WritersShareOneFileAndTheLastToCloseLeavesItAlone)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"people.db"_s});
     EXPECT_EQ(commitMode(file), 1);
+}
+
+// A second connection of this program to a file it holds open keeps the locks of the first: the
+// file is never opened outside the engine meanwhile (closing any handle of a file drops every lock
+// the process holds on it). Another program that opens and closes the file then sees that it is not
+// the last one and leaves its commit log in place.
+TEST_F(DatabaseTest, ASecondConnectionKeepsTheFilesLocksForTheOthers)
+{
+    const QString file = path(u"people.db"_s);
+    makeDatabase(file, datatest::peopleTable(), {{{u"Name"_s, u"Ann"_s}}});
+    // The other program starts before this one opens anything, as a program of its own would.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        char c = 0;
+        const bool told = ::read(go[0], &c, 1) == 1;
+        data::Database db;
+        db.open(file);
+        db.insert(u"People"_s, {{u"Name"_s, u"Dee"_s}});
+        db.close();
+        ::_exit(told ? 0 : 1);
+    }
+    data::Database first;
+    first.open(file);
+    first.insert(u"People"_s, {{u"Name"_s, u"Bob"_s}});
+    data::Database second;
+    second.open(file);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(QFileInfo::exists(file + u"-wal"_s));
+    second.insert(u"People"_s, {{u"Name"_s, u"Cy"_s}});
+    second.close();
+    first.close();
+    ::close(go[0]);
+    ::close(go[1]);
+    data::Database reader;
+    reader.open(file, true);
+    EXPECT_EQ(datatest::scalar(reader, u"SELECT group_concat(Name, ',') FROM People"_s).toString(),
+              u"Ann,Bob,Dee,Cy"_s);
+    EXPECT_EQ(datatest::scalar(reader, u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
 }
 
 // Writes fail as on a full disk when the file may not grow (a file-size limit in a child process).
