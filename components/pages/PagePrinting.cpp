@@ -137,6 +137,23 @@ PrintResult printPages(const PageSource &source, const QString &jobName, int fir
     return runJob(*printer, source, first, last, progress);
 }
 
+PrintResult printPagesOn(QPrinter &printer, const PageSource &source, int first, int last,
+                         const PrintProgress &progress)
+{
+    auto &service = printing::PrintService::instance();
+    if (!clampRange(source, first, last)) {
+        service.discardJob(printer);
+        return {PrintResult::Status::Failed, u"There are no pages to print"_s};
+    }
+    preparePrinter(printer, source.setup());
+    if (!service.beginJob(printer)) {
+        service.discardJob(printer);
+        return {PrintResult::Status::Failed,
+                u"No file can be written in the folder of "_s + printer.outputFileName()};
+    }
+    return runJob(printer, source, first, last, progress);
+}
+
 PrintResult writePdf(const PageSource &source, const QString &path, const QString &title, int first, int last,
                      const PrintProgress &progress)
 {

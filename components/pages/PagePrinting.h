@@ -27,6 +27,12 @@ struct PrintResult {
 PrintResult printPages(const PageSource &source, const QString &jobName, int first = 1, int last = -1,
                        const PrintProgress &progress = {});
 
+// Prints pages `first` to `last` as one job on `printer`, one a print dialog has shown
+// (PrintService::printerForDialog): where the user sent it, a PDF file the user named included.
+// The printer's job is ended either way.
+PrintResult printPagesOn(QPrinter &printer, const PageSource &source, int first = 1, int last = -1,
+                         const PrintProgress &progress = {});
+
 // Writes pages `first` to `last` into the PDF file `path`: whole, or not at all.
 PrintResult writePdf(const PageSource &source, const QString &path, const QString &title, int first = 1,
                      int last = -1, const PrintProgress &progress = {});

@@ -2,6 +2,7 @@
 
 #include "components/pages/PageFile.h"
 #include "components/pages/PageView.h"
+#include "components/printing/PrintService.h"
 
 #include <QVBoxLayout>
 
@@ -47,6 +48,16 @@ PrintResult ViewPro::printPages(int first, int last, const PrintProgress &progre
         return {PrintResult::Status::Failed, u"The document is not finished, so there is nothing to print"_s};
     }
     return pages::printPages(*doc, m_jobName, first, last, progress);
+}
+
+PrintResult ViewPro::printPages(QPrinter &printer, int first, int last)
+{
+    const auto doc = document();
+    if (!doc) {
+        printing::PrintService::instance().discardJob(printer);
+        return {PrintResult::Status::Failed, u"The document is not finished, so there is nothing to print"_s};
+    }
+    return pages::printPagesOn(printer, *doc, first, last);
 }
 
 void ViewPro::PageRangeDone(int, int) {}

@@ -29,6 +29,8 @@ public:
     PrintResult setOutputAction(int action);
     // Pages `first` to `last` of the finished document as one job.
     PrintResult printPages(int first, int last, const PrintProgress &progress = {});
+    // The same on `printer`, one a print dialog has shown (pages::printPagesOn).
+    PrintResult printPages(QPrinter &printer, int first, int last);
     // Told once after a range of pages has been printed; nothing depends on it.
     void PageRangeDone(int first, int last);
 

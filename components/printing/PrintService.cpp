@@ -9,6 +9,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace printing {
@@ -27,12 +30,55 @@ bool isCompletePdf(const QString &path)
     return file.read(tail).trimmed().endsWith("%%EOF");
 }
 
+// The most PDF files a notice names one by one.
+constexpr qsizetype kMostNamed = 10;
+
 } // namespace
 
 PrintService &PrintService::instance()
 {
     static PrintService service;
     return service;
+}
+
+PrintService::Run::Run()
+{
+    ++instance().m_runs;
+}
+
+PrintService::Run::~Run()
+{
+    PrintService &service = instance();
+    if (--service.m_runs == 0 && !service.m_writtenInRun.isEmpty()) {
+        const QStringList written = std::exchange(service.m_writtenInRun, {});
+        tellWrittenForWantOfAPrinter(written);
+    }
+}
+
+void PrintService::tellWrittenForWantOfAPrinter(const QStringList &paths)
+{
+    if (paths.size() == 1) {
+        ui::msgBox(
+            u"No printer is set up on this computer, so the document was saved as a PDF file:\r\n\r\n"_s +
+                QDir::toNativeSeparators(paths.front()),
+            ui::Buttons::OK, ui::Icon::Information);
+        return;
+    }
+    const QString folder = QFileInfo(paths.front()).absolutePath();
+    const bool oneFolder = std::all_of(paths.begin(), paths.end(), [&folder](const QString &path) {
+        return QFileInfo(path).absolutePath() == folder;
+    });
+    QString text = u"No printer is set up on this computer, so the "_s + QString::number(paths.size()) +
+                   u" documents were saved as PDF files"_s;
+    text += oneFolder ? u" in the folder\r\n\r\n"_s + QDir::toNativeSeparators(folder) + u":"_s : u":"_s;
+    text += u"\r\n"_s;
+    for (qsizetype i = 0; i < paths.size() && i < kMostNamed; ++i) {
+        text += u"\r\n"_s + (oneFolder ? QFileInfo(paths[i]).fileName() : QDir::toNativeSeparators(paths[i]));
+    }
+    if (paths.size() > kMostNamed) {
+        text += u"\r\nand "_s + QString::number(paths.size() - kMostNamed) + u" more."_s;
+    }
+    ui::msgBox(text, ui::Buttons::OK, ui::Icon::Information);
 }
 
 void PrintService::setFallbackFolder(const QString &folder)
@@ -149,10 +195,11 @@ bool PrintService::jobFinished(QPrinter &printer)
         } else if (job.kind == Kind::Fallback) {
             // Only a job that went to a PDF for want of a printer says so; a PDF file the user
             // chose is where the user wanted it.
-            ui::msgBox(
-                u"No printer is set up on this computer, so the document was saved as a PDF file:\r\n\r\n"_s +
-                    QDir::toNativeSeparators(job.target),
-                ui::Buttons::OK, ui::Icon::Information);
+            if (m_runs > 0) {
+                m_writtenInRun.append(job.target);
+            } else {
+                tellWrittenForWantOfAPrinter({job.target});
+            }
         }
         return true;
     }

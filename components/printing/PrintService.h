@@ -22,6 +22,17 @@ class PrintService final {
 public:
     static PrintService &instance();
 
+    // While a run of printouts lasts (a Print All of many invoices), the jobs that go to PDF files
+    // for want of a printer are told together, once, when it ends, not one by one. Runs may nest:
+    // the outermost tells.
+    class Run {
+    public:
+        Run();
+        ~Run();
+        Run(const Run &) = delete;
+        Run &operator=(const Run &) = delete;
+    };
+
     // The folder for PDF files when the system has no printer ("Printed" in the program folder).
     void setFallbackFolder(const QString &folder);
     QString fallbackFolder() const { return m_fallbackFolder; }
@@ -60,6 +71,8 @@ public:
 private:
     PrintService() = default;
     QString uniquePdfPath(const QString &folder, const QString &jobName) const;
+    // Tells the user that these PDF files were written because there is no printer.
+    static void tellWrittenForWantOfAPrinter(const QStringList &paths);
 
     enum class Kind { Chosen, Fallback, Captured };
     struct PdfJob {
@@ -74,6 +87,9 @@ private:
     QHash<QString, PdfJob> m_pdfJobs;
     // PDF files offered in a print dialog and not begun yet, with what kind of job they make.
     QHash<QString, Kind> m_offered;
+    // Runs of printouts under way, and the PDF files written for want of a printer during them.
+    int m_runs = 0;
+    QStringList m_writtenInRun;
 };
 
 } // namespace printing
