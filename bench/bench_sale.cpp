@@ -25,6 +25,7 @@
 #include "frame/VarnolStart.h"
 #include "frame/frmMain.h"
 #include "invoice/HeldForms.h"
+#include "invoice/HeldQueue.h"
 #include "invoice/InvoiceLayout.h"
 #include "invoice/SalesStore.h"
 #include "invoice/frmFormsDialog.h"
@@ -209,11 +210,11 @@ void BM_HoldAndReload(benchmark::State &state)
         state.PauseTiming();
         QDir(forms).removeRecursively();
         QDir().mkpath(forms);
-        ProgramState &program = programState();
+        HeldQueue &queue = HeldQueue::instance();
         for (int i = 0; i < state.range(0); ++i) {
             Invoice invoice = invoiceOf(8);
             invoice.InvoiceNumber = QString::number(1000 + i);
-            program.HeldForms.push_back({invoice, {}, 0});
+            queue.queue({invoice, {}, 0});
         }
         script().answer = ui::Answer::No;
         state.ResumeTiming();

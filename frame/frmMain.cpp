@@ -9,6 +9,7 @@
 #include "frame/VarnolStart.h"
 #include "frame/WindowArrangement.h"
 #include "invoice/HeldForms.h"
+#include "invoice/HeldQueue.h"
 #include "invoice/frmPrintOptions.h"
 #include "quote/QuoteFile.h"
 #include "quote/QuoteWindowTable.h"
@@ -291,13 +292,12 @@ bool frmMain::Form_Load()
         }
         table.setCurrentInventory(remembered[0], remembered[1], remembered[2]);
 
-        ProgramState &state = programState();
         Registry &invoice = RegInvoiceNumber();
         invoice.Appname = AppContext::instance().programTitle();
         invoice.Section = u"InvoiceNumber"_s;
         invoice.Key = u"InvoiceNumber"_s;
         invoice.RegGet();
-        state.LastInvoiceNumber = invoice.Setting;
+        HeldQueue::instance().setLastInvoiceNumber(invoice.Setting);
         return true;
     } catch (const basic::BasicError &e) {
         ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical, u"frmMain, MDIForm.Load"_s);
@@ -857,13 +857,12 @@ bool frmMain::QueryUnload()
 
 void frmMain::mnuViewFormsPreview_Click()
 {
-    const ProgramState &state = programState();
-    if (state.HeldForms.empty()) {
-        ui::msgBox(u"There are no forms left to print."_s, ui::Buttons::OK, ui::Icon::Information,
-                   u"Varnol"_s);
+    const HeldQueue &queue = HeldQueue::instance();
+    if (queue.empty()) {
+        heldforms::tellNoneQueued(u"There are no forms left to print."_s);
         return;
     }
-    if (state.HeldForms.front().invoice.FormName.startsWith(u"Form"_s)) {
+    if (queue.oldest().invoice.FormName.startsWith(u"Form"_s)) {
         heldforms::showOldest();
     }
 }
@@ -871,7 +870,7 @@ void frmMain::mnuViewFormsPreview_Click()
 void frmMain::mnuViewFormsPrintAll_Click()
 {
     if (!heldforms::printAll(u"frmMain.mnuViewFormsPrintAll"_s)) {
-        programState().PrintFormsLater = false;
+        HeldQueue::instance().endPrintLater();
     }
 }
 

@@ -7,12 +7,13 @@
 #include "components/pages/PageBuilder.h"
 #include "components/pages/PageFile.h"
 #include "components/pages/PagePrinting.h"
+#include "components/printing/PrintService.h"
 #include "components/ui/Dialogs.h"
 #include "components/ui/WaitCursor.h"
+#include "invoice/HeldQueue.h"
 #include "invoice/InvoiceLayout.h"
 #include "invoice/SalesStore.h"
 #include "invoice/frmFormsPreview.h"
-#include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <fcntl.h>
 #include <map>
@@ -32,6 +34,7 @@
 #include <optional>
 #include <set>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -88,31 +91,20 @@ std::shared_ptr<const pages::PageDocument> layOut(const Invoice &invoice)
     return form.document();
 }
 
-// Notes in the invoice's database record that it was printed or held. A database that cannot be
-// reached now changes nothing for the user: the invoice is printed or in its file either way.
-void note(const HeldForm &form, salesstore::State state)
-{
-    if (form.database.isEmpty() || form.record == 0) {
-        return;
-    }
-    try {
-        salesstore::SalesStore(form.database).setState(form.record, state);
-    } catch (const basic::BasicError &) {
-    }
-}
-
-// Notes in each invoice's database record that it was held, one transaction per database.
-void noteHeld(const std::vector<const HeldForm *> &forms)
+// Notes in each invoice's database record that it was printed or held, one transaction per
+// database. A database that cannot be reached now changes nothing for the user: the invoices are
+// printed or in their files either way.
+void note(const std::vector<HeldForm> &forms, salesstore::State state)
 {
     std::map<QString, std::vector<qint64>> records;
-    for (const HeldForm *form : forms) {
-        if (!form->database.isEmpty() && form->record != 0) {
-            records[form->database].push_back(form->record);
+    for (const HeldForm &form : forms) {
+        if (!form.database.isEmpty() && form.record != 0) {
+            records[form.database].push_back(form.record);
         }
     }
     for (const auto &[database, ids] : records) {
         try {
-            salesstore::SalesStore(database).setStates(ids, salesstore::State::Held);
+            salesstore::SalesStore(database).setStates(ids, state);
         } catch (const basic::BasicError &) {
         }
     }
@@ -250,18 +242,71 @@ void removeStaleSessions(const QString &folder)
     }
 }
 
+// The lock of "Forms" that one run of the program at a time holds while it writes the invoices
+// left queued in the database as held-invoice files, and while it prints the held-invoice files: a
+// lock on a file of its own (flock), never on the contact database, let go however the run ends.
+// Another run waits for it a while; a run that cannot even open the file goes on without it (its
+// writes in "Forms" will fail and say why).
+class FormsLock {
+public:
+    FormsLock(const QString &folder, std::chrono::milliseconds wait)
+        : m_fd(::open(QFile::encodeName(folder + u"/.held-forms.lock"_s).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+        if (m_fd < 0) {
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+                m_busy = errno == EWOULDBLOCK;
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~FormsLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FormsLock(const FormsLock &) = delete;
+    FormsLock &operator=(const FormsLock &) = delete;
+
+    // Another run held the lock for all of the wait.
+    bool busy() const { return m_busy; }
+
+private:
+    int m_fd;
+    bool m_busy = false;
+};
+
+// How long a start waits for another run's recovery, and for another run's printing of the held
+// files, before it leaves them to that run.
+constexpr std::chrono::seconds kRecoveryWait{10};
+constexpr std::chrono::seconds kPrintingWait{30};
+
+QString numberShown(const pages::PageDocument &document)
+{
+    static const QRegularExpression re(u"INVOICE NO: (\\S+)"_s);
+    if (document.pageCount() == 0) {
+        return {};
+    }
+    return re.match(pages::pageText(document.page(0))).captured(1);
+}
+
 // The invoice numbers the held-invoice files of `folder` show on their first page.
 std::set<QString> numbersHeld(const QString &folder)
 {
     std::set<QString> numbers;
-    static const QRegularExpression re(u"INVOICE NO: (\\S+)"_s);
     for (const QString &name : heldFiles(folder)) {
         const auto document = pages::loadPageFile(folder + u'/' + name);
-        if (document && document->pageCount() > 0) {
-            const auto match = re.match(pages::pageText(document->page(0)));
-            if (match.hasMatch()) {
-                numbers.insert(match.captured(1));
-            }
+        const QString number = document ? numberShown(*document) : QString();
+        if (!number.isEmpty()) {
+            numbers.insert(number);
         }
     }
     return numbers;
@@ -287,6 +332,7 @@ void recover(const QString &database, const QString &folder)
                 held = numbersHeld(folder);
             }
             if (held->count(u.invoice.InvoiceNumber) == 0) {
+                basic::checkpoint("held.recovering");
                 QString reason;
                 if (!writeHeldFile(u.invoice, folder, number, &reason)) {
                     failures.append(u"Invoice "_s + u.invoice.InvoiceNumber + u": "_s + reason);
@@ -304,6 +350,66 @@ void recover(const QString &database, const QString &folder)
             u"These Invoices, made before Varnol last stopped, could not be written to the Forms folder:\r\n"_s +
                 failures.join(u"\r\n"_s) + u"\r\nThey will be written at the next start."_s,
             ui::Buttons::OK, ui::Icon::Exclamation);
+    }
+}
+
+// Prints the held-invoice files of `folder` in the order of their numbers, deletes each that
+// printed and notes its invoice as printed in the contact database `database`; tells which did not.
+void printHeldFiles(const QString &folder, const QString &database)
+{
+    std::optional<ui::WaitCursor> wait(std::in_place);
+    // Another run printing the held files now: the files it has printed are gone once it has
+    // finished, and are never printed twice.
+    const FormsLock lock(folder, kPrintingWait);
+    if (lock.busy()) {
+        wait.reset();
+        ui::msgBox(u"Another Varnol is printing the held Invoice forms now;\r\n"
+                   "those it does not print stay in the Forms folder."_s,
+                   ui::Buttons::OK, ui::Icon::Exclamation);
+        return;
+    }
+    std::optional<salesstore::SalesStore> store;
+    if (!database.isEmpty()) {
+        try {
+            store.emplace(database);
+        } catch (const basic::BasicError &) {
+        }
+    }
+    QStringList failures;
+    {
+        const printing::PrintService::Run run;
+        for (const QString &name : heldFiles(folder)) {
+            const QString path = folder + u'/' + name;
+            QString reason;
+            const auto document = pages::loadPageFile(path, &reason);
+            if (!document) {
+                failures.append(name + u": "_s + reason);
+                continue;
+            }
+            const pages::PrintResult result =
+                pages::printPages(*document, u"Held invoice "_s + QFileInfo(name).completeBaseName());
+            if (!result.printed()) {
+                failures.append(name + u": "_s +
+                                (result.reason.isEmpty() ? u"it was not printed."_s : result.reason));
+                continue;
+            }
+            basic::checkpoint("held.printed");
+            // Only a file that printed is deleted, and its invoice is printed from then on.
+            QFile::remove(path);
+            const QString number = numberShown(*document);
+            if (store && !number.isEmpty()) {
+                try {
+                    store->setHeldPrinted({number});
+                } catch (const basic::BasicError &) {
+                }
+            }
+        }
+        wait.reset();
+    }
+    if (!failures.isEmpty()) {
+        ui::msgBox(u"These held Invoice forms were not printed and stay in the Forms folder:\r\n"_s +
+                       failures.join(u"\r\n"_s),
+                   ui::Buttons::OK, ui::Icon::Exclamation);
     }
 }
 
@@ -350,70 +456,77 @@ QString session()
 
 void showOldest()
 {
-    ProgramState &state = programState();
-    if (state.HeldForms.empty()) {
+    const HeldQueue &queue = HeldQueue::instance();
+    if (queue.empty()) {
         return;
     }
     frmFormsPreview &preview = frmFormsPreview::instance();
-    const HeldForm &first = state.HeldForms.front();
+    const HeldForm &first = queue.oldest();
     preview.showInvoice(first.invoice, first.record);
-    preview.Label3()->setText(countLabel(int(state.HeldForms.size())));
+    preview.Label3()->setText(countLabel(queue.count()));
     frmFormsPreview::Show();
+}
+
+void tellNoneQueued(const QString &text)
+{
+    const qsizetype files = heldFiles(formsFolder()).size();
+    if (files == 0) {
+        ui::msgBox(text, ui::Buttons::OK, ui::Icon::Information);
+        return;
+    }
+    const bool one = files == 1;
+    ui::msgBox(text + u"\r\n"_s + QString::number(files) +
+                   (one ? u" Invoice form saved to file waits in the Forms folder:\r\n"_s
+                        : u" Invoice forms saved to file wait in the Forms folder:\r\n"_s) +
+                   u"when you launch Varnol the next time you will be prompted to print "_s +
+                   (one ? u"it off."_s : u"them off."_s),
+               ui::Buttons::OK, ui::Icon::Information);
 }
 
 bool printAll(const QString &errorTitle)
 {
-    ProgramState &state = programState();
+    HeldQueue &queue = HeldQueue::instance();
     std::optional<ui::WaitCursor> wait(std::in_place);
-    if (state.HeldForms.empty()) {
+    if (queue.empty()) {
         wait.reset();
-        ui::msgBox(u"There are no forms left to print."_s, ui::Buttons::OK, ui::Icon::Information);
+        tellNoneQueued(u"There are no forms left to print."_s);
         return true;
     }
-    const size_t count = state.HeldForms.size();
-    for (size_t i = 0; i < count; ++i) {
-        Invoice &invoice = state.HeldForms[i].invoice;
-        invoice.JustPrint = true;
-        const auto document = layOut(invoice);
-        const pages::PrintResult result =
-            document ? pages::printPages(*document, jobName(invoice)) : pages::PrintResult{};
-        if (!result.printed()) {
-            // Every invoice stays queued, and is shown, not printed, when it is next laid out.
-            for (HeldForm &form : state.HeldForms) {
-                form.invoice.JustPrint = false;
+    pages::PrintResult failed{pages::PrintResult::Status::Printed, {}};
+    {
+        const printing::PrintService::Run run;
+        queue.markToPrint(true);
+        for (const HeldForm &form : queue.forms()) {
+            const auto document = layOut(form.invoice);
+            failed = document ? pages::printPages(*document, jobName(form.invoice)) : pages::PrintResult{};
+            if (!failed.printed()) {
+                // Every invoice stays queued, and is shown, not printed, when it is next laid out.
+                queue.markToPrint(false);
+                break;
             }
-            wait.reset();
-            printFailed(result, errorTitle);
-            return false;
         }
+        wait.reset();
     }
-    for (size_t i = 0; i < count; ++i) {
-        note(state.HeldForms.front(), salesstore::State::Printed);
-        state.HeldForms.pop_front();
-        state.HeldFormsCount -= 1;
+    if (!failed.printed()) {
+        printFailed(failed, errorTitle);
+        return false;
     }
-    state.PrintFormsLater = false;
+    note(queue.takeAll(), salesstore::State::Printed);
     return true;
 }
 
 void removePrinted()
 {
-    ProgramState &state = programState();
-    if (state.HeldForms.empty()) {
-        return;
-    }
-    note(state.HeldForms.front(), salesstore::State::Printed);
-    state.HeldForms.pop_front();
-    state.HeldFormsCount -= 1;
-    if (state.HeldForms.empty()) {
-        state.PrintFormsLater = false;
+    HeldQueue &queue = HeldQueue::instance();
+    if (!queue.empty()) {
+        note({queue.takeOldest()}, salesstore::State::Printed);
     }
 }
 
 bool closingStep()
 {
-    ProgramState &state = programState();
-    if (state.HeldForms.empty()) {
+    HeldQueue &queue = HeldQueue::instance();
+    if (queue.empty()) {
         return true;
     }
     const ui::Answer answer = ui::msgBox(u"There are Invoice forms held in Queue.\r\n"
@@ -427,54 +540,39 @@ bool closingStep()
         if (printAll(u"frmMain.mnuViewFormsPrintAll"_s)) {
             return true;
         }
-        state.PrintFormsLater = false;
+        queue.endPrintLater();
         return false;
     }
     std::optional<ui::WaitCursor> wait(std::in_place);
     const QString folder = formsFolder();
     int number = int(heldFiles(folder).size()) + 1;
     std::vector<const Invoice *> invoices;
-    for (const HeldForm &form : state.HeldForms) {
+    for (const HeldForm &form : queue.forms()) {
         invoices.push_back(&form.invoice);
     }
     const std::vector<HeldWrite> writes = writeHeldFiles(invoices, folder, number);
     basic::checkpoint("held.written");
     // Every invoice in its file leaves the queue; one that could not be written stays, and its
     // failure keeps the program open.
-    std::vector<const HeldForm *> held;
-    const HeldWrite *failed = nullptr;
-    const Invoice *failedInvoice = nullptr;
+    std::vector<bool> written(writes.size());
+    QString failure;
     for (size_t i = 0; i < writes.size(); ++i) {
-        if (!writes[i].path.isEmpty()) {
-            held.push_back(&state.HeldForms[i]);
-        } else if (failed == nullptr) {
-            failed = &writes[i];
-            failedInvoice = invoices[i];
+        written[i] = !writes[i].path.isEmpty();
+        if (!written[i] && failure.isEmpty()) {
+            failure = u"Invoice "_s + invoices[i]->InvoiceNumber +
+                      u" could not be saved to the Forms folder: "_s + writes[i].reason;
         }
     }
-    noteHeld(held);
+    note(queue.takeHeld(written), salesstore::State::Held);
     basic::checkpoint("held.noted");
-    const QString failure = failed == nullptr
-                                ? QString()
-                                : u"Invoice "_s + failedInvoice->InvoiceNumber +
-                                      u" could not be saved to the Forms folder: "_s + failed->reason;
-    std::deque<HeldForm> unwritten;
-    for (size_t i = 0; i < writes.size(); ++i) {
-        if (writes[i].path.isEmpty()) {
-            unwritten.push_back(std::move(state.HeldForms[i]));
-        }
-    }
-    state.HeldFormsCount -= int(state.HeldForms.size() - unwritten.size());
-    state.HeldForms = std::move(unwritten);
+    queue.endPrintLater();
     if (!failure.isEmpty()) {
         wait.reset();
-        state.PrintFormsLater = false;
         ui::msgBox(basic::errorBoxText(basic::ErrPathFileAccess,
                                        failure + u" Varnol stays open, so that no Invoice is lost."_s),
                    ui::Buttons::OK, ui::Icon::Critical, u"frmMain.QueryUnload"_s);
         return false;
     }
-    state.PrintFormsLater = false;
     return true;
 }
 
@@ -484,10 +582,13 @@ void startupStep(const QString &database)
     session();
     removeStaleSessions(folder);
     if (!database.isEmpty()) {
-        recover(database, folder);
+        // One run at a time writes what stopped runs left queued; a run that waited finds it done.
+        const FormsLock lock(folder, kRecoveryWait);
+        if (!lock.busy()) {
+            recover(database, folder);
+        }
     }
-    const QStringList names = heldFiles(folder);
-    if (names.isEmpty()) {
+    if (heldFiles(folder).isEmpty()) {
         return;
     }
     if (ui::msgBox(u"During your last session with Varnol you elected\r\n"
@@ -496,35 +597,10 @@ void startupStep(const QString &database)
                    "should ship with the merchandise they have requested.\r\n"
                    "Do you wish to print off the forms now?"_s,
                    ui::Buttons::YesNo, ui::Icon::Information, u"Varnol"_s) != ui::Answer::Yes) {
+        // The files stay for the next start; meanwhile View > Forms says they wait there.
         return;
     }
-    std::optional<ui::WaitCursor> wait(std::in_place);
-    QStringList failures;
-    for (const QString &name : names) {
-        const QString path = folder + u'/' + name;
-        QString reason;
-        const auto document = pages::loadPageFile(path, &reason);
-        if (!document) {
-            failures.append(name + u": "_s + reason);
-            continue;
-        }
-        const pages::PrintResult result =
-            pages::printPages(*document, u"Held invoice "_s + QFileInfo(name).completeBaseName());
-        if (!result.printed()) {
-            failures.append(name + u": "_s +
-                            (result.reason.isEmpty() ? u"it was not printed."_s : result.reason));
-            continue;
-        }
-        basic::checkpoint("held.printed");
-        // Only a file that printed is deleted.
-        QFile::remove(path);
-    }
-    wait.reset();
-    if (!failures.isEmpty()) {
-        ui::msgBox(u"These held Invoice forms were not printed and stay in the Forms folder:\r\n"_s +
-                       failures.join(u"\r\n"_s),
-                   ui::Buttons::OK, ui::Icon::Exclamation);
-    }
+    printHeldFiles(folder, database);
 }
 
 } // namespace heldforms

@@ -2,12 +2,12 @@
 
 #include <QString>
 
-// The queue of held invoices (ProgramState::HeldForms) and what is done with it: showing the
-// oldest in the forms preview, printing them all, saving them as held-invoice files ("In", a
-// number and ".vpr" in "Forms") when the program closes, and printing those files at the next
-// start. Every invoice also has a record in the contact database that made it; an invoice made
-// just before the program was stopped is written from that record as a held-invoice file at the
-// next start, so that no invoice is lost.
+// What is done with the queue of held invoices (HeldQueue): showing the oldest in the forms
+// preview, printing them all, saving them as held-invoice files ("In", a number and ".vpr" in
+// "Forms") when the program closes, and printing those files at the next start. Every invoice also
+// has a record in the contact database that made it, whose state follows the invoice (queued,
+// printed, held); an invoice made just before the program was stopped is written from that record
+// as a held-invoice file at the next start, so that no invoice is lost.
 namespace heldforms {
 
 // The count label of the preview window: 13 blanks, the number with its sign blank, a line break
@@ -22,14 +22,19 @@ QString session();
 // queue is unchanged.
 void showOldest();
 
-// Prints every held invoice, oldest first, then empties the queue and clears PrintFormsLater.
-// When a print fails, the error is shown in a box titled `errorTitle`, every invoice stays queued
-// and the ones still queued are no longer marked to print when shown. False only then: an empty
-// queue is told ("There are no forms left to print.") and is not a failure.
+// Tells that no invoice is queued, `text` first ("There are no forms left to print."), and when
+// held-invoice files wait in "Forms", that they do and when they are offered.
+void tellNoneQueued(const QString &text);
+
+// Prints every held invoice, oldest first, then empties the queue, which ends the print-later
+// choice. Without a printer, where the PDF files went is told once, for all of them. When a print
+// fails, the error is shown in a box titled `errorTitle`, every invoice stays queued and the ones
+// still queued are no longer marked to print when shown. False only then: an empty queue is told
+// (tellNoneQueued) and is not a failure.
 bool printAll(const QString &errorTitle);
 
-// Takes the oldest invoice out of the queue once it has been printed: lowers HeldFormsCount, notes
-// it in its database record, and clears PrintFormsLater when the queue is empty.
+// Takes the oldest invoice out of the queue once it has been printed, and notes it in its
+// database record.
 void removePrinted();
 
 // The main window's closing step for the queue: asks whether to print the held invoices; Yes
@@ -38,9 +43,11 @@ void removePrinted();
 // stays queued (the program must keep running).
 bool closingStep();
 
-// The start-up step: writes the invoices that a stopped run left in the contact database
+// The start-up step: writes the invoices that a stopped run left queued in the contact database
 // `database` as held-invoice files, then, when "Forms" holds held-invoice files, offers to print
-// them; Yes prints each and deletes the files that printed.
+// them; Yes prints each, deletes the files that printed and notes their invoices as printed. One
+// run at a time does either (a lock in "Forms"): two programs started at once write a queued
+// invoice once, and print a held file once. No leaves the files for the next start.
 void startupStep(const QString &database);
 
 } // namespace heldforms

@@ -193,6 +193,21 @@ void SalesStore::setStates(const std::vector<qint64> &records, State state)
     work.commit();
 }
 
+void SalesStore::setHeldPrinted(const QStringList &numbers)
+{
+    if (numbers.isEmpty() || !m_db->tableNames().contains(kInvoices)) {
+        return;
+    }
+    Work work(*m_db);
+    const QString sql = u"UPDATE "_s + m_db->quoted(kInvoices) + u" SET "_s + m_db->quoted(u"State"_s) +
+                        u" = ? WHERE "_s + m_db->quoted(u"Number"_s) + u" = ? AND "_s +
+                        m_db->quoted(u"State"_s) + u" = ?"_s;
+    for (const QString &number : numbers) {
+        m_db->run(sql, {stateText(State::Printed), number, stateText(State::Held)});
+    }
+    work.commit();
+}
+
 std::vector<Unfinished> SalesStore::unfinished()
 {
     std::vector<Unfinished> result;

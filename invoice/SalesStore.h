@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -105,6 +106,9 @@ public:
     void setState(qint64 record, State state);
     // The same for several invoices, in one transaction.
     void setStates(const std::vector<qint64> &records, State state);
+    // Notes that the held invoices numbered `numbers` (printed from their held-invoice files) were
+    // printed, in one transaction; a number no held invoice has changes nothing.
+    void setHeldPrinted(const QStringList &numbers);
 
     // The invoices recorded as queued, oldest first. A record whose content cannot be read is
     // left out.

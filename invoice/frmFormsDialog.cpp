@@ -6,6 +6,7 @@
 #include "components/basic/Text.h"
 #include "components/ui/Dialogs.h"
 #include "invoice/HeldForms.h"
+#include "invoice/HeldQueue.h"
 #include "invoice/InvoiceLines.h"
 #include "invoice/SalesStore.h"
 #include "shell/api/Correspondence.h"
@@ -229,7 +230,7 @@ void frmFormsDialog::OKButton_Click()
         return;
     }
 
-    if (state.PrintFormsLater) {
+    if (HeldQueue::instance().printLater()) {
         ui::msgBox(
             u"Earlier, you had chosen to view the forms later in the day, therefore,"_s + kCrLf +
                 u"all forms will automatically be placed in the holding area. Before you can"_s + kCrLf +
@@ -254,7 +255,7 @@ void frmFormsDialog::OKButton_Click()
     ui::msgBox(u"Your forms will be placed in a holding area. Before you can"_s + kCrLf +
                    u"exit the program, you will be prompted to print off the forms."_s,
                ui::Buttons::OK, ui::Icon::Information);
-    state.PrintFormsLater = true;
+    HeldQueue::instance().choosePrintLater();
     unload();
 }
 
@@ -270,7 +271,7 @@ bool frmFormsDialog::makeInvoice()
     const UserDetails sender = user != nullptr ? user->values() : UserDetails{};
 
     Invoice invoice;
-    invoice.FormName = u"Form"_s + basic::strWhole(state.HeldFormsCount + 1);
+    invoice.FormName = HeldQueue::instance().nextFormName();
     invoice.YourCompanyName = sender.CompName;
     invoice.YourStreetAddress = joined(sender.CompAddress1, sender.CompAddress2);
     invoice.YourCity = sender.City;
@@ -337,7 +338,7 @@ bool frmFormsDialog::makeInvoice()
     salesstore::Recorded recorded;
     try {
         salesstore::SalesStore store(database);
-        recorded = store.record(record, state.LastInvoiceNumber);
+        recorded = store.record(record, HeldQueue::instance().lastInvoiceNumber());
     } catch (const basic::BasicError &e) {
         errorBox(e);
         return false;
@@ -345,15 +346,14 @@ bool frmFormsDialog::makeInvoice()
 
     // The database holds the invoice: from here on it exists, and its number is spent.
     invoice.InvoiceNumber = recorded.number;
-    state.LastInvoiceNumber = recorded.number;
+    HeldQueue::instance().setLastInvoiceNumber(recorded.number);
     Registry &numbers = RegInvoiceNumber();
     numbers.Key = u"InvoiceNumber"_s;
     numbers.Setting = recorded.number;
     numbers.RegSave();
     basic::checkpoint("invoice.numbered");
-    state.HeldFormsCount += 1;
     state.BackOrderTable = made.backOrders;
-    state.HeldForms.push_back({invoice, database, recorded.record});
+    HeldQueue::instance().queue({invoice, database, recorded.record});
     m_salePending = false;
     basic::checkpoint("invoice.queued");
 
@@ -371,7 +371,7 @@ bool frmFormsDialog::makeInvoice()
 
 void frmFormsDialog::cmdShowPreview_Click()
 {
-    if (programState().HeldForms.empty()) {
+    if (HeldQueue::instance().empty()) {
         ui::msgBox(u"Sorry, there are no forms to view at this time."_s, ui::Buttons::OK,
                    ui::Icon::Information);
         unload();

@@ -2,10 +2,11 @@
 
 #include "components/basic/BasicError.h"
 #include "components/pages/ViewPro.h"
+#include "components/printing/PrintService.h"
 #include "components/ui/Dialogs.h"
 #include "invoice/HeldForms.h"
+#include "invoice/HeldQueue.h"
 #include "invoice/InvoiceLayout.h"
-#include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/OwnedWindow.h"
 #include "shell/common/WindowPlace.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -164,31 +166,37 @@ void frmFormsPreview::hscZoom_Change()
 
 void frmFormsPreview::cmdPrint_Click()
 {
-    ProgramState &state = programState();
-    if (state.HeldForms.empty()) {
+    const HeldQueue &queue = HeldQueue::instance();
+    if (queue.empty()) {
         ui::msgBox(u"There are no more Forms left to Print!"_s, ui::Buttons::OK, ui::Icon::Information);
         return;
     }
     // Print prints the invoice it takes from the queue: the oldest, laid out anew when another
     // window changed the queue since it was shown.
-    const HeldForm &first = state.HeldForms.front();
+    const HeldForm &first = queue.oldest();
     if (first.record != m_shownRecord || first.invoice.InvoiceNumber != m_shownNumber ||
         m_viewPro1->PageCount() == 0) {
         showInvoice(first.invoice, first.record);
     }
     const int count = m_viewPro1->PageCount();
+    // The dialog shows the printer the invoice prints on: the PDF file it names (on a computer
+    // without a printer), or one the user types there, is the file written.
+    printing::PrintService &service = printing::PrintService::instance();
+    const std::unique_ptr<QPrinter> printer = service.printerForDialog(m_viewPro1->jobName());
     ui::PrintDialogRequest request;
     request.minPage = 1;
     request.maxPage = count;
     request.fromPage = 1;
     request.toPage = count;
+    request.printer = printer.get();
     const ui::PrintDialogResult answer = ui::dialogs().printDialog(request);
     if (!answer.accepted) {
+        service.discardJob(*printer);
         return;
     }
     const int from = answer.allPages ? 1 : std::clamp(answer.fromPage, 1, count);
     const int to = answer.allPages ? count : std::clamp(answer.toPage, from, count);
-    const pages::PrintResult result = m_viewPro1->printPages(from, to);
+    const pages::PrintResult result = m_viewPro1->printPages(*printer, from, to);
     if (!result.printed()) {
         if (!result.reason.isEmpty()) {
             ui::msgBox(basic::errorBoxText(basic::ErrPrinterError, result.reason), ui::Buttons::OK,
@@ -198,9 +206,9 @@ void frmFormsPreview::cmdPrint_Click()
     }
     m_viewPro1->PageRangeDone(from, to);
     heldforms::removePrinted();
-    m_label3->setText(heldforms::countLabel(int(state.HeldForms.size())));
-    if (!state.HeldForms.empty()) {
-        showInvoice(state.HeldForms.front().invoice, state.HeldForms.front().record);
+    m_label3->setText(heldforms::countLabel(queue.count()));
+    if (!queue.empty()) {
+        showInvoice(queue.oldest().invoice, queue.oldest().record);
     }
 }
 

@@ -23,11 +23,7 @@ void ProgramState::reset()
 {
     // Records may hold windows that withdraw what they offer as they go: they go first.
     m_records.clear();
-    LastInvoiceNumber.clear();
     BackOrderTable.clear();
-    HeldForms.clear();
-    HeldFormsCount = 0;
-    PrintFormsLater = false;
     m_figures = {};
     ReportByDateRequested = false;
     ReportByRangeRequested = false;

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "shell/rules/BackOrders.h"
-#include "shell/rules/Invoice.h"
 
 #include <QString>
 
 #include <array>
-#include <deque>
 #include <memory>
 #include <tuple>
 #include <typeindex>
@@ -22,35 +20,18 @@ class TaxesAndLabour;
 class Tutorial;
 class UserRecord;
 
-// An invoice waiting in the queue of held invoices, with the contact database that recorded it and
-// its record there (noted as printed or held when it leaves the queue).
-struct HeldForm {
-    Invoice invoice;
-    QString database;
-    qint64 record = 0;
-};
-
 // What the quoting program keeps for the whole run, outside any one window: the back orders, the
-// held invoices, the last invoice number, the records each part of the system keeps for the whole
-// run (the quote subsystem's quote-window table, for instance, which only that subsystem and the
-// main window change), and the windows that offer their services to the others (the ports).
+// records each part of the system keeps for the whole run (the quote subsystem's quote-window
+// table, or the invoice subsystem's queue of held invoices, which only that subsystem and the main
+// window use), and the windows that offer their services to the others (the ports).
 // AppContext hands it out; tests reset it and may put a fake in place of any one port.
 class ProgramState {
 public:
     // Quote windows are numbered 1 to this.
     static constexpr int MaxChildForms = 10;
 
-    // The number of the last invoice issued (settings "InvoiceNumber").
-    QString LastInvoiceNumber;
     // The items sales could not deliver in full, until an invoice lists them.
     ::BackOrderTable BackOrderTable;
-    // The invoices made and not yet printed or saved, oldest first.
-    std::deque<HeldForm> HeldForms;
-    // Raised for every invoice made, lowered for every invoice that leaves the queue; names the
-    // next invoice ("Form 3").
-    int HeldFormsCount = 0;
-    // The user chose to hold invoices: the invoice dialog holds further ones without asking.
-    bool PrintFormsLater = false;
 
     // --- The sales reports ---
 

@@ -2,6 +2,7 @@
 
 #include "components/help/HelpWindow.h"
 #include "components/spread/widget/vaSpread.h"
+#include "invoice/HeldQueue.h"
 #include "invoice/frmPrintOptions.h"
 #include "quote/frmMasterZoom.h"
 #include "shell/api/QuoteWorkspace.h"
@@ -276,7 +277,7 @@ TEST_F(FrameTest, StoredMarginsAreKeptAndStartSettingsRead)
     EXPECT_EQ(table().InventorySourceFile(), programPath(u"Stock.VSF"_s));
     EXPECT_EQ(table().InventoryPartNumberField(), u"PartNumber"_s);
     EXPECT_EQ(table().InventoryRetailPriceField(), QString());
-    EXPECT_EQ(state().LastInvoiceNumber, u"1042"_s);
+    EXPECT_EQ(HeldQueue::instance().lastInvoiceNumber(), u"1042"_s);
     // The remembered source is not loaded into any window.
     EXPECT_TRUE(child(1)->Text9()->text().isEmpty());
     EXPECT_TRUE(child(1)->cmdFileOpen()->isEnabled());
@@ -342,7 +343,7 @@ TEST_F(FrameTest, ADamagedSettingsFileIsToldAtStart)
                           Buttons::OK, Icon::Exclamation, u"Varnol"_s);
     start();
     dialogs.verify();
-    EXPECT_EQ(state().LastInvoiceNumber, QString());
+    EXPECT_EQ(HeldQueue::instance().lastInvoiceNumber(), QString());
     EXPECT_TRUE(QFile::exists(file + u".damaged-2026-12-14"_s));
 }
 

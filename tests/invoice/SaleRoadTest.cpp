@@ -10,6 +10,7 @@
 #include "components/pages/ViewPro.h"
 #include "components/printing/PrintService.h"
 #include "invoice/HeldForms.h"
+#include "invoice/HeldQueue.h"
 #include "invoice/InvoiceLayout.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PdfReader.h"
@@ -69,6 +70,7 @@ protected:
         sell(1,
              {{shortfall(u"B-2"_s, 6, 4, 2), Icon::Exclamation}, {outOfStock(u"C-3"_s), Icon::Exclamation}});
     }
+    static HeldQueue &queue() { return HeldQueue::instance(); }
     static QString shownText()
     {
         const auto doc = frmFormsPreview::instance().ViewPro1()->document();
@@ -93,12 +95,12 @@ TEST_F(SaleRoadTest, ASaleLowersTheStockAndTheInvoiceRecordsIt)
 
     // OK without the box ticked does nothing.
     frmFormsDialog::instance().OKButton()->click();
-    EXPECT_TRUE(state().HeldForms.empty());
+    EXPECT_TRUE(queue().empty());
 
     makeInvoice(Answer::Yes);
     EXPECT_FALSE(frmFormsDialog::isLoaded() && frmFormsDialog::instance().isVisible());
     EXPECT_EQ(storedInvoiceNumber(), u"1000"_s);
-    EXPECT_EQ(state().LastInvoiceNumber, u"1000"_s);
+    EXPECT_EQ(queue().lastInvoiceNumber(), u"1000"_s);
     EXPECT_EQ(salesRows(), (QStringList{u"A-1 3 375000"_s, u"B-2 4 320000"_s}));
     EXPECT_EQ(contactstest::column(database,
                                    u"SELECT SaleIndicator || ' ' || ClientPONumber FROM Correspondence "
@@ -106,9 +108,8 @@ TEST_F(SaleRoadTest, ASaleLowersTheStockAndTheInvoiceRecordsIt)
                                    {quoteFile}),
               QStringList{u"SOLD PO-77"_s});
     EXPECT_TRUE(state().BackOrderTable.empty());
-    ASSERT_EQ(state().HeldForms.size(), 1U);
-    EXPECT_EQ(state().HeldForms.front().invoice.FormName, u"Form 1"_s);
-    EXPECT_EQ(state().HeldFormsCount, 1);
+    ASSERT_EQ(queue().count(), 1);
+    EXPECT_EQ(queue().oldest().invoice.FormName, u"Form 1"_s);
 
     // The preview shows the invoice; the contacts window's log shows the sale.
     ASSERT_TRUE(frmFormsPreview::isLoaded());
@@ -170,8 +171,8 @@ TEST_F(SaleRoadTest, PreviewZoomsPagesAndPrintsTheInvoiceItRemoves)
     ASSERT_EQ(printedJobs().size(), 1);
     EXPECT_EQ(testsupport::pdfPageCount(printedJobs().at(0)), 1);
     EXPECT_TRUE(testsupport::pdfText(printedJobs().at(0)).contains(u"Page 2 of 2"_s));
-    EXPECT_TRUE(state().HeldForms.empty());
-    EXPECT_FALSE(state().PrintFormsLater);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_FALSE(queue().printLater());
     EXPECT_EQ(preview.Label3()->text(), heldforms::countLabel(0));
     EXPECT_EQ(contactstest::scalar(database, u"SELECT State FROM Invoices"_s).toString(), u"PRINTED"_s);
 
@@ -188,7 +189,7 @@ TEST_F(SaleRoadTest, HeldInvoicesWaitAndTheDialogHoldsFurtherOnes)
     quote(1, {{u"A-1"_s, u"1"_s}});
     sell(1);
     makeInvoice(Answer::No);
-    EXPECT_TRUE(state().PrintFormsLater);
+    EXPECT_TRUE(queue().printLater());
     EXPECT_FALSE(frmFormsPreview::isLoaded() && frmFormsPreview::instance().isVisible());
 
     // A second sale: the invoice is held without a question, the dialog stays with its buttons.
@@ -208,9 +209,9 @@ TEST_F(SaleRoadTest, HeldInvoicesWaitAndTheDialogHoldsFurtherOnes)
         "Or if you wish to Print all forms without Previewing, click on the PrintAll button."_s,
         Buttons::OK, Icon::Information, u"Varnol"_s);
     d.OKButton()->click();
-    EXPECT_EQ(state().HeldForms.size(), 2U);
-    EXPECT_EQ(state().HeldForms.back().invoice.InvoiceNumber, u"1001"_s);
-    EXPECT_EQ(state().HeldForms.back().invoice.FormName, u"Form 2"_s);
+    EXPECT_EQ(queue().count(), 2);
+    EXPECT_EQ(queue().forms().back().invoice.InvoiceNumber, u"1001"_s);
+    EXPECT_EQ(queue().forms().back().invoice.FormName, u"Form 2"_s);
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(d.cmdShowPreview()->isVisible());
     EXPECT_TRUE(d.cmdPrintAll()->isVisible());
@@ -221,16 +222,15 @@ TEST_F(SaleRoadTest, HeldInvoicesWaitAndTheDialogHoldsFurtherOnes)
                           "Each sale makes one Invoice: click 'Sale' on a quote to make another."_s,
                           Buttons::OK, Icon::Information, u"Varnol"_s);
     d.OKButton()->click();
-    EXPECT_EQ(state().HeldForms.size(), 2U);
+    EXPECT_EQ(queue().count(), 2);
 
     // Print All prints both, oldest first, empties the queue and closes the dialog.
     d.cmdPrintAll()->click();
     ASSERT_EQ(printedJobs().size(), 2);
     EXPECT_TRUE(testsupport::pdfText(printedJobs().at(0)).contains(u"INVOICE NO: 1000"_s));
     EXPECT_TRUE(testsupport::pdfText(printedJobs().at(1)).contains(u"INVOICE NO: 1001"_s));
-    EXPECT_TRUE(state().HeldForms.empty());
-    EXPECT_EQ(state().HeldFormsCount, 0);
-    EXPECT_FALSE(state().PrintFormsLater);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_FALSE(queue().printLater());
     flush();
     EXPECT_FALSE(frmFormsDialog::isLoaded());
 }
@@ -259,7 +259,7 @@ TEST_F(SaleRoadTest, TheInvoiceIsMadeFromItsOwnSaleOnly)
                               u".\r\nBring that quote window to the front, then click OK again."_s,
                           Buttons::OK, Icon::Exclamation, u"Varnol"_s);
     d.OKButton()->click();
-    EXPECT_TRUE(state().HeldForms.empty());
+    EXPECT_TRUE(queue().empty());
 
     // Back to the sale's window; a purchase-order number longer than its field is asked again.
     child(1)->mdiArea()->setActiveSubWindow(child(1));
@@ -315,8 +315,7 @@ TEST_F(SaleRoadTest, ANoDatabaseAtOkChangesNothingAndTheDialogWaits)
         "click OK again."_s,
         Buttons::OK, Icon::Critical, u"frmFormsDialog.OKButton"_s);
     d.OKButton()->click();
-    EXPECT_TRUE(state().HeldForms.empty());
-    EXPECT_EQ(state().HeldFormsCount, 0);
+    EXPECT_TRUE(queue().empty());
     EXPECT_EQ(storedInvoiceNumber(), QString());
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(d.salePending());
@@ -423,6 +422,8 @@ TEST_F(SaleRoadTest, HeldInvoicesCrossARestartAndOnlyPrintedFilesGo)
     EXPECT_TRUE(testsupport::pdfText(printedJobs().at(0)).contains(u"INVOICE NO: 0042"_s));
     EXPECT_TRUE(testsupport::pdfText(printedJobs().at(1)).contains(u"INVOICE NO: 1000"_s));
     EXPECT_EQ(QDir(forms).entryList({u"*.vpr"_s}, QDir::Files), QStringList{u"in2.VPR"_s});
+    // The invoice printed from its file is printed in its record too.
+    EXPECT_EQ(contactstest::scalar(database, u"SELECT State FROM Invoices"_s).toString(), u"PRINTED"_s);
 }
 
 TEST_F(SaleRoadTest, APrintAllThatFailsKeepsEveryInvoiceQueued)
@@ -435,7 +436,7 @@ TEST_F(SaleRoadTest, APrintAllThatFailsKeepsEveryInvoiceQueued)
     quote(1, {{u"A-1"_s, u"1"_s}});
     sell(1);
     makeInvoice(Answer::No);
-    state().HeldForms.front().invoice.JustPrint = true;
+    queue().markToPrint(true);
 
     // The folder for printed files stands below a file: no job can start.
     const QString captured = tempDir.filePath(u"printed"_s);
@@ -446,10 +447,9 @@ TEST_F(SaleRoadTest, APrintAllThatFailsKeepsEveryInvoiceQueued)
     dialogs.expectMessage(u"482 The folder for printed files cannot be written"_s, Buttons::OK,
                           Icon::Critical, u"frmMain.mnuViewFormsPrintAll"_s);
     mainForm().mnuViewFormsPrintAll_Click();
-    EXPECT_EQ(state().HeldForms.size(), 1U);
-    EXPECT_EQ(state().HeldFormsCount, 1);
-    EXPECT_FALSE(state().HeldForms.front().invoice.JustPrint);
-    EXPECT_FALSE(state().PrintFormsLater);
+    EXPECT_EQ(queue().count(), 1);
+    EXPECT_FALSE(queue().oldest().invoice.JustPrint);
+    EXPECT_FALSE(queue().printLater());
 
     // View > Forms > Preview shows it (it is not printed), with the count.
     mainForm().mnuViewFormsPreview_Click();
@@ -470,7 +470,7 @@ TEST_F(SaleRoadTest, APrintAllThatFailsKeepsEveryInvoiceQueued)
         Buttons::OK, Icon::Critical, u"frmMain.QueryUnload"_s);
     EXPECT_FALSE(mainForm().close());
     EXPECT_NE(Module1::MainForm(), nullptr);
-    EXPECT_EQ(state().HeldForms.size(), 1U);
+    EXPECT_EQ(queue().count(), 1);
 }
 
 // Held invoices are written all at once at the close: when one of them cannot be written, those that
@@ -498,9 +498,8 @@ TEST_F(SaleRoadTest, AClosePartlyWrittenQueuesOnlyTheInvoiceNotWritten)
     const Invoice small2 = invoiceOf(u"1002"_s, 1);
     ASSERT_LT(bytesOf(small1) * 2, bytesOf(large));
     for (const Invoice &invoice : {small1, large, small2}) {
-        state().HeldForms.push_back({invoice, {}, 0});
+        queue().queue({invoice, {}, 0});
     }
-    state().HeldFormsCount = 3;
     const QString forms = programPath(u"Forms"_s);
 
     testsupport::runWithFileSizeLimit((bytesOf(small1) + bytesOf(large)) / 2, [&] {
@@ -510,9 +509,8 @@ TEST_F(SaleRoadTest, AClosePartlyWrittenQueuesOnlyTheInvoiceNotWritten)
             "stays open, so that no Invoice is lost."_s,
             Buttons::OK, Icon::Critical, u"frmMain.QueryUnload"_s);
         EXPECT_FALSE(heldforms::closingStep());
-        ASSERT_EQ(state().HeldForms.size(), 1U);
-        EXPECT_EQ(state().HeldForms.front().invoice.InvoiceNumber, u"1001"_s);
-        EXPECT_EQ(state().HeldFormsCount, 1);
+        ASSERT_EQ(queue().count(), 1);
+        EXPECT_EQ(queue().oldest().invoice.InvoiceNumber, u"1001"_s);
         dialogs.verify();
     });
     QStringList held;

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 namespace testsupport {
 
@@ -17,6 +18,11 @@ void runWithFileSizeLimit(qint64 maxFileSize, const std::function<void()> &body)
 // status (0 when `body` returned with no failed expectation), or minus the number of the signal
 // that ended it (-9 for a kill).
 int runInChild(const std::function<void()> &body);
+
+// Runs each of `bodies` in a forked copy of the test of its own, all let go at the same moment once
+// every copy is made, as programs started at once; waits for them all (two minutes at most).
+// Returns each one's status as runInChild does.
+std::vector<int> runInChildrenAtOnce(const std::vector<std::function<void()>> &bodies);
 
 // Whether the tests run with the rights to write where permissions forbid it (as root): a folder
 // made read-only with chmod does not stop such a writer.

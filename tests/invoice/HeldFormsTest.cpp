@@ -1,0 +1,236 @@
+// Held invoices across starts and on paper: two programs started at once after a stop write a
+// queued invoice once; "No" at the start leaves the held files waiting for the rest of the run and
+// says so; the preview's print dialog sends the invoice where the user chose; a run of printouts
+// without a printer says once where they went.
+
+#include "tests/invoice/SaleFixture.h"
+
+#include "components/basic/Checkpoints.h"
+#include "components/pages/PageDocument.h"
+#include "components/pages/PageFile.h"
+#include "components/printing/PrintService.h"
+#include "invoice/HeldQueue.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PdfReader.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using namespace salefixture;
+
+namespace {
+
+// The checkpoint hooks of the children: a kill at a named step, and a meeting.
+const char *g_killAt = nullptr;
+
+void killAtNamed(const char *name)
+{
+    if (g_killAt != nullptr && std::strcmp(name, g_killAt) == 0) {
+        ::raise(SIGKILL);
+    }
+}
+
+// Two starts meet where a start writes a queued invoice as a held file: each waits there a while
+// for the other, so that both are there at once unless one keeps the other out.
+QString g_meeting;
+
+void meetTheOther(const char *name)
+{
+    if (std::strcmp(name, "held.recovering") != 0) {
+        return;
+    }
+    QFile mark(g_meeting + u'/' + QString::number(QCoreApplication::applicationPid()));
+    if (mark.open(QIODevice::WriteOnly)) {
+        mark.close();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (QDir(g_meeting).entryList(QDir::Files).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+class HeldFormsTest : public SaleTest {
+protected:
+    void SetUp() override
+    {
+        SaleTest::SetUp();
+        writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"10"_s}, {u"C-3"_s, u"10"_s}});
+        forms = programPath(u"Forms"_s);
+    }
+    // A sale whose program is killed once its invoice is recorded and queued, before it is printed
+    // or held.
+    void sellAndStopBeforeHolding()
+    {
+        const int status = testsupport::runInChild([&] {
+            g_killAt = "invoice.queued";
+            basic::setCheckpointHook(&killAtNamed);
+            startShowingClient();
+            quote(1, {{u"A-1"_s, u"1"_s}});
+            sell(1);
+            frmFormsDialog::instance().Check1()->setChecked(true);
+            expectAnswers();
+            frmFormsDialog::instance().OKButton()->click();
+        });
+        ASSERT_EQ(status, -SIGKILL);
+    }
+    // A sale of one item and its invoice, previewed or held.
+    void sellOne(Answer preview)
+    {
+        startShowingClient();
+        quote(1, {{u"A-1"_s, u"1"_s}});
+        sell(1);
+        makeInvoice(preview);
+    }
+    // A sale whose invoice is held at the close: it waits in "Forms" as In1.vpr.
+    void sellAndHoldAtTheClose()
+    {
+        sellOne(Answer::No);
+        dialogs.expectMessage(kExitQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
+        mainForm().close();
+        flush();
+        Module1::Shutdown();
+        flush();
+        ASSERT_TRUE(QFile::exists(forms + u"/In1.vpr"_s));
+    }
+    // A held-invoice file of one page showing `number`.
+    void writeHeldFile(const QString &name, const QString &number) const
+    {
+        pages::PageDocument document;
+        pages::Page page;
+        page.texts.push_back({0, 0, u"INVOICE NO: "_s + number, {}});
+        document.pages().push_back(page);
+        ASSERT_TRUE(QDir().mkpath(forms));
+        ASSERT_TRUE(pages::savePageFile(document, forms + u'/' + name));
+    }
+    // The invoice numbers the held-invoice files show, in the order of their names.
+    QStringList heldNumbers() const
+    {
+        QStringList numbers;
+        static const QRegularExpression re(u"INVOICE NO: (\\S+)"_s);
+        for (const QFileInfo &f : QDir(forms).entryInfoList({u"*.vpr"_s}, QDir::Files, QDir::Name)) {
+            const auto document = pages::loadPageFile(f.filePath());
+            numbers.append(document ? re.match(pages::pageText(document->page(0))).captured(1) : u"?"_s);
+        }
+        return numbers;
+    }
+    QString invoiceStates() const
+    {
+        return contactstest::column(database, u"SELECT State FROM Invoices ORDER BY rowid"_s).join(u' ');
+    }
+
+    QString forms;
+};
+
+// After a stop between the invoice's record and its holding, two programs started at once write
+// the queued invoice as a held file once: one of them writes it while the other waits, and finds
+// it written.
+TEST_F(HeldFormsTest, TwoStartsAtOnceHoldAQueuedInvoiceOnce)
+{
+    sellAndStopBeforeHolding();
+    ASSERT_EQ(invoiceStates(), u"QUEUED"_s);
+    g_meeting = tempDir.filePath(u"meeting"_s);
+    ASSERT_TRUE(QDir().mkpath(g_meeting));
+    const auto startAndLeave = [&] {
+        basic::setCheckpointHook(&meetTheOther);
+        dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
+        start();
+        Module1::Shutdown();
+        flush();
+        dialogs.verify();
+    };
+    EXPECT_EQ(testsupport::runInChildrenAtOnce({startAndLeave, startAndLeave}), (std::vector<int>{0, 0}));
+    EXPECT_EQ(heldNumbers(), QStringList{u"1000"_s});
+    EXPECT_EQ(invoiceStates(), u"HELD"_s);
+    EXPECT_EQ(contactstest::scalar(database, u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+}
+
+// "No" at the start leaves the held files for the next start, and the rest of the run says so:
+// View > Forms tells that they wait, prints nothing, and the close asks nothing about them.
+TEST_F(HeldFormsTest, NoAtTheStartLeavesTheHeldFilesWaitingForTheNextStart)
+{
+    sellAndHoldAtTheClose();
+    dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
+    start();
+    const QString waiting = u"There are no forms left to print.\r\n"
+                            "1 Invoice form saved to file waits in the Forms folder:\r\n"
+                            "when you launch Varnol the next time you will be prompted to print it off."_s;
+    dialogs.expectMessage(waiting, Buttons::OK, Icon::Information, u"Varnol"_s);
+    mainForm().mnuViewFormsPreview_Click();
+    dialogs.expectMessage(waiting, Buttons::OK, Icon::Information, u"Varnol"_s);
+    mainForm().mnuViewFormsPrintAll_Click();
+    EXPECT_TRUE(printedJobs().isEmpty());
+    EXPECT_EQ(invoiceStates(), u"HELD"_s);
+
+    mainForm().close();
+    flush();
+    EXPECT_EQ(heldNumbers(), QStringList{u"1000"_s});
+    Module1::Shutdown();
+    flush();
+    dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::Yes);
+    start();
+    ASSERT_EQ(printedJobs().size(), 1);
+    EXPECT_TRUE(heldNumbers().isEmpty());
+    EXPECT_EQ(invoiceStates(), u"PRINTED"_s);
+}
+
+// The preview's Print sends the invoice where its print dialog says: into the PDF file the user
+// named there, not to the printer.
+TEST_F(HeldFormsTest, ThePreviewPrintsIntoTheFileItsPrintDialogNames)
+{
+    sellOne(Answer::Yes);
+    const QString chosen = programPath(u"Chosen invoice.pdf"_s);
+    ui::PrintDialogResult intoFile;
+    intoFile.accepted = true;
+    intoFile.outputFile = chosen;
+    dialogs.expectPrint(intoFile);
+    frmFormsPreview::instance().cmdPrint()->click();
+    ASSERT_TRUE(QFileInfo::exists(chosen));
+    EXPECT_TRUE(testsupport::pdfText(chosen).contains(u"INVOICE NO: 1000"_s));
+    EXPECT_TRUE(printedJobs().isEmpty()) << printedJobs().join(u", "_s).toStdString();
+    EXPECT_EQ(invoiceStates(), u"PRINTED"_s);
+}
+
+// Without a printer, every invoice of a run of printouts goes to a PDF file in "Printed", and one
+// box says where, for all of them: the held files printed at the start, and a Print All.
+TEST_F(HeldFormsTest, ARunOfPrintoutsWithoutAPrinterSaysOnceWhereTheyWent)
+{
+    auto &service = printing::PrintService::instance();
+    if (service.hasSystemPrinter()) {
+        GTEST_SKIP() << "this computer has a printer";
+    }
+    service.setCaptureFolder({});
+    const QString printed = programPath(u"Printed"_s);
+    for (int i = 1; i <= 3; ++i) {
+        writeHeldFile(u"In%1.vpr"_s.arg(i), u"004%1"_s.arg(i));
+    }
+    dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::Yes);
+    dialogs.expectMessage(
+        u"No printer is set up on this computer, so the 3 documents were saved as PDF "
+        "files in the folder\r\n\r\n"_s +
+            printed + u":\r\n\r\nHeld invoice In1.pdf\r\nHeld invoice In2.pdf\r\nHeld invoice In3.pdf"_s,
+        Buttons::OK, Icon::Information, u"Varnol"_s);
+    start();
+    EXPECT_TRUE(heldNumbers().isEmpty());
+    dialogs.verify();
+
+    for (const QString &number : {u"1000"_s, u"1001"_s}) {
+        Invoice invoice;
+        invoice.InvoiceNumber = number;
+        HeldQueue::instance().queue({invoice, {}, 0});
+    }
+    dialogs.expectMessage(u"No printer is set up on this computer, so the 2 documents were saved as PDF "
+                          "files in the folder\r\n\r\n"_s +
+                              printed + u":\r\n\r\nInvoice 1000.pdf\r\nInvoice 1001.pdf"_s,
+                          Buttons::OK, Icon::Information, u"Varnol"_s);
+    mainForm().mnuViewFormsPrintAll_Click();
+    EXPECT_TRUE(HeldQueue::instance().empty());
+    EXPECT_EQ(QDir(printed).entryList({u"*.pdf"_s}, QDir::Files).size(), 5);
+}
+
+} // namespace
