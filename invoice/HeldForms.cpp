@@ -258,8 +258,9 @@ public:
         }
         const auto deadline = std::chrono::steady_clock::now() + wait;
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-                m_busy = errno == EWOULDBLOCK;
+            const int error = errno;
+            if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+                m_busy = error == EWOULDBLOCK;
                 ::close(m_fd);
                 m_fd = -1;
                 return;

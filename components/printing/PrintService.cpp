@@ -51,7 +51,11 @@ PrintService::Run::~Run()
     PrintService &service = instance();
     if (--service.m_runs == 0 && !service.m_writtenInRun.isEmpty()) {
         const QStringList written = std::exchange(service.m_writtenInRun, {});
-        tellWrittenForWantOfAPrinter(written);
+        try {
+            tellWrittenForWantOfAPrinter(written);
+        } catch (...) {
+            // A box that cannot be shown leaves the files where they are; nothing else depends on it.
+        }
     }
 }
 
