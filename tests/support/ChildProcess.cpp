@@ -103,6 +103,7 @@ std::vector<int> runInChildrenAtOnce(const std::vector<std::function<void()>> &b
         return std::vector<int>(bodies.size(), 255);
     }
     std::vector<pid_t> pids;
+    pids.reserve(bodies.size());
     for (const auto &body : bodies) {
         pids.push_back(forkChild(body, gate));
     }
@@ -111,6 +112,7 @@ std::vector<int> runInChildrenAtOnce(const std::vector<std::function<void()>> &b
     ::close(gate[1]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     std::vector<int> statuses;
+    statuses.reserve(pids.size());
     for (const pid_t pid : pids) {
         statuses.push_back(pid < 0 ? 255 : waitForChild(pid, deadline));
     }
