@@ -18,6 +18,10 @@ QString countLabel(int count);
 // runs, so that another run can tell whether the invoices it queued are still waiting there.
 QString session();
 
+// Whether the run named `id` (a session() of this or another program) has ended: it no longer
+// holds its lock in "Forms".
+bool runEnded(const QString &id);
+
 // Lays out the oldest held invoice in the preview window, sets its count label and shows it. The
 // queue is unchanged.
 void showOldest();

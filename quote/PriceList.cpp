@@ -5,6 +5,7 @@
 #include "quote/PriceListJoin.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
+#include "shell/rules/InventoryLayout.h"
 #include "shell/rules/QuoteLayout.h"
 
 #include <QHash>
@@ -249,4 +250,69 @@ void PriceList::finishAllSaves()
             list->finishSave();
         }
     }
+}
+
+namespace {
+
+std::optional<qint64> wholeStock(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace
+
+PriceList::StockResult PriceList::lowerStock(const SoldStock &sold)
+{
+    StockResult result;
+    std::shared_ptr<PriceList> list = of(sold.priceList);
+    QString error;
+    const std::shared_ptr<const PriceListContent> base = list->content(&error);
+    if (!base) {
+        result.reason = error;
+        return result;
+    }
+    const spread::Sheet &file = base->sheet();
+    const PartNumberIndex *index = base->index(inventory::PartNumber);
+    const auto rowOf = [&](const QString &part) -> int {
+        if (index != nullptr && index->isBuilt()) {
+            const qint64 row = index->BinarySearch(part);
+            return row > 0 && row <= file.lastDataRow() ? int(row) : 0;
+        }
+        const int last = file.lastDataRow();
+        for (int r = 1; r <= last; ++r) {
+            if (file.text(inventory::PartNumber, r) == part) {
+                return r;
+            }
+        }
+        return 0;
+    };
+    std::shared_ptr<spread::Sheet> edited = base->copy();
+    std::set<int> rows;
+    for (const SoldStock::Item &item : sold.items) {
+        const int row = rowOf(item.part);
+        const std::optional<qint64> now =
+            row > 0 ? wholeStock(file.text(inventory::InStock, row)) : std::nullopt;
+        switch (soldstock::found(item, now)) {
+        case soldstock::Found::Lowered: break;
+        case soldstock::Found::Unsure: result.unsure.append(item.part); break;
+        case soldstock::Found::NotLowered:
+            edited->setText(inventory::InStock, row, QString::number(item.after));
+            if (item.after <= 0) {
+                edited->setBackColor(inventory::InStock, row, inventory::kZeroStockColor);
+            }
+            rows.insert(row);
+            break;
+        }
+    }
+    if (rows.empty()) {
+        result.written = true;
+        return result;
+    }
+    const SaveResult saved = list->save(edited, base, rows, true);
+    result.written = saved.ok();
+    result.lowered = saved.ok();
+    result.reason = saved.reason;
+    return result;
 }

@@ -63,12 +63,12 @@ protected:
         writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"10"_s}, {u"C-3"_s, u"10"_s}});
         forms = programPath(u"Forms"_s);
     }
-    // A sale whose program is killed once its invoice is recorded and queued, before it is printed
-    // or held.
+    // A sale whose program is killed once its invoice is recorded and queued and its stock taken
+    // off, before the invoice is printed or held.
     void sellAndStopBeforeHolding()
     {
         const int status = testsupport::runInChild([&] {
-            g_killAt = "invoice.queued";
+            g_killAt = "sale.noted";
             basic::setCheckpointHook(&killAtNamed);
             startShowingClient();
             quote(1, {{u"A-1"_s, u"1"_s}});
@@ -78,6 +78,7 @@ protected:
             frmFormsDialog::instance().OKButton()->click();
         });
         ASSERT_EQ(status, -SIGKILL);
+        ASSERT_EQ(stockInFile(u"A-1"_s), u"9"_s);
     }
     // A sale of one item and its invoice, previewed or held.
     void sellOne(Answer preview)

@@ -1,14 +1,17 @@
 // A sale and its invoice killed at every step: the quoting program runs the whole road in a child
 // process (a quote for a client, Sale, the invoice, held at exit) and is killed at its first,
 // second, ... checkpoint. After every kill the price list, the contact database and the held
-// invoices are each whole, old or new; the next start finds every invoice that was made, and no
-// invoice number is ever given twice.
+// invoices are each whole, old or new, and the stock is never lower than the invoices recorded;
+// once the next start has run, the stock is lowered exactly when the invoice exists, the start
+// says so when it lowered it, every invoice that was made is found, and no invoice number is ever
+// given twice.
 
 #include "tests/invoice/SaleFixture.h"
 
 #include "components/basic/Checkpoints.h"
 #include "components/data/Database.h"
 #include "components/pages/PageFile.h"
+#include "components/ui/Dialogs.h"
 #include "invoice/HeldForms.h"
 #include "invoice/SalesStore.h"
 #include "tests/support/ChildProcess.h"
@@ -21,6 +24,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <set>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +64,39 @@ void copyTree(const QString &from, const QString &to)
         }
     }
 }
+
+// Answers every box as a user in a hurry would (No to a question, OK to a message) and writes the
+// texts of the boxes into a file, one a line.
+class HurriedUser final : public ui::Dialogs {
+public:
+    explicit HurriedUser(const QString &log) : m_log(log) { ui::setDialogs(this); }
+    ~HurriedUser() override { ui::setDialogs(nullptr); }
+    HurriedUser(const HurriedUser &) = delete;
+    HurriedUser &operator=(const HurriedUser &) = delete;
+
+    ui::Answer messageBox(const ui::MessageBoxRequest &r) override
+    {
+        QFile f(m_log);
+        if (f.open(QIODevice::Append)) {
+            f.write(QString(r.text).replace(u'\r', u' ').replace(u'\n', u' ').toUtf8() + '\n');
+        }
+        return r.buttons == ui::Buttons::YesNo || r.buttons == ui::Buttons::YesNoCancel ? ui::Answer::No
+                                                                                        : ui::Answer::OK;
+    }
+    QString inputBox(const ui::InputBoxRequest &) override { return {}; }
+    std::optional<QString> openFile(const ui::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> saveFile(const ui::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<ui::FontResult> chooseFont(const ui::FontRequest &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
+    ui::PrintDialogResult printDialog(const ui::PrintDialogRequest &) override { return {}; }
+    bool printerSetup(QPrinter &) override { return false; }
+    void beep() override {}
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+    bool openUrl(const QUrl &) override { return false; }
+
+private:
+    QString m_log;
+};
 
 class KillTest : public SaleTest {
 protected:
@@ -116,8 +153,9 @@ protected:
     }
 };
 
-// Kills the road at each of its steps from `first` on, up to `last` (both counted from 0; the
-// steps of the sale come first, then the invoice's, then the close that holds the invoice).
+// Kills the road at each of its steps from `first` on, up to `last` (both counted from 0): the
+// quote's save and the sale's plan come first, then the invoice's record (the sale's commit
+// point), its number and the stock written off, then the close that holds the invoice.
 void KillTest::killEachStep(int first, int last)
 {
     writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"10"_s}, {u"C-3"_s, u"10"_s}});
@@ -128,8 +166,8 @@ void KillTest::killEachStep(int first, int last)
     QFile noted(notes);
     ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
     const QStringList steps = QString::fromUtf8(noted.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    for (const char *expected : {"sale.planned", "sale.written", "invoice.recorded", "invoice.committed",
-                                 "invoice.numbered", "held.written", "held.noted"}) {
+    for (const char *expected : {"sale.planned", "invoice.recorded", "invoice.committed", "invoice.numbered",
+                                 "sale.written", "sale.noted", "held.written", "held.noted"}) {
         EXPECT_TRUE(steps.contains(QString::fromLatin1(expected))) << expected;
     }
 
@@ -141,7 +179,8 @@ void KillTest::killEachStep(int first, int last)
         // The price list: old or new, and whole.
         const QString a1 = stockInFile(u"A-1"_s);
         const QString b2 = stockInFile(u"B-2"_s);
-        EXPECT_TRUE((a1 == u"10"_s && b2 == u"10"_s) || (a1 == u"9"_s && b2 == u"8"_s)) << a1.toStdString();
+        const bool lowered = a1 == u"9"_s && b2 == u"8"_s;
+        EXPECT_TRUE((a1 == u"10"_s && b2 == u"10"_s) || lowered) << a1.toStdString();
 
         // The database: whole, and the invoice in it whole or not at all.
         int invoices = 0;
@@ -164,6 +203,8 @@ void KillTest::killEachStep(int first, int last)
             EXPECT_LE(invoices, 1);
             EXPECT_EQ(sales.value(0).toInt(), invoices * 2);
             EXPECT_EQ(sold.value(0).toInt(), invoices);
+            // No stock is lowered before its invoice is recorded.
+            EXPECT_TRUE(!lowered || invoices == 1);
         }
         // Held invoices: each file whole.
         const QStringList held = heldFileNumbers();
@@ -173,6 +214,11 @@ void KillTest::killEachStep(int first, int last)
         // child starts from a process without threads): a made invoice is held, written again
         // from the database when it was not yet, and the next number is a new one.
         const int restarted = testsupport::runInChild([&] {
+            if (invoices == 1 && !lowered) {
+                dialogs.expectMessage(u"Varnol was stopped during a sale, after its Invoice was recorded.\r\n"
+                                      "Invoice 1000: the stock it sold has now been taken off Stock.VSF."_s,
+                                      Buttons::OK, Icon::Information, u"Varnol"_s);
+            }
             if (invoices == 1) {
                 dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s,
                                       Answer::No);
@@ -184,26 +230,86 @@ void KillTest::killEachStep(int first, int last)
             salesstore::SalesStore store(database);
             EXPECT_TRUE(store.unfinished().empty());
             EXPECT_EQ(store.record({}, storedInvoiceNumber()).number, invoices == 1 ? u"1001"_s : u"1000"_s);
+            EXPECT_TRUE(store.stockToLower().empty());
             dialogs.verify();
         });
         EXPECT_EQ(restarted, 0);
+        // Once the next start has run, the stock is lowered exactly when the invoice exists.
+        EXPECT_EQ(stockInFile(u"A-1"_s), invoices == 1 ? u"9"_s : u"10"_s);
+        EXPECT_EQ(stockInFile(u"B-2"_s), invoices == 1 ? u"8"_s : u"10"_s);
     }
+}
+
+// A run stopped after the invoice was recorded and before its stock was written off, then two
+// programs started at once on the same files: the stock is taken off once, by one of them.
+TEST_F(KillTest, TwoStartsAtOnceTakeAStoppedSaleOffTheStockOnce)
+{
+    writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"10"_s}, {u"C-3"_s, u"10"_s}});
+    const QString notes = tempDir.filePath(u"checkpoints.txt"_s);
+    snapshot();
+    ASSERT_EQ(runRoad(-1, notes), 0) << "the road itself fails";
+    QFile noted(notes);
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    const qsizetype queued =
+        QString::fromUtf8(noted.readAll()).split(u'\n', Qt::SkipEmptyParts).indexOf(u"invoice.queued"_s);
+    ASSERT_GT(queued, 0);
+    restore();
+    ASSERT_EQ(runRoad(int(queued), notes), -SIGKILL);
+    ASSERT_EQ(stockInFile(u"A-1"_s), u"10"_s);
+
+    const QString boxes = tempDir.filePath(u"boxes-%1.txt"_s);
+    const int both = testsupport::runInChild([&] {
+        const pid_t other = ::fork();
+        {
+            HurriedUser user(boxes.arg(other == 0 ? 2 : 1));
+            start();
+            Module1::Shutdown();
+            flush();
+        }
+        if (other == 0) {
+            std::fflush(nullptr);
+            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    });
+    EXPECT_EQ(both, 0);
+    EXPECT_EQ(stockInFile(u"A-1"_s), u"9"_s);
+    EXPECT_EQ(stockInFile(u"B-2"_s), u"8"_s);
+    int told = 0;
+    QString shown;
+    for (int i : {1, 2}) {
+        QFile f(boxes.arg(i));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(f.readAll());
+            told += int(text.count(u"has now been taken off Stock.VSF"_s));
+            shown += text;
+        }
+    }
+    EXPECT_EQ(told, 1) << shown.toStdString();
+    salesstore::SalesStore store(database);
+    EXPECT_TRUE(store.stockToLower().empty())
+        << shown.toStdString()
+        << contactstest::column(database, u"SELECT StockState || ' ' || State FROM Invoices"_s)
+               .join(u"; "_s)
+               .toStdString();
 }
 
 // Three parts, so that each stays within a test's time.
 TEST_F(KillTest, AKillWhileTheQuoteIsSavedAndSoldLosesNothing)
 {
-    killEachStep(0, 11);
+    killEachStep(0, 4);
 }
 
-TEST_F(KillTest, AKillWhileTheInvoiceIsMadeLosesNothingAndSpendsNoNumberTwice)
+TEST_F(KillTest, AKillWhileTheInvoiceIsMadeAndTheStockLoweredLosesNothingAndSpendsNoNumberTwice)
 {
-    killEachStep(12, 19);
+    killEachStep(5, 16);
 }
 
 TEST_F(KillTest, AKillWhileTheInvoiceIsHeldAtTheCloseLosesNothing)
 {
-    killEachStep(20, 1000);
+    killEachStep(17, 1000);
 }
 
 } // namespace

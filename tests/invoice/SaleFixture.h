@@ -39,6 +39,8 @@ inline const QString kQuoteLogged =
     u"Your Quote has successfully been added to the Correspondence Table of your database."_s;
 inline const QString kSaleSaved =
     u"A record of sale has been saved based on the items\rindicated in the currently displayed quote."_s;
+inline const QString kNothingSold = u"Nothing was sold: no stock was lowered and no Invoice was recorded.\r\n"
+                                    "Click 'Sale' on the quote to try again."_s;
 inline const QString kPreviewQuestion = u"Do you wish to preview the forms now?\r\n"
                                         "If yes then click on the [YES] button. If you want to wait\r\n"
                                         "and print off all forms later in the day click [NO]."_s;
@@ -188,7 +190,7 @@ protected:
         d.Check1()->setChecked(true);
         expectAnswers();
         if (marked) {
-            dialogs.expectMessage(kSaleSaved, Buttons::OK, Icon::None, u"Varnol"_s);
+            dialogs.expectMessage(kSaleSaved, Buttons::OK, Icon::Information, u"Varnol"_s);
         }
         dialogs.expectMessage(kPreviewQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, preview);
         if (preview == Answer::No) {
