@@ -213,7 +213,17 @@ void KillTest::killEachStep(int first, int last)
         // The next start (in a child too: the test itself never runs the program, so every
         // child starts from a process without threads): a made invoice is held, written again
         // from the database when it was not yet, and the next number is a new one.
+        const bool noted = !QDir(programPath(u"Forms"_s))
+                                .entryList({u".sale.session-*"_s}, QDir::Files | QDir::Hidden)
+                                .isEmpty();
         const int restarted = testsupport::runInChild([&] {
+            if (noted && invoices == 0) {
+                dialogs.expectMessage(
+                    u"A sale was not finished before Varnol last closed: its Invoice was not "
+                    "recorded, so nothing was sold and no stock was lowered.\r\nBaker.VTS for "
+                    "Ann Baker"_s,
+                    Buttons::OK, Icon::Information, u"Varnol"_s);
+            }
             if (invoices == 1 && !lowered) {
                 dialogs.expectMessage(u"Varnol was stopped during a sale, after its Invoice was recorded.\r\n"
                                       "Invoice 1000: the stock it sold has now been taken off Stock.VSF."_s,
@@ -231,6 +241,9 @@ void KillTest::killEachStep(int first, int last)
             EXPECT_TRUE(store.unfinished().empty());
             EXPECT_EQ(store.record({}, storedInvoiceNumber()).number, invoices == 1 ? u"1001"_s : u"1000"_s);
             EXPECT_TRUE(store.stockToLower().empty());
+            EXPECT_TRUE(QDir(programPath(u"Forms"_s))
+                            .entryList({u".sale.session-*"_s}, QDir::Files | QDir::Hidden)
+                            .isEmpty());
             dialogs.verify();
         });
         EXPECT_EQ(restarted, 0);
@@ -299,17 +312,17 @@ TEST_F(KillTest, TwoStartsAtOnceTakeAStoppedSaleOffTheStockOnce)
 // Three parts, so that each stays within a test's time.
 TEST_F(KillTest, AKillWhileTheQuoteIsSavedAndSoldLosesNothing)
 {
-    killEachStep(0, 4);
+    killEachStep(0, 6);
 }
 
 TEST_F(KillTest, AKillWhileTheInvoiceIsMadeAndTheStockLoweredLosesNothingAndSpendsNoNumberTwice)
 {
-    killEachStep(5, 16);
+    killEachStep(7, 18);
 }
 
 TEST_F(KillTest, AKillWhileTheInvoiceIsHeldAtTheCloseLosesNothing)
 {
-    killEachStep(17, 1000);
+    killEachStep(19, 1000);
 }
 
 } // namespace
