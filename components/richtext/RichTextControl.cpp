@@ -200,6 +200,7 @@ RichTextControl::RichTextControl(QWidget *parent) : QTextEdit(parent)
     prepareDocument(*document(), m_pageSetup);
     connect(document(), &QTextDocument::contentsChange, this, &RichTextControl::onContentsChange);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextControl::onCursorPositionChanged);
+    connect(this, &QTextEdit::selectionChanged, this, &RichTextControl::dropFieldFromTyping);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &RichTextControl::onHorizontalScroll);
     for (auto changed :
          {&QTextEdit::textChanged, &QTextEdit::cursorPositionChanged, &QTextEdit::selectionChanged}) {
@@ -229,18 +230,25 @@ void RichTextControl::onContentsChange(int, int removed, int added)
     emitChange(ChangeText, true);
 }
 
+// Text typed next to a merge field does not join it: whenever the caret stands without a selection
+// (moved, or a selected field collapsed to its end without a move), the field's mark leaves the
+// format of what is typed next.
+void RichTextControl::dropFieldFromTyping()
+{
+    if (!textCursor().hasSelection() && currentCharFormat().hasProperty(TagNumberProperty)) {
+        const Silence silence(m_silent);
+        setCurrentCharFormat(withoutTag(currentCharFormat()));
+    }
+}
+
 void RichTextControl::onCursorPositionChanged()
 {
+    dropFieldFromTyping();
     if (m_silent > 0) {
         return;
     }
     m_wholeSelected = false;
     const QTextCursor cursor = textCursor();
-    // Text typed next to a merge field does not join it.
-    if (!cursor.hasSelection() && currentCharFormat().hasProperty(TagNumberProperty)) {
-        const Silence silence(m_silent);
-        setCurrentCharFormat(withoutTag(currentCharFormat()));
-    }
     const int block = cursor.blockNumber();
     if (block != m_lastBlock) {
         m_lastBlock = block;

@@ -272,6 +272,7 @@ private:
     void emitChange(int kind, bool edited);
     void onContentsChange(int position, int removed, int added);
     void onCursorPositionChanged();
+    void dropFieldFromTyping();
     void onHorizontalScroll();
     void selectFieldAtCaret(bool includeEdges);
     void selectRange(int start, int end);
