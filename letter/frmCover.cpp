@@ -69,6 +69,19 @@ QString numberAndDescription(const basic::BasicError &e)
     return QString::number(e.number()) + e.description();
 }
 
+// The contact the contacts window shows and the user's own record, each read when it is needed.
+ContactShown contactShown()
+{
+    Correspondence *contacts = programState().port<Correspondence>();
+    return contacts != nullptr ? contacts->CurrentContact() : ContactShown{};
+}
+
+UserDetails userDetails()
+{
+    UserRecord *record = programState().port<UserRecord>();
+    return record != nullptr ? record->values() : UserDetails{};
+}
+
 } // namespace
 
 // --- The port the contacts window uses ---
@@ -680,10 +693,7 @@ void frmCover::insertFormLetter(letter::FormLetter which)
     m_atx->setSelectionStart(0);
     m_atx->setSelectionFontName(u"Times New Roman"_s);
     m_atx->setSelectionFontSize(11);
-    ContactShown contact;
-    if (Correspondence *contacts = programState().port<Correspondence>()) {
-        contact = contacts->CurrentContact();
-    }
+    const ContactShown contact = contactShown();
     // The form letter's paragraphs are plain left-aligned ones, whatever the paragraph it goes in
     // front of (a centred letterhead, for instance) looks like; that paragraph, which the form
     // letter's last line runs into, keeps its own alignment.
@@ -698,14 +708,8 @@ void frmCover::Template()
     m_atx->setSelectionStart(0);
     m_atx->setSelectionFontName(u"Times New Roman"_s);
     m_atx->setSelectionFontSize(11);
-    ContactShown contact;
-    if (Correspondence *contacts = programState().port<Correspondence>()) {
-        contact = contacts->CurrentContact();
-    }
-    UserDetails user;
-    if (UserRecord *record = programState().port<UserRecord>()) {
-        user = record->values();
-    }
+    const ContactShown contact = contactShown();
+    const UserDetails user = userDetails();
     m_atx->setText(letter::standardTemplate(contact, user, today));
 }
 
@@ -724,14 +728,8 @@ void frmCover::MailMerge()
             continue;
         }
         // Each value is read from its window when its field is reached.
-        ContactShown contact;
-        if (Correspondence *contacts = programState().port<Correspondence>()) {
-            contact = contacts->CurrentContact();
-        }
-        UserDetails user;
-        if (UserRecord *record = programState().port<UserRecord>()) {
-            user = record->values();
-        }
+        const ContactShown contact = contactShown();
+        const UserDetails user = userDetails();
         m_atx->setSelectedText(letter::mergeValue(n, contact, user, today));
         m_atx->setTagNumber(0);
     }
@@ -816,7 +814,15 @@ void frmCover::mnuEditInsertObject_Click()
 
 void frmCover::mnuEditSpellCheck_Click()
 {
-    m_spelling->checkLetter();
+    // The names and address the mail merge writes are the client's and the user's own: right as
+    // their records hold them.
+    const ContactShown contact = contactShown();
+    const UserDetails user = userDetails();
+    QStringList merged;
+    for (int field = 1; field <= 6; ++field) {
+        merged.append(letter::mergeValue(field, contact, user, QString()));
+    }
+    m_spelling->checkLetter(merged.join(u' '));
     focusLetter();
 }
 
