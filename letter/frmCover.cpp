@@ -142,6 +142,8 @@ frmCover::frmCover()
                    ui::Icon::Critical, u"frmCover.FormLoad"_s);
     }
     m_trovel->setFileFilter(u"RTF files (*.rtf)|*.rtf"_s);
+    // A name typed without an extension is saved as a letter File > Open lists.
+    m_trovel->setDefExtension(u"rtf"_s);
     connect(m_trovel, &letter::TrovelHost::NewFile, this, &frmCover::onNewFile);
     connect(m_trovel, &letter::TrovelHost::LoadFile, this, &frmCover::onLoadFile);
     connect(m_trovel, &letter::TrovelHost::SaveFile, this, &frmCover::onSaveFile);
@@ -328,6 +330,8 @@ QString frmCover::fileError() const
 bool frmCover::loadLetter(const QString &path)
 {
     const ui::WaitCursor wait;
+    richtext::CursorRecord place;
+    richtext::ATX_SAVECURSOR(*m_atx, place);
     const int mode = m_atx->EditMode();
     m_partsNotKept.clear();
     m_atx->setEditMode(RichTextControl::Busy);
@@ -337,7 +341,13 @@ bool frmCover::loadLetter(const QString &path)
     m_atx->setFileFormat(RichTextControl::FormatRtf);
     m_atx->setLoadFileAction(1);
     m_atx->setEditMode(mode);
-    return m_atx->LoadFileAction() == RichTextControl::FileOk;
+    const bool loaded = m_atx->LoadFileAction() == RichTextControl::FileOk;
+    if (!loaded) {
+        // The letter stays as it was, and so do its caret and selection: a letter left selected
+        // whole would go with the next key.
+        richtext::ATX_RESTORECURSOR(*m_atx, place);
+    }
+    return loaded;
 }
 
 bool frmCover::writeLetter(const QString &path)
@@ -794,7 +804,10 @@ void frmCover::mnuEditInsertFromFile_Click()
             m_atx->InsertObject(u"*"_s + path);
         }
     } catch (const basic::BasicError &e) {
-        ui::msgBox(numberAndDescription(e), ui::Buttons::OK, ui::Icon::Critical,
+        // A file beyond the letter's limit is told by the limit, not by an error number.
+        const bool tooLarge =
+            e.number() == basic::ErrOutOfMemory && e.description() == RichTextControl::fileTooLargeText();
+        ui::msgBox(tooLarge ? e.description() : numberAndDescription(e), ui::Buttons::OK, ui::Icon::Critical,
                    u"frmCover,mnuEditInsertFromFile"_s);
     }
 }

@@ -864,6 +864,11 @@ void RichTextControl::ClipboardAction(int action)
     }
 }
 
+QString RichTextControl::fileTooLargeText()
+{
+    return u"The file is larger than %1 MB, the most a letter can hold."_s.arg(MaxEmbeddedFileSize >> 20);
+}
+
 void RichTextControl::InsertObject(const QString &object)
 {
     if (!object.startsWith(u'*')) {
@@ -874,7 +879,7 @@ void RichTextControl::InsertObject(const QString &object)
     switch (read.status) {
     case files::ReadStatus::Ok: break;
     case files::ReadStatus::Missing: throw basic::BasicError(basic::ErrFileNotFound);
-    case files::ReadStatus::TooLarge: throw basic::BasicError(basic::ErrOutOfMemory);
+    case files::ReadStatus::TooLarge: throw basic::BasicError(basic::ErrOutOfMemory, fileTooLargeText());
     default: throw basic::BasicError(basic::ErrPathFileAccess);
     }
     const QByteArray &data = read.bytes;
