@@ -106,6 +106,15 @@ QString noteLabel(NoteNumbering numbering, int n)
     return QString::number(n);
 }
 
+int pageFieldKind(const QString &instruction)
+{
+    const QString name = instruction.trimmed().section(u' ', 0, 0).toUpper();
+    if (name == u"PAGE"_s) {
+        return 1;
+    }
+    return name == u"NUMPAGES"_s || name == u"SECTIONPAGES"_s ? 2 : 0;
+}
+
 namespace {
 
 // Plain text of the document's own text (its characters in document order, each paragraph mark,

@@ -30,6 +30,9 @@ constexpr int TagSerialProperty = QTextFormat::UserProperty + 2;
 // adjacent fields apart. A save writes the field back around its text.
 constexpr int FieldInstructionProperty = QTextFormat::UserProperty + 3;
 constexpr int FieldSerialProperty = QTextFormat::UserProperty + 4;
+// The page-number field an instruction names: 1 for the page's number (PAGE), 2 for the number of
+// pages (NUMPAGES, SECTIONPAGES), 0 for any other field.
+int pageFieldKind(const QString &instruction);
 
 // A picture we cannot draw (a Windows or OS/2 metafile, a Mac picture, a device-independent
 // bitmap) shows as a framed placeholder. Its bytes are a QTextDocument::UserResource under the name
