@@ -38,6 +38,7 @@ QTextCharFormat withoutTag(QTextCharFormat format)
 {
     format.clearProperty(TagNumberProperty);
     format.clearProperty(TagSerialProperty);
+    format.clearProperty(LayoutBreakProperty);
     if (format.isImageFormat()) {
         format.clearProperty(QTextFormat::ObjectType);
         format.clearProperty(QTextFormat::ImageName);
@@ -232,10 +233,13 @@ void RichTextControl::onContentsChange(int, int removed, int added)
 
 // Text typed next to a merge field does not join it: whenever the caret stands without a selection
 // (moved, or a selected field collapsed to its end without a move), the field's mark leaves the
-// format of what is typed next.
+// format of what is typed next; so does the mark of a layout's break (text typed after one is the
+// letter's).
 void RichTextControl::dropFieldFromTyping()
 {
-    if (!textCursor().hasSelection() && currentCharFormat().hasProperty(TagNumberProperty)) {
+    const QTextCharFormat typing = currentCharFormat();
+    if (!textCursor().hasSelection() &&
+        (typing.hasProperty(TagNumberProperty) || typing.hasProperty(LayoutBreakProperty))) {
         const Silence silence(m_silent);
         setCurrentCharFormat(withoutTag(currentCharFormat()));
     }

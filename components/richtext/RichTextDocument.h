@@ -93,6 +93,12 @@ constexpr int ObjectDataProperty = QTextFormat::UserProperty + 11;
 constexpr int ObjectClassProperty = QTextFormat::UserProperty + 12;
 constexpr int ObjectHeaderProperty = QTextFormat::UserProperty + 13;
 
+// An invisible break opportunity (U+200B) the reader puts into a word too long for the layout to
+// break cheaply (see RtfReader): it belongs to the layout, not to the letter, so the plain text
+// and the writer pass over the characters that carry it.
+constexpr int LayoutBreakProperty = QTextFormat::UserProperty + 20;
+constexpr char16_t LayoutBreakCharacter = 0x200B;
+
 // A number as lower-case Roman numerals ("xiv", 1 to 3999) or letters ("a" .. "z", "aa", ...).
 QString romanNumber(int n);
 QString letterNumber(int n);

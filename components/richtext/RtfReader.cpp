@@ -119,7 +119,6 @@ constexpr qsizetype MaxParagraphChars = 100000;
 // invisible break opportunity (U+200B) after every so many characters, so that its cost stays in
 // proportion to its length.
 constexpr qsizetype MaxWordChars = 500;
-constexpr char16_t ZeroWidthSpace = 0x200B;
 
 // Lengths beyond 22 inches are damage, not layout.
 constexpr int MaxLength = 31680;
@@ -2518,16 +2517,16 @@ void Reader::insertRuns(QTextCursor &cursor, const Paragraph &para)
             if (nextBreak == breaks.end() || *nextBreak >= end) {
                 cursor.insertText(run.text, format);
             } else {
-                QString text;
-                text.reserve(run.text.size() + (run.text.size() / MaxWordChars) + 1);
+                // Each break is a character of its own format, which marks it as the layout's.
+                QTextCharFormat breakFormat = format;
+                breakFormat.setProperty(LayoutBreakProperty, true);
                 qsizetype from = position;
                 for (; nextBreak != breaks.end() && *nextBreak < end; ++nextBreak) {
-                    text += QStringView(run.text).sliced(from - position, *nextBreak - from);
-                    text += QChar(ZeroWidthSpace);
+                    cursor.insertText(run.text.sliced(from - position, *nextBreak - from), format);
+                    cursor.insertText(QString(QChar(LayoutBreakCharacter)), breakFormat);
                     from = *nextBreak;
                 }
-                text += QStringView(run.text).sliced(from - position);
-                cursor.insertText(text, format);
+                cursor.insertText(run.text.sliced(from - position), format);
             }
             position = end;
             continue;
