@@ -108,6 +108,18 @@ void fitToText(QTextDocument &document, double width)
             format.setColumnWidthConstraints(columns);
             table->setFormat(format);
         }
+        // A border runs along the middle of its cell's edge: the first row's top border keeps its
+        // upper half on the page that shows the row, also when the table starts a page.
+        double topBorder = 0;
+        for (int column = 0; column < table->columns(); ++column) {
+            topBorder =
+                std::max(topBorder, table->cellAt(0, column).format().toTableCellFormat().topBorder());
+        }
+        if (topBorder > 0) {
+            format = table->format();
+            format.setTopMargin(format.topMargin() + topBorder / 2);
+            table->setFormat(format);
+        }
         QTextCursor after = table->lastCursorPosition();
         after.movePosition(QTextCursor::NextBlock);
         const QTextBlock blank = after.block();

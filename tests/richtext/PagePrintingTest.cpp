@@ -241,6 +241,53 @@ TEST_F(PagePrintingTest, TablesAndPageNumbersPrintAsTheLetterHasThem)
     EXPECT_GE(inked, found[6] - found[5] - 4);
 }
 
+TEST_F(PagePrintingTest, ATableThatStartsAPageKeepsItsWholeTopBorderThere)
+{
+    // Three rows, each with a top border of 30 twips (two pixels on a preview page), after enough
+    // lines that the table moves to the second page as a whole for one count of lines or another.
+    QByteArray row = "\\trowd";
+    for (const char *right : {"4680", "9360"}) {
+        row += QByteArray("\\clbrdrt\\brdrs\\brdrw30\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10") +
+               "\\clbrdrr\\brdrs\\brdrw10\\cellx" + right;
+    }
+    row += "\\pard\\intbl Item\\cell 1\\cell\\row\n";
+    const int left = 1440 / 15;
+    const int width = 9360 / 15;
+    auto thickness = [&](const QImage &page, int top) {
+        int rows = 0;
+        while (qGray(page.pixel(left + width / 2, top + rows)) < 160) {
+            ++rows;
+        }
+        return rows;
+    };
+    block.TextLeft = 1440;
+    block.TextTop = 1440;
+    block.TextWidth = 9360;
+    block.TextHeight = 12960;
+    int startsPage = 0;
+    for (int lines = 38; lines <= 52; ++lines) {
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard\\fs24 ";
+        for (int i = 0; i < lines; ++i) {
+            rtf += "Line\\par\n";
+        }
+        rtf += row + row + row + "\\pard End.\\par}";
+        ASSERT_TRUE(control.setRtf(rtf));
+        const QSize printable(12240 / 15, 15840 / 15);
+        const std::vector<int> second =
+            rules(richtext::pageImage(control, block, 1, printable), left + 2, width - 4);
+        if (second.size() != 4) {
+            continue; // the table does not start the second page
+        }
+        ++startsPage;
+        SCOPED_TRACE(lines);
+        const QImage page = richtext::pageImage(control, block, 1, printable);
+        EXPECT_EQ(thickness(page, second[0]), thickness(page, second[1]));
+        EXPECT_EQ(rules(richtext::pageImage(control, block, 0, printable), left + 2, width - 4).size(), 0u)
+            << "half of the border on the page before";
+    }
+    EXPECT_GE(startsPage, 1);
+}
+
 TEST_F(PagePrintingTest, PageNumbersInTheTextShowThePageTheyStandOn)
 {
     control.setSelectionStart(0);
