@@ -77,8 +77,11 @@ void fillPageFields(QTextDocument &document, const std::function<int(int)> &page
 }
 
 // Prints the running text as a word processor does where the layout would not: a table wider than
-// the text is narrowed to it, its columns keeping their proportions; and a blank paragraph right
-// after a table, which the layout would let the next table or paragraph cover, keeps its line.
+// the text is narrowed to it, its columns keeping their proportions; a blank paragraph right after a
+// table, which the layout would let the next table or paragraph cover, keeps its line; and as a
+// border runs along the middle of its cell's edge, each table moves down by half its first row's
+// top border, so that a table starting a page shows that border whole there (not half of it, the
+// other half left under the last line of the page before).
 void fitToText(QTextDocument &document, double width)
 {
     std::vector<QTextTable *> tables;
@@ -87,7 +90,9 @@ void fitToText(QTextDocument &document, double width)
             tables.push_back(table);
         }
     }
+    // One edit: the cursor never asks the layout where it stands.
     QTextCursor cursor(&document);
+    cursor.beginEditBlock();
     for (QTextTable *table : tables) {
         QTextTableFormat format = table->format();
         QList<QTextLength> columns = format.columnWidthConstraints();
@@ -106,31 +111,25 @@ void fitToText(QTextDocument &document, double width)
             }
             format.setLeftMargin(left);
             format.setColumnWidthConstraints(columns);
-            table->setFormat(format);
         }
-        // A border runs along the middle of its cell's edge: the first row's top border keeps its
-        // upper half on the page that shows the row, also when the table starts a page.
         double topBorder = 0;
         for (int column = 0; column < table->columns(); ++column) {
             topBorder =
                 std::max(topBorder, table->cellAt(0, column).format().toTableCellFormat().topBorder());
         }
-        if (topBorder > 0) {
-            format = table->format();
-            format.setTopMargin(format.topMargin() + topBorder / 2);
+        format.setTopMargin(format.topMargin() + topBorder / 2);
+        if (format != table->format()) {
             table->setFormat(format);
         }
-        QTextCursor after = table->lastCursorPosition();
-        after.movePosition(QTextCursor::NextBlock);
-        const QTextBlock blank = after.block();
-        if (blank.isValid() && blank.length() == 1 && blank.next().isValid() &&
-            blank.position() > table->lastPosition()) {
+        const QTextBlock blank = document.findBlock(table->lastPosition() + 1);
+        if (blank.isValid() && blank.length() == 1 && blank.next().isValid()) {
             // An invisible character gives the line its height; the copy printed is the only one
             // that has it.
             cursor.setPosition(blank.position());
-            cursor.insertText(QString(QChar(0x200B)), blank.charFormat());
+            cursor.insertText(QString(QChar(LayoutBreakCharacter)), blank.charFormat());
         }
     }
+    cursor.endEditBlock();
 }
 
 void drawDocument(QPainter &painter, const QTextDocument &document, const QRectF &clip)
@@ -308,11 +307,14 @@ void LetterPages::drawPage(QPainter &painter, int page) const
         }
     }
     const QSizeF size(twipsToUnits(m_area.width), twipsToUnits(m_bodyHeight));
+    // Only the page's height bounds what it shows of the text: the outer half of a table's border
+    // at the text's left or right edge lies in the margin, as on any word processor's page.
+    const QRectF shown(-size.width(), 0, 3 * size.width(), size.height());
     painter.save();
     painter.translate(0, twipsToUnits(m_bodyTop));
-    painter.setClipRect(QRectF(QPointF(0, 0), size));
+    painter.setClipRect(shown);
     painter.translate(0, -page * size.height());
-    drawDocument(painter, *m_body, QRectF(QPointF(0, page * size.height()), size));
+    drawDocument(painter, *m_body, shown.translated(0, page * size.height()));
     painter.restore();
 }
 

@@ -233,12 +233,19 @@ TEST_F(PagePrintingTest, TablesAndPageNumbersPrintAsTheLetterHasThem)
     EXPECT_LT(found[0], 1440 / 15 + 40); // under "Prices:"
     EXPECT_EQ(qGray(page.pixel(left + width / 2, found[0] + 1)), 0) << "the thick top border";
     EXPECT_GE(found[3] - found[2], 14) << "the blank paragraph between the tables keeps its line";
-    // The wide table ends at the text's right edge, its right border drawn.
-    int inked = 0;
-    for (int y = found[5] + 2; y < found[6] - 1; ++y) {
-        inked += qGray(page.pixel(left + width - 1, y)) < 160 || qGray(page.pixel(left + width - 2, y)) < 160;
-    }
-    EXPECT_GE(inked, found[6] - found[5] - 4);
+    // A border along the table's edge: drawn where it crosses rows from `top` to `bottom` at x or
+    // the pixel left of it.
+    auto drawnDown = [&](int x, int top, int bottom) {
+        int inked = 0;
+        for (int y = top + 2; y < bottom - 1; ++y) {
+            inked += qGray(page.pixel(x, y)) < 160 || qGray(page.pixel(x - 1, y)) < 160;
+        }
+        return inked >= bottom - top - 4;
+    };
+    // The first table's left border, its outer half in the margin; the wide table's right border,
+    // at the text's right edge.
+    EXPECT_TRUE(drawnDown(left, found[0], found[2]));
+    EXPECT_TRUE(drawnDown(left + width - 1, found[5], found[6]));
 }
 
 TEST_F(PagePrintingTest, ATableThatStartsAPageKeepsItsWholeTopBorderThere)
