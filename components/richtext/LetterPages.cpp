@@ -85,7 +85,8 @@ void fillPageFields(QTextDocument &document, const std::function<int(int)> &page
 void fitToText(QTextDocument &document, double width)
 {
     std::vector<QTextTable *> tables;
-    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+    const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
+    for (QTextFrame *frame : frames) {
         if (auto *table = qobject_cast<QTextTable *>(frame)) {
             tables.push_back(table);
         }
