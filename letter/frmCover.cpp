@@ -69,6 +69,19 @@ QString numberAndDescription(const basic::BasicError &e)
     return QString::number(e.number()) + e.description();
 }
 
+// The contact the contacts window shows and the user's own record, each read when it is needed.
+ContactShown contactShown()
+{
+    Correspondence *contacts = programState().port<Correspondence>();
+    return contacts != nullptr ? contacts->CurrentContact() : ContactShown{};
+}
+
+UserDetails userDetails()
+{
+    UserRecord *record = programState().port<UserRecord>();
+    return record != nullptr ? record->values() : UserDetails{};
+}
+
 } // namespace
 
 // --- The port the contacts window uses ---
@@ -129,6 +142,8 @@ frmCover::frmCover()
                    ui::Icon::Critical, u"frmCover.FormLoad"_s);
     }
     m_trovel->setFileFilter(u"RTF files (*.rtf)|*.rtf"_s);
+    // A name typed without an extension is saved as a letter File > Open lists.
+    m_trovel->setDefExtension(u"rtf"_s);
     connect(m_trovel, &letter::TrovelHost::NewFile, this, &frmCover::onNewFile);
     connect(m_trovel, &letter::TrovelHost::LoadFile, this, &frmCover::onLoadFile);
     connect(m_trovel, &letter::TrovelHost::SaveFile, this, &frmCover::onSaveFile);
@@ -315,6 +330,8 @@ QString frmCover::fileError() const
 bool frmCover::loadLetter(const QString &path)
 {
     const ui::WaitCursor wait;
+    richtext::CursorRecord place;
+    richtext::ATX_SAVECURSOR(*m_atx, place);
     const int mode = m_atx->EditMode();
     m_partsNotKept.clear();
     m_atx->setEditMode(RichTextControl::Busy);
@@ -324,7 +341,13 @@ bool frmCover::loadLetter(const QString &path)
     m_atx->setFileFormat(RichTextControl::FormatRtf);
     m_atx->setLoadFileAction(1);
     m_atx->setEditMode(mode);
-    return m_atx->LoadFileAction() == RichTextControl::FileOk;
+    const bool loaded = m_atx->LoadFileAction() == RichTextControl::FileOk;
+    if (!loaded) {
+        // The letter stays as it was, and so do its caret and selection: a letter left selected
+        // whole would go with the next key.
+        richtext::ATX_RESTORECURSOR(*m_atx, place);
+    }
+    return loaded;
 }
 
 bool frmCover::writeLetter(const QString &path)
@@ -680,10 +703,7 @@ void frmCover::insertFormLetter(letter::FormLetter which)
     m_atx->setSelectionStart(0);
     m_atx->setSelectionFontName(u"Times New Roman"_s);
     m_atx->setSelectionFontSize(11);
-    ContactShown contact;
-    if (Correspondence *contacts = programState().port<Correspondence>()) {
-        contact = contacts->CurrentContact();
-    }
+    const ContactShown contact = contactShown();
     // The form letter's paragraphs are plain left-aligned ones, whatever the paragraph it goes in
     // front of (a centred letterhead, for instance) looks like; that paragraph, which the form
     // letter's last line runs into, keeps its own alignment.
@@ -698,14 +718,8 @@ void frmCover::Template()
     m_atx->setSelectionStart(0);
     m_atx->setSelectionFontName(u"Times New Roman"_s);
     m_atx->setSelectionFontSize(11);
-    ContactShown contact;
-    if (Correspondence *contacts = programState().port<Correspondence>()) {
-        contact = contacts->CurrentContact();
-    }
-    UserDetails user;
-    if (UserRecord *record = programState().port<UserRecord>()) {
-        user = record->values();
-    }
+    const ContactShown contact = contactShown();
+    const UserDetails user = userDetails();
     m_atx->setText(letter::standardTemplate(contact, user, today));
 }
 
@@ -724,14 +738,8 @@ void frmCover::MailMerge()
             continue;
         }
         // Each value is read from its window when its field is reached.
-        ContactShown contact;
-        if (Correspondence *contacts = programState().port<Correspondence>()) {
-            contact = contacts->CurrentContact();
-        }
-        UserDetails user;
-        if (UserRecord *record = programState().port<UserRecord>()) {
-            user = record->values();
-        }
+        const ContactShown contact = contactShown();
+        const UserDetails user = userDetails();
         m_atx->setSelectedText(letter::mergeValue(n, contact, user, today));
         m_atx->setTagNumber(0);
     }
@@ -796,7 +804,10 @@ void frmCover::mnuEditInsertFromFile_Click()
             m_atx->InsertObject(u"*"_s + path);
         }
     } catch (const basic::BasicError &e) {
-        ui::msgBox(numberAndDescription(e), ui::Buttons::OK, ui::Icon::Critical,
+        // A file beyond the letter's limit is told by the limit, not by an error number.
+        const bool tooLarge =
+            e.number() == basic::ErrOutOfMemory && e.description() == RichTextControl::fileTooLargeText();
+        ui::msgBox(tooLarge ? e.description() : numberAndDescription(e), ui::Buttons::OK, ui::Icon::Critical,
                    u"frmCover,mnuEditInsertFromFile"_s);
     }
 }
@@ -816,7 +827,15 @@ void frmCover::mnuEditInsertObject_Click()
 
 void frmCover::mnuEditSpellCheck_Click()
 {
-    m_spelling->checkLetter();
+    // The names and address the mail merge writes are the client's and the user's own: right as
+    // their records hold them.
+    const ContactShown contact = contactShown();
+    const UserDetails user = userDetails();
+    QStringList merged;
+    for (int field = 1; field <= 6; ++field) {
+        merged.append(letter::mergeValue(field, contact, user, QString()));
+    }
+    m_spelling->checkLetter(merged.join(u' '));
     focusLetter();
 }
 

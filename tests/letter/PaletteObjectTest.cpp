@@ -107,6 +107,19 @@ TEST_F(Palette, InsertFromFileEmbedsAPictureOrAFileAndACancelInsertsNothing)
     trigger(u"mnuEditInsertFromFile"_s);
     EXPECT_EQ(imagesIn(*letterText().document()), 2);
     EXPECT_EQ(QDir::currentPath(), folderBefore);
+
+    // A file beyond the limit is refused with the limit as its reason.
+    const QString large = programPath(u"catalogue.pdf"_s);
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(20) * 1024 * 1024));
+    }
+    dialogs.expectOpenFile(large);
+    dialogs.expectMessage(u"The file is larger than 16 MB, the most a letter can hold."_s, Buttons::OK,
+                          Icon::Critical, u"frmCover,mnuEditInsertFromFile"_s);
+    trigger(u"mnuEditInsertFromFile"_s);
+    EXPECT_EQ(imagesIn(*letterText().document()), 2);
 }
 
 TEST_F(Palette, TheServerListOffersNothingItCannotMake)
