@@ -125,8 +125,8 @@ TEST_F(LetterWindowTest, SavingNeedsAnOpenContactDatabase)
     showAndType(u"Hi"_s);
     const QString message = u"You must open a contact database before attempting\r"
                             u"this function.  If you are running Varnol for the\r"
-                            u"first time click on File/Open Database in Document\r"
-                            u"Tracker.  When the Open dialog box appears select\r"
+                            u"first time click on File/Open Database in Vadoruzo\r"
+                            u"Raradav.  When the Open dialog box appears select\r"
                             u"Contacts.mdb"_s;
     dialogs.expectMessage(message, Buttons::OK, Icon::Information, u"Varnol"_s);
     dialogs.expectMessage(message, Buttons::OK, Icon::Information, u"Varnol"_s);
