@@ -13,6 +13,7 @@
 #include "shell/widgets/MaskEdBox.h"
 #include "tests/support/PdfReader.h"
 #include "tests/support/TabChain.h"
+#include "tests/support/UserInput.h"
 #include "windows/UserInfo.h"
 #include "windows/frmAbout.h"
 #include "windows/frmPreferences.h"
@@ -836,6 +837,57 @@ TEST_F(FrameTest, FilePrintPrintsTheActiveQuotesGrid)
     ASSERT_EQ(printedJobs().size(), 1);
     EXPECT_EQ(testsupport::pdfPageCount(printedJobs().constFirst()), 1);
     EXPECT_FALSE(frmPrintOptions::isLoaded());
+}
+
+// Print options saved as they come, with only a header typed: every print after it prints. A margin
+// left empty takes the default the start puts in (1.00 inch above and below, .75 inch at the
+// sides), and with no orientation chosen the grid prints in the printer's orientation.
+TEST_F(FrameTest, PrintOptionsSavedWithOnlyAHeaderStillPrint)
+{
+    store(u"UserInfo"_s, u"LastName"_s, u"Brandt"_s);
+    start();
+    frmMain &main = mainForm();
+    const auto openOptions = [&main] {
+        main.menuItem(u"mnuViewPrintOptions"_s)->trigger();
+        return &frmPrintOptions::instance();
+    };
+    // The start's defaults are not stored: Cancel, and the window opens again on the settings.
+    testsupport::click(openOptions()->cmdCancel());
+    flush();
+    frmPrintOptions *options = openOptions();
+    ASSERT_TRUE(options->TopMargin()->currentText().isEmpty());
+    ASSERT_TRUE(testsupport::focus(options->Text1()));
+    testsupport::typeText(u"Acme Supply"_s);
+    testsupport::click(options->cmdSaveSettings());
+    flush();
+
+    const vaSpread *grid = child(1)->vaSpread2();
+    ui::PrintDialogResult ok;
+    ok.accepted = true;
+    const struct {
+        QString topMargin; // typed into the top margin box before saving ("" leaves the box as it is)
+        int top;
+    } cases[] = {{QString(), 1440}, {QString(), 1440}, {u".5 inch"_s, 720}};
+    for (const auto &c : cases) {
+        if (!c.topMargin.isEmpty()) {
+            options = openOptions();
+            ASSERT_TRUE(testsupport::focus(options->TopMargin()));
+            testsupport::typeText(c.topMargin);
+            testsupport::click(options->cmdSaveSettings());
+            flush();
+        }
+        const qsizetype printed = printedJobs().size();
+        dialogs.expectPrint(ok);
+        main.menuItem(u"mnuFilePrintDetailGrid"_s)->trigger();
+        flush();
+        EXPECT_EQ(printedJobs().size(), printed + 1) << c.top;
+        EXPECT_TRUE(grid->PrintHeader().startsWith(u"/c Acme Supply /r "_s))
+            << grid->PrintHeader().toStdString();
+        EXPECT_EQ((QList<int>{grid->PrintMarginTop(), grid->PrintMarginBottom(), grid->PrintMarginLeft(),
+                              grid->PrintMarginRight()}),
+                  (QList<int>{c.top, 1440, 1080, 1080}));
+        EXPECT_FALSE(frmPrintOptions::isLoaded());
+    }
 }
 
 } // namespace
