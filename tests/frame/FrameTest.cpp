@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -800,6 +801,31 @@ TEST_F(FrameTest, ViewAndHelpMenusShowTheirWindows)
     mainForm().menuItem(u"mnuHelpQuickStartTutorial"_s)->trigger();
     ASSERT_TRUE(frmQuickStart::isLoaded());
     EXPECT_TRUE(frmQuickStart::instance().isVisible());
+}
+
+// The tutorial stays above the main window as a window of it, and never above a dialog: it is not
+// kept above every window, so a dialog opened later stands above it. Its buttons move it while
+// Preferences is open: >> to the right edge of the screen, << to the left.
+TEST_F(FrameTest, TheTutorialStaysAboveTheMainWindowButNeverAboveADialog)
+{
+    store(u"UserInfo"_s, u"LastName"_s, u"Brandt"_s);
+    start();
+    frmMain &main = mainForm();
+    main.menuItem(u"mnuHelpQuickStartTutorial"_s)->trigger();
+    main.menuItem(u"mnuViewPreferences"_s)->trigger();
+    frmQuickStart &tutorial = frmQuickStart::instance();
+    ASSERT_TRUE(tutorial.isVisible());
+    ASSERT_TRUE(frmPreferences::instance().isVisible());
+    EXPECT_FALSE(tutorial.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_NE(tutorial.windowHandle(), nullptr);
+    EXPECT_EQ(tutorial.windowHandle()->transientParent(), main.windowHandle());
+
+    const QRect screen = tutorial.screen()->geometry();
+    testsupport::click(tutorial.cmdLeft());
+    EXPECT_LT(tutorial.frameGeometry().left(), screen.left() + screen.width() / 10);
+    testsupport::click(tutorial.cmdRight());
+    EXPECT_EQ(tutorial.frameGeometry().right(), screen.right());
+    EXPECT_TRUE(frmPreferences::instance().isVisible());
 }
 
 TEST_F(FrameTest, PrintOptionsShowsForTheActiveWindow)

@@ -55,8 +55,12 @@ TEST_F(Palette, SquaresApplyTheirPaletteColoursToTheSelection)
             EXPECT_LE(label->geometry().right(), palette->width());
             EXPECT_EQ(palette->windowIcon().cacheKey(), window().windowIcon().cacheKey());
             firstPlace = palette->pos();
+            // The window as the user sees it, its frame and title bar included, is centred.
             const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-            EXPECT_NEAR(palette->geometry().center().x(), screen.center().x(), 2);
+            const QRect frame = palette->frameGeometry();
+            ASSERT_NE(frame.size(), palette->size()) << "the window system frames the palette";
+            EXPECT_NEAR(frame.center().x(), screen.center().x(), 1);
+            EXPECT_NEAR(frame.center().y(), screen.center().y(), 1);
         }
         EXPECT_EQ(palette->pos(), firstPlace); // shown again where it stood
         auto *square = palette->findChild<QWidget *>(u"Picture"_s + QString::number(c.square));
