@@ -21,6 +21,7 @@
 #include "shell/api/UserRecord.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/ProgramPicture.h"
+#include "shell/common/WindowPlace.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -156,7 +157,7 @@ frmCover::frmCover()
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const int wanted = letter::Ruler::TabTypeAreaWidth() + m_atx->DocWidth() / 15 + 60;
     resize(std::min(std::max(632, wanted), screen.width() - 40), std::min(560, screen.height() - 60));
-    move(screen.center() - QPoint(width() / 2, height() / 2));
+    windowplace::centreFrame(this, screen);
 
     // 4. The caret's font (a new letter starts with it again).
     setCaretFont();

@@ -17,23 +17,13 @@ inline QRect screenArea(const QWidget *w)
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
-// left = (screen width - window width) / leftDivisor, top = (screen height - window height) / 2.
-inline void place(QWidget *w, double leftDivisor = 2.0)
-{
-    w->adjustSize();
-    const QRect screen = screenArea(w);
-    const QSize size = w->frameGeometry().size().expandedTo(w->size());
-    const int left = screen.x() + static_cast<int>((screen.width() - size.width()) / leftDivisor);
-    const int top = screen.y() + (screen.height() - size.height()) / 2;
-    w->move(qMax(screen.x(), left), qMax(screen.y(), top));
-}
-
 // The size of a window with its frame (title bar and borders). A window that was never shown has no
-// frame yet: the frame of the window it belongs to stands in for its own.
+// frame yet: the frame of the window it belongs to stands in for its own (a frameless window has
+// none).
 inline QSize frameSize(const QWidget *w)
 {
-    if (w->isVisible()) {
-        return w->frameGeometry().size();
+    if (w->isVisible() || w->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        return w->frameGeometry().size().expandedTo(w->size());
     }
     QMargins frame;
     const QWidget *owner = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr;
@@ -50,11 +40,11 @@ inline QPoint centred(const QSize &frame, const QRect &area)
 }
 
 // Puts a window's frame where `place` says for the frame's size once the window system has framed
-// it, unless it stands there already; then it lets the window go.
+// it, unless it stands there already or was moved meanwhile; then it lets the window go.
 class FramePlacing final : public QObject {
 public:
     FramePlacing(QWidget *window, std::function<QPoint(QSize)> place)
-        : QObject(window), m_place(std::move(place))
+        : QObject(window), m_place(std::move(place)), m_placed(window->pos())
     {
         window->installEventFilter(this);
     }
@@ -68,7 +58,7 @@ protected:
             w->removeEventFilter(this);
             deleteLater();
             const QPoint place = m_place(w->frameGeometry().size());
-            if (w->pos() != place) {
+            if (w->pos() == m_placed && place != m_placed) {
                 w->move(place);
             }
         }
@@ -77,6 +67,7 @@ protected:
 
 private:
     std::function<QPoint(QSize)> m_place;
+    QPoint m_placed;
 };
 
 // Places a window that is not shown yet where `place` says for the size of its frame, title bar and
@@ -89,6 +80,19 @@ inline void placeFrame(QWidget *w, std::function<QPoint(QSize)> place)
     if (!w->isVisible()) {
         new FramePlacing(w, std::move(place));
     }
+}
+
+// left = (screen width - window width) / leftDivisor, top = (screen height - window height) / 2,
+// the window's width and height with its frame.
+inline void place(QWidget *w, double leftDivisor = 2.0)
+{
+    w->adjustSize();
+    const QRect screen = screenArea(w);
+    placeFrame(w, [screen, leftDivisor](QSize frame) {
+        const int left = screen.x() + static_cast<int>((screen.width() - frame.width()) / leftDivisor);
+        const int top = screen.y() + (screen.height() - frame.height()) / 2;
+        return QPoint(qMax(screen.x(), left), qMax(screen.y(), top));
+    });
 }
 
 // Centres a window that is not shown yet on `area`, its frame included.
