@@ -21,6 +21,7 @@
 #include "shell/api/UserRecord.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/ProgramPicture.h"
+#include "shell/common/WindowPlace.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -171,7 +172,7 @@ frmCover::frmCover()
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const int wanted = letter::Ruler::TabTypeAreaWidth() + m_atx->DocWidth() / 15 + 60;
     resize(std::min(std::max(632, wanted), screen.width() - 40), std::min(560, screen.height() - 60));
-    move(screen.center() - QPoint(width() / 2, height() / 2));
+    windowplace::centreFrame(this, screen);
 
     // 4. The caret's font (a new letter starts with it again).
     setCaretFont();
@@ -226,7 +227,7 @@ void frmCover::buildMenus()
     item(file, u"mnuFileExit"_s, u"Exit"_s, [this] { close(); });
 
     QMenu *view = menu(u"mnuView"_s, u"&View"_s);
-    item(view, u"mnuViewContacts"_s, u"Vadoruzo Raradav"_s, &frmCover::mnuViewContacts_Click);
+    item(view, u"mnuViewContacts"_s, contactsWindowName(), &frmCover::mnuViewContacts_Click);
 
     QMenu *edit = menu(u"mnuEdit"_s, u"&Edit"_s);
     item(
@@ -312,11 +313,7 @@ bool frmCover::contactDatabaseOpen()
     if (contacts != nullptr && !contacts->Data1Caption().isEmpty()) {
         return true;
     }
-    ui::msgBox(u"You must open a contact database before attempting"_s + kCr +
-                   u"this function.  If you are running Varnol for the"_s + kCr +
-                   u"first time click on File/Open Database in Document"_s + kCr +
-                   u"Tracker.  When the Open dialog box appears select"_s + kCr + u"Contacts.mdb"_s,
-               ui::Buttons::OK, ui::Icon::Information);
+    ui::msgBox(noContactDatabaseText(false), ui::Buttons::OK, ui::Icon::Information);
     return false;
 }
 
@@ -576,13 +573,13 @@ void frmCover::mnuFileSaveAs_Click()
         }
         Correspondence *contacts = programState().port<Correspondence>();
         const ContactShown client = contacts->CurrentContact();
-        const ui::Answer answer =
-            ui::msgBox(u"Your client "_s + client.First + u' ' + client.Last +
-                           u" is the currently listed client in Vadoruzo Raradav. Are you "_s + kCr +
-                           u"sure you want to save this document under this client's name?"_s + kCr +
-                           u"Click [Yes] to proceed; [No] if you want to return to Vadoruzo Raradav "_s +
-                           kCr + u"to change the client name for whom the Cover Letter is intended."_s,
-                       ui::Buttons::YesNoCancel);
+        const ui::Answer answer = ui::msgBox(
+            u"Your client "_s + client.First + u' ' + client.Last + u" is the currently listed client in "_s +
+                contactsWindowName() + u". Are you "_s + kCr +
+                u"sure you want to save this document under this client's name?"_s + kCr +
+                u"Click [Yes] to proceed; [No] if you want to return to "_s + contactsWindowName() + u' ' +
+                kCr + u"to change the client name for whom the Cover Letter is intended."_s,
+            ui::Buttons::YesNoCancel);
         if (answer == ui::Answer::Yes) {
             m_trovel->setDirPath(dataFolder());
             m_trovel->FileSaveAs();

@@ -4,6 +4,7 @@
 #include "shell/api/ProgramState.h"
 #include "shell/api/QuoteWorkspace.h"
 #include "tests/contacts/ContactsFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,10 +228,10 @@ TEST_F(ContactsWindowTest, RecordCommandsNeedAnOpenDatabase)
     EXPECT_EQ(w.Data1Caption(), QString());
     EXPECT_EQ(w.txtLast()->text(), QString());
     EXPECT_EQ(w.TDBGrid1()->rowCount(), 0);
-    for (void (frmDocument::*command)() : {&frmDocument::cmdAdd_Click, &frmDocument::cmdUpdate_Click,
-                                           &frmDocument::cmdDelete_Click, &frmDocument::cmdFind_Click}) {
+    ASSERT_TRUE(testsupport::activateWindow(&w));
+    for (QPushButton *command : {w.cmdAdd(), w.cmdUpdate(), w.cmdDelete(), w.cmdFind()}) {
         dialogs.expectMessage(noDatabaseText(), Buttons::OK, Icon::Information, u"Varnol"_s);
-        (w.*command)();
+        testsupport::click(command);
     }
     EXPECT_EQ(count(u"SELECT count(*) FROM Contacts"_s), 1);
 }

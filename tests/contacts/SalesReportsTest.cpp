@@ -130,11 +130,11 @@ TEST_F(SalesReportsTest, TheHistoryNeedsAnOpenDatabase)
     contactsWindow.mnuFileCloseDatabase_Click();
     dialogs.expectMessage(u"You must open a contact database in Vadoruzo Raradav before attempting\r"_s
                           u"this function.  If you are running Varnol for the\r"_s
-                          u"first time click on File/Open Database in Document\r"_s
-                          u"Tracker.  When the Open dialog box appears select\r"_s
+                          u"first time click on File/Open Database in Vadoruzo\r"_s
+                          u"Raradav.  When the Open dialog box appears select\r"_s
                           u"Contacts.mdb"_s,
                           ui::Buttons::OK, ui::Icon::Information, u"Varnol"_s);
-    contactsWindow.mnuActionViewSalesHistory_Click();
+    contactsWindow.menuItem(u"mnuActionViewSalesHistory"_s)->trigger();
     EXPECT_FALSE(frmSalesHistory::isLoaded());
 }
 

@@ -3,7 +3,9 @@
 
 #include <QAction>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 
 using namespace lettertest;
@@ -68,6 +70,14 @@ TEST_F(LetterWindowTest, IsCreatedUntitledWithItsMenusAndToolbar)
     // The caret's font for the first words typed.
     EXPECT_EQ(letterText().SelectionFontName(), u"Times New Roman"_s);
     EXPECT_EQ(letterText().SelectionFontSize(), 11);
+    // Shown, it stands in the middle of the screen as the user sees it, its frame included: as far
+    // from the screen's left edge as from its right, from its top as from its bottom.
+    keyTarget();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = w.frameGeometry();
+    ASSERT_NE(frame.size(), w.size()) << "the window system frames the window";
+    EXPECT_LE(std::abs((frame.left() - screen.left()) - (screen.right() - frame.right())), 1);
+    EXPECT_LE(std::abs((frame.top() - screen.top()) - (screen.bottom() - frame.bottom())), 1);
 }
 
 TEST_F(LetterWindowTest, WithoutADictionarySpellingIsOffAfterOneMessage)
@@ -135,8 +145,8 @@ TEST_F(LetterWindowTest, SavingNeedsAnOpenContactDatabase)
     showAndType(u"Hi"_s);
     const QString message = u"You must open a contact database before attempting\r"
                             u"this function.  If you are running Varnol for the\r"
-                            u"first time click on File/Open Database in Document\r"
-                            u"Tracker.  When the Open dialog box appears select\r"
+                            u"first time click on File/Open Database in Vadoruzo\r"
+                            u"Raradav.  When the Open dialog box appears select\r"
                             u"Contacts.mdb"_s;
     dialogs.expectMessage(message, Buttons::OK, Icon::Information, u"Varnol"_s);
     dialogs.expectMessage(message, Buttons::OK, Icon::Information, u"Varnol"_s);

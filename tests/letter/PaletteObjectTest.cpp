@@ -55,8 +55,13 @@ TEST_F(Palette, SquaresApplyTheirPaletteColoursToTheSelection)
             EXPECT_LE(label->geometry().right(), palette->width());
             EXPECT_EQ(palette->windowIcon().cacheKey(), window().windowIcon().cacheKey());
             firstPlace = palette->pos();
+            // The window as the user sees it, its frame and title bar included, is centred: as far from
+            // the screen's left edge as from its right, from its top as from its bottom.
             const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-            EXPECT_NEAR(palette->geometry().center().x(), screen.center().x(), 2);
+            const QRect frame = palette->frameGeometry();
+            ASSERT_NE(frame.size(), palette->size()) << "the window system frames the palette";
+            EXPECT_LE(std::abs((frame.left() - screen.left()) - (screen.right() - frame.right())), 1);
+            EXPECT_LE(std::abs((frame.top() - screen.top()) - (screen.bottom() - frame.bottom())), 1);
         }
         EXPECT_EQ(palette->pos(), firstPlace); // shown again where it stood
         auto *square = palette->findChild<QWidget *>(u"Picture"_s + QString::number(c.square));
