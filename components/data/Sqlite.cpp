@@ -2,7 +2,6 @@
 
 #include "components/data/DataError.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -29,6 +28,8 @@ constexpr int kPerm = 3;
 constexpr int kBusy = 5;
 constexpr int kLocked = 6;
 constexpr int kReadOnly = 8;
+// A read-only connection met the journal a writer stopped mid-transaction left beside the file.
+constexpr int kReadOnlyRollback = kReadOnly | (3 << 8);
 constexpr int kInterrupt = 9;
 constexpr int kIoErr = 10;
 constexpr int kIoErrWrite = kIoErr | (3 << 8);
@@ -189,17 +190,29 @@ std::vector<Sqlite::SchemaEntry> Sqlite::schema(QSqlDatabase &db, const QString 
     return entries;
 }
 
-bool Sqlite::looksLikeDatabase(const QString &path)
+bool Sqlite::rollBackLeftJournal(const QSqlError &e, const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    bool ok = false;
+    if (e.nativeErrorCode().toInt(&ok) != kReadOnlyRollback || !ok) {
         return false;
     }
-    if (f.size() == 0) {
-        return true;
+    // The engine rolls a left journal back at the first read of a connection that may write; nothing
+    // else is set up on this one (no log switched on), and it closes at once.
+    static std::atomic<int> counter{0};
+    const QString name = u"varnol-rollback-"_s + QString::number(++counter);
+    bool rolledBack = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driverName(), name);
+        configure(db, path, false);
+        if (db.open()) {
+            QSqlQuery q(db);
+            statementStarts();
+            rolledBack = q.exec(u"SELECT count(*) FROM sqlite_master"_s);
+        }
+        db.close();
     }
-    static const QByteArray magic("SQLite format 3\0", 16);
-    return f.read(16) == magic;
+    QSqlDatabase::removeDatabase(name);
+    return rolledBack;
 }
 
 QString Sqlite::columnDefinition(const QSqlDatabase &db, const QString &table, const FieldDef &field)
