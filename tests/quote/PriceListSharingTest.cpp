@@ -402,6 +402,67 @@ TEST_F(PriceListSharingTest, PelkinSavesJoinTheWriteBacksOfAnotherProgramsSales)
     EXPECT_EQ(onDisk(path, kCost, u"P-2"_s), u"22.00"_s);
 }
 
+// Two other programs sell 50 times each from the list while Pelkin saves 30 cost edits, all at
+// the same time: every sale's stock and every edit is in the file at the end.
+TEST_F(PriceListSharingTest, TwoSellingProgramsAndPelkinSavingAtTheSameTimeLoseNothing)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    const auto seller = [path](int offset) {
+        return [path, offset](testsupport::ChildRun &) {
+            const std::shared_ptr<PriceList> list = PriceList::of(path);
+            QString error;
+            std::shared_ptr<const PriceListContent> shown = list->content(&error);
+            ASSERT_TRUE(shown) << error.toStdString();
+            for (int i = 0; i < 50; ++i) {
+                const QString part = u"P-"_s + QString::number(1 + (i + offset) % 8);
+                // A write-back refused because the file kept changing is clicked again.
+                for (int attempt = 0;; ++attempt) {
+                    std::shared_ptr<spread::Sheet> edited = shown->copy();
+                    const int row = rowOf(*edited, part);
+                    edited->setText(kStock, row, QString::number(edited->text(kStock, row).toInt() - 1));
+                    const PriceList::SaveResult result = list->save(edited, shown, std::set<int>{row}, true);
+                    if (result.ok()) {
+                        shown = list->latest();
+                        break;
+                    }
+                    ASSERT_EQ(result.outcome, PriceList::SaveResult::Refused) << result.reason.toStdString();
+                    ASSERT_LT(attempt, 20) << result.reason.toStdString();
+                    shown = list->content(&error);
+                    ASSERT_TRUE(shown) << error.toStdString();
+                }
+            }
+        };
+    };
+    const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
+    testsupport::ChildRun first(seller(0));
+    testsupport::ChildRun second(seller(3));
+    QHash<QString, QString> costs;
+    for (int i = 0; i < 30; ++i) {
+        const QString part = u"P-"_s + QString::number(1 + i % 8);
+        const QString cost = QString::number(100 + i) + u".00"_s;
+        pelkin->edit(kCost, part, cost);
+        ASSERT_TRUE(pelkin->c.mnufileSave_Click()) << i;
+        costs.insert(part, cost);
+    }
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(second.finish(), 0);
+
+    // The 100 sales, counted per part.
+    QHash<QString, int> sold;
+    for (int offset : {0, 3}) {
+        for (int i = 0; i < 50; ++i) {
+            ++sold[u"P-"_s + QString::number(1 + (i + offset) % 8)];
+        }
+    }
+    for (int p = 1; p <= 8; ++p) {
+        const QString part = u"P-"_s + QString::number(p);
+        EXPECT_EQ(onDisk(path, kStock, part), QString::number(50 - sold.value(part))) << part.toStdString();
+    }
+    for (auto it = costs.cbegin(); it != costs.cend(); ++it) {
+        EXPECT_EQ(onDisk(path, kCost, it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
 TEST_F(PriceListSharingTest, AWriteBackThatCannotJoinKeepsTheWindowsChanges)
 {
     const QString path = priceList(u"Stock.VSF"_s);
