@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/spread/SheetFileStamp.h"
+
 #include <QString>
 
 #include <memory>
@@ -9,7 +11,8 @@ namespace spread {
 class Sheet;
 } // namespace spread
 
-// Joining a window's changes to a price list that another program saved in the meantime.
+// Joining a window's changes to a price list that another program saved in the meantime: a quote
+// window's write-back and Pelkin's Save join the same way.
 namespace pricelistjoin {
 
 struct Joined {
@@ -32,5 +35,26 @@ struct Joined {
 // writers changed. `rows` names the record rows the window changed (null: look at all of them).
 Joined join(const spread::Sheet &base, const spread::Sheet &mine, const spread::Sheet &theirs,
             const std::set<int> *rows);
+
+// What joining a window's changes into the file came to.
+struct JoinedWrite {
+    enum class Result {
+        Joined,  // the file holds its other writer's list with the window's changes in it
+        Refused, // the changes cannot be joined (`reason` says why): nothing was written
+        Failed,  // the file could not be read or written (`reason` is the system's): it is as it was
+    };
+    Result result = Result::Failed;
+    QString reason;
+    // Joined: what the file holds now (as the other writer left it when there was nothing to
+    // join), and its stamp.
+    std::shared_ptr<spread::Sheet> sheet;
+    spread::SheetFileStamp stamp;
+};
+
+// For a file that another writer saved after the window read `base` from it: reads the file,
+// joins what `mine` changed of `base` (join()) and writes the join, unless the file changed again
+// meanwhile; then it is read and joined again (a few times at most).
+JoinedWrite joinIntoFile(const QString &path, const spread::Sheet &base, const spread::Sheet &mine,
+                         const std::set<int> *rows);
 
 } // namespace pricelistjoin

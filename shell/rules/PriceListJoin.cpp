@@ -1,4 +1,4 @@
-#include "quote/PriceListJoin.h"
+#include "shell/rules/PriceListJoin.h"
 
 #include "components/spread/Sheet.h"
 #include "shell/rules/InventoryLayout.h"
@@ -160,6 +160,40 @@ Joined join(const spread::Sheet &base, const spread::Sheet &mine, const spread::
     }
     out.sheet = std::move(joined);
     return out;
+}
+
+JoinedWrite joinIntoFile(const QString &path, const spread::Sheet &base, const spread::Sheet &mine,
+                         const std::set<int> *rows)
+{
+    // A file that changes again between a reading and the write of a join is read and joined
+    // again, this many times at most.
+    constexpr int kAttempts = 3;
+    JoinedWrite out;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        auto theirs = std::make_shared<spread::Sheet>(0, 0);
+        spread::SheetFileStamp theirStamp;
+        if (!spread::loadSheetWithStamp(*theirs, path, &theirStamp, &out.reason)) {
+            return out;
+        }
+        Joined joined = join(base, mine, *theirs, rows);
+        if (!joined.refusal.isEmpty()) {
+            return {JoinedWrite::Result::Refused, joined.refusal, {}, {}};
+        }
+        if (!joined.changes) {
+            return {JoinedWrite::Result::Joined, {}, std::move(theirs), theirStamp};
+        }
+        spread::SheetFileStamp written;
+        switch (spread::saveSheetUnlessChanged(*joined.sheet, path, &theirStamp, &written, &out.reason)) {
+        case spread::GuardedSave::Saved:
+            return {JoinedWrite::Result::Joined,
+                    {},
+                    std::shared_ptr<spread::Sheet>(std::move(joined.sheet)),
+                    written};
+        case spread::GuardedSave::Failed: return out;
+        case spread::GuardedSave::ChangedOnDisk: break;
+        }
+    }
+    return {JoinedWrite::Result::Refused, u"the file keeps changing while it is being written"_s, {}, {}};
 }
 
 } // namespace pricelistjoin
