@@ -283,6 +283,7 @@ bool PelkinController::writeFile(const QString &path, const QString &title)
     const bool overShown = path == CurrentFileName && m_fileStamp.file.exists;
     QString error;
     spread::SheetFileStamp written;
+    std::optional<pricelistjoin::TurnLock> turn(std::in_place, path);
     spread::GuardedSave saved = writeGrid(path, overShown ? &m_fileStamp : nullptr, &written, &error);
     if (saved == spread::GuardedSave::ChangedOnDisk) {
         // Another program saved the list since it was read here: the changes made here are joined
@@ -296,6 +297,7 @@ bool PelkinController::writeFile(const QString &path, const QString &title)
             ui::WaitCursor wait;
             joined = pricelistjoin::joinIntoFile(path, *m_read, *listToWrite(), nullptr);
         }
+        turn.reset();
         if (joined.result == pricelistjoin::JoinedWrite::Result::Joined) {
             return loadFile(path, title);
         }

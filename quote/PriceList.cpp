@@ -150,6 +150,7 @@ Written write(const QString &path, const std::shared_ptr<const spread::Sheet> &e
               const PriceListContent &base, const std::set<int> *rows, QThread *home)
 {
     using Result = PriceList::SaveResult;
+    const pricelistjoin::TurnLock turn(path);
     QString error;
     spread::SheetFileStamp written;
     switch (spread::saveSheetUnlessChanged(*edited, path, &base.stamp(), &written, &error)) {

@@ -4,10 +4,20 @@
 #include "shell/rules/InventoryLayout.h"
 #include "shell/rules/QuoteLayout.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QThread>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -162,11 +172,37 @@ Joined join(const spread::Sheet &base, const spread::Sheet &mine, const spread::
     return out;
 }
 
+TurnLock::TurnLock(const QString &path)
+{
+    const QFileInfo info(path);
+    const QByteArray name = QFile::encodeName(info.absolutePath() + u"/."_s + info.fileName() + u".turn"_s);
+    m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0) {
+        return;
+    }
+    QDeadlineTimer wait(std::chrono::seconds(10));
+    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK || wait.hasExpired()) {
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+        QThread::msleep(2);
+    }
+}
+
+TurnLock::~TurnLock()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
 JoinedWrite joinIntoFile(const QString &path, const spread::Sheet &base, const spread::Sheet &mine,
                          const std::set<int> *rows)
 {
-    // A file that changes again between a reading and the write of a join is read and joined
-    // again, this many times at most.
+    // A file that changes again between a reading and the write of a join (a program that does not
+    // take turns) is read and joined again, this many times at most.
     constexpr int kAttempts = 3;
     JoinedWrite out;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {

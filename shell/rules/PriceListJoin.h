@@ -51,6 +51,24 @@ struct JoinedWrite {
     spread::SheetFileStamp stamp;
 };
 
+// The programs that write one price list take turns: a writer holds this lock on a hidden file
+// beside the list (".Stock.VSF.turn") from its reading of the list to its write, so that writers
+// on one list never keep undoing each other's readings however busy the machine is. It is an
+// flock, so closing another descriptor of the file does not let go of it. A lock that cannot be
+// had within ten seconds (a folder that cannot be written, a program holding it too long) leaves
+// the write to the check of the file's stamp alone. Hold it around a guarded save and the join
+// that follows one, never around a question to the user.
+class TurnLock {
+public:
+    explicit TurnLock(const QString &path);
+    ~TurnLock();
+    TurnLock(const TurnLock &) = delete;
+    TurnLock &operator=(const TurnLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 // For a file that another writer saved after the window read `base` from it: reads the file,
 // joins what `mine` changed of `base` (join()) and writes the join, unless the file changed again
 // meanwhile; then it is read and joined again (a few times at most).
