@@ -298,8 +298,18 @@ private:
         if (count <= 0) {
             return std::nullopt;
         }
-        const auto run = std::prev(std::upper_bound(
-            m_runs.begin(), m_runs.end(), first, [](qsizetype row, const Run &r) { return row < r.first; }));
+        const auto byFirst = [](qsizetype row, const Run &r) { return row < r.first; };
+        const auto run = std::prev(std::upper_bound(m_runs.begin(), m_runs.end(), first, byFirst));
+        if (!outer.isEmpty() && run->first == first) {
+            // Aggregates over whole stored dates (a group, the whole report) need no order: the
+            // dates bound the rows.
+            const auto next = std::upper_bound(m_runs.begin(), m_runs.end(), first + count - 1, byFirst);
+            if (next == m_runs.end() ? first + count == m_rows : next->first == first + count) {
+                return m_db->run(
+                    u"SELECT "_s + outer + u" FROM Sales WHERE Dates >= ? AND Dates < ? AND rowid <= ?"_s,
+                    {run->dates, next == m_runs.end() ? QVariant(m_to) : next->dates, m_lastKey});
+            }
+        }
         const QString rows = u"SELECT "_s + fields +
                              u" FROM Sales WHERE Dates >= ? AND Dates < ? AND rowid <= ? "
                              u"ORDER BY Dates, rowid LIMIT ? OFFSET ?"_s;
