@@ -6,6 +6,7 @@
 #include "contacts/frmDocument.h"
 #include "frame/frmMain.h"
 #include "invoice/HeldForms.h"
+#include "invoice/SaleNote.h"
 #include "invoice/SalesStore.h"
 #include "invoice/frmFormsDialog.h"
 #include "invoice/frmPrintOptions.h"
@@ -76,8 +77,14 @@ void lowerStockOfStoppedSales(const QString &database)
     }
     const QString session = heldforms::session();
     QStringList told;
+    QStringList unsold;
     try {
         salesstore::SalesStore store(database);
+        for (const salenote::Stopped &sale : salenote::takeStopped()) {
+            if (!store.recordedBy(sale.session, sale.quoteFile)) {
+                unsold.append(QFileInfo(sale.quoteFile).fileName() + u" for "_s + sale.client);
+            }
+        }
         for (const salesstore::StockToLower &sale : store.stockToLower()) {
             if (sale.session != session && !heldforms::runEnded(sale.session)) {
                 continue; // the run that made the invoice still runs and lowers it itself
@@ -107,6 +114,12 @@ void lowerStockOfStoppedSales(const QString &database)
         }
     } catch (const basic::BasicError &e) {
         told.append(basic::errorBoxText(e));
+    }
+    if (!unsold.isEmpty()) {
+        ui::msgBox(u"A sale was not finished before Varnol last closed: its Invoice was not recorded, so "
+                   "nothing was sold and no stock was lowered."_s +
+                       u"\r\n"_s + unsold.join(u"\r\n"_s),
+                   ui::Buttons::OK, ui::Icon::Information);
     }
     if (!told.isEmpty()) {
         ui::msgBox(u"Varnol was stopped during a sale, after its Invoice was recorded."_s + u"\r\n"_s +

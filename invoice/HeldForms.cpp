@@ -43,16 +43,6 @@ namespace heldforms {
 
 namespace {
 
-// "Forms" in the program folder, in whatever letter case it has; made when it is missing.
-QString formsFolder()
-{
-    const QString folder = AppContext::instance().programFolder();
-    const QString found = AppContext::findEntryNoCase(folder, u"Forms"_s);
-    QString path = folder + u'/' + (found.isEmpty() ? u"Forms"_s : found);
-    QDir().mkpath(path);
-    return path;
-}
-
 const QRegularExpression &heldName()
 {
     static const QRegularExpression re(u"^In(\\d+)\\.vpr$"_s, QRegularExpression::CaseInsensitiveOption);
@@ -459,6 +449,15 @@ QString session()
         }
     }
     return s.id;
+}
+
+QString formsFolder()
+{
+    const QString folder = AppContext::instance().programFolder();
+    const QString found = AppContext::findEntryNoCase(folder, u"Forms"_s);
+    QString path = folder + u'/' + (found.isEmpty() ? u"Forms"_s : found);
+    QDir().mkpath(path);
+    return path;
 }
 
 bool runEnded(const QString &id)

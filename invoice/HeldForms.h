@@ -18,6 +18,9 @@ QString countLabel(int count);
 // runs, so that another run can tell whether the invoices it queued are still waiting there.
 QString session();
 
+// "Forms" in the program folder, in whatever letter case it has; made when it is missing.
+QString formsFolder();
+
 // Whether the run named `id` (a session() of this or another program) has ended: it no longer
 // holds its lock in "Forms".
 bool runEnded(const QString &id);

@@ -280,6 +280,19 @@ void SalesStore::setStockLowered(qint64 record)
     work.commit();
 }
 
+bool SalesStore::recordedBy(const QString &session, const QString &quoteFile)
+{
+    if (!m_db->tableNames().contains(kInvoices) ||
+        !m_db->fieldNames(kInvoices).contains(u"Quote"_s, Qt::CaseInsensitive)) {
+        return false;
+    }
+    return m_db
+        ->run(u"SELECT 1 FROM "_s + m_db->quoted(kInvoices) + u" WHERE "_s + m_db->quoted(u"Session"_s) +
+                  u" = ? AND "_s + m_db->quoted(u"Quote"_s) + u" = ? LIMIT 1"_s,
+              {session, quoteFile})
+        .next();
+}
+
 std::optional<SoldBefore> SalesStore::soldBefore(const QString &quoteFile)
 {
     const QStringList tables = m_db->tableNames();

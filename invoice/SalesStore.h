@@ -137,6 +137,9 @@ public:
     // Notes that the stock of `record` is lowered.
     void setStockLowered(qint64 record);
 
+    // Whether the run `session` recorded an invoice of `quoteFile`.
+    bool recordedBy(const QString &session, const QString &quoteFile);
+
     // The last invoice made from `quoteFile`; none when the quote was never sold.
     std::optional<SoldBefore> soldBefore(const QString &quoteFile);
 

@@ -8,6 +8,7 @@
 #include "invoice/HeldForms.h"
 #include "invoice/HeldQueue.h"
 #include "invoice/InvoiceLines.h"
+#include "invoice/SaleNote.h"
 #include "invoice/SalesStore.h"
 #include "shell/api/Correspondence.h"
 #include "shell/api/ProgramState.h"
@@ -218,6 +219,11 @@ bool frmFormsDialog::SetFieldValues(const FieldValues &values)
         return false;
     }
     m_salePending = true;
+    if (QuoteFigures *quote = programState().figures(values.QuoteWindow)) {
+        Correspondence *contacts = programState().port<Correspondence>();
+        const ContactShown client = contacts != nullptr ? contacts->CurrentContact() : ContactShown{};
+        salenote::begin(quote->quoteFile(), client.First + u' ' + client.Last);
+    }
     // A new sale's invoice comes first: the buttons for held invoices wait until it is made.
     for (QPushButton *b : {m_cmdCancel, m_cmdShowPreview, m_cmdPrintAll}) {
         b->setVisible(false);
@@ -284,6 +290,7 @@ void frmFormsDialog::OKButton_Click()
         ui::msgBox(u"The quote window of this sale has been closed, so no Invoice can be made for it."_s,
                    ui::Buttons::OK, ui::Icon::Exclamation);
         m_salePending = false;
+        salenote::end();
         unload();
         return;
     }
@@ -435,6 +442,7 @@ bool frmFormsDialog::makeInvoice()
         // not go away never holds the user in this dialog.
         saleRefused(e, kErrorTitle);
         m_salePending = false;
+        salenote::end();
         unload();
         return false;
     }
@@ -450,6 +458,7 @@ bool frmFormsDialog::makeInvoice()
     state.BackOrderTable = planned.made.backOrders;
     HeldQueue::instance().queue({invoice, planned.database, recorded.record});
     m_salePending = false;
+    salenote::end();
     basic::checkpoint("invoice.queued");
 
     // Then the stock: written to the price list now, or, when that fails or the run stops first,

@@ -195,6 +195,7 @@ enum class Kw {
     RDblQuote,
     EmSpace,
     EnSpace,
+    ChPgn, // the page's number
 };
 
 struct Keyword {

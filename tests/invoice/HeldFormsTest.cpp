@@ -137,7 +137,9 @@ TEST_F(HeldFormsTest, TwoStartsAtOnceHoldAQueuedInvoiceOnce)
     ASSERT_EQ(invoiceStates(), u"QUEUED"_s);
     g_meeting = tempDir.filePath(u"meeting"_s);
     ASSERT_TRUE(QDir().mkpath(g_meeting));
-    const auto startAndLeave = [&] {
+    // Each program waits at its start until both are there, then both start at once.
+    const auto startAndLeave = [&](testsupport::ChildRun &self) {
+        self.pause();
         basic::setCheckpointHook(&meetTheOther);
         dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
         start();
@@ -145,7 +147,14 @@ TEST_F(HeldFormsTest, TwoStartsAtOnceHoldAQueuedInvoiceOnce)
         flush();
         dialogs.verify();
     };
-    EXPECT_EQ(testsupport::runInChildrenAtOnce({startAndLeave, startAndLeave}), (std::vector<int>{0, 0}));
+    testsupport::ChildRun first(startAndLeave);
+    testsupport::ChildRun second(startAndLeave);
+    ASSERT_TRUE(first.waitUntilPaused());
+    ASSERT_TRUE(second.waitUntilPaused());
+    first.resume();
+    second.resume();
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(second.finish(), 0);
     EXPECT_EQ(heldNumbers(), QStringList{u"1000"_s});
     EXPECT_EQ(invoiceStates(), u"HELD"_s);
     EXPECT_EQ(contactstest::scalar(database, u"PRAGMA integrity_check"_s).toString(), u"ok"_s);

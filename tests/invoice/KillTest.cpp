@@ -18,6 +18,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -100,16 +102,39 @@ private:
 
 class KillTest : public SaleTest {
 protected:
-    // The road a user takes, in the child.
+    // The road a user takes, in the child: two sales, each with its invoice, both held at the close.
     void road()
     {
         startShowingClient();
         quote(1, {{u"A-1"_s, u"1"_s}, {u"B-2"_s, u"2"_s}});
         sell(1);
         makeInvoice(Answer::No);
+        quote(1, {{u"C-3"_s, u"3"_s}}, testsupport::QuoteTotals::OneTax, secondQuote());
+        sell(1);
+        frmFormsDialog &d = frmFormsDialog::instance();
+        d.Check1()->setChecked(true);
+        expectAnswers();
+        dialogs.expectMessage(kSaleSaved, Buttons::OK, Icon::Information, u"Varnol"_s);
+        dialogs.expectMessage(kHoldingAll, Buttons::OK, Icon::Information, u"Varnol"_s);
+        d.OKButton()->click();
         dialogs.expectMessage(kExitQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
         mainForm().close();
         dialogs.verify();
+    }
+    QString secondQuote() const { return programPath(u"Data/Baker2.VTS"_s); }
+    // The quote file the note of a sale waiting for its invoice names; "" when there is none.
+    QString notedSale()
+    {
+        const QStringList notes =
+            QDir(programPath(u"Forms"_s)).entryList({u".sale.session-*"_s}, QDir::Files | QDir::Hidden);
+        if (notes.isEmpty()) {
+            return {};
+        }
+        QFile f(programPath(u"Forms/"_s + notes.front()));
+        return f.open(QIODevice::ReadOnly)
+                   ? QFileInfo(QJsonDocument::fromJson(f.readAll()).object().value(u"quote"_s).toString())
+                         .fileName()
+                   : QString();
     }
     void snapshot()
     {
@@ -136,7 +161,7 @@ protected:
             road();
         });
     }
-    void killEachStep(int first, int last);
+    void killEachStep(int part);
     QStringList heldFileNumbers()
     {
         QStringList numbers;
@@ -153,10 +178,10 @@ protected:
     }
 };
 
-// Kills the road at each of its steps from `first` on, up to `last` (both counted from 0): the
-// quote's save and the sale's plan come first, then the invoice's record (the sale's commit
-// point), its number and the stock written off, then the close that holds the invoice.
-void KillTest::killEachStep(int first, int last)
+// Kills the road at each of its steps in part `part` of three (the quotes' saves, the sales'
+// plans, the invoices' records (each sale's commit point), their numbers and the stock written off,
+// then the close that holds the invoices).
+void KillTest::killEachStep(int part)
 {
     writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"10"_s}, {u"C-3"_s, u"10"_s}});
     snapshot();
@@ -167,22 +192,30 @@ void KillTest::killEachStep(int first, int last)
     ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
     const QStringList steps = QString::fromUtf8(noted.readAll()).split(u'\n', Qt::SkipEmptyParts);
     for (const char *expected : {"sale.planned", "invoice.recorded", "invoice.committed", "invoice.numbered",
-                                 "sale.written", "sale.noted", "held.written", "held.noted"}) {
+                                 "sale.written", "sale.noted"}) {
+        EXPECT_EQ(steps.count(QString::fromLatin1(expected)), 2) << expected;
+    }
+    for (const char *expected : {"held.written", "held.noted"}) {
         EXPECT_TRUE(steps.contains(QString::fromLatin1(expected))) << expected;
     }
 
-    for (int i = first; i < steps.size() && i <= last; ++i) {
+    const qsizetype first = steps.size() * part / 3;
+    const qsizetype last = steps.size() * (part + 1) / 3;
+    for (qsizetype i = first; i < last; ++i) {
         SCOPED_TRACE(u"killed at step %1, %2"_s.arg(i).arg(steps[i]).toStdString());
         restore();
-        ASSERT_EQ(runRoad(i, notes), -SIGKILL);
+        ASSERT_EQ(runRoad(int(i), notes), -SIGKILL);
 
-        // The price list: old or new, and whole.
+        // The price list: each sale's stock old or new, and whole.
         const QString a1 = stockInFile(u"A-1"_s);
         const QString b2 = stockInFile(u"B-2"_s);
-        const bool lowered = a1 == u"9"_s && b2 == u"8"_s;
-        EXPECT_TRUE((a1 == u"10"_s && b2 == u"10"_s) || lowered) << a1.toStdString();
+        const QString c3 = stockInFile(u"C-3"_s);
+        const bool firstLowered = a1 == u"9"_s && b2 == u"8"_s;
+        const bool secondLowered = c3 == u"7"_s;
+        EXPECT_TRUE((a1 == u"10"_s && b2 == u"10"_s) || firstLowered) << a1.toStdString();
+        EXPECT_TRUE(c3 == u"10"_s || secondLowered) << c3.toStdString();
 
-        // The database: whole, and the invoice in it whole or not at all.
+        // The database: whole, and each invoice in it whole or not at all.
         int invoices = 0;
         {
             data::Database db;
@@ -190,8 +223,7 @@ void KillTest::killEachStep(int first, int last)
             QSqlQuery check = db.run(u"PRAGMA integrity_check"_s);
             ASSERT_TRUE(check.next());
             EXPECT_EQ(check.value(0).toString(), u"ok"_s);
-            const bool hasTable = db.tableNames().contains(u"Invoices"_s);
-            if (hasTable) {
+            if (db.tableNames().contains(u"Invoices"_s)) {
                 QSqlQuery q = db.run(u"SELECT count(*) FROM Invoices"_s);
                 q.next();
                 invoices = q.value(0).toInt();
@@ -200,43 +232,66 @@ void KillTest::killEachStep(int first, int last)
             sales.next();
             QSqlQuery sold = db.run(u"SELECT count(*) FROM Correspondence WHERE SaleIndicator = 'SOLD'"_s);
             sold.next();
-            EXPECT_LE(invoices, 1);
-            EXPECT_EQ(sales.value(0).toInt(), invoices * 2);
+            EXPECT_LE(invoices, 2);
+            EXPECT_EQ(sales.value(0).toInt(), (invoices >= 1 ? 2 : 0) + (invoices == 2 ? 1 : 0));
             EXPECT_EQ(sold.value(0).toInt(), invoices);
             // No stock is lowered before its invoice is recorded.
-            EXPECT_TRUE(!lowered || invoices == 1);
+            EXPECT_TRUE(!firstLowered || invoices >= 1);
+            EXPECT_TRUE(!secondLowered || invoices == 2);
         }
         // Held invoices: each file whole.
         const QStringList held = heldFileNumbers();
         EXPECT_LE(held.size(), invoices);
 
         // The next start (in a child too: the test itself never runs the program, so every
-        // child starts from a process without threads): a made invoice is held, written again
-        // from the database when it was not yet, and the next number is a new one.
+        // child starts from a process without threads) says what it finished: a sale left before
+        // its invoice, stock it took off. A made invoice is held, written again from the database
+        // when it was not yet, and the next number is a new one.
+        const QString waiting = notedSale();
         const int restarted = testsupport::runInChild([&] {
-            if (invoices == 1 && !lowered) {
-                dialogs.expectMessage(u"Varnol was stopped during a sale, after its Invoice was recorded.\r\n"
-                                      "Invoice 1000: the stock it sold has now been taken off Stock.VSF."_s,
-                                      Buttons::OK, Icon::Information, u"Varnol"_s);
+            if ((waiting == u"Baker.VTS"_s && invoices == 0) ||
+                (waiting == u"Baker2.VTS"_s && invoices == 1)) {
+                dialogs.expectMessage(
+                    u"A sale was not finished before Varnol last closed: its Invoice was not "
+                    "recorded, so nothing was sold and no stock was lowered.\r\n"_s +
+                        waiting + u" for Ann Baker"_s,
+                    Buttons::OK, Icon::Information, u"Varnol"_s);
             }
-            if (invoices == 1) {
+            QStringList lowered;
+            if (invoices >= 1 && !firstLowered) {
+                lowered.append(u"Invoice 1000: the stock it sold has now been taken off Stock.VSF."_s);
+            }
+            if (invoices == 2 && !secondLowered) {
+                lowered.append(u"Invoice 1001: the stock it sold has now been taken off Stock.VSF."_s);
+            }
+            if (!lowered.isEmpty()) {
+                dialogs.expectMessage(
+                    u"Varnol was stopped during a sale, after its Invoice was recorded.\r\n"_s +
+                        lowered.join(u"\r\n"_s),
+                    Buttons::OK, Icon::Information, u"Varnol"_s);
+            }
+            if (invoices >= 1) {
                 dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s,
                                       Answer::No);
             }
             start();
             Module1::Shutdown();
             flush();
-            EXPECT_EQ(heldFileNumbers(), invoices == 1 ? QStringList{u"1000"_s} : QStringList{});
+            QStringList numbers = heldFileNumbers();
+            numbers.sort();
+            EXPECT_EQ(numbers, QStringList({u"1000"_s, u"1001"_s}).mid(0, invoices));
             salesstore::SalesStore store(database);
             EXPECT_TRUE(store.unfinished().empty());
-            EXPECT_EQ(store.record({}, storedInvoiceNumber()).number, invoices == 1 ? u"1001"_s : u"1000"_s);
+            EXPECT_EQ(store.record({}, storedInvoiceNumber()).number, QString::number(1000 + invoices));
             EXPECT_TRUE(store.stockToLower().empty());
+            EXPECT_TRUE(notedSale().isEmpty());
             dialogs.verify();
         });
         EXPECT_EQ(restarted, 0);
-        // Once the next start has run, the stock is lowered exactly when the invoice exists.
-        EXPECT_EQ(stockInFile(u"A-1"_s), invoices == 1 ? u"9"_s : u"10"_s);
-        EXPECT_EQ(stockInFile(u"B-2"_s), invoices == 1 ? u"8"_s : u"10"_s);
+        // Once the next start has run, each sale's stock is lowered exactly when its invoice exists.
+        EXPECT_EQ(stockInFile(u"A-1"_s), invoices >= 1 ? u"9"_s : u"10"_s);
+        EXPECT_EQ(stockInFile(u"B-2"_s), invoices >= 1 ? u"8"_s : u"10"_s);
+        EXPECT_EQ(stockInFile(u"C-3"_s), invoices == 2 ? u"7"_s : u"10"_s);
     }
 }
 
@@ -297,19 +352,19 @@ TEST_F(KillTest, TwoStartsAtOnceTakeAStoppedSaleOffTheStockOnce)
 }
 
 // Three parts, so that each stays within a test's time.
-TEST_F(KillTest, AKillWhileTheQuoteIsSavedAndSoldLosesNothing)
+TEST_F(KillTest, AKillInTheFirstThirdOfTwoSalesLosesNothing)
 {
-    killEachStep(0, 4);
+    killEachStep(0);
 }
 
-TEST_F(KillTest, AKillWhileTheInvoiceIsMadeAndTheStockLoweredLosesNothingAndSpendsNoNumberTwice)
+TEST_F(KillTest, AKillInTheSecondThirdOfTwoSalesLosesNothingAndSpendsNoNumberTwice)
 {
-    killEachStep(5, 16);
+    killEachStep(1);
 }
 
-TEST_F(KillTest, AKillWhileTheInvoiceIsHeldAtTheCloseLosesNothing)
+TEST_F(KillTest, AKillInTheLastThirdOfTwoSalesLosesNothing)
 {
-    killEachStep(17, 1000);
+    killEachStep(2);
 }
 
 } // namespace

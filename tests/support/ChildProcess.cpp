@@ -4,7 +4,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <iostream>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,47 +33,45 @@ void runWithFileSizeLimit(qint64 maxFileSize, const std::function<void()> &body)
 
 namespace {
 
-// Forks a copy of the test that runs `body` and ends with its status; -1 when the fork failed.
-// Given a pipe `gate`, the copy first waits until every write end of it is closed.
-pid_t forkChild(const std::function<void()> &body, const int *gate = nullptr)
+// The end of a forked copy that ran `body`: 0 when it returned with no failed expectation.
+[[noreturn]] void runAndExit(const std::function<void()> &body)
+{
+    int status = 0;
+    try {
+        body();
+        status = ::testing::Test::HasFailure() ? 1 : 0;
+    } catch (const std::exception &e) {
+        std::cerr << "exception in the child: " << e.what() << '\n';
+        status = 2;
+    } catch (...) {
+        status = 2;
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+pid_t forkRunning(const std::function<void()> &body)
 {
     std::fflush(nullptr);
     std::cout.flush();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ADD_FAILURE() << "fork failed";
-        return -1;
-    }
-    if (pid == 0) {
-        int status = 0;
-        if (gate != nullptr) {
-            ::close(gate[1]);
-            char c = 0;
-            while (::read(gate[0], &c, 1) > 0) {
-            }
-            ::close(gate[0]);
-        }
-        try {
-            body();
-            status = ::testing::Test::HasFailure() ? 1 : 0;
-        } catch (const std::exception &e) {
-            std::cerr << "exception in the child: " << e.what() << '\n';
-            status = 2;
-        } catch (...) {
-            status = 2;
-        }
-        std::cout.flush();
-        std::cerr.flush();
-        std::fflush(nullptr);
-        ::_exit(status);
+    } else if (pid == 0) {
+        runAndExit(body);
     }
     return pid;
 }
 
-// Waits for the child `pid` until `deadline`, then kills it.
-int waitForChild(pid_t pid, std::chrono::steady_clock::time_point deadline)
+constexpr auto kChildTime = std::chrono::minutes(2);
+
+// Waits for the copy `pid` (two minutes at most, then it is killed); its status as runInChild().
+int waitForChild(pid_t pid)
 {
     int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kChildTime;
     for (;;) {
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             break;
@@ -91,32 +91,76 @@ int waitForChild(pid_t pid, std::chrono::steady_clock::time_point deadline)
 
 int runInChild(const std::function<void()> &body)
 {
-    const pid_t pid = forkChild(body);
-    return pid < 0 ? 255 : waitForChild(pid, std::chrono::steady_clock::now() + std::chrono::minutes(2));
+    const pid_t pid = forkRunning(body);
+    return pid < 0 ? 255 : waitForChild(pid);
 }
 
-std::vector<int> runInChildrenAtOnce(const std::vector<std::function<void()>> &bodies)
+ChildRun::ChildRun(const std::function<void(ChildRun &)> &body)
 {
-    int gate[2];
-    if (::pipe(gate) != 0) {
+    int toTest[2];
+    int toChild[2];
+    if (::pipe2(toTest, O_CLOEXEC) != 0 || ::pipe2(toChild, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe failed";
-        return std::vector<int>(bodies.size(), 255);
+        return;
     }
-    std::vector<pid_t> pids;
-    pids.reserve(bodies.size());
-    for (const auto &body : bodies) {
-        pids.push_back(forkChild(body, gate));
+    m_pid = forkRunning([&] {
+        ::close(toTest[0]);
+        ::close(toChild[1]);
+        m_toTest = toTest[1];
+        m_toChild = toChild[0];
+        body(*this);
+    });
+    ::close(toTest[1]);
+    ::close(toChild[0]);
+    m_toTest = toTest[0];
+    m_toChild = toChild[1];
+}
+
+ChildRun::~ChildRun()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
     }
-    // The copies have closed their write ends of the gate: it opens for all of them now.
-    ::close(gate[0]);
-    ::close(gate[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    std::vector<int> statuses;
-    statuses.reserve(pids.size());
-    for (const pid_t pid : pids) {
-        statuses.push_back(pid < 0 ? 255 : waitForChild(pid, deadline));
+    for (const int fd : {m_toTest, m_toChild}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
-    return statuses;
+}
+
+void ChildRun::pause()
+{
+    char c = 'p';
+    if (::write(m_toTest, &c, 1) != 1 || ::read(m_toChild, &c, 1) != 1) {
+        ::_exit(4);
+    }
+}
+
+bool ChildRun::waitUntilPaused()
+{
+    pollfd p{m_toTest, POLLIN, 0};
+    char c = 0;
+    return ::poll(&p, 1, int(std::chrono::milliseconds(kChildTime).count())) == 1 &&
+           ::read(m_toTest, &c, 1) == 1;
+}
+
+void ChildRun::resume()
+{
+    const char c = 'r';
+    if (::write(m_toChild, &c, 1) != 1) {
+        ADD_FAILURE() << "the child could not be resumed";
+    }
+}
+
+int ChildRun::finish()
+{
+    if (m_pid <= 0) {
+        return 255;
+    }
+    const int status = waitForChild(m_pid);
+    m_pid = -1;
+    return status;
 }
 
 bool writesIgnorePermissions()
