@@ -184,7 +184,9 @@ void BM_RecordSalesRows(benchmark::State &state)
     client.Last = u"Baker"_s;
     for (int i = 1; i <= state.range(0); ++i) {
         invoice.invoice.HoldA.push_back(
-            {u"2"_s, u"Pump"_s, u"12.50"_s, u"25.00"_s, u"P-%1"_s.arg(i), u"7.00"_s});
+            {u"2"_s, u"Pump"_s, u"12.50"_s, u"25.00"_s, u"P-%1"_s.arg(i), u"7.00"_s,
+             SoldLine{2, basic::Currency::fromRaw(70000), basic::Currency::fromRaw(125000),
+                      basic::Currency::fromRaw(250000)}});
     }
     invoice.rows = salesstore::salesRows(invoice.invoice.HoldA, client, QDate(2026, 12, 14));
     invoice.first = client.First;
