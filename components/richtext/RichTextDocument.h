@@ -20,6 +20,18 @@ inline double twipsToUnits(double twips)
 }
 int unitsToTwips(double units);
 
+// Text raised or lowered by so many half points (RTF's \up and \dn) keeps its size and is shown
+// with the document's baseline offset, a percent of the text's size in half points; the two
+// convert back exactly.
+inline double baselineOffsetForRaise(int halfPoints, double sizeInHalfPoints)
+{
+    return halfPoints * 100.0 / sizeInHalfPoints;
+}
+inline int raiseForBaselineOffset(double offset, double sizeInHalfPoints)
+{
+    return int(offset * sizeInHalfPoints / 100.0 + (offset < 0 ? -0.5 : 0.5));
+}
+
 // Character-format properties of a merge field: its number, and a serial that tells two adjacent
 // fields of the same number apart.
 constexpr int TagNumberProperty = QTextFormat::UserProperty + 1;
