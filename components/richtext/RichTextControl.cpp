@@ -972,6 +972,7 @@ bool RichTextControl::loadInto(const QByteArray &data)
         QTextCursor cursor = selected;
         const RtfReadResult result = readRtf(data, cursor, false, withoutTag(currentCharFormat()));
         m_lastFileError = rtfStatusText(result.status);
+        m_loadIncomplete = result.incomplete;
         if (result.ok()) {
             m_wholeSelected = false;
             setTextCursor(cursor);
@@ -996,6 +997,7 @@ bool RichTextControl::loadInto(const QByteArray &data)
     QTextCursor cursor(fresh);
     const RtfReadResult result = readRtf(data, cursor, false);
     m_lastFileError = rtfStatusText(result.status);
+    m_loadIncomplete = result.incomplete;
     if (!result.ok()) {
         delete fresh;
         return false;
@@ -1043,6 +1045,7 @@ void RichTextControl::setLoadFileAction(int action)
         return;
     }
     m_lastFileError.clear();
+    m_loadIncomplete = false;
     if (m_fileFormat != FormatRtf || m_docFileName.isEmpty()) {
         m_loadStatus = FileBadFormat;
         m_lastFileError = u"Only rich text files can be read."_s;

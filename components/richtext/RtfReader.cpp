@@ -378,6 +378,7 @@ public:
         return page;
     }
     QStringList partsNotKept() const { return m_lost; }
+    bool incomplete() const { return m_incomplete; }
     std::vector<RtfPart> readParts();
     DocumentInfo info() const { return m_info; }
     // Reads the text of a part of the letter this reader's owner read (a header, a footnote).
@@ -490,6 +491,7 @@ private:
     QTextCharFormat m_base;
     std::vector<Group> m_stack;
     bool m_rootClosed = false;
+    bool m_incomplete = false; // the input ended before the document's group closed
     bool m_tooLong = false;
     bool m_tooDeep = false;
     bool m_part = false; // reading a header's, a footer's or a footnote's text
@@ -682,14 +684,18 @@ RtfStatus Reader::parse()
         }
     }
     if (!m_fragment && !m_part && !m_rootClosed) {
-        return RtfStatus::Malformed; // truncated: the document's group never closed
+        m_incomplete = true; // truncated: the document's group never closed
     }
     flushText();
-    if (top().dest == Dest::Picture) {
+    // A picture or an object cut off is not shown: its data is not whole.
+    if (top().dest == Dest::Picture && !m_incomplete) {
         finishPicture();
     }
-    if (m_inObject) {
+    if (m_inObject && !m_incomplete) {
         finishObject();
+    }
+    if (m_incomplete && m_paragraphs.size() == 1 && m_paragraphs.back().runs.empty()) {
+        return RtfStatus::Malformed; // nothing of the letter's text was read
     }
     // A table whose last cell was never closed still shows it.
     if (!m_paragraphs.back().runs.empty() && top().para.inTable) {
@@ -753,7 +759,7 @@ RtfStatus Reader::controlWord()
     const qsizetype n = m_data.size();
     ++m_pos; // the backslash
     if (m_pos >= n) {
-        return m_fragment ? RtfStatus::Ok : RtfStatus::Malformed;
+        return RtfStatus::Ok; // the input ends: a file's group is left open, and so incomplete
     }
     const uchar c = uchar(d[m_pos]);
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
@@ -813,8 +819,8 @@ RtfStatus Reader::controlWord()
         const int hi = m_pos < n ? hex(d[m_pos]) : -1;
         const int lo = m_pos + 1 < n ? hex(d[m_pos + 1]) : -1;
         if (hi < 0 || lo < 0) {
-            if (m_pos + 1 >= n && !m_fragment) {
-                return RtfStatus::Malformed;
+            if (m_pos + 1 >= n) {
+                m_pos = n; // the input's end cut the escape off
             }
             return RtfStatus::Ok; // a damaged escape is passed over
         }
@@ -2955,6 +2961,7 @@ RtfReadResult readRtf(const QByteArray &data, QTextCursor &cursor, bool fragment
         result.parts = reader.readParts();
         result.info = reader.info();
         result.partsNotKept = reader.partsNotKept();
+        result.incomplete = reader.incomplete();
     }
     return result;
 }
