@@ -465,11 +465,8 @@ void RichTextControl::mergeCharFormat(const QTextCharFormat &format)
 QString RichTextControl::SelectionFontName() const
 {
     const QTextCharFormat format = currentCharFormat();
-    const QStringList families = format.fontFamilies().toStringList();
-    if (!families.isEmpty()) {
-        return families.front();
-    }
-    return format.font().family();
+    const QString name = letterFontName(format);
+    return name.isEmpty() ? format.font().family() : name;
 }
 
 void RichTextControl::setSelectionFontName(const QString &name)

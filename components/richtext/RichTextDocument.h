@@ -102,6 +102,16 @@ constexpr int ObjectDataProperty = QTextFormat::UserProperty + 11;
 constexpr int ObjectClassProperty = QTextFormat::UserProperty + 12;
 constexpr int ObjectHeaderProperty = QTextFormat::UserProperty + 13;
 
+// A font the letter names that the system does not have shows in the family the system puts in its
+// place, and the run keeps the name and that family ({name, family}) in this property: every
+// name without a font of its own then shares its substitute's fonts, so that a letter of many
+// such names and sizes loads as few fonts as it shows. `letterFontName` is the name a save writes
+// and the font box shows: the letter's own while the run is still in its substitute family.
+constexpr int LetterFontNameProperty = QTextFormat::UserProperty + 14;
+QString letterFontName(const QTextCharFormat &format);
+// The family that shows the font named `name`: the name itself when the system has that family.
+QString shownFontFamily(const QString &name);
+
 // A number as lower-case Roman numerals ("xiv", 1 to 3999) or letters ("a" .. "z", "aa", ...).
 QString romanNumber(int n);
 QString letterNumber(int n);

@@ -290,6 +290,7 @@ bool isTextCharacter(char16_t c)
 
 struct FontEntry {
     QString name;
+    QString shown; // the family that shows it (shownFontFamily), once a run used it
     int codepage = 0;
     SymbolFont symbol = SymbolFont::None;
 };
@@ -2330,9 +2331,18 @@ int Reader::charFormatIndex(const CharState &state)
     if (fontNumber >= 0) {
         // A symbol font's codes are read as the Unicode characters they picture, which any text
         // font shows; the symbol font itself would show them as nothing.
-        const auto it = m_fonts.find(fontNumber);
+        auto it = m_fonts.find(fontNumber);
         if (it != m_fonts.end() && it->second.symbol == SymbolFont::None) {
-            format.setFontFamilies(QStringList{it->second.name});
+            FontEntry &font = it->second;
+            if (font.shown.isEmpty()) {
+                font.shown = shownFontFamily(font.name);
+            }
+            format.setFontFamilies(QStringList{font.shown});
+            if (font.shown != font.name) {
+                format.setProperty(LetterFontNameProperty, QStringList{font.name, font.shown});
+            } else {
+                format.clearProperty(LetterFontNameProperty);
+            }
         }
     }
     // Raised or lowered text keeps its size unless \updnprop gave it another.

@@ -24,11 +24,7 @@ namespace {
 
 QString familyOf(const QTextCharFormat &format)
 {
-    const QStringList families = format.fontFamilies().toStringList();
-    if (!families.isEmpty() && !families.front().isEmpty()) {
-        return families.front();
-    }
-    return {};
+    return letterFontName(format);
 }
 
 // Characters of code page 1252 from 0x80 to 0x9F; the rest of its upper half is Latin-1.

@@ -142,4 +142,30 @@ TEST(RtfFormats, FormatsTheLetterCannotHoldAreNamedAndTheirTextIsKept)
     EXPECT_TRUE(plain.result.partsNotKept.isEmpty()) << plain.result.partsNotKept.join(u", "_s).toStdString();
 }
 
+TEST(RtfFormats, FontsTheSystemLacksShowInOneSubstituteAndAreWrittenBackByTheirOwnNames)
+{
+    const Loaded loaded =
+        load(R"({\rtf1{\fonttbl{\f0 No Such Face A;}{\f1 No Such Face B;}}\f0 alpha \f1 beta\par})");
+    ASSERT_TRUE(loaded.result.ok());
+    QTextDocument &doc = *loaded.document;
+    const QTextCharFormat alpha = formatOf(doc, u"alpha"_s);
+    const QTextCharFormat beta = formatOf(doc, u"beta"_s);
+    // Shown in the family the system puts in their place: one family, so one font per size.
+    const QString shown = alpha.fontFamilies().toStringList().value(0);
+    EXPECT_EQ(shown, richtext::shownFontFamily(u"No Such Face A"_s));
+    EXPECT_NE(shown, u"No Such Face A"_s);
+    EXPECT_EQ(beta.fontFamilies().toStringList(), QStringList{shown});
+    EXPECT_EQ(family(alpha), u"No Such Face A"_s);
+    EXPECT_EQ(family(beta), u"No Such Face B"_s);
+    // A run given another font since is written in it.
+    QTextCursor changed = doc.find(u"beta"_s);
+    QTextCharFormat other;
+    other.setFontFamilies(QStringList{u"Another Face"_s});
+    changed.mergeCharFormat(other);
+    const Loaded again = load(richtext::writeRtf(doc, loaded.result.pageSetup));
+    ASSERT_TRUE(again.result.ok());
+    EXPECT_EQ(family(formatOf(*again.document, u"alpha"_s)), u"No Such Face A"_s);
+    EXPECT_EQ(family(formatOf(*again.document, u"beta"_s)), u"Another Face"_s);
+}
+
 } // namespace
