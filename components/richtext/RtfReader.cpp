@@ -2379,10 +2379,10 @@ int Reader::charFormatIndex(const CharState &state)
     } else if (state.vertical >= 0) {
         format.clearProperty(QTextFormat::TextBaselineOffset);
     }
-    if (state.caps >= 0) {
-        format.setFontCapitalization(state.caps == 1   ? QFont::SmallCaps
-                                     : state.caps == 2 ? QFont::AllUppercase
-                                                       : QFont::MixedCase);
+    if (state.caps > 0) {
+        format.setFontCapitalization(state.caps == 1 ? QFont::SmallCaps : QFont::AllUppercase);
+    } else if (state.caps == 0) {
+        format.clearProperty(QTextFormat::FontCapitalization); // as typed: a format the lighter
     }
     auto colorAt = [&](int index) {
         return size_t(index) < m_colors.size() && m_colors[size_t(index)] != 0
