@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
 #include <QTextBlock>
@@ -36,7 +37,10 @@ QString shownFontFamily(const QString &name)
         return *found;
     }
     QString family = name;
-    if (!name.isEmpty() && !QFontDatabase::hasFamily(name)) {
+    // The system's fonts are known only to a program with a window system (not to a tool that
+    // reads letters without one).
+    const bool windowing = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (windowing && !name.isEmpty() && !QFontDatabase::hasFamily(name)) {
         QFont font(name);
         family = QFontInfo(font).family();
         if (family.isEmpty()) {
