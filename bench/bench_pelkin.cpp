@@ -119,7 +119,9 @@ void BM_Save(benchmark::State &state)
 BENCHMARK(BM_Save)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
 
 // File > Save from the menu: the time until the window answers again (the write goes on in the
-// background; it is waited for outside the measured time).
+// background; it is waited for outside the measured time). A fixed count of saves: the timer sees
+// a millisecond of each, and the benchmark library would run thousands of full saves to fill its
+// minimum time with them.
 void BM_SaveInBackground(benchmark::State &state)
 {
     PelkinController &c = startWith(int(state.range(0)));
@@ -134,7 +136,7 @@ void BM_SaveInBackground(benchmark::State &state)
     }
     endProgram();
 }
-BENCHMARK(BM_SaveInBackground)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu);
+BENCHMARK(BM_SaveInBackground)->Apply(benchsupport::priceListSizes)->Apply(wallAndProcessCpu)->Iterations(5);
 
 void BM_AddRecord(benchmark::State &state)
 {

@@ -172,6 +172,24 @@ void BM_ReportForAYearLastPage(benchmark::State &state)
 }
 BENCHMARK(BM_ReportForAYearLastPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The last page of a year's report on its own, the report made and its first page shown before
+// the clock runs: the total of the year's rows (and of its last days) and the page's rows. The
+// year's sum in the sqlite3 command line is its limit:
+//   SELECT SUM(Qty), SUM(SubTotal) FROM Sales WHERE Dates >= '2024-01-01' AND Dates < '2025-01-01'
+void BM_YearTotal(benchmark::State &state)
+{
+    auto db = std::make_shared<data::Database>();
+    db->open(salesDatabase(rowsAsked()), true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const reports::Report report = yearReport(db);
+        benchmark::DoNotOptimize(report.page(0));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(report.page(report.pageCount() - 1));
+    }
+}
+BENCHMARK(BM_YearTotal)->Unit(benchmark::kMillisecond);
+
 // A report of about `range(0)` rows exported as CSV.
 void BM_ExportCsv(benchmark::State &state)
 {

@@ -1,8 +1,9 @@
 // The sale and its invoice, in the running program (offscreen) where a window is involved:
 //   BM_Sale                a 50-line sale in quote window 1 with ten quote windows on a price list of
 //                          100,000 and 1,000,000 records: the plan (with the window's own index),
-//                          the price list written back and shown again in all ten windows, and the
-//                          invoice dialog shown;
+//                          the invoice's check (worked out and recorded, then undone), the invoice
+//                          dialog shown, and the stock the invoice's OK writes: the price list
+//                          written back and shown again in all ten windows;
 //   BM_LayOutInvoice       an invoice of 60 and 600 lines laid out on pages;
 //   BM_DrawInvoicePage     one page of such an invoice drawn at real size;
 //   BM_RecordSalesRows     an invoice of 50 and 500 sold lines recorded in one transaction (its
@@ -119,6 +120,7 @@ void BM_Sale(benchmark::State &state)
     for (auto _ : state) {
         window(1)->Check1()->setChecked(true);
         window(1)->cmdSale_Click();
+        window(1)->lowerSoldStock();
     }
     if (window(1)->vaSpread1()->sheet()->text(inventory::InStock, 1) == u"100000000"_s) {
         state.SkipWithError("the stock was not lowered");

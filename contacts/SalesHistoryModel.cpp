@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t KeptBlocks = 256;
 // Rows counted by one statement, and how long the idle window counts before it looks at its events.
-constexpr int CountedAtOnce = 4096;
+constexpr int CountedAtOnce = 16384;
 constexpr qint64 IdleCountingMs = 4;
 
 // How many keys run from `first` to `last`, both included (every key of the engine: the most).
@@ -108,24 +108,51 @@ const SalesHistoryModel::Block &SalesHistoryModel::block(int index) const
     return slot.first;
 }
 
+qint64 SalesHistoryModel::firstUncounted() const
+{
+    return m_countedRows == 0 ? m_firstKey : m_countedUpTo + 1;
+}
+
+void SalesHistoryModel::noteCounted(qint64 from, qint64 last, qint64 rows)
+{
+    if (rows <= 0) {
+        return;
+    }
+    if (quint64(rows) == keySpan(from, last)) {
+        // No key missing: every block starting here begins where its place says.
+        for (qint64 k = (m_countedRows + BlockRows - 1) / BlockRows * BlockRows; k < m_countedRows + rows;
+             k += BlockRows) {
+            m_blockKeys.push_back(from + (k - m_countedRows));
+        }
+    } else {
+        // The engine numbers the rows and hands over the first key of each block alone.
+        QSqlQuery q = m_db->run(u"SELECT rowid FROM (SELECT rowid, row_number() OVER (ORDER BY rowid) AS n "
+                                u"FROM Sales WHERE rowid >= ? AND rowid <= ?) WHERE (n - 1 + ?) % ? = 0"_s,
+                                {from, last, m_countedRows, BlockRows});
+        while (q.next()) {
+            m_blockKeys.push_back(q.value(0).toLongLong());
+        }
+    }
+    m_countedRows += rows;
+    m_countedUpTo = last;
+}
+
 bool SalesHistoryModel::countSome(int rows)
 {
-    const bool first = m_countedRows == 0;
-    QSqlQuery q =
-        m_db->run(first ? u"SELECT rowid FROM Sales WHERE rowid >= ? AND rowid <= ? ORDER BY rowid LIMIT ?"_s
-                        : u"SELECT rowid FROM Sales WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT ?"_s,
-                  {first ? m_firstKey : m_countedUpTo, m_lastKey, rows});
-    int read = 0;
-    while (q.next()) {
-        const qint64 key = q.value(0).toLongLong();
-        if (m_countedRows % BlockRows == 0) {
-            m_blockKeys.push_back(key);
-        }
-        ++m_countedRows;
-        m_countedUpTo = key;
-        ++read;
+    const qint64 from = firstUncounted();
+    if (m_countedRows > 0 && m_countedUpTo >= m_lastKey) {
+        return true;
     }
-    return read < rows;
+    // The engine steps over the rows; only their number and the last key come back.
+    QSqlQuery q = m_db->run(u"SELECT COUNT(*), MAX(rowid) FROM (SELECT rowid FROM Sales WHERE rowid >= ? "
+                            u"AND rowid <= ? ORDER BY rowid LIMIT ?)"_s,
+                            {from, m_lastKey, rows});
+    const qint64 read = q.next() ? q.value(0).toLongLong() : 0;
+    if (read == 0) {
+        return true;
+    }
+    noteCounted(from, q.value(1).toLongLong(), read);
+    return read < rows || m_countedUpTo >= m_lastKey;
 }
 
 void SalesHistoryModel::countWhileIdle()
@@ -151,7 +178,26 @@ void SalesHistoryModel::finishCounting()
     if (m_counted) {
         return;
     }
-    while (!countSome(CountedAtOnce * 16)) {
+    const qint64 from = firstUncounted();
+    if (m_countedRows == 0 || m_countedUpTo < m_lastKey) {
+        // The rows of the table the engine counts at once, less those outside the keys at hand and
+        // those counted already; when that leaves a row for every key, no key is missing.
+        QSqlQuery total = m_db->run(u"SELECT COUNT(*) FROM Sales"_s);
+        const qint64 all = total.next() ? total.value(0).toLongLong() : 0;
+        qint64 outside = 0;
+        for (const QString &sql : {u"SELECT COUNT(*) FROM Sales WHERE rowid < ?"_s,
+                                   u"SELECT COUNT(*) FROM Sales WHERE rowid > ?"_s}) {
+            QSqlQuery q = m_db->run(sql, {sql.contains(u'<') ? m_firstKey : m_lastKey});
+            outside += q.next() ? q.value(0).toLongLong() : 0;
+        }
+        qint64 rest = all - outside - m_countedRows;
+        if (quint64(rest) != keySpan(from, m_lastKey)) {
+            // Keys are missing (or rows counted before went since): the rest counted row by row.
+            QSqlQuery q =
+                m_db->run(u"SELECT COUNT(*) FROM Sales WHERE rowid >= ? AND rowid <= ?"_s, {from, m_lastKey});
+            rest = q.next() ? q.value(0).toLongLong() : 0;
+        }
+        noteCounted(from, m_lastKey, rest);
     }
     countingEnds();
 }

@@ -59,6 +59,11 @@ private:
     const Block &block(int index) const;
     // Counts the next rows, at most `rows`; true once the last row is counted.
     bool countSome(int rows);
+    // The first key not counted yet.
+    qint64 firstUncounted() const;
+    // Rows from..last, `rows` of them, are counted: the first key of every block starting among
+    // them is noted.
+    void noteCounted(qint64 from, qint64 last, qint64 rows);
     // Counts for a few milliseconds; runs while the window is idle.
     void countWhileIdle();
     void countingEnds();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -181,6 +182,9 @@ public:
         if (summed.empty()) {
             return sums;
         }
+        if (databaseSums(first, count, columns, summed, &sums)) {
+            return sums;
+        }
         select(list, first, count, [&](const QSqlQuery &q) {
             for (size_t i = 0; i < summed.size(); ++i) {
                 const auto [c, field] = summed[i];
@@ -203,25 +207,114 @@ private:
         qsizetype first = 0;
     };
 
+    // The sums of the summed columns (report column, Sales field) over rows [first, first +
+    // count), added up by the database, into `sums`: each value as its shown text counts (a
+    // quantity as it stands, an amount in cents, the half cent away from zero). False when the
+    // database cannot give them exactly (a field or kind shown otherwise, a value that is not a
+    // whole number, a quantity too large to show as one, a sum past the engine's range): the
+    // rows are then summed one by one.
+    bool databaseSums(qsizetype first, qsizetype count, const std::vector<reports::ReportColumn> &columns,
+                      const std::vector<std::pair<size_t, int>> &summed, std::vector<qint64> *sums) const
+    {
+        QString fields;
+        QString totals;
+        for (const auto &[c, field] : summed) {
+            const QString &name = salesFields()[field];
+            fields += (fields.isEmpty() ? QString() : u", "_s) + name;
+            totals += totals.isEmpty() ? QString() : u", "_s;
+            if (field == Qty && columns[c].kind == reports::ColumnKind::Number) {
+                totals += u"SUM(%1), MIN(%1), MAX(%1)"_s.arg(name);
+            } else if ((field == Cost || field == RetailPrice || field == SubTotal) &&
+                       columns[c].kind == reports::ColumnKind::Amount) {
+                // Ten-thousandths to cents in whole numbers; a value at the engine's very edge
+                // turns the sum into a real number, which is refused below.
+                totals += u"SUM((%1 + 50 - 100 * (%1 < 0)) / 100)"_s.arg(name);
+            } else {
+                return false;
+            }
+        }
+        std::optional<QSqlQuery> q;
+        try {
+            q = range(fields, first, count, totals);
+        } catch (const std::exception &) {
+            return false; // a sum past the engine's range, say; the rows one by one tell
+        }
+        if (!q) {
+            return true; // no rows: every sum 0
+        }
+        if (!q->next()) {
+            return false;
+        }
+        const auto whole = [](const QVariant &v, qint64 *out) {
+            if (v.isNull()) {
+                *out = 0;
+                return true;
+            }
+            const auto type = v.typeId();
+            *out = v.toLongLong();
+            return type == QMetaType::LongLong || type == QMetaType::Int;
+        };
+        std::vector<qint64> found(sums->size(), 0);
+        int at = 0;
+        for (const auto &[c, field] : summed) {
+            qint64 sum = 0;
+            if (!whole(q->value(at++), &sum)) {
+                return false;
+            }
+            if (field == Qty) {
+                // A quantity of sixteen digits or more shows as no number and counts as none.
+                constexpr qint64 kLargest = 999'999'999'999'999;
+                qint64 low = 0;
+                qint64 high = 0;
+                if (!whole(q->value(at++), &low) || !whole(q->value(at++), &high) || low < -kLargest ||
+                    high > kLargest) {
+                    return false;
+                }
+            }
+            found[c] = sum;
+        }
+        *sums = std::move(found);
+        return true;
+    }
+
     // Runs `fields` over rows [first, first + count) and hands each row to `take`: from the first
     // row of the stored date the range starts in, skipping the rows before it.
     template <typename Take>
     void select(const QString &fields, qsizetype first, qsizetype count, Take take) const
     {
+        std::optional<QSqlQuery> q = range(fields, first, count);
+        while (q && q->next()) {
+            take(*q);
+        }
+    }
+
+    // The query of `fields` over rows [first, first + count), or with `outer` given, of `outer`
+    // over them (aggregates); none when the range holds no row.
+    std::optional<QSqlQuery> range(const QString &fields, qsizetype first, qsizetype count,
+                                   const QString &outer = {}) const
+    {
         first = std::max<qsizetype>(0, first);
         count = std::min(count, m_rows - first);
         if (count <= 0) {
-            return;
+            return std::nullopt;
         }
-        const auto run = std::prev(std::upper_bound(
-            m_runs.begin(), m_runs.end(), first, [](qsizetype row, const Run &r) { return row < r.first; }));
-        QSqlQuery q = m_db->run(u"SELECT "_s + fields +
-                                    u" FROM Sales WHERE Dates >= ? AND Dates < ? AND rowid <= ? "
-                                    u"ORDER BY Dates, rowid LIMIT ? OFFSET ?"_s,
-                                {run->dates, m_to, m_lastKey, count, first - run->first});
-        while (q.next()) {
-            take(q);
+        const auto byFirst = [](qsizetype row, const Run &r) { return row < r.first; };
+        const auto run = std::prev(std::upper_bound(m_runs.begin(), m_runs.end(), first, byFirst));
+        if (!outer.isEmpty() && run->first == first) {
+            // Aggregates over whole stored dates (a group, the whole report) need no order: the
+            // dates bound the rows.
+            const auto next = std::upper_bound(m_runs.begin(), m_runs.end(), first + count - 1, byFirst);
+            if (next == m_runs.end() ? first + count == m_rows : next->first == first + count) {
+                return m_db->run(
+                    u"SELECT "_s + outer + u" FROM Sales WHERE Dates >= ? AND Dates < ? AND rowid <= ?"_s,
+                    {run->dates, next == m_runs.end() ? QVariant(m_to) : next->dates, m_lastKey});
+            }
         }
+        const QString rows = u"SELECT "_s + fields +
+                             u" FROM Sales WHERE Dates >= ? AND Dates < ? AND rowid <= ? "
+                             u"ORDER BY Dates, rowid LIMIT ? OFFSET ?"_s;
+        return m_db->run(outer.isEmpty() ? rows : u"SELECT "_s + outer + u" FROM ("_s + rows + u')',
+                         {run->dates, m_to, m_lastKey, count, first - run->first});
     }
 
     std::shared_ptr<data::Database> m_db;

@@ -65,15 +65,6 @@ enum GridColumns : int {
     ColPO = 8,
 };
 
-QString noDatabase()
-{
-    return QStringList{u"You must open a contact database before attempting"_s,
-                       u"this function.  If you are running Varnol for the"_s,
-                       u"first time click on File/Open Database in Document"_s,
-                       u"Tracker.  When the Open dialog box appears select"_s, u"Contacts.mdb"_s}
-        .join(kCr);
-}
-
 QString minimumEntry()
 {
     return u"As a minimum, you must enter the First name, Last name, and Phone number of your client"_s +
@@ -203,7 +194,7 @@ frmDocument::frmDocument()
 {
     setObjectName(u"frmDocument"_s);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(u"Varnol  Vadoruzo Raradav"_s);
+    setWindowTitle(u"Varnol  "_s + contactsWindowName());
     setWindowIcon(contactsIcon());
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint |
                     Qt::WindowCloseButtonHint | Qt::WindowTitleHint) &
@@ -688,7 +679,7 @@ bool frmDocument::boxesHoldMinimum() const
 
 void frmDocument::showNoDatabase()
 {
-    ui::msgBox(noDatabase(), ui::Buttons::OK, ui::Icon::Information);
+    ui::msgBox(noContactDatabaseText(false), ui::Buttons::OK, ui::Icon::Information);
 }
 
 void frmDocument::disableEMailSent()
@@ -716,7 +707,7 @@ void frmDocument::cmdAdd_Click()
     } catch (const basic::BasicError &e) {
         ui::msgBox(QString::number(e.number()) + kCr + u"Description: "_s + e.description() + kCr +
                    u"There has been an error in attempting to add"_s + kCr +
-                   u"a client to the contact database in Vadoruzo Raradav."_s);
+                   u"a client to the contact database in "_s + contactsWindowName() + u'.');
     }
 }
 
@@ -745,7 +736,7 @@ bool frmDocument::saveContact()
         m_data1->setBookmark(m_data1->recordset()->LastModified());
         return true;
     } catch (const basic::BasicError &e) {
-        reportContactError(e, u"Vadoruzo Raradav, cmdUpdate"_s);
+        reportContactError(e, contactsWindowName() + u", cmdUpdate"_s);
         // A contact another program deleted is gone: the next one shows. One it changed already
         // shows as it is stored now; after a contact Find showed was deleted, the record the control
         // stands on shows.
@@ -1192,7 +1183,7 @@ void frmDocument::mnuFileCreateNewDatabase_Click()
     }
     ui::msgBox(u"A Database named "_s + name + u".mdb has been saved "_s + kCr +
                    u"in the same directory in which this program resides. To Open the File "_s + kCr +
-                   u"click on File/Open Database in Vadoruzo Raradav."_s,
+                   u"click on File/Open Database in "_s + contactsWindowName() + u'.',
                ui::Buttons::OK, ui::Icon::Information);
 }
 
@@ -1501,12 +1492,7 @@ bool frmDocument::eventFilter(QObject *watched, QEvent *event)
 void frmDocument::mnuActionViewSalesHistory_Click()
 {
     if (Data1Caption().isEmpty()) {
-        ui::msgBox(u"You must open a contact database in Vadoruzo Raradav before attempting\r"_s
-                   u"this function.  If you are running Varnol for the\r"_s
-                   u"first time click on File/Open Database in Document\r"_s
-                   u"Tracker.  When the Open dialog box appears select\r"_s
-                   u"Contacts.mdb"_s,
-                   ui::Buttons::OK, ui::Icon::Information);
+        ui::msgBox(noContactDatabaseText(true), ui::Buttons::OK, ui::Icon::Information);
         return;
     }
     frmSalesHistory::Show();

@@ -1,8 +1,13 @@
 #include "frame/VarnolStart.h"
 
+#include "components/basic/BasicError.h"
+#include "components/basic/Checkpoints.h"
+#include "components/ui/Dialogs.h"
 #include "contacts/frmDocument.h"
 #include "frame/frmMain.h"
 #include "invoice/HeldForms.h"
+#include "invoice/SaleNote.h"
+#include "invoice/SalesStore.h"
 #include "invoice/frmFormsDialog.h"
 #include "invoice/frmPrintOptions.h"
 #include "letter/frmCover.h"
@@ -19,6 +24,7 @@
 #include "windows/frmSplash.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +68,66 @@ void offerPorts()
     }
 }
 
+// The sales a stopped run recorded but did not write off its price list: their stock is taken off
+// now, each by one run only (the one that takes it over), and never twice.
+void lowerStockOfStoppedSales(const QString &database)
+{
+    if (database.isEmpty()) {
+        return;
+    }
+    const QString session = heldforms::session();
+    QStringList told;
+    QStringList unsold;
+    try {
+        salesstore::SalesStore store(database);
+        for (const salenote::Stopped &sale : salenote::takeStopped()) {
+            if (!store.recordedBy(sale.session, sale.quoteFile)) {
+                unsold.append(QFileInfo(sale.quoteFile).fileName() + u" for "_s + sale.client);
+            }
+        }
+        for (const salesstore::StockToLower &sale : store.stockToLower()) {
+            if (sale.session != session && !heldforms::runEnded(sale.session)) {
+                continue; // the run that made the invoice still runs and lowers it itself
+            }
+            if (sale.session != session && !store.takeOverStock(sale.record, sale.session, session)) {
+                continue;
+            }
+            basic::checkpoint("stock.taken");
+            const PriceList::StockResult result = PriceList::lowerStock(sale.stock);
+            const QString list = QFileInfo(sale.stock.priceList).fileName();
+            const QString invoice = u"Invoice "_s + sale.number;
+            if (!result.written) {
+                told.append(invoice + u": the stock it sold could not be taken off "_s + list + u" ("_s +
+                            result.reason + u"). Varnol tries again when it starts next."_s);
+                continue;
+            }
+            store.setStockLowered(sale.record);
+            if (result.lowered) {
+                told.append(invoice + u": the stock it sold has now been taken off "_s + list + u"."_s);
+            }
+            if (!result.unsure.isEmpty()) {
+                told.append(invoice + u": another program changed the stock of "_s +
+                            result.unsure.join(u", "_s) + u" in "_s + list +
+                            u" since, so Varnol cannot tell whether this sale was taken off it. Please check "
+                            "that stock."_s);
+            }
+        }
+    } catch (const basic::BasicError &e) {
+        told.append(basic::errorBoxText(e));
+    }
+    if (!unsold.isEmpty()) {
+        ui::msgBox(u"A sale was not finished before Varnol last closed: its Invoice was not recorded, so "
+                   "nothing was sold and no stock was lowered."_s +
+                       u"\r\n"_s + unsold.join(u"\r\n"_s),
+                   ui::Buttons::OK, ui::Icon::Information);
+    }
+    if (!told.isEmpty()) {
+        ui::msgBox(u"Varnol was stopped during a sale, after its Invoice was recorded."_s + u"\r\n"_s +
+                       told.join(u"\r\n"_s),
+                   ui::Buttons::OK, ui::Icon::Information);
+    }
+}
+
 } // namespace
 
 frmMain *MainForm()
@@ -85,8 +151,9 @@ void Main()
 
     // 2. The contacts window, whose load reopens the contact database.
     programState().port<Correspondence>()->Show();
-    // 3.-5. Invoices held over from the last session (and any a stopped run left in the contact
-    // database) are offered for printing.
+    // 3.-5. The stock of sales a stopped run recorded is taken off; invoices held over from the
+    // last session (and any a stopped run left in the contact database) are offered for printing.
+    lowerStockOfStoppedSales(programState().port<Correspondence>()->Data1Caption());
     heldforms::startupStep(programState().port<Correspondence>()->Data1Caption());
 
     // 6. The splash; its timer opens the first-run windows.

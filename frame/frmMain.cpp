@@ -162,7 +162,7 @@ void frmMain::buildMenus()
     QMenu *zoom = addMenu(view, u"mnuViewZoom"_s, u"Zoom"_s);
     addItem(zoom, u"mnuViewZoomMasterGrid"_s, u"Master Grid"_s, &frmMain::mnuViewZoomMasterGrid_Click);
     addItem(view, u"mnuViewCalculator"_s, u"Windows Calculator"_s, &frmMain::mnuViewCalculator_Click);
-    addItem(view, u"mnuViewMendrel"_s, u"Vadoruzo Raradav"_s, &frmMain::mnuViewMendrel_Click);
+    addItem(view, u"mnuViewMendrel"_s, contactsWindowName(), &frmMain::mnuViewMendrel_Click);
     addItem(view, u"mnuViewPreferences"_s, u"Preferences"_s, &frmMain::mnuViewPreferences_Click);
     addItem(view, u"mnuViewPrintOptions"_s, u"Print Options"_s, &frmMain::mnuViewPrintOptions_Click);
     QMenu *forms = addMenu(view, u"mnuViewForms"_s, u"Forms "_s);
@@ -456,17 +456,6 @@ bool frmMain::Unload()
 
 namespace {
 
-// The message that no contact database is open; File > Save As names the contacts window.
-QString noContactDatabase(bool saveAs)
-{
-    return QStringList{saveAs ? u"You must open a contact database in Vadoruzo Raradav before attempting"_s
-                              : u"You must open a contact database before attempting"_s,
-                       u"this function.  If you are running Varnol for the"_s,
-                       u"first time click on File/Open Database in Document"_s,
-                       u"Tracker.  When the Open dialog box appears select"_s, u"Contacts.mdb"_s}
-        .join(u'\r');
-}
-
 bool contactDatabaseOpen()
 {
     Correspondence *contacts = programState().port<Correspondence>();
@@ -489,9 +478,12 @@ bool frmMain::FileSaveAs()
     Correspondence *contacts = programState().port<Correspondence>();
     const ContactShown client = contacts != nullptr ? contacts->CurrentContact() : ContactShown{};
     const QString question = u"Your Client "_s + client.First + u' ' + client.Last +
-                             u" is the currently listed Client in Vadoruzo Raradav. Are you \r"_s
+                             u" is the currently listed Client in "_s + contactsWindowName() +
+                             u". Are you \r"_s
                              u"sure you want to save this document under this Client's name?\r"_s
-                             u"Click [Yes] to proceed; [No] if you want to return to Vadoruzo Raradav \r"_s
+                             u"Click [Yes] to proceed; [No] if you want to return to "_s +
+                             contactsWindowName() +
+                             u" \r"_s
                              u"to change the Client name for whom the Quote is intended."_s;
     const ui::Answer answer =
         ui::msgBox(question, ui::Buttons::YesNoCancel, ui::Icon::None, AppContext::instance().programTitle());
@@ -538,7 +530,7 @@ void frmMain::mnuFileSave_Click()
     if (contactDatabaseOpen()) {
         FileSaveAs();
     } else {
-        ui::msgBox(noContactDatabase(false), ui::Buttons::OK, ui::Icon::Information,
+        ui::msgBox(noContactDatabaseText(false), ui::Buttons::OK, ui::Icon::Information,
                    AppContext::instance().programTitle());
     }
 }
@@ -548,7 +540,7 @@ void frmMain::mnuFileSaveAs_Click()
     if (contactDatabaseOpen()) {
         FileSaveAs();
     } else {
-        ui::msgBox(noContactDatabase(true), ui::Buttons::OK, ui::Icon::Information,
+        ui::msgBox(noContactDatabaseText(true), ui::Buttons::OK, ui::Icon::Information,
                    AppContext::instance().programTitle());
     }
 }

@@ -10,10 +10,12 @@
 #include "components/ui/BackgroundTask.h"
 #include "components/ui/Dialogs.h"
 #include "components/ui/StatusProgress.h"
+#include "components/ui/WaitCursor.h"
 #include "inventory/PelkinHelp.h"
 #include "inventory/PelkinPrinting.h"
 #include "inventory/ReorderRules.h"
 #include "shell/common/AppContext.h"
+#include "shell/rules/PriceListJoin.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -127,13 +129,17 @@ spread::GuardedSave PelkinController::writeGrid(const QString &path, const sprea
 {
     finishSaving();
     ui::StatusProgress progress(&m_grid, u"Saving "_s + QFileInfo(path).fileName());
-    const std::shared_ptr<WriteResult> result = startWrite(*m_saving, listToWrite(), path, read, {});
+    const std::shared_ptr<const spread::Sheet> list = listToWrite();
+    const std::shared_ptr<WriteResult> result = startWrite(*m_saving, list, path, read, {});
     m_saving->wait(&progress);
     if (error) {
         *error = result->error;
     }
     if (written) {
         *written = result->written;
+    }
+    if (result->saved == spread::GuardedSave::Saved) {
+        m_read = list;
     }
     return result->saved;
 }
@@ -171,7 +177,8 @@ void PelkinController::saveInBackground()
     const spread::SheetFileStamp *read = m_fileStamp.file.exists ? &m_fileStamp : nullptr;
     m_savingShown = std::make_unique<ui::StatusProgress>(&m_grid, u"Saving "_s + QFileInfo(path).fileName(),
                                                          ui::StatusProgress::Work::Background);
-    startWrite(*m_saving, listToWrite(), path, read, [this, path, changes](const WriteResult &result) {
+    const std::shared_ptr<const spread::Sheet> list = listToWrite();
+    startWrite(*m_saving, list, path, read, [this, path, changes, list](const WriteResult &result) {
         m_savingShown.reset();
         if (result.saved == spread::GuardedSave::ChangedOnDisk) {
             // Another program saved the list meanwhile: the user chooses, as with File Save.
@@ -186,6 +193,7 @@ void PelkinController::saveInBackground()
         }
         if (path == CurrentFileName) {
             m_fileStamp = result.written;
+            m_read = list;
             if (changes == m_sheetChanges) {
                 GridChanged = false;
             }
@@ -260,6 +268,7 @@ bool PelkinController::loadFile(const QString &path, const QString &title)
         return false;
     }
     m_fileStamp = stamp;
+    m_read = sheet().clone();
     CurrentFileName = path;
     GridChanged = false;
     setText2(path.toUpper());
@@ -274,11 +283,33 @@ bool PelkinController::writeFile(const QString &path, const QString &title)
     const bool overShown = path == CurrentFileName && m_fileStamp.file.exists;
     QString error;
     spread::SheetFileStamp written;
+    std::optional<pricelistjoin::TurnLock> turn(std::in_place, path);
     spread::GuardedSave saved = writeGrid(path, overShown ? &m_fileStamp : nullptr, &written, &error);
     if (saved == spread::GuardedSave::ChangedOnDisk) {
+        // Another program saved the list since it was read here: the changes made here are joined
+        // to its list as a quote window's write-back joins them (a stock as the difference made
+        // here, any other cell that only one side changed), and the grid shows the joined list.
+        pricelistjoin::JoinedWrite joined{pricelistjoin::JoinedWrite::Result::Refused,
+                                          u"the list as it was read here is not known"_s,
+                                          {},
+                                          {}};
+        if (m_read) {
+            ui::WaitCursor wait;
+            joined = pricelistjoin::joinIntoFile(path, *m_read, *listToWrite(), nullptr);
+        }
+        turn.reset();
+        if (joined.result == pricelistjoin::JoinedWrite::Result::Joined) {
+            return loadFile(path, title);
+        }
+        if (joined.result == pricelistjoin::JoinedWrite::Result::Failed) {
+            fileError(basic::ErrPathFileAccess, joined.reason, title);
+            return false;
+        }
+        // Changes that cannot be joined (a cell both changed): the user chooses.
         const QString question =
             u"The price list\r\n"_s + QDir::toNativeSeparators(path) +
-            u"\r\nwas changed by another program after it was opened here.\r\n\r\n"
+            u"\r\nwas changed by another program after it was opened here, and "_s + joined.reason +
+            u".\r\n\r\n"
             u"Save Over It: the list as shown here replaces the other program's changes.\r\n"
             u"Reload: the list as the other program saved it is shown, and the changes made here are "
             u"dropped.\r\n"

@@ -165,8 +165,10 @@ private:
     // in an error box titled `title`.
     bool loadFile(const QString &path, const QString &title);
     // Writes the grid to `path`. Writing over the file shown, it first checks that nobody changed
-    // the file since it was read here; if somebody did, the user chooses: save over it, reload it,
-    // or cancel. True when the grid is on disk as shown (written, or reloaded from the file).
+    // the file since it was read here; if somebody did, the changes made here are joined to the
+    // file and the grid shows the joined list; where they cannot be joined (a cell changed here and
+    // there), the user chooses: save over it, reload it, or cancel. True when the grid is on disk
+    // as shown (written, joined, or reloaded from the file).
     bool writeFile(const QString &path, const QString &title);
     // The list as it is written: a copy of the grid's sheet without the reorder highlighting.
     std::shared_ptr<const spread::Sheet> listToWrite();
@@ -182,8 +184,10 @@ private:
     QString m_text2;
     bool m_gridMenus = false;
     QString m_lastFileName; // the file dialogs' name, kept from one command to the next
-    // What the file shown looked like when it was read or written here.
+    // What the file shown looked like when it was read or written here, and the list it held then
+    // (what the grid's changes are told from when another program saved the file meanwhile).
     spread::SheetFileStamp m_fileStamp;
+    std::shared_ptr<const spread::Sheet> m_read;
     // The file as it was on disk when the user was last offered to reload it.
     spread::SheetFileStamp m_offeredStamp;
     ui::BackgroundTask *m_saving;

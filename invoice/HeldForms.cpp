@@ -40,16 +40,6 @@ namespace heldforms {
 
 namespace {
 
-// "Forms" in the program folder, in whatever letter case it has; made when it is missing.
-QString formsFolder()
-{
-    const QString folder = AppContext::instance().programFolder();
-    const QString found = AppContext::findEntryNoCase(folder, u"Forms"_s);
-    QString path = folder + u'/' + (found.isEmpty() ? u"Forms"_s : found);
-    QDir().mkpath(path);
-    return path;
-}
-
 const QRegularExpression &heldName()
 {
     static const QRegularExpression re(u"^In(\\d+)\\.vpr$"_s, QRegularExpression::CaseInsensitiveOption);
@@ -232,7 +222,9 @@ bool sessionAlive(const QString &id, const QString &folder)
     if (fd < 0) {
         return false;
     }
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    // A shared lock: two runs that look at once do not take each other for the owner, who holds
+    // the file's exclusive lock from before it had its name.
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     if (!held) {
         ::unlink(path.constData());
     }
@@ -339,13 +331,31 @@ QString session()
         s.folder = folder;
         s.id = u".session-"_s + QString::number(pid) + u'-' +
                QString::number(QDateTime::currentMSecsSinceEpoch()) + u".lock"_s;
-        s.fd =
-            ::open(QFile::encodeName(folder + u'/' + s.id).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (s.fd >= 0) {
-            ::flock(s.fd, LOCK_EX | LOCK_NB);
+        // The lock is taken under a name no other run looks at, and only then given its name: a
+        // run that looks for stopped runs never finds it unlocked and removes it.
+        const QByteArray unnamed = QFile::encodeName(folder + u"/.new"_s + s.id);
+        s.fd = ::open(unnamed.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (s.fd >= 0 &&
+            (::flock(s.fd, LOCK_EX | LOCK_NB) != 0 ||
+             ::rename(unnamed.constData(), QFile::encodeName(folder + u'/' + s.id).constData()) != 0)) {
+            ::unlink(unnamed.constData());
         }
     }
     return s.id;
+}
+
+QString formsFolder()
+{
+    const QString folder = AppContext::instance().programFolder();
+    const QString found = AppContext::findEntryNoCase(folder, u"Forms"_s);
+    QString path = folder + u'/' + (found.isEmpty() ? u"Forms"_s : found);
+    QDir().mkpath(path);
+    return path;
+}
+
+bool runEnded(const QString &id)
+{
+    return !sessionAlive(id, formsFolder());
 }
 
 void showOldest()

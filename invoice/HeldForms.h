@@ -18,6 +18,13 @@ QString countLabel(int count);
 // runs, so that another run can tell whether the invoices it queued are still waiting there.
 QString session();
 
+// "Forms" in the program folder, in whatever letter case it has; made when it is missing.
+QString formsFolder();
+
+// Whether the run named `id` (a session() of this or another program) has ended: it no longer
+// holds its lock in "Forms".
+bool runEnded(const QString &id);
+
 // Lays out the oldest held invoice in the preview window, sets its count label and shows it. The
 // queue is unchanged.
 void showOldest();

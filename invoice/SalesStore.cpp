@@ -2,6 +2,7 @@
 
 #include "components/basic/BasicError.h"
 #include "components/basic/Checkpoints.h"
+#include "components/data/DataError.h"
 #include "components/data/Database.h"
 #include "components/data/Recordset.h"
 #include "components/data/Schema.h"
@@ -29,9 +30,17 @@ const data::TableDef &invoicesTable()
                                        {u"Issued"_s, FieldType::DateTime},
                                        {u"State"_s, FieldType::Text, 10, false},
                                        {u"Session"_s, FieldType::Memo},
-                                       {u"Form"_s, FieldType::Memo, 0, false}}};
+                                       {u"Form"_s, FieldType::Memo, 0, false},
+                                       {u"Quote"_s, FieldType::Memo},
+                                       {u"Stock"_s, FieldType::Memo},
+                                       {u"StockState"_s, FieldType::Memo}}};
     return table;
 }
+
+// Where the stock of an invoice's sale stands: "" for none to lower, kStockLowered once it is, and
+// while it is not, the run that lowers it (the one that made the invoice, or one that took it
+// over after that run stopped).
+inline const QString kStockLowered = u"LOWERED"_s;
 
 QString stateText(State state)
 {
@@ -100,10 +109,28 @@ SalesStore::~SalesStore() = default;
 
 void SalesStore::ensureRecordTable()
 {
+    for (const data::Sqlite::SchemaEntry &entry : m_db->schema()) {
+        if (entry.name.compare(kInvoices, Qt::CaseInsensitive) == 0 && entry.type != u"table"_s &&
+            entry.type != u"index"_s) {
+            throw basic::BasicError(data::ErrEngine, u"The contact database holds "_s + kInvoices +
+                                                         u" as a "_s + entry.type +
+                                                         u", not as a table: no Invoice can be "
+                                                         "recorded in it."_s);
+        }
+    }
     if (!m_db->tableNames().contains(kInvoices)) {
         m_db->createTable(invoicesTable());
         m_db->createIndex({u"InvoicesNumber"_s, kInvoices, {u"Number"_s}});
         m_db->createIndex({u"InvoicesState"_s, kInvoices, {u"State"_s}});
+        return;
+    }
+    // A table made by an earlier version gets the fields added since.
+    const QStringList fields = m_db->fieldNames(kInvoices);
+    for (const data::FieldDef &field : invoicesTable().fields) {
+        if (!fields.contains(field.name, Qt::CaseInsensitive)) {
+            m_db->run(u"ALTER TABLE "_s + m_db->quoted(kInvoices) + u" ADD COLUMN "_s +
+                      data::Sqlite::columnDefinition(m_db->connection(), kInvoices, field));
+        }
     }
 }
 
@@ -120,6 +147,36 @@ QString SalesStore::lastInvoiceNumber()
 Recorded SalesStore::record(const NewInvoice &invoice, const QString &settingsLast)
 {
     Work work(*m_db);
+    Recorded recorded = write(invoice, settingsLast, true);
+    work.commit();
+    basic::checkpoint("invoice.committed");
+    return recorded;
+}
+
+QString SalesStore::check(const NewInvoice &invoice, const QString &settingsLast)
+{
+    // Never committed: the guard undoes every write when it ends.
+    Work work(*m_db);
+    return write(invoice, settingsLast, false).number;
+}
+
+Recorded SalesStore::write(const NewInvoice &invoice, const QString &settingsLast, bool checkpoints)
+{
+    const auto step = [checkpoints](const char *name) {
+        if (checkpoints) {
+            basic::checkpoint(name);
+        }
+    };
+    for (const SaleRow &row : invoice.rows) {
+        if (row.PartSold.size() > kPartSoldWidth) {
+            throw basic::BasicError(
+                data::ErrFieldTooSmall,
+                u"The part number \""_s + row.PartSold + u"\" has "_s + QString::number(row.PartSold.size()) +
+                    u" characters, but the field PartSold of the table Sales holds at most "_s +
+                    QString::number(kPartSoldWidth) +
+                    u". Give the item a shorter part number in the price list."_s);
+        }
+    }
     ensureRecordTable();
     const QString number = [&] {
         QSqlQuery last =
@@ -136,13 +193,17 @@ Recorded SalesStore::record(const NewInvoice &invoice, const QString &settingsLa
     recorded.number = number;
     Invoice numbered = invoice.invoice;
     numbered.InvoiceNumber = number;
-    recorded.record =
-        m_db->insert(kInvoices, {{u"Number"_s, number},
-                                 {u"Issued"_s, invoice.issued.toString(Qt::ISODate)},
-                                 {u"State"_s, stateText(State::Queued)},
-                                 {u"Session"_s, invoice.session},
-                                 {u"Form"_s, QString::fromUtf8(invoicerecord::toText(numbered))}});
-    basic::checkpoint("invoice.recorded");
+    recorded.record = m_db->insert(
+        kInvoices,
+        {{u"Number"_s, number},
+         {u"Issued"_s, invoice.issued.toString(Qt::ISODate)},
+         {u"State"_s, stateText(State::Queued)},
+         {u"Session"_s, invoice.session},
+         {u"Form"_s, QString::fromUtf8(invoicerecord::toText(numbered))},
+         {u"Quote"_s, invoice.quoteFile},
+         {u"Stock"_s, invoice.stock ? QString::fromUtf8(soldstock::toText(*invoice.stock)) : QString()},
+         {u"StockState"_s, invoice.stock ? invoice.session : QString()}});
+    step("invoice.recorded");
     for (const SaleRow &row : invoice.rows) {
         m_db->insert(u"Sales"_s, {{u"First"_s, row.First},
                                   {u"Last"_s, row.Last},
@@ -155,7 +216,7 @@ Recorded SalesStore::record(const NewInvoice &invoice, const QString &settingsLa
                                   {u"SubTotal"_s, row.SubTotal.raw()}});
     }
 
-    basic::checkpoint("invoice.sales-rows");
+    step("invoice.sales-rows");
     // The log of the contact lists its rows in the order they were logged; the first that logged
     // this quote file for this contact is marked.
     data::Recordset log(
@@ -171,10 +232,91 @@ Recorded SalesStore::record(const NewInvoice &invoice, const QString &settingsLa
             break;
         }
     }
-    basic::checkpoint("invoice.marked");
-    work.commit();
-    basic::checkpoint("invoice.committed");
+    step("invoice.marked");
     return recorded;
+}
+
+std::vector<StockToLower> SalesStore::stockToLower()
+{
+    std::vector<StockToLower> result;
+    if (!m_db->tableNames().contains(kInvoices) ||
+        !m_db->fieldNames(kInvoices).contains(u"StockState"_s, Qt::CaseInsensitive)) {
+        return result;
+    }
+    const QString state = m_db->quoted(u"StockState"_s);
+    QSqlQuery q = m_db->run(u"SELECT "_s + data::Sqlite::rowKey() + u", "_s + m_db->quoted(u"Number"_s) +
+                                u", "_s + state + u", "_s + m_db->quoted(u"Stock"_s) + u" FROM "_s +
+                                m_db->quoted(kInvoices) + u" WHERE "_s + state + u" <> '' AND "_s + state +
+                                u" <> ? ORDER BY "_s + data::Sqlite::rowKey(),
+                            {kStockLowered});
+    while (q.next()) {
+        auto stock = soldstock::fromText(q.value(3).toString().toUtf8());
+        if (stock) {
+            result.push_back(
+                {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), std::move(*stock)});
+        }
+    }
+    return result;
+}
+
+bool SalesStore::takeOverStock(qint64 record, const QString &from, const QString &session)
+{
+    Work work(*m_db);
+    const QString state = m_db->quoted(u"StockState"_s);
+    QSqlQuery q = m_db->run(u"UPDATE "_s + m_db->quoted(kInvoices) + u" SET "_s + state + u" = ? WHERE "_s +
+                                data::Sqlite::rowKey() + u" = ? AND "_s + state + u" = ?"_s,
+                            {session, record, from});
+    const bool taken = q.numRowsAffected() == 1;
+    work.commit();
+    return taken;
+}
+
+void SalesStore::setStockLowered(qint64 record)
+{
+    Work work(*m_db);
+    m_db->run(u"UPDATE "_s + m_db->quoted(kInvoices) + u" SET "_s + m_db->quoted(u"StockState"_s) +
+                  u" = ? WHERE "_s + data::Sqlite::rowKey() + u" = ?"_s,
+              {kStockLowered, record});
+    work.commit();
+}
+
+bool SalesStore::recordedBy(const QString &session, const QString &quoteFile)
+{
+    if (!m_db->tableNames().contains(kInvoices) ||
+        !m_db->fieldNames(kInvoices).contains(u"Quote"_s, Qt::CaseInsensitive)) {
+        return false;
+    }
+    return m_db
+        ->run(u"SELECT 1 FROM "_s + m_db->quoted(kInvoices) + u" WHERE "_s + m_db->quoted(u"Session"_s) +
+                  u" = ? AND "_s + m_db->quoted(u"Quote"_s) + u" = ? LIMIT 1"_s,
+              {session, quoteFile})
+        .next();
+}
+
+std::optional<SoldBefore> SalesStore::soldBefore(const QString &quoteFile)
+{
+    const QStringList tables = m_db->tableNames();
+    if (tables.contains(kInvoices) && m_db->fieldNames(kInvoices).contains(u"Quote"_s, Qt::CaseInsensitive)) {
+        QSqlQuery q =
+            m_db->run(u"SELECT "_s + m_db->quoted(u"Number"_s) + u", "_s + m_db->quoted(u"Issued"_s) +
+                          u" FROM "_s + m_db->quoted(kInvoices) + u" WHERE "_s + m_db->quoted(u"Quote"_s) +
+                          u" = ? ORDER BY "_s + data::Sqlite::rowKey() + u" DESC LIMIT 1"_s,
+                      {quoteFile});
+        if (q.next()) {
+            return SoldBefore{q.value(0).toString(),
+                              QDate::fromString(q.value(1).toString().left(10), Qt::ISODate)};
+        }
+    }
+    if (tables.contains(u"Correspondence"_s)) {
+        QSqlQuery q =
+            m_db->run(u"SELECT 1 FROM Correspondence WHERE \"Path/FileName\" = ? AND SaleIndicator = ? "
+                      "LIMIT 1"_s,
+                      {quoteFile, u"SOLD"_s});
+        if (q.next()) {
+            return SoldBefore{};
+        }
+    }
+    return std::nullopt;
 }
 
 void SalesStore::setState(qint64 record, State state)

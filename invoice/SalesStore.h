@@ -3,11 +3,13 @@
 #include "components/basic/Numbers.h"
 #include "shell/api/Correspondence.h"
 #include "shell/rules/Invoice.h"
+#include "shell/rules/SoldStock.h"
 
 #include <QDate>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace data {
@@ -23,6 +25,9 @@ namespace salesstore {
 
 // The width of the correspondence log's purchase-order field.
 inline constexpr int kPurchaseOrderWidth = 10;
+// The width of the Sales table's part-number field: a price list may hold longer part numbers,
+// which no sale can record.
+inline constexpr int kPartSoldWidth = 40;
 
 // One row of the table "Sales".
 struct SaleRow {
@@ -65,6 +70,8 @@ struct NewInvoice {
     // The program run that queues the invoice (HeldInvoiceFiles::session()).
     QString session;
     QDate issued;
+    // The stock the sale takes off its price list, written once the invoice is recorded.
+    std::optional<SoldStock> stock;
 };
 
 struct Recorded {
@@ -73,6 +80,22 @@ struct Recorded {
     qint64 record = 0;
     // A correspondence row was marked "SOLD".
     bool marked = false;
+};
+
+// An invoice whose sale's stock was not yet lowered in its price list.
+struct StockToLower {
+    qint64 record = 0;
+    QString number;
+    // The run that lowers it: the one that made the invoice, or a later one that took it over.
+    QString session;
+    SoldStock stock;
+};
+
+// An invoice made earlier from a quote file.
+struct SoldBefore {
+    // "" when the quote's log is marked "SOLD" but no invoice of it is recorded.
+    QString number;
+    QDate issued;
 };
 
 // An invoice recorded as queued, with the run that queued it.
@@ -100,6 +123,24 @@ public:
     // invoice.last (exactly, letter case included) that logged invoice.quoteFile. Throws
     // basic::BasicError when anything is refused; the database is then as it was.
     Recorded record(const NewInvoice &invoice, const QString &settingsLast);
+    // Everything record() would do, undone before it returns: throws as record() would, so that a
+    // sale is refused before anything changed. Returns the number the invoice would get.
+    QString check(const NewInvoice &invoice, const QString &settingsLast);
+
+    // The sales whose stock is still to be lowered (oldest first); a record whose stock cannot be
+    // read is left out.
+    std::vector<StockToLower> stockToLower();
+    // Takes over lowering the stock of `record` for the run `session`, when the run named `from`
+    // still has it: false when another run took it over first.
+    bool takeOverStock(qint64 record, const QString &from, const QString &session);
+    // Notes that the stock of `record` is lowered.
+    void setStockLowered(qint64 record);
+
+    // Whether the run `session` recorded an invoice of `quoteFile`.
+    bool recordedBy(const QString &session, const QString &quoteFile);
+
+    // The last invoice made from `quoteFile`; none when the quote was never sold.
+    std::optional<SoldBefore> soldBefore(const QString &quoteFile);
 
     // Notes that the invoice of `record` was printed or held.
     void setState(qint64 record, State state);
@@ -112,6 +153,8 @@ public:
 
 private:
     void ensureRecordTable();
+    // record() without its transaction; `checkpoints`: marks its steps for the crash tests.
+    Recorded write(const NewInvoice &invoice, const QString &settingsLast, bool checkpoints);
 
     std::unique_ptr<data::Database> m_db;
 };

@@ -7,6 +7,7 @@
 #include "components/ui/Dialogs.h"
 #include "invoice/HeldForms.h"
 #include "invoice/InvoiceLines.h"
+#include "invoice/SaleNote.h"
 #include "invoice/SalesStore.h"
 #include "shell/api/Correspondence.h"
 #include "shell/api/ProgramState.h"
@@ -18,9 +19,11 @@
 #include "shell/common/OwnedWindow.h"
 #include "shell/common/SharedRegistries.h"
 #include "shell/common/WindowPlace.h"
+#include "shell/rules/InvoiceNumbering.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +38,8 @@ using basic::kCrLf;
 namespace {
 
 const QString kErrorTitle = u"frmFormsDialog.OKButton"_s;
+const QString kNothingSold = u"Nothing was sold: no stock was lowered and no Invoice was recorded."_s +
+                             kCrLf + u"Click 'Sale' on the quote to try again."_s;
 
 void errorBox(const basic::BasicError &e, const QString &title = kErrorTitle)
 {
@@ -46,16 +51,9 @@ QString joined(const QString &first, const QString &second)
     return second.isEmpty() ? first : first + u", "_s + second;
 }
 
-// The dialog's six questions; the purchase-order number must fit the correspondence log's field.
-struct Answers {
-    QString salesPerson;
-    QString purchaseOrder;
-    QString dateShipped;
-    QString shipVia;
-    QString fobPoint;
-    QString terms;
-};
+using Answers = frmFormsDialog::Answers;
 
+// The dialog's six questions; the purchase-order number must fit the correspondence log's field.
 Answers askAnswers(const ContactShown &client)
 {
     Answers a;
@@ -99,12 +97,36 @@ Answers askAnswers(const ContactShown &client)
 // The dialog as the sale reaches it.
 class FormsPort final : public FormFields {
 public:
-    void SetFieldValues(const FieldValues &values) override
+    bool SetFieldValues(const FieldValues &values) override
     {
-        frmFormsDialog::instance().SetFieldValues(values);
+        return frmFormsDialog::instance().SetFieldValues(values);
     }
     void Show() override { frmFormsDialog::Show(); }
+    std::optional<Sold> soldBefore(const QString &quoteFile) override
+    {
+        Correspondence *contacts = programState().port<Correspondence>();
+        const QString database = contacts != nullptr ? contacts->Data1Caption() : QString();
+        if (database.isEmpty() || quoteFile.isEmpty()) {
+            return std::nullopt;
+        }
+        try {
+            salesstore::SalesStore store(database);
+            if (const auto sold = store.soldBefore(quoteFile)) {
+                return Sold{sold->number, sold->issued};
+            }
+        } catch (const basic::BasicError &) {
+            // A database that cannot be read here refuses the sale's own check with its reason.
+        }
+        return std::nullopt;
+    }
 };
+
+// The settings that hold the last invoice number, as the user finds them.
+QString numberSetting()
+{
+    return u"The setting \"InvoiceNumber\" in the section [InvoiceNumber] of the settings file "_s +
+           AppContext::instance().programTitle() + u".ini"_s;
+}
 
 } // namespace
 
@@ -187,14 +209,68 @@ void frmFormsDialog::Form_Load()
     windowplace::place(this);
 }
 
-void frmFormsDialog::SetFieldValues(const FieldValues &values)
+bool frmFormsDialog::SetFieldValues(const FieldValues &values)
 {
     m_fields = values;
+    m_salePending = false;
+    if (!checkSale()) {
+        unload();
+        return false;
+    }
     m_salePending = true;
+    if (QuoteFigures *quote = programState().figures(values.QuoteWindow)) {
+        Correspondence *contacts = programState().port<Correspondence>();
+        const ContactShown client = contacts != nullptr ? contacts->CurrentContact() : ContactShown{};
+        salenote::begin(quote->quoteFile(), client.First + u' ' + client.Last);
+    }
     // A new sale's invoice comes first: the buttons for held invoices wait until it is made.
     for (QPushButton *b : {m_cmdCancel, m_cmdShowPreview, m_cmdPrintAll}) {
         b->setVisible(false);
     }
+    return true;
+}
+
+bool frmFormsDialog::checkSale()
+{
+    ProgramState &state = programState();
+    try {
+        const Planned planned = planInvoice(Answers{}, false);
+        salesstore::SalesStore store(planned.database);
+        // A damaged last number in the settings is passed over for the database's, and said so;
+        // with no number in the database either, no number can be trusted and nothing is sold.
+        const QString settingsLast = state.LastInvoiceNumber;
+        if (!settingsLast.isEmpty() && !invoicenumbers::isNumber(settingsLast)) {
+            const QString databaseLast = store.lastInvoiceNumber();
+            const QString problem = numberSetting() + u" holds \""_s + settingsLast +
+                                    u"\", which is not an Invoice number (a positive whole number)."_s;
+            if (!invoicenumbers::isNumber(databaseLast)) {
+                ui::msgBox(problem + kCrLf +
+                               u"The contact database records no Invoice to number from, so no Invoice can "
+                               "be made and nothing was sold."_s +
+                               kCrLf +
+                               u"Enter the number of the last Invoice issued in that setting, then click "
+                               "'Sale' again."_s,
+                           ui::Buttons::OK, ui::Icon::Critical, kErrorTitle);
+                return false;
+            }
+            ui::msgBox(problem + kCrLf +
+                           u"The Invoice is numbered after the last Invoice the contact database "
+                           "records, "_s +
+                           databaseLast.trimmed() + u"."_s,
+                       ui::Buttons::OK, ui::Icon::Information);
+        }
+        store.check(planned.record, settingsLast);
+    } catch (const basic::BasicError &e) {
+        saleRefused(e, u"frmVDoc.cmdSale"_s);
+        return false;
+    }
+    return true;
+}
+
+void frmFormsDialog::saleRefused(const basic::BasicError &e, const QString &title)
+{
+    ui::msgBox(basic::errorBoxText(e) + kCrLf + kCrLf + kNothingSold, ui::Buttons::OK, ui::Icon::Critical,
+               title);
 }
 
 void frmFormsDialog::OKButton_Click()
@@ -214,6 +290,7 @@ void frmFormsDialog::OKButton_Click()
         ui::msgBox(u"The quote window of this sale has been closed, so no Invoice can be made for it."_s,
                    ui::Buttons::OK, ui::Icon::Exclamation);
         m_salePending = false;
+        salenote::end();
         unload();
         return;
     }
@@ -258,18 +335,23 @@ void frmFormsDialog::OKButton_Click()
     unload();
 }
 
-bool frmFormsDialog::makeInvoice()
+frmFormsDialog::Planned frmFormsDialog::planInvoice(const Answers &answers, bool priceLabour)
 {
     ProgramState &state = programState();
-    const QDate saleDate = AppContext::instance().today();
     QuoteFigures *quote = state.figures(m_fields.QuoteWindow);
+    if (quote == nullptr) {
+        throw basic::BasicError(basic::ErrObjectVariableNotSet,
+                                u"The quote window of this sale has been closed."_s);
+    }
+    const QDate saleDate = AppContext::instance().today();
     Correspondence *contacts = state.port<Correspondence>();
     UserRecord *user = state.port<UserRecord>();
     TaxesAndLabour *preferences = state.port<TaxesAndLabour>();
     const ContactShown client = contacts != nullptr ? contacts->CurrentContact() : ContactShown{};
     const UserDetails sender = user != nullptr ? user->values() : UserDetails{};
 
-    Invoice invoice;
+    Planned p;
+    Invoice &invoice = p.record.invoice;
     invoice.FormName = u"Form"_s + basic::strWhole(state.HeldFormsCount + 1);
     invoice.YourCompanyName = sender.CompName;
     invoice.YourStreetAddress = joined(sender.CompAddress1, sender.CompAddress2);
@@ -284,7 +366,6 @@ bool frmFormsDialog::makeInvoice()
     invoice.ClientProvState = client.ProvState;
     invoice.ClientCountry = client.Country;
     invoice.ClientPCZip = client.PCodeZip;
-    const Answers answers = askAnswers(client);
     invoice.SalesPerson = answers.salesPerson;
     invoice.PurchaseOrderNum = answers.purchaseOrder;
     invoice.DateShipped = answers.dateShipped;
@@ -292,54 +373,77 @@ bool frmFormsDialog::makeInvoice()
     invoice.FOBPoint = answers.fobPoint;
     invoice.Terms = answers.terms;
 
-    // Everything is worked out before anything is written: a refusal changes nothing.
-    invoicelines::Result made;
-    salesstore::NewInvoice record;
-    try {
-        invoicelines::Inputs in;
-        in.quote = &quote->sheet(QuoteGrid::Detail);
-        in.fields = m_fields;
-        if (preferences != nullptr) {
-            in.preferences = preferences->values();
-            in.rate1 = preferences->Conv1();
-            in.rate2 = preferences->Conv2();
-        }
-        made = invoicelines::build(in, state.BackOrderTable, [quote] {
-            quote->setChangePrompt(true);
-            const basic::Currency amount = quote->LaborCost();
-            quote->setChangePrompt(false);
-            return invoicelines::LaborPrice{amount, quote->LaborHours()};
-        });
-        invoice.HoldA = made.lines;
-        invoice.HoldB = made.totals;
-        invoice.LaborCosts = made.LaborCosts;
-        record.rows = salesstore::salesRows(made.lines, client, saleDate);
-    } catch (const basic::BasicError &e) {
-        errorBox(e);
-        return false;
+    invoicelines::Inputs in;
+    in.quote = &quote->sheet(QuoteGrid::Detail);
+    in.fields = m_fields;
+    if (preferences != nullptr) {
+        in.preferences = preferences->values();
+        in.rate1 = preferences->Conv1();
+        in.rate2 = preferences->Conv2();
     }
-    const QString database = contacts != nullptr ? contacts->Data1Caption() : QString();
-    if (database.isEmpty()) {
-        errorBox(basic::BasicError(
+    // The check before the sale asks nothing: labour priced again changes no Sales row.
+    p.made = invoicelines::build(in, state.BackOrderTable, [quote, priceLabour] {
+        if (!priceLabour) {
+            return invoicelines::LaborPrice{basic::Currency{}, quote->LaborHours()};
+        }
+        quote->setChangePrompt(true);
+        const basic::Currency amount = quote->LaborCost();
+        quote->setChangePrompt(false);
+        return invoicelines::LaborPrice{amount, quote->LaborHours()};
+    });
+    invoice.HoldA = p.made.lines;
+    invoice.HoldB = p.made.totals;
+    invoice.LaborCosts = p.made.LaborCosts;
+    p.record.rows = salesstore::salesRows(p.made.lines, client, saleDate);
+
+    p.database = contacts != nullptr ? contacts->Data1Caption() : QString();
+    if (p.database.isEmpty()) {
+        throw basic::BasicError(
             basic::ErrObjectVariableNotSet,
             u"There is no database open in Vadoruzo Raradav. Open the contact database, then "
-            "click OK again."_s));
-        return false;
+            "click OK again."_s);
     }
-    record.invoice = invoice;
-    record.quoteFile = quote->quoteFile();
-    record.first = client.First;
-    record.last = client.Last;
-    record.purchaseOrder = answers.purchaseOrder;
-    record.session = heldforms::session();
-    record.issued = saleDate;
+    p.record.quoteFile = quote->quoteFile();
+    p.record.first = client.First;
+    p.record.last = client.Last;
+    p.record.purchaseOrder = answers.purchaseOrder;
+    p.record.session = heldforms::session();
+    p.record.issued = saleDate;
+    p.record.stock = quote->soldStock();
+    return p;
+}
 
-    salesstore::Recorded recorded;
+bool frmFormsDialog::makeInvoice()
+{
+    ProgramState &state = programState();
+    QuoteFigures *quote = state.figures(m_fields.QuoteWindow);
+    Correspondence *contacts = state.port<Correspondence>();
+    const ContactShown client = contacts != nullptr ? contacts->CurrentContact() : ContactShown{};
+    const Answers answers = askAnswers(client);
+
+    // Everything is worked out before anything is written: a refusal changes nothing.
+    Planned planned;
     try {
-        salesstore::SalesStore store(database);
-        recorded = store.record(record, state.LastInvoiceNumber);
+        planned = planInvoice(answers, true);
     } catch (const basic::BasicError &e) {
         errorBox(e);
+        return false;
+    }
+    Invoice &invoice = planned.record.invoice;
+
+    // The invoice's record is the sale's one commit point: the Sales rows, the number, the sold
+    // mark and the stock to lower are stored together or not at all.
+    salesstore::Recorded recorded;
+    try {
+        salesstore::SalesStore store(planned.database);
+        recorded = store.record(planned.record, state.LastInvoiceNumber);
+    } catch (const basic::BasicError &e) {
+        // Nothing was recorded and no stock lowered: the sale ends here, so that a fault that does
+        // not go away never holds the user in this dialog.
+        saleRefused(e, kErrorTitle);
+        m_salePending = false;
+        salenote::end();
+        unload();
         return false;
     }
 
@@ -352,10 +456,31 @@ bool frmFormsDialog::makeInvoice()
     numbers.RegSave();
     basic::checkpoint("invoice.numbered");
     state.HeldFormsCount += 1;
-    state.BackOrderTable = made.backOrders;
-    state.HeldForms.push_back({invoice, database, recorded.record});
+    state.BackOrderTable = planned.made.backOrders;
+    state.HeldForms.push_back({invoice, planned.database, recorded.record});
     m_salePending = false;
+    salenote::end();
     basic::checkpoint("invoice.queued");
+
+    // Then the stock: written to the price list now, or, when that fails or the run stops first,
+    // at the next start from the invoice's record.
+    if (planned.record.stock) {
+        if (quote->lowerSoldStock()) {
+            try {
+                salesstore::SalesStore(planned.database).setStockLowered(recorded.record);
+                basic::checkpoint("sale.noted");
+            } catch (const basic::BasicError &) {
+                // The next start finds the stock lowered in the file and notes it then.
+            }
+        } else {
+            ui::msgBox(u"Invoice "_s + recorded.number +
+                           u" is recorded, but the stock it sold could not be "
+                           "taken off "_s +
+                           QFileInfo(planned.record.stock->priceList).fileName() + u" now."_s + kCrLf +
+                           u"Varnol takes it off when it starts next."_s,
+                       ui::Buttons::OK, ui::Icon::Exclamation);
+        }
+    }
 
     if (recorded.marked) {
         if (contacts != nullptr) {
@@ -364,7 +489,7 @@ bool frmFormsDialog::makeInvoice()
         quote->disarmSale();
         ui::msgBox(u"A record of sale has been saved based on the items"_s + kCr +
                        u"indicated in the currently displayed quote."_s,
-                   ui::Buttons::OK, ui::Icon::None);
+                   ui::Buttons::OK, ui::Icon::Information);
     }
     return true;
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "invoice/InvoiceLines.h"
+#include "invoice/SalesStore.h"
 #include "shell/api/FormFields.h"
 #include "shell/common/LoadedWindow.h"
 
 #include <QDialog>
+
+namespace basic {
+class BasicError;
+} // namespace basic
 
 class QCheckBox;
 class QGroupBox;
@@ -25,8 +31,19 @@ public:
     // The dialog as the sale reaches it: each use loads it first.
     static FormFields &port();
 
-    // Keeps the quote's layout for OK; a new sale's values replace earlier ones.
-    void SetFieldValues(const FieldValues &values);
+    // Keeps the quote's layout for OK once the sale's own check passed (FormFields); a new sale's
+    // values replace earlier ones.
+    bool SetFieldValues(const FieldValues &values);
+
+    // The answers to the six questions of OK.
+    struct Answers {
+        QString salesPerson;
+        QString purchaseOrder;
+        QString dateShipped;
+        QString shipVia;
+        QString fobPoint;
+        QString terms;
+    };
 
     QLabel *Label1() const { return m_label1; }
     QGroupBox *Frame1() const { return m_frame1; }
@@ -55,6 +72,21 @@ private:
     void refuseClose();
     // The OK sequence once the dialog's own checks passed; false when it stopped with a message.
     bool makeInvoice();
+
+    // The invoice of the sale worked out, nothing written: its lines, its record and the database
+    // that records it. `priceLabour`: labour is priced again when an item above it is late (OK
+    // asks the hours); without it the invoice is only checked. Throws basic::BasicError.
+    struct Planned {
+        invoicelines::Result made;
+        salesstore::NewInvoice record;
+        QString database;
+    };
+    Planned planInvoice(const Answers &answers, bool priceLabour);
+    // The check of a new sale before anything changes: its invoice worked out and recorded, then
+    // undone. False, after telling the user why, when the invoice could not be made.
+    bool checkSale();
+    // Tells the user why the sale was refused and that nothing was sold.
+    static void saleRefused(const basic::BasicError &e, const QString &title);
 
     FieldValues m_fields;
     bool m_salePending = false;

@@ -30,6 +30,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -68,6 +70,16 @@ QString checkedText(const QCheckBox *b)
 QString selectedText(const QRadioButton *b)
 {
     return SectionSettings::yesNo(b->isChecked());
+}
+
+// The entries the margin boxes (top, bottom, left, right) take when left unset: 1.00 inch above
+// and below, .75 inch at the sides.
+constexpr int kDefaultMargin[4] = {2, 2, 1, 1};
+
+// A margin box that holds no choice: empty, or its prompt.
+bool marginUnset(const QString &text)
+{
+    return text.isEmpty() || text == u"Select an option >>"_s;
 }
 
 } // namespace
@@ -299,23 +311,15 @@ void frmPrintOptions::closeEvent(QCloseEvent *event)
 
 bool frmPrintOptions::putStartupDefaults()
 {
-    bool unset = false;
-    for (const QComboBox *margin : m_margins) {
-        const QString text = margin->currentText();
-        unset = unset || text.isEmpty() || text == u"Select an option >>"_s;
-    }
-    if (!unset) {
+    if (std::none_of(std::begin(m_margins), std::end(m_margins),
+                     [](const QComboBox *margin) { return marginUnset(margin->currentText()); })) {
         return false;
     }
-    // The entry's text is put in as well: the box may already stand on that index.
-    const auto choose = [](QComboBox *box, int index) {
-        box->setCurrentIndex(index);
-        box->setEditText(box->itemText(index));
-    };
-    choose(TopMargin(), 2);
-    choose(BottomMargin(), 2);
-    choose(LeftMargin(), 1);
-    choose(RightMargin(), 1);
+    for (int i = 0; i < 4; ++i) {
+        // The entry's text is put in as well: the box may already stand on that index.
+        m_margins[i]->setCurrentIndex(kDefaultMargin[i]);
+        m_margins[i]->setEditText(m_margins[i]->itemText(kDefaultMargin[i]));
+    }
     m_chkGridlines->setChecked(true);
     m_chkBorder->setChecked(true);
     m_chkColumnHeaders->setChecked(true);
@@ -364,50 +368,41 @@ void frmPrintOptions::printGrid(QuoteGrid grid, const QString &title)
         options.border = m_chkBorder->isChecked();
         int *margins[] = {&options.marginTop, &options.marginBottom, &options.marginLeft,
                           &options.marginRight};
-        bool unset = false;
         for (int i = 0; i < 4; ++i) {
+            // A margin left unset prints with the default the start puts in; a text that is none
+            // of the entries leaves the margin as it was.
             const QString text = m_margins[i]->currentText();
-            // A text that is none of the entries leaves the margin as it was.
-            const qsizetype entry = marginChoices().indexOf(text);
+            const qsizetype entry = marginUnset(text) ? kDefaultMargin[i] : marginChoices().indexOf(text);
             if (entry >= 0) {
                 *margins[i] = 720 + 360 * int(entry);
             }
-            unset = unset || text.isEmpty() || text == u"Select an option >>"_s;
         }
         options.rowHeaders = false;
         options.shadows = false;
         options.usedAreaOnly = true;
         options.abortText = u"Printing - Click Cancel to quit"_s;
         options.jobName = u" "_s;
-        if (unset) {
-            ui::msgBox(u"Margins must be set before printing can commence.\r"_s
-                       u"Please ensure you select an option from each Margin catagory\r"_s
-                       u"in the Print Options dialog box."_s,
-                       ui::Buttons::OK, ui::Icon::Exclamation);
+        // Without an orientation option the grid prints in the printer's orientation, the default.
+        options.fit = m_option2->isChecked() && !m_option1->isChecked();
+        // The dialog shows the printer the grid prints on: the PDF file it names (on a computer
+        // without a printer), or one the user types there, is the file written.
+        printing::PrintService &service = printing::PrintService::instance();
+        const std::unique_ptr<QPrinter> printer = service.printerForDialog(options.jobName);
+        // A job that did not print leaves no file behind (a printed one is already finished).
+        const auto drop = qScopeGuard([&service, &printer] { service.discardJob(*printer); });
+        ui::PrintDialogRequest request;
+        request.allowPageRange = false;
+        request.printer = printer.get();
+        if (!ui::dialogs().printDialog(request).accepted) {
             return;
         }
-        if (m_option1->isChecked() || m_option2->isChecked()) {
-            options.fit = !m_option1->isChecked();
-            // The dialog shows the printer the grid prints on: the PDF file it names (on a computer
-            // without a printer), or one the user types there, is the file written.
-            printing::PrintService &service = printing::PrintService::instance();
-            const std::unique_ptr<QPrinter> printer = service.printerForDialog(options.jobName);
-            // A job that did not print leaves no file behind (a printed one is already finished).
-            const auto drop = qScopeGuard([&service, &printer] { service.discardJob(*printer); });
-            ui::PrintDialogRequest request;
-            request.allowPageRange = false;
-            request.printer = printer.get();
-            if (!ui::dialogs().printDialog(request).accepted) {
-                return;
-            }
-            QuoteWorkspace *workspace = programState().port<QuoteWorkspace>();
-            QuoteFigures *figures =
-                workspace != nullptr ? programState().figures(workspace->CurrentFormNum()) : nullptr;
-            if (figures == nullptr) {
-                throw basic::BasicError(basic::ErrObjectVariableNotSet);
-            }
-            figures->printGrid(grid, options, printer.get());
+        QuoteWorkspace *workspace = programState().port<QuoteWorkspace>();
+        QuoteFigures *figures =
+            workspace != nullptr ? programState().figures(workspace->CurrentFormNum()) : nullptr;
+        if (figures == nullptr) {
+            throw basic::BasicError(basic::ErrObjectVariableNotSet);
         }
+        figures->printGrid(grid, options, printer.get());
         unload();
     } catch (const basic::BasicError &e) {
         if (e.number() == basic::ErrCancel) {

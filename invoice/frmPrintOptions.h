@@ -45,7 +45,9 @@ public:
     static const QStringList &marginChoices();
 
     // Print the quote grid or the master grid of quote window CurrentFormNum with the choices
-    // the window shows; a print that gets past the margin check unloads the window.
+    // the window shows. What was left unset prints as at the first print of a run: an empty margin
+    // box with its start-up default, no orientation option in the printer's orientation. A print
+    // that ran unloads the window.
     void PrintDG();
     void PrintMG();
     // What the window offers the main window's print commands; every use loads it first.

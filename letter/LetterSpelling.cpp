@@ -32,8 +32,10 @@ constexpr int RestMs = 150;
 
 // --- The walk over the letter ---
 
-SpellCheckSession::SpellCheckSession(RichTextControl &control, spell::SpellChecker &checker)
-    : m_control(control), m_checker(checker), m_walk(*control.document())
+SpellCheckSession::SpellCheckSession(RichTextControl &control, spell::SpellChecker &checker,
+                                     const QStringList &ownWords)
+    : m_control(control), m_checker(checker), m_ignored(ownWords.begin(), ownWords.end()),
+      m_walk(*control.document())
 {
 }
 
@@ -100,7 +102,7 @@ QStringList SpellCheckSession::suggestions() const
 
 void SpellCheckSession::change(const QString &replacement)
 {
-    if (m_word.text.isEmpty()) {
+    if (m_word.text.isEmpty() || replacement == m_word.text) {
         return;
     }
     m_control.setSelectionStart(m_word.start);
@@ -193,12 +195,9 @@ SpellCheckDialog::SpellCheckDialog(SpellCheckSession &session, QWidget *parent)
 void SpellCheckDialog::showWord()
 {
     m_list->clear();
-    const QStringList offered = m_session.suggestions();
-    m_list->addItems(offered);
+    m_list->addItems(m_session.suggestions());
+    // No suggestion is chosen ahead: the box shows the word not found, and Change keeps it.
     m_word->setText(m_session.word());
-    if (!offered.isEmpty()) {
-        m_list->setCurrentRow(0);
-    }
     m_word->setFocus();
     m_word->selectAll();
     m_session.prepareNext();
@@ -320,13 +319,13 @@ void LetterSpelling::suggestForSelection()
     m_control->setSelectedText(selected.left(lead) + chosen + selected.mid(lead + word.size()));
 }
 
-void LetterSpelling::checkLetter()
+void LetterSpelling::checkLetter(const QString &ownText)
 {
     spell::SpellChecker *checker = spell::checker();
     if (checker == nullptr) {
         return;
     }
-    SpellCheckSession session(*m_control, *checker);
+    SpellCheckSession session(*m_control, *checker, spell::wordsOf(ownText));
     bool finished = true;
     if (session.findNext()) {
         SpellCheckDialog dialog(session, m_window);

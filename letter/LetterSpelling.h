@@ -33,14 +33,18 @@ namespace letter {
 // fields are not checked.
 class SpellCheckSession final {
 public:
-    SpellCheckSession(richtext::RichTextControl &control, spell::SpellChecker &checker);
+    // `ownWords` are right as they stand (the client's names and address the letter was merged
+    // with): the check passes over them.
+    SpellCheckSession(richtext::RichTextControl &control, spell::SpellChecker &checker,
+                      const QStringList &ownWords = {});
 
     // Moves to the next word not in the dictionary and selects it; false when none is left.
     bool findNext();
     QString word() const { return m_word.text; }
     QStringList suggestions() const;
 
-    // Puts `replacement` in place of the word (in the word's own format), then goes on after it.
+    // Puts `replacement` in place of the word (in the word's own format), then goes on after it;
+    // the word itself leaves the letter as it was.
     void change(const QString &replacement);
     void ignore();
     void ignoreAll();
@@ -71,7 +75,9 @@ private:
 };
 
 // The modal spelling check: the word not in the dictionary, the dictionary's suggestions, and
-// Change, Ignore, Ignore All, Add and Cancel.
+// Change, Ignore, Ignore All, Add and Cancel. The box under "Not in Dictionary:" shows the word
+// as the letter has it until the user picks a suggestion or types there; Change (the default)
+// writes what the box holds.
 class SpellCheckDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -120,8 +126,9 @@ public:
     bool available() const;
     // F7: suggestions for the selection, or for the word at the caret when nothing is selected.
     void suggestForSelection();
-    // Edit > SpellCheck.
-    void checkLetter();
+    // Edit > SpellCheck; the words of `ownText` (what the letter was merged with) are not offered
+    // for change.
+    void checkLetter(const QString &ownText = {});
     // The window is closing.
     void release() {}
 

@@ -99,18 +99,26 @@ bool TrovelHost::call(const char *method) const
     return result != 0;
 }
 
-void TrovelHost::setFileFilter(const QString &filter)
+void TrovelHost::setControlProperty(const char *name, const QString &value)
 {
     if (m_control != nullptr) {
-        m_control->setProperty("FileFilter", filter);
+        m_control->setProperty(name, value);
     }
+}
+
+void TrovelHost::setFileFilter(const QString &filter)
+{
+    setControlProperty("FileFilter", filter);
+}
+
+void TrovelHost::setDefExtension(const QString &extension)
+{
+    setControlProperty("DefExtension", extension);
 }
 
 void TrovelHost::setDirPath(const QString &folder)
 {
-    if (m_control != nullptr) {
-        m_control->setProperty("DirPath", folder);
-    }
+    setControlProperty("DirPath", folder);
 }
 
 QString TrovelHost::GetFileName() const

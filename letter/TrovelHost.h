@@ -28,6 +28,8 @@ public:
     QWidget *control() const { return m_control.data(); }
 
     void setFileFilter(const QString &filter);
+    // The extension the Save As dialog adds to a name typed without one.
+    void setDefExtension(const QString &extension);
     void setDirPath(const QString &folder);
     QString GetFileName() const;
     QString GetFileTitle() const;
@@ -57,6 +59,7 @@ private slots:
 
 private:
     bool call(const char *method) const;
+    void setControlProperty(const char *name, const QString &value);
 
     QPointer<QWidget> m_control;
     QString m_error;

@@ -1,6 +1,7 @@
 #include "letter/frmColor.h"
 
 #include "components/richtext/RichTextControl.h"
+#include "shell/common/WindowPlace.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -88,8 +89,7 @@ frmColor &frmColor::showFor(richtext::RichTextControl *control)
         palette->setAttribute(Qt::WA_DeleteOnClose);
         slot() = palette;
         // On loading, the palette centres itself on the screen.
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        palette->move(screen.center() - QPoint(palette->width() / 2, palette->height() / 2));
+        windowplace::centreFrame(palette, QGuiApplication::primaryScreen()->availableGeometry());
     }
     frmColor &palette = *slot();
     palette.m_control = control;

@@ -21,6 +21,7 @@
 #include "shell/api/UserRecord.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/ProgramPicture.h"
+#include "shell/common/WindowPlace.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -67,6 +68,19 @@ protected:
 QString numberAndDescription(const basic::BasicError &e)
 {
     return QString::number(e.number()) + e.description();
+}
+
+// The contact the contacts window shows and the user's own record, each read when it is needed.
+ContactShown contactShown()
+{
+    Correspondence *contacts = programState().port<Correspondence>();
+    return contacts != nullptr ? contacts->CurrentContact() : ContactShown{};
+}
+
+UserDetails userDetails()
+{
+    UserRecord *record = programState().port<UserRecord>();
+    return record != nullptr ? record->values() : UserDetails{};
 }
 
 } // namespace
@@ -129,6 +143,8 @@ frmCover::frmCover()
                    ui::Icon::Critical, u"frmCover.FormLoad"_s);
     }
     m_trovel->setFileFilter(u"RTF files (*.rtf)|*.rtf"_s);
+    // A name typed without an extension is saved as a letter File > Open lists.
+    m_trovel->setDefExtension(u"rtf"_s);
     connect(m_trovel, &letter::TrovelHost::NewFile, this, &frmCover::onNewFile);
     connect(m_trovel, &letter::TrovelHost::LoadFile, this, &frmCover::onLoadFile);
     connect(m_trovel, &letter::TrovelHost::SaveFile, this, &frmCover::onSaveFile);
@@ -156,7 +172,7 @@ frmCover::frmCover()
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const int wanted = letter::Ruler::TabTypeAreaWidth() + m_atx->DocWidth() / 15 + 60;
     resize(std::min(std::max(632, wanted), screen.width() - 40), std::min(560, screen.height() - 60));
-    move(screen.center() - QPoint(width() / 2, height() / 2));
+    windowplace::centreFrame(this, screen);
 
     // 4. The caret's font (a new letter starts with it again).
     setCaretFont();
@@ -211,7 +227,7 @@ void frmCover::buildMenus()
     item(file, u"mnuFileExit"_s, u"Exit"_s, [this] { close(); });
 
     QMenu *view = menu(u"mnuView"_s, u"&View"_s);
-    item(view, u"mnuViewContacts"_s, u"Vadoruzo Raradav"_s, &frmCover::mnuViewContacts_Click);
+    item(view, u"mnuViewContacts"_s, contactsWindowName(), &frmCover::mnuViewContacts_Click);
 
     QMenu *edit = menu(u"mnuEdit"_s, u"&Edit"_s);
     item(
@@ -297,11 +313,7 @@ bool frmCover::contactDatabaseOpen()
     if (contacts != nullptr && !contacts->Data1Caption().isEmpty()) {
         return true;
     }
-    ui::msgBox(u"You must open a contact database before attempting"_s + kCr +
-                   u"this function.  If you are running Varnol for the"_s + kCr +
-                   u"first time click on File/Open Database in Document"_s + kCr +
-                   u"Tracker.  When the Open dialog box appears select"_s + kCr + u"Contacts.mdb"_s,
-               ui::Buttons::OK, ui::Icon::Information);
+    ui::msgBox(noContactDatabaseText(false), ui::Buttons::OK, ui::Icon::Information);
     return false;
 }
 
@@ -315,6 +327,8 @@ QString frmCover::fileError() const
 bool frmCover::loadLetter(const QString &path)
 {
     const ui::WaitCursor wait;
+    richtext::CursorRecord place;
+    richtext::ATX_SAVECURSOR(*m_atx, place);
     const int mode = m_atx->EditMode();
     m_partsNotKept.clear();
     m_atx->setEditMode(RichTextControl::Busy);
@@ -324,7 +338,13 @@ bool frmCover::loadLetter(const QString &path)
     m_atx->setFileFormat(RichTextControl::FormatRtf);
     m_atx->setLoadFileAction(1);
     m_atx->setEditMode(mode);
-    return m_atx->LoadFileAction() == RichTextControl::FileOk;
+    const bool loaded = m_atx->LoadFileAction() == RichTextControl::FileOk;
+    if (!loaded) {
+        // The letter stays as it was, and so do its caret and selection: a letter left selected
+        // whole would go with the next key.
+        richtext::ATX_RESTORECURSOR(*m_atx, place);
+    }
+    return loaded;
 }
 
 bool frmCover::writeLetter(const QString &path)
@@ -581,13 +601,13 @@ void frmCover::mnuFileSaveAs_Click()
         }
         Correspondence *contacts = programState().port<Correspondence>();
         const ContactShown client = contacts->CurrentContact();
-        const ui::Answer answer =
-            ui::msgBox(u"Your client "_s + client.First + u' ' + client.Last +
-                           u" is the currently listed client in Vadoruzo Raradav. Are you "_s + kCr +
-                           u"sure you want to save this document under this client's name?"_s + kCr +
-                           u"Click [Yes] to proceed; [No] if you want to return to Vadoruzo Raradav "_s +
-                           kCr + u"to change the client name for whom the Cover Letter is intended."_s,
-                       ui::Buttons::YesNoCancel);
+        const ui::Answer answer = ui::msgBox(
+            u"Your client "_s + client.First + u' ' + client.Last + u" is the currently listed client in "_s +
+                contactsWindowName() + u". Are you "_s + kCr +
+                u"sure you want to save this document under this client's name?"_s + kCr +
+                u"Click [Yes] to proceed; [No] if you want to return to "_s + contactsWindowName() + u' ' +
+                kCr + u"to change the client name for whom the Cover Letter is intended."_s,
+            ui::Buttons::YesNoCancel);
         if (answer == ui::Answer::Yes) {
             m_trovel->setDirPath(dataFolder());
             m_trovel->FileSaveAs();
@@ -712,10 +732,7 @@ void frmCover::insertFormLetter(letter::FormLetter which)
     m_atx->setSelectionStart(0);
     m_atx->setSelectionFontName(u"Times New Roman"_s);
     m_atx->setSelectionFontSize(11);
-    ContactShown contact;
-    if (Correspondence *contacts = programState().port<Correspondence>()) {
-        contact = contacts->CurrentContact();
-    }
+    const ContactShown contact = contactShown();
     // The form letter's paragraphs are plain left-aligned ones, whatever the paragraph it goes in
     // front of (a centred letterhead, for instance) looks like; that paragraph, which the form
     // letter's last line runs into, keeps its own alignment.
@@ -730,14 +747,8 @@ void frmCover::Template()
     m_atx->setSelectionStart(0);
     m_atx->setSelectionFontName(u"Times New Roman"_s);
     m_atx->setSelectionFontSize(11);
-    ContactShown contact;
-    if (Correspondence *contacts = programState().port<Correspondence>()) {
-        contact = contacts->CurrentContact();
-    }
-    UserDetails user;
-    if (UserRecord *record = programState().port<UserRecord>()) {
-        user = record->values();
-    }
+    const ContactShown contact = contactShown();
+    const UserDetails user = userDetails();
     m_atx->setText(letter::standardTemplate(contact, user, today));
 }
 
@@ -756,14 +767,8 @@ void frmCover::MailMerge()
             continue;
         }
         // Each value is read from its window when its field is reached.
-        ContactShown contact;
-        if (Correspondence *contacts = programState().port<Correspondence>()) {
-            contact = contacts->CurrentContact();
-        }
-        UserDetails user;
-        if (UserRecord *record = programState().port<UserRecord>()) {
-            user = record->values();
-        }
+        const ContactShown contact = contactShown();
+        const UserDetails user = userDetails();
         m_atx->setSelectedText(letter::mergeValue(n, contact, user, today));
         m_atx->setTagNumber(0);
     }
@@ -828,7 +833,10 @@ void frmCover::mnuEditInsertFromFile_Click()
             m_atx->InsertObject(u"*"_s + path);
         }
     } catch (const basic::BasicError &e) {
-        ui::msgBox(numberAndDescription(e), ui::Buttons::OK, ui::Icon::Critical,
+        // A file beyond the letter's limit is told by the limit, not by an error number.
+        const bool tooLarge =
+            e.number() == basic::ErrOutOfMemory && e.description() == RichTextControl::fileTooLargeText();
+        ui::msgBox(tooLarge ? e.description() : numberAndDescription(e), ui::Buttons::OK, ui::Icon::Critical,
                    u"frmCover,mnuEditInsertFromFile"_s);
     }
 }
@@ -848,7 +856,15 @@ void frmCover::mnuEditInsertObject_Click()
 
 void frmCover::mnuEditSpellCheck_Click()
 {
-    m_spelling->checkLetter();
+    // The names and address the mail merge writes are the client's and the user's own: right as
+    // their records hold them.
+    const ContactShown contact = contactShown();
+    const UserDetails user = userDetails();
+    QStringList merged;
+    for (int field = 1; field <= 6; ++field) {
+        merged.append(letter::mergeValue(field, contact, user, QString()));
+    }
+    m_spelling->checkLetter(merged.join(u' '));
     focusLetter();
 }
 

@@ -56,6 +56,18 @@ bool hasQtyColumn(const vaSpread &quote)
     return headerColumn(*quote.sheet(), quotelayout::kQty) != 0;
 }
 
+void copyHeaders(const vaSpread &master, vaSpread &quote)
+{
+    const spread::Sheet &from = *master.sheet();
+    spread::Sheet &to = *quote.sheet();
+    const int cols = qMin(from.maxCols(), to.maxCols());
+    for (int c = 1; c <= cols; ++c) {
+        to.setText(c, 0, from.text(c, 0));
+        // The items keep the widths the price list gives its columns.
+        to.setColumnWidth(c, from.columnWidth(c));
+    }
+}
+
 Result pasteFirstSelectedRow(vaSpread &master, vaSpread &quote, const QString &partNumberHeader,
                              const QString &sourcePath)
 {
@@ -64,6 +76,15 @@ Result pasteFirstSelectedRow(vaSpread &master, vaSpread &quote, const QString &p
     }
     selectRow(master, master.SelBlockRow());
     master.setAction(vaSpread::ActionCopy);
+
+    const spread::Sheet &sheet = *quote.sheet();
+    bool headerless = true;
+    for (int c = 1; c <= sheet.maxCols() && headerless; ++c) {
+        headerless = sheet.isEmpty(c, 0);
+    }
+    if (headerless) {
+        copyHeaders(master, quote);
+    }
 
     const int k = targetRow(*quote.sheet(), partNumberHeader);
     if (k == 0) {

@@ -2,9 +2,10 @@
 
 #include "components/spread/Sheet.h"
 #include "components/ui/BackgroundTask.h"
-#include "quote/PriceListJoin.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
+#include "shell/rules/InventoryLayout.h"
+#include "shell/rules/PriceListJoin.h"
 #include "shell/rules/QuoteLayout.h"
 
 #include <QHash>
@@ -50,10 +51,6 @@ namespace {
 struct PriceLists {
     QHash<QString, std::weak_ptr<PriceList>> documents;
 };
-
-// A file that changes again between a reading and the write of a join is read and joined again,
-// this many times at most.
-constexpr int kJoinAttempts = 3;
 
 } // namespace
 
@@ -153,6 +150,7 @@ Written write(const QString &path, const std::shared_ptr<const spread::Sheet> &e
               const PriceListContent &base, const std::set<int> *rows, QThread *home)
 {
     using Result = PriceList::SaveResult;
+    const pricelistjoin::TurnLock turn(path);
     QString error;
     spread::SheetFileStamp written;
     switch (spread::saveSheetUnlessChanged(*edited, path, &base.stamp(), &written, &error)) {
@@ -162,30 +160,14 @@ Written write(const QString &path, const std::shared_ptr<const spread::Sheet> &e
     }
     // Another writer saved the file since this window read it: its version is read and the
     // window's changes are joined to it, never written over it.
-    for (int attempt = 0; attempt < kJoinAttempts; ++attempt) {
-        auto theirs = std::make_shared<spread::Sheet>(0, 0);
-        spread::SheetFileStamp theirStamp;
-        if (!spread::loadSheetWithStamp(*theirs, path, &theirStamp, &error)) {
-            return {{Result::Failed, error}, {}, {}};
-        }
-        pricelistjoin::Joined joined = pricelistjoin::join(base.sheet(), *edited, *theirs, rows);
-        if (!joined.refusal.isEmpty()) {
-            return {{Result::Refused, joined.refusal}, {}, {}};
-        }
-        if (!joined.changes) {
-            // Nothing of this window's to add: the windows show the file as it is.
-            return {{Result::Joined, {}}, handedTo(std::move(theirs), home), theirStamp};
-        }
-        switch (spread::saveSheetUnlessChanged(*joined.sheet, path, &theirStamp, &written, &error)) {
-        case spread::GuardedSave::Saved:
-            return {{Result::Joined, {}},
-                    handedTo(std::shared_ptr<spread::Sheet>(std::move(joined.sheet)), home),
-                    written};
-        case spread::GuardedSave::Failed: return {{Result::Failed, error}, {}, {}};
-        case spread::GuardedSave::ChangedOnDisk: break;
-        }
+    pricelistjoin::JoinedWrite joined = pricelistjoin::joinIntoFile(path, base.sheet(), *edited, rows);
+    switch (joined.result) {
+    case pricelistjoin::JoinedWrite::Result::Joined:
+        return {{Result::Joined, {}}, handedTo(std::move(joined.sheet), home), joined.stamp};
+    case pricelistjoin::JoinedWrite::Result::Refused: return {{Result::Refused, joined.reason}, {}, {}};
+    case pricelistjoin::JoinedWrite::Result::Failed: break;
     }
-    return {{Result::Refused, u"the file keeps changing while it is being written"_s}, {}, {}};
+    return {{Result::Failed, joined.reason}, {}, {}};
 }
 
 } // namespace
@@ -249,4 +231,69 @@ void PriceList::finishAllSaves()
             list->finishSave();
         }
     }
+}
+
+namespace {
+
+std::optional<qint64> wholeStock(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace
+
+PriceList::StockResult PriceList::lowerStock(const SoldStock &sold)
+{
+    StockResult result;
+    std::shared_ptr<PriceList> list = of(sold.priceList);
+    QString error;
+    const std::shared_ptr<const PriceListContent> base = list->content(&error);
+    if (!base) {
+        result.reason = error;
+        return result;
+    }
+    const spread::Sheet &file = base->sheet();
+    const PartNumberIndex *index = base->index(inventory::PartNumber);
+    const auto rowOf = [&](const QString &part) -> int {
+        if (index != nullptr && index->isBuilt()) {
+            const qint64 row = index->BinarySearch(part);
+            return row > 0 && row <= file.lastDataRow() ? int(row) : 0;
+        }
+        const int last = file.lastDataRow();
+        for (int r = 1; r <= last; ++r) {
+            if (file.text(inventory::PartNumber, r) == part) {
+                return r;
+            }
+        }
+        return 0;
+    };
+    std::shared_ptr<spread::Sheet> edited = base->copy();
+    std::set<int> rows;
+    for (const SoldStock::Item &item : sold.items) {
+        const int row = rowOf(item.part);
+        const std::optional<qint64> now =
+            row > 0 ? wholeStock(file.text(inventory::InStock, row)) : std::nullopt;
+        switch (soldstock::found(item, now)) {
+        case soldstock::Found::Lowered: break;
+        case soldstock::Found::Unsure: result.unsure.append(item.part); break;
+        case soldstock::Found::NotLowered:
+            edited->setText(inventory::InStock, row, QString::number(item.after));
+            if (item.after <= 0) {
+                edited->setBackColor(inventory::InStock, row, inventory::kZeroStockColor);
+            }
+            rows.insert(row);
+            break;
+        }
+    }
+    if (rows.empty()) {
+        result.written = true;
+        return result;
+    }
+    const SaveResult saved = list->save(edited, base, rows, true);
+    result.written = saved.ok();
+    result.lowered = saved.ok();
+    result.reason = saved.reason;
+    return result;
 }

@@ -2,9 +2,11 @@
 
 #include "components/spread/SheetFileStamp.h"
 #include "shell/rules/PartNumberIndex.h"
+#include "shell/rules/SoldStock.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -115,6 +117,18 @@ public:
     // The same for the writes of every price list: quitting waits for them, so none is cut off and
     // a failure is still told.
     static void finishAllSaves();
+
+    // What lowering a stopped sale's stock came to.
+    struct StockResult {
+        bool written = false; // every item reads its stock after the sale now
+        bool lowered = false; // this call took some stock off (else it was off already)
+        QStringList unsure;   // parts whose stock another program changed since: left alone
+        QString reason;       // why the file could not be read or written
+    };
+    // Takes the stock of a sale that was recorded but not written off (a stopped run) off its
+    // price list, each item only when the file still holds its stock before the sale; the windows
+    // that show the file show what was written.
+    static StockResult lowerStock(const SoldStock &sold);
 
     // Whether the user was already offered the file as it is on disk now (so that ten windows on
     // one list ask once per change); marks it offered.

@@ -2,7 +2,9 @@
 
 #include "quote/frmVDoc.h"
 
+#include "components/basic/BasicError.h"
 #include "components/basic/Checkpoints.h"
+#include "components/basic/Numbers.h"
 #include "components/spread/Sheet.h"
 #include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
@@ -18,6 +20,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -53,12 +57,16 @@ void frmVDoc::cmdSale_Click()
     in.master = &master;
     // The part numbers of this window's own price list, as its master grid holds them now.
     in.index = partNumberIndex();
+    if (FormFields *forms = state.port<FormFields>();
+        forms != nullptr && !in.database.isEmpty() && !in.untitled) {
+        in.soldBefore = forms->soldBefore(quoteFile());
+    }
 
     const saleplan::Plan plan = saleplan::plan(in);
     for (const saleplan::Message &message : plan.messages) {
         if (message.question) {
-            if (ui::msgBox(message.text, ui::Buttons::YesNo, message.icon, message.title) !=
-                ui::Answer::Yes) {
+            if (ui::msgBox(message.text, ui::Buttons::YesNo, message.icon, message.title,
+                           message.defaultNo ? 2 : 1) != ui::Answer::Yes) {
                 disarmSale();
                 return;
             }
@@ -72,31 +80,124 @@ void frmVDoc::cmdSale_Click()
     case saleplan::Outcome::Sold: break;
     }
 
-    // The stock is lowered in the master grid and written back at once; a write that fails puts
-    // every cell back, so the sale changes nothing.
+    // Nothing is lowered yet: the stock is lowered once the invoice is recorded, the sale's one
+    // commit point (lowerSoldStock). A sale the invoice cannot record stops here, having changed
+    // nothing.
     basic::checkpoint("sale.planned");
+    FormFields *forms = state.port<FormFields>();
+    const size_t backOrders = state.BackOrderTable.size();
+    state.BackOrderTable.insert(state.BackOrderTable.end(), plan.backOrders.begin(), plan.backOrders.end());
+    m_pendingSale = plan.stock;
+    if (forms == nullptr || !forms->SetFieldValues(plan.fields)) {
+        // Refused before anything changed: Sale stays armed for another try.
+        state.BackOrderTable.resize(backOrders);
+        m_pendingSale.reset();
+        return;
+    }
+    forms->Show();
+    disarmSale();
+}
+
+namespace {
+
+// A stock text the sale checked as a whole number.
+std::optional<qint64> stockValue(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!basic::isNumeric(t)) {
+        return std::nullopt;
+    }
+    try {
+        return basic::toWhole(basic::toNumber(t));
+    } catch (const basic::BasicError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<SoldStock> frmVDoc::soldStock()
+{
+    if (!m_pendingSale || !m_source.isShown()) {
+        return std::nullopt;
+    }
+    const spread::Sheet &master = *m_vaSpread1->sheet();
+    const int column = partColumn(25);
+    // The file as it is now: the write joins the sale to what another program saved meanwhile, so
+    // the stock before and after is the file's, not the window's.
+    // A price list that cannot be read now could not be written either: the sale is refused.
+    QString error;
+    const std::shared_ptr<const PriceListContent> now = m_source.document()->content(&error);
+    if (!now) {
+        throw basic::BasicError(basic::fileErrorNumber(m_source.path()), error);
+    }
+    const auto inFile = [&](const QString &part) -> std::optional<qint64> {
+        const spread::Sheet &file = now->sheet();
+        if (const PartNumberIndex *index = now->index(column); index != nullptr && index->isBuilt()) {
+            const qint64 row = index->BinarySearch(part);
+            return row > 0 ? stockValue(file.text(inventory::InStock, int(row))) : std::nullopt;
+        }
+        const int last = file.lastDataRow();
+        for (int r = 1; r <= last; ++r) {
+            if (file.text(column, r) == part) {
+                return stockValue(file.text(inventory::InStock, r));
+            }
+        }
+        return std::nullopt;
+    };
+
+    SoldStock stock;
+    stock.priceList = m_source.path();
+    // Each master row once, in the order the items stand: its stock before the first change and
+    // after the last.
+    std::vector<int> rows;
+    std::map<int, std::pair<QString, QString>> texts;
+    for (const saleplan::StockChange &change : *m_pendingSale) {
+        auto [it, added] = texts.try_emplace(change.row, change.oldText, change.newText);
+        if (added) {
+            rows.push_back(change.row);
+        } else {
+            it->second.second = change.newText;
+        }
+    }
+    for (const int row : rows) {
+        const auto &[oldText, newText] = texts[row];
+        SoldStock::Item item;
+        item.part = master.text(column, row);
+        item.sold = stockValue(oldText).value_or(0) - stockValue(newText).value_or(0);
+        item.before = inFile(item.part).value_or(stockValue(oldText).value_or(0));
+        item.after = item.before - item.sold;
+        stock.items.push_back(item);
+    }
+    return stock;
+}
+
+bool frmVDoc::lowerSoldStock()
+{
+    if (!m_pendingSale) {
+        return true;
+    }
+    const std::vector<saleplan::StockChange> changes = std::move(*m_pendingSale);
+    m_pendingSale.reset();
+    QuoteWindowTable &table = QuoteWindowTable::instance();
+    spread::Sheet &master = *m_vaSpread1->sheet();
     const bool wasChanged = table.MasterChanged();
-    for (const saleplan::StockChange &change : plan.stock) {
+    for (const saleplan::StockChange &change : changes) {
         master.setText(inventory::InStock, change.row, change.newText);
         master.setBackColor(inventory::InStock, change.row, change.newColor);
     }
     table.setMasterChanged(true);
     // A price list another program saved since this window read it gets the sale's stock joined
-    // to it (its own stock less what was sold), or the write is refused and the sale undone.
+    // to it (its own stock less what was sold), or the write is refused and the cells put back.
     if (!pricelistboxes::writeBack(m_source, u"frmVDoc.cmdSale"_s).ok()) {
-        for (auto it = plan.stock.rbegin(); it != plan.stock.rend(); ++it) {
+        for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
             master.setText(inventory::InStock, it->row, it->oldText);
             master.setBackColor(inventory::InStock, it->row, it->oldColor);
         }
         table.setMasterChanged(wasChanged);
-        return;
+        return false;
     }
     basic::checkpoint("sale.written");
     table.setMasterChanged(false);
-    state.BackOrderTable.insert(state.BackOrderTable.end(), plan.backOrders.begin(), plan.backOrders.end());
-    if (FormFields *forms = state.port<FormFields>()) {
-        forms->SetFieldValues(plan.fields);
-        forms->Show();
-    }
-    disarmSale();
+    return true;
 }

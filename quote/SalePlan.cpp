@@ -1,6 +1,7 @@
 #include "quote/SalePlan.h"
 
 #include "components/basic/BasicError.h"
+#include "components/basic/Dates.h"
 #include "components/basic/Numbers.h"
 #include "components/basic/Text.h"
 #include "components/spread/Sheet.h"
@@ -107,6 +108,18 @@ QString shortfallText(const QString &part, qint64 quoted, qint64 inStock, qint64
            u" will be placed on BackOrder."_s + kCrLf + kInventoryClosing;
 }
 
+// A quote sold already is sold again only when the user says so: a second sale lowers the stock
+// again and makes a second invoice.
+QString soldAgainText(const FormFields::Sold &sold)
+{
+    const QString when = sold.number.isEmpty()
+                             ? u"This quote is marked SOLD in the correspondence log"_s
+                             : u"This quote was sold on "_s + basic::formatMmmDdYyyy(sold.issued) +
+                                   u" with Invoice "_s + sold.number;
+    return when + u"."_s + kCrLf + u"Selling it again lowers the stock again and makes a second Invoice."_s +
+           kCrLf + u"Do you wish to sell it again?"_s;
+}
+
 const QString kNoneAvailable =
     u"Since none of the items in the quote are available,"_s + kCrLf + u"no Invoice will be generated."_s;
 
@@ -207,6 +220,9 @@ Plan plan(const Inputs &in)
         }
     }
     result.messages.push_back({confirmText(in.client), ui::Icon::Question, true, {}});
+    if (in.soldBefore) {
+        result.messages.push_back({soldAgainText(*in.soldBefore), ui::Icon::Exclamation, true, {}, true});
+    }
 
     FieldValues f = quotelayout::fieldValues(quote, in.partNumberField, in.retailPriceField);
     const auto columnMissing = [](const QString &first, const QString &second) -> QString {

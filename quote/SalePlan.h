@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class PartNumberIndex;
@@ -34,6 +35,8 @@ struct Message {
     bool question = false;
     // "" for the program's title.
     QString title;
+    // A question whose default answer is No.
+    bool defaultNo = false;
 };
 
 // One InStock cell of the price list: its master row, its text and colour before and after.
@@ -64,6 +67,8 @@ struct Inputs {
     // The part-number index of this window's master grid; when it is not built (a price list of
     // fewer than three records) the master grid's part-number column is searched row by row.
     const PartNumberIndex *index = nullptr;
+    // The invoice made earlier from this quote, when it was sold already.
+    std::optional<FormFields::Sold> soldBefore;
 };
 
 struct Plan {

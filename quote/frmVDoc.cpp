@@ -392,14 +392,7 @@ void frmVDoc::offerChangedSource()
 
 void frmVDoc::copyHeaders()
 {
-    const spread::Sheet &master = *m_vaSpread1->sheet();
-    spread::Sheet &quote = *m_vaSpread2->sheet();
-    const int cols = qMin(master.maxCols(), quote.maxCols());
-    for (int c = 1; c <= cols; ++c) {
-        quote.setText(c, 0, master.text(c, 0));
-        // The items keep the widths the price list gives its columns.
-        quote.setColumnWidth(c, master.columnWidth(c));
-    }
+    pasteselection::copyHeaders(*m_vaSpread1, *m_vaSpread2);
 }
 
 void frmVDoc::widenLabelColumns()
@@ -795,22 +788,33 @@ void frmVDoc::cmdClearBlock_Click()
     g->setAction(vaSpread::ActionDeselectBlock);
 }
 
+// Which columns are hidden is part of the quote, saved with it: hiding or showing one changes it.
 void frmVDoc::cmdHideColumn_Click()
 {
     vaSpread *g = m_vaSpread2;
-    g->setCol(g->ActiveCol());
+    const int col = g->ActiveCol();
+    const bool wasHidden = g->sheet()->columnHidden(col);
+    g->setCol(col);
     g->setColumnHidden(true);
     g->setAction(vaSpread::ActionDeselectBlock);
+    if (!wasHidden) {
+        m_quote->setChanged(true);
+    }
 }
 
 void frmVDoc::cmdUnhideColumns_Click()
 {
     spread::Sheet &sheet = *m_vaSpread2->sheet();
+    bool shown = false;
     for (int i = 1; i <= sheet.maxCols(); ++i) {
         // The column that keeps the source and the labour hours stays hidden.
-        if (sheet.text(i, 0) != quotelayout::kHidden) {
+        if (sheet.text(i, 0) != quotelayout::kHidden && sheet.columnHidden(i)) {
             sheet.setColumnHidden(i, false);
+            shown = true;
         }
+    }
+    if (shown) {
+        m_quote->setChanged(true);
     }
 }
 

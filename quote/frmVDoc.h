@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quote/SalePlan.h"
 #include "quote/ShownPriceList.h"
 #include "shell/api/QuoteFigures.h"
 #include "shell/rules/InventoryLayout.h"
@@ -7,6 +8,7 @@
 #include <QMdiSubWindow>
 
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QFrame;
@@ -104,6 +106,8 @@ public:
     QString caption() const override { return windowTitle(); }
     QString quoteFile() const override;
     void disarmSale() override;
+    std::optional<SoldStock> soldStock() override;
+    bool lowerSoldStock() override;
 
     // Writes the master grid back to its source file and shows the saved data in the master grid
     // of every open quote window that shows that file (and in the zoom window when it shows it);
@@ -183,6 +187,8 @@ private:
     bool m_changePrompt = false;
     float m_laborHours = 0;
     bool m_unloaded = false;
+    // The stock cells of the sale waiting for its invoice, as the sale planned them.
+    std::optional<std::vector<saleplan::StockChange>> m_pendingSale;
     bool m_asked = false;
 
     QWidget *m_body = nullptr;

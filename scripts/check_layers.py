@@ -29,7 +29,10 @@ From a built Ninja build (--build DIR), what the compiler really read and what r
   - every link between the build's targets (what target_link_libraries gave each target, as CMake
     reports it; order-only dependencies are not links) is in the allow-list
     scripts/allowed-links.txt, every link the allow-list permits follows the layers, and no targets
-    link each other in a cycle.
+    link each other in a cycle;
+  - every symbol an object of a library of the programs uses and does not define (as nm reads it) that
+    a library of the programs defines is defined by its own library or by one it may link (the
+    allow-list): a function declared again instead of its header included shows here.
 
   scripts/check-layers.sh [--root DIR] [--build DIR [--build-only]]
 """
@@ -545,6 +548,7 @@ def check_build(root: str, build: str, src: Sources, problems: Problems, reporte
 
     # Links: the allow-list, the layers of what it allows, and cycles.
     allowed = read_allow_list(os.path.join(root, ALLOW_LIST), problems)
+    check_symbols(build, objects, layer_of_target, allowed, problems)
     project = {t for t in target_sources if layer_of_target[t].kind != "free"}
     for t in sorted(project):
         if t not in allowed:
@@ -568,6 +572,77 @@ def check_build(root: str, build: str, src: Sources, problems: Problems, reporte
     loop = graph.cycle(set(target_sources))
     if loop:
         problems.add(f"targets link each other in a cycle: {' -> '.join(loop)}")
+
+
+def read_symbols(build: str, objects: list) -> dict:
+    """Each object file and its symbols: (defined, undefined), as nm reads them. A weak or inline
+    definition (one every object using it may have) counts as neither."""
+    symbols = {o: (set(), set()) for o in objects}
+    jobs = os.cpu_count() or 2
+    chunks = [objects[i::jobs] for i in range(jobs)]
+    procs = [(chunk, subprocess.Popen(["nm", "-P", "-A", *chunk], cwd=build, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, text=True))
+             for chunk in chunks if chunk]
+    for chunk, p in procs:
+        out, err = p.communicate()
+        if p.returncode != 0:
+            raise RuntimeError(f"nm could not read the object files:\n{err}")
+        for line in out.splitlines():
+            # "object.o: symbol type [value size]"
+            m = re.match(r"^(.*?): (\S+) (\w)(?: |$)", line)
+            if not m or m.group(1) not in symbols:
+                continue
+            name, kind = m.group(2), m.group(3)
+            if kind == "U":
+                symbols[m.group(1)][1].add(name)
+            elif kind in "TDBRG":
+                symbols[m.group(1)][0].add(name)
+    return symbols
+
+
+def check_symbols(build: str, objects: dict, layer_of_target: dict, allowed: dict, problems: Problems):
+    """A function (or object) used by a library of the programs is defined in that library or in one
+    it may link: a declaration written again in place of its header's include passes every include
+    check, but its undefined symbol tells."""
+    project = {o: t for o, (t, _) in objects.items()
+               if t in layer_of_target and layer_of_target[t].kind != "free"}
+    symbols = read_symbols(build, sorted(project))
+    defined_by = defaultdict(set)
+    for o, t in project.items():
+        for name in symbols[o][0]:
+            defined_by[name].add(t)
+
+    may_link = {}
+
+    def reach(target: str) -> set:
+        if target not in may_link:
+            seen, todo = {target}, [target]
+            while todo:
+                for nxt in allowed.get(todo.pop(), ()):
+                    if nxt not in seen:
+                        seen.add(nxt)
+                        todo.append(nxt)
+            may_link[target] = seen
+        return may_link[target]
+
+    found = []  # (source, symbol, target, the libraries defining it)
+    for o, t in sorted(project.items()):
+        for name in sorted(symbols[o][1]):
+            owners = defined_by.get(name)
+            if owners and not owners & reach(t):
+                found.append((objects[o][1] or o, name, t, sorted(owners)))
+    if not found:
+        return
+    names = sorted({name for _, name, _, _ in found})
+    shown = {}
+    try:
+        result = subprocess.run(["c++filt"], input="\n".join(names), stdout=subprocess.PIPE, text=True)
+        shown = dict(zip(names, result.stdout.splitlines()))
+    except OSError:
+        pass
+    for source, name, t, owners in found:
+        problems.add(f"{source}: uses {shown.get(name, name)} of {' or '.join(owners)}, which {t} may not "
+                     f"link (declared again instead of included?)")
 
 
 def main() -> int:

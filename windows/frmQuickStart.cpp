@@ -96,8 +96,7 @@ frmQuickStart::frmQuickStart()
     connect(m_mnuClose, &QAction::triggered, this, &QWidget::close);
 
     // Form_Load
-    placeAt(rightPlace(windowplace::screenArea(this).width(), width()));
-    setTopmost(true);
+    windowplace::placeFrame(this, [this](QSize frame) { return place(Side::Right, frame); });
     const QString path = AppContext::instance().shippedFile(u"QuickStart.rtf"_s);
     {
         ui::WaitCursor wait;
@@ -119,9 +118,9 @@ frmQuickStart::frmQuickStart()
 
 frmQuickStart::~frmQuickStart() = default;
 
-double frmQuickStart::rightPlace(double screenWidth, double windowWidth)
+double frmQuickStart::rightPlace(double screenWidth, double frameWidth)
 {
-    return (screenWidth + windowWidth) / 2.5;
+    return screenWidth - frameWidth;
 }
 
 double frmQuickStart::leftPlace(double screenWidth, double windowWidth)
@@ -129,31 +128,22 @@ double frmQuickStart::leftPlace(double screenWidth, double windowWidth)
     return (screenWidth + windowWidth) / 100;
 }
 
-void frmQuickStart::placeAt(double left)
+QPoint frmQuickStart::place(Side side, QSize frame) const
 {
     const QRect screen = windowplace::screenArea(this);
-    const int top = (screen.height() - height()) / 2;
-    move(screen.x() + static_cast<int>(left), screen.y() + top);
+    const double left = side == Side::Right ? rightPlace(screen.width(), frame.width())
+                                            : leftPlace(screen.width(), frame.width());
+    return {screen.x() + static_cast<int>(left), screen.y() + (screen.height() - frame.height()) / 2};
 }
 
 void frmQuickStart::cmdLeft_Click()
 {
-    placeAt(leftPlace(windowplace::screenArea(this).width(), width()));
+    move(place(Side::Left, windowplace::frameSize(this)));
 }
 
 void frmQuickStart::cmdRight_Click()
 {
-    placeAt(rightPlace(windowplace::screenArea(this).width(), width()));
-}
-
-void frmQuickStart::setTopmost(bool on)
-{
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (visible) {
-        show(); // changing the flags hides a shown window
-    }
-    m_topmost = on;
+    move(place(Side::Right, windowplace::frameSize(this)));
 }
 
 void frmQuickStart::resizeEvent(QResizeEvent *event)
@@ -170,7 +160,6 @@ void frmQuickStart::closeEvent(QCloseEvent *event)
 {
     m_text->ClearDocument();
     hide();
-    setTopmost(false);
     event->accept();
     unload();
 }

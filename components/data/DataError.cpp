@@ -43,8 +43,9 @@ basic::BasicError dataError(int number, const QString &subject)
             u" seconds over one step, so the step was stopped and nothing of it was stored."_s;
         break;
     case ErrFieldTooSmall:
-        d = u"The field is too small to accept the amount of data you attempted to add. "_s
-            u"Try inserting or pasting less data."_s;
+        d = u"The field "_s + (subject.isEmpty() ? QString() : u'\'' + subject + u"' "_s) +
+            u"is too small to accept the amount of data you attempted to add. Try inserting or pasting "
+            "less data."_s;
         break;
     case ErrDatabaseExists: d = u"Database already exists."_s; break;
     case ErrLocked: d = u"Could not update; currently locked by another session on this machine."_s; break;
@@ -54,6 +55,20 @@ basic::BasicError dataError(int number, const QString &subject)
     default: d = subject; break;
     }
     return basic::BasicError(number, d, u"Database engine"_s);
+}
+
+basic::BasicError fieldTooSmall(const QString &field, int width)
+{
+    if (width <= 0) {
+        return dataError(ErrFieldTooSmall, field);
+    }
+    return basic::BasicError(
+        ErrFieldTooSmall,
+        u"The field '"_s + field +
+            u"' is too small to accept the amount of data you attempted to add: it holds "
+            "at most "_s +
+            QString::number(width) + u" characters. Try inserting or pasting less data."_s,
+        u"Database engine"_s);
 }
 
 } // namespace data

@@ -37,4 +37,7 @@ enum DataErrorNumber : int {
 // saved"; for ErrTooLong: the limit in seconds).
 basic::BasicError dataError(int number, const QString &subject = {});
 
+// ErrFieldTooSmall for the text field `field` ("Table.Field") of `width` characters (0: not known).
+basic::BasicError fieldTooSmall(const QString &field, int width);
+
 } // namespace data

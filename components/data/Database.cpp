@@ -58,9 +58,9 @@ void checkOpenable(const QString &path)
     if (!info.isReadable()) {
         throw dataError(ErrCannotOpen, path);
     }
-    if (!Sqlite::looksLikeDatabase(path)) {
-        throw dataError(ErrNotADatabase, path);
-    }
+    // Whether the file is a database the engine tells at the first read. The file is never opened
+    // here: closing any descriptor of a file gives up every lock the process holds on it, those of
+    // its open connections too, and another program would then take the file from under them.
 }
 
 // Gives the finished file `temp` the name `path` unless a file of that name exists.
@@ -137,7 +137,7 @@ void Database::openEmpty(const QString &path)
     connectTo(path, false, false);
 }
 
-void Database::connectTo(const QString &path, bool readOnly, bool probe)
+void Database::connectTo(const QString &path, bool readOnly, bool probe, bool mayRollBack)
 {
     m_db = QSqlDatabase::addDatabase(Sqlite::driverName(), m_connectionName);
     Sqlite::configure(m_db, path, readOnly);
@@ -153,10 +153,15 @@ void Database::connectTo(const QString &path, bool readOnly, bool probe)
         QSqlQuery query(m_db);
         Sqlite::statementStarts();
         if (!query.exec(u"SELECT count(*) FROM sqlite_master"_s)) {
-            const basic::BasicError e = Sqlite::error(query.lastError(), path);
+            const QSqlError failure = query.lastError();
             query = QSqlQuery();
             close();
-            throw e;
+            // A journal left by a writer stopped mid-transaction is rolled back first.
+            if (readOnly && mayRollBack && Sqlite::rollBackLeftJournal(failure, path)) {
+                connectTo(path, readOnly, probe, false);
+                return;
+            }
+            throw Sqlite::error(failure, path);
         }
     }
     Sqlite::startSession(m_db, readOnly);

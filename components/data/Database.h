@@ -73,8 +73,9 @@ public:
 
 private:
     // Connects to `path` and holds it; `probe` first reads the file's schema, so that a file that
-    // is not a database fails here.
-    void connectTo(const QString &path, bool readOnly, bool probe);
+    // is not a database fails here (a read-only connection that meets a journal left by a stopped
+    // writer has it rolled back and connects again when `mayRollBack`).
+    void connectTo(const QString &path, bool readOnly, bool probe, bool mayRollBack = true);
 
     QSqlDatabase m_db;
     QString m_connectionName;

@@ -2,7 +2,6 @@
 
 #include "components/data/DataError.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -29,6 +28,8 @@ constexpr int kPerm = 3;
 constexpr int kBusy = 5;
 constexpr int kLocked = 6;
 constexpr int kReadOnly = 8;
+// A read-only connection met the journal a writer stopped mid-transaction left beside the file.
+constexpr int kReadOnlyRollback = kReadOnly | (3 << 8);
 constexpr int kInterrupt = 9;
 constexpr int kIoErr = 10;
 constexpr int kIoErrWrite = kIoErr | (3 << 8);
@@ -85,9 +86,9 @@ QString quoted(const QSqlDatabase &db, const QString &identifier)
     return db.driver()->escapeIdentifier(identifier, QSqlDriver::FieldName);
 }
 
-QString checkName(const QString &table, const QString &field, const char *rule)
+QString checkName(const QString &table, const QString &field, const QString &rule)
 {
-    return u"\""_s + table + u'.' + field + u':' + QLatin1String(rule) + u'"';
+    return u"\""_s + table + u'.' + field + u':' + rule + u'"';
 }
 
 QSqlQuery run(QSqlDatabase &db, const QString &sql, const QString &path,
@@ -189,17 +190,29 @@ std::vector<Sqlite::SchemaEntry> Sqlite::schema(QSqlDatabase &db, const QString 
     return entries;
 }
 
-bool Sqlite::looksLikeDatabase(const QString &path)
+bool Sqlite::rollBackLeftJournal(const QSqlError &e, const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    bool ok = false;
+    if (e.nativeErrorCode().toInt(&ok) != kReadOnlyRollback || !ok) {
         return false;
     }
-    if (f.size() == 0) {
-        return true;
+    // The engine rolls a left journal back at the first read of a connection that may write; nothing
+    // else is set up on this one (no log switched on), and it closes at once.
+    static std::atomic<int> counter{0};
+    const QString name = u"varnol-rollback-"_s + QString::number(++counter);
+    bool rolledBack = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driverName(), name);
+        configure(db, path, false);
+        if (db.open()) {
+            QSqlQuery q(db);
+            statementStarts();
+            rolledBack = q.exec(u"SELECT count(*) FROM sqlite_master"_s);
+        }
+        db.close();
     }
-    static const QByteArray magic("SQLite format 3\0", 16);
-    return f.read(16) == magic;
+    QSqlDatabase::removeDatabase(name);
+    return rolledBack;
 }
 
 QString Sqlite::columnDefinition(const QSqlDatabase &db, const QString &table, const FieldDef &field)
@@ -208,27 +221,28 @@ QString Sqlite::columnDefinition(const QSqlDatabase &db, const QString &table, c
     QString def = name;
     switch (field.type) {
     case FieldType::Text:
-        def += u" TEXT COLLATE NOCASE CONSTRAINT "_s + checkName(table, field.name, "too-long") +
+        def += u" TEXT COLLATE NOCASE CONSTRAINT "_s +
+               checkName(table, field.name, u"too-long:"_s + QString::number(field.width)) +
                u" CHECK (length("_s + name + u") <= "_s + QString::number(field.width) + u')';
         break;
     case FieldType::Memo: def += u" TEXT COLLATE NOCASE"_s; break;
     case FieldType::Integer:
-        def += u" INTEGER CONSTRAINT "_s + checkName(table, field.name, "type") + u" CHECK (typeof("_s +
+        def += u" INTEGER CONSTRAINT "_s + checkName(table, field.name, u"type"_s) + u" CHECK (typeof("_s +
                name + u") IN ('integer', 'null'))"_s;
         break;
     case FieldType::Currency:
         // Exact amounts only: a whole number of ten-thousandths, never a floating-point number.
-        def += u" CURRENCY CONSTRAINT "_s + checkName(table, field.name, "type") + u" CHECK (typeof("_s +
+        def += u" CURRENCY CONSTRAINT "_s + checkName(table, field.name, u"type"_s) + u" CHECK (typeof("_s +
                name + u") IN ('integer', 'null'))"_s;
         break;
     case FieldType::DateTime:
-        def += u" DATETIME CONSTRAINT "_s + checkName(table, field.name, "type") + u" CHECK ("_s + name +
+        def += u" DATETIME CONSTRAINT "_s + checkName(table, field.name, u"type"_s) + u" CHECK ("_s + name +
                u" IS NULL OR (typeof("_s + name + u") = 'text' AND "_s + name +
                u" GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'))"_s;
         break;
     }
     if ((field.type == FieldType::Text || field.type == FieldType::Memo) && !field.allowZeroLength) {
-        def += u" CONSTRAINT "_s + checkName(table, field.name, "zero-length") + u" CHECK ("_s + name +
+        def += u" CONSTRAINT "_s + checkName(table, field.name, u"zero-length"_s) + u" CHECK ("_s + name +
                u" <> '')"_s;
     }
     return def;
@@ -242,22 +256,21 @@ basic::BasicError Sqlite::error(const QSqlError &e, const QString &path)
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     switch (primary) {
     case kConstraint: {
-        // "CHECK constraint failed: Table.Field:rule"
-        static const QString prefix = u"CHECK constraint failed: "_s;
-        if (text.startsWith(prefix)) {
-            const QString name = text.mid(prefix.size());
-            const qsizetype colon = name.lastIndexOf(u':');
-            const QString field = name.left(colon);
-            const QString rule = name.mid(colon + 1);
+        // "CHECK constraint failed: Table.Field:rule", the width after the rule "too-long" (files made
+        // before it was written there have none).
+        static const QRegularExpression check(
+            u"^CHECK constraint failed: (.*):(zero-length|too-long|type)(?::(\\d+))?$"_s);
+        const QRegularExpressionMatch m = check.match(text);
+        if (m.hasMatch()) {
+            const QString field = m.captured(1);
+            const QString rule = m.captured(2);
             if (rule == u"zero-length"_s) {
                 return dataError(ErrZeroLength, field);
             }
             if (rule == u"too-long"_s) {
-                return dataError(ErrFieldTooSmall);
+                return fieldTooSmall(field, m.captured(3).toInt());
             }
-            if (rule == u"type"_s) {
-                return dataError(ErrFieldType, field);
-            }
+            return dataError(ErrFieldType, field);
         }
         break;
     }

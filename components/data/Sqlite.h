@@ -17,7 +17,9 @@ namespace data {
 // What only SQLite has, in one place: how a file is opened and recognised, the column that
 // identifies a row, how a field's type and rules are written, what its error codes mean,
 // compaction into a new file, the integrity check, rebuilding indexes and salvaging a damaged
-// file. The rest of the layer speaks portable SQL through Qt SQL.
+// file. The rest of the layer speaks portable SQL through Qt SQL. A database file is read only by
+// the engine, which alone tells whether a file is a database: a descriptor of the file opened
+// beside the engine's would give up the process's locks on it when closed.
 class Sqlite final {
 public:
     // The Qt SQL driver.
@@ -79,8 +81,10 @@ public:
     // Everything the file's schema holds but the engine's own entries.
     static std::vector<SchemaEntry> schema(QSqlDatabase &db, const QString &path);
 
-    // Whether the file begins as a database file does; an empty file is an empty database.
-    static bool looksLikeDatabase(const QString &path);
+    // When `e` tells that a read-only connection met the journal of a writer stopped mid-transaction,
+    // rolls the journal back through a connection that may write, as the engine means it to be; true
+    // when it was (the read-only opening may be tried again).
+    static bool rollBackLeftJournal(const QSqlError &e, const QString &path);
 
     // The column definition of `field` in table `table`: its type, its case-insensitive text
     // comparison, and its rules as named checks that error() turns into the layer's errors.

@@ -7,25 +7,22 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace richtext {
 namespace {
 
-// The page-number field a run shows the text of: 1 for the page's number (PAGE), 2 for the number
-// of pages (NUMPAGES, SECTIONPAGES), 0 for none.
+// The page-number field a run shows the text of (see pageFieldKind).
 int pageField(const QTextCharFormat &format)
 {
-    const QString instruction = format.stringProperty(FieldInstructionProperty).trimmed();
-    const QString name = instruction.section(u' ', 0, 0).toUpper();
-    if (name == u"PAGE"_s) {
-        return 1;
-    }
-    return name == u"NUMPAGES"_s || name == u"SECTIONPAGES"_s ? 2 : 0;
+    return pageFieldKind(format.stringProperty(FieldInstructionProperty));
 }
 
 bool hasPageFields(const QTextDocument &document)
@@ -40,13 +37,14 @@ bool hasPageFields(const QTextDocument &document)
     return false;
 }
 
-// Puts the page's number and the number of pages into the page-number fields of a document.
-void fillPageFields(QTextDocument &document, int page, int pages)
+// Puts the number of the page each page-number field stands on (`pageAt` of the field's position,
+// from 0) and the number of pages into the page-number fields of a document.
+void fillPageFields(QTextDocument &document, const std::function<int(int)> &pageAt, int pages)
 {
     struct Field {
         int start;
         int end;
-        int kind;
+        int number;
         QTextCharFormat format;
     };
     std::vector<Field> fields;
@@ -64,8 +62,9 @@ void fillPageFields(QTextDocument &document, int page, int pages)
                 fields.back().format.intProperty(FieldSerialProperty) == serial) {
                 fields.back().end = fragment.position() + fragment.length();
             } else {
+                const int number = kind == 1 ? pageAt(fragment.position()) + 1 : pages;
                 fields.push_back(
-                    {fragment.position(), fragment.position() + fragment.length(), kind, format});
+                    {fragment.position(), fragment.position() + fragment.length(), number, format});
             }
         }
     }
@@ -73,8 +72,65 @@ void fillPageFields(QTextDocument &document, int page, int pages)
     for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
         cursor.setPosition(it->start);
         cursor.setPosition(it->end, QTextCursor::KeepAnchor);
-        cursor.insertText(QString::number(it->kind == 1 ? page + 1 : pages), it->format);
+        cursor.insertText(QString::number(it->number), it->format);
     }
+}
+
+// Prints the running text as a word processor does where the layout would not: a table wider than
+// the text is narrowed to it, its columns keeping their proportions; a blank paragraph right after a
+// table, which the layout would let the next table or paragraph cover, keeps its line; and as a
+// border runs along the middle of its cell's edge, each table moves down by half its first row's
+// top border, so that a table starting a page shows that border whole there (not half of it, the
+// other half left under the last line of the page before).
+void fitToText(QTextDocument &document, double width)
+{
+    std::vector<QTextTable *> tables;
+    const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
+    for (QTextFrame *frame : frames) {
+        if (auto *table = qobject_cast<QTextTable *>(frame)) {
+            tables.push_back(table);
+        }
+    }
+    // One edit: the cursor never asks the layout where it stands.
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    for (QTextTable *table : tables) {
+        QTextTableFormat format = table->format();
+        QList<QTextLength> columns = format.columnWidthConstraints();
+        double total = 0;
+        for (const QTextLength &column : std::as_const(columns)) {
+            total += column.type() == QTextLength::FixedLength ? column.rawValue() : 0;
+        }
+        if (total > 0 && format.leftMargin() + total > width) {
+            // Indented more than half the text, the table starts at the text's edge instead.
+            const double left = format.leftMargin() > width / 2 ? 0 : format.leftMargin();
+            const double scale = std::max(0.0, width - left) / total;
+            for (QTextLength &column : columns) {
+                if (column.type() == QTextLength::FixedLength) {
+                    column = QTextLength(QTextLength::FixedLength, column.rawValue() * scale);
+                }
+            }
+            format.setLeftMargin(left);
+            format.setColumnWidthConstraints(columns);
+        }
+        double topBorder = 0;
+        for (int column = 0; column < table->columns(); ++column) {
+            topBorder =
+                std::max(topBorder, table->cellAt(0, column).format().toTableCellFormat().topBorder());
+        }
+        format.setTopMargin(format.topMargin() + topBorder / 2);
+        if (format != table->format()) {
+            table->setFormat(format);
+        }
+        const QTextBlock blank = document.findBlock(table->lastPosition() + 1);
+        if (blank.isValid() && blank.length() == 1 && blank.next().isValid()) {
+            // An invisible character gives the line its height; the copy printed is the only one
+            // that has it.
+            cursor.setPosition(blank.position());
+            cursor.insertText(QString(QChar(LayoutBreakCharacter)), blank.charFormat());
+        }
+    }
+    cursor.endEditBlock();
 }
 
 void drawDocument(QPainter &painter, const QTextDocument &document, const QRectF &clip)
@@ -153,8 +209,22 @@ LetterPages::LetterPages(const QTextDocument &document, const PageSetup &setup,
     m_bodyHeight = textBottom - textTop;
     m_body.reset(document.clone());
     m_body->setDocumentMargin(0);
-    m_body->setPageSize(QSizeF(width, twipsToUnits(m_bodyHeight)));
+    fitToText(*m_body, width);
+    const double pageHeight = twipsToUnits(m_bodyHeight);
+    m_body->setPageSize(QSizeF(width, pageHeight));
     m_pageCount = std::max(1, m_body->pageCount());
+    if (hasPageFields(*m_body)) {
+        // The running text's page numbers: each the number of the page it stands on.
+        QAbstractTextDocumentLayout *layout = m_body->documentLayout();
+        const auto pageAt = [&](int position) {
+            const QTextBlock block = m_body->findBlock(position);
+            const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+            const double y = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
+            return std::clamp(int(y / pageHeight), 0, m_pageCount - 1);
+        };
+        fillPageFields(*m_body, pageAt, m_pageCount);
+        m_pageCount = std::max(1, m_body->pageCount());
+    }
 }
 
 LetterPages::~LetterPages() = default;
@@ -218,7 +288,8 @@ void LetterPages::drawBand(QPainter &painter, const Band &band, int page) const
         const std::unique_ptr<QTextDocument> filled(band.document->clone());
         filled->setDocumentMargin(0);
         filled->setTextWidth(band.document->textWidth());
-        fillPageFields(*filled, page, m_pageCount);
+        fillPageFields(
+            *filled, [page](int) { return page; }, m_pageCount);
         drawDocument(painter, *filled, QRectF(QPointF(0, 0), filled->size()));
     } else {
         drawDocument(painter, *band.document, QRectF(QPointF(0, 0), band.document->size()));
@@ -237,11 +308,14 @@ void LetterPages::drawPage(QPainter &painter, int page) const
         }
     }
     const QSizeF size(twipsToUnits(m_area.width), twipsToUnits(m_bodyHeight));
+    // Only the page's height bounds what it shows of the text: the outer half of a table's border
+    // at the text's left or right edge lies in the margin, as on any word processor's page.
+    const QRectF shown(-size.width(), 0, 3 * size.width(), size.height());
     painter.save();
     painter.translate(0, twipsToUnits(m_bodyTop));
-    painter.setClipRect(QRectF(QPointF(0, 0), size));
+    painter.setClipRect(shown);
     painter.translate(0, -page * size.height());
-    drawDocument(painter, *m_body, QRectF(QPointF(0, page * size.height()), size));
+    drawDocument(painter, *m_body, shown.translated(0, page * size.height()));
     painter.restore();
 }
 

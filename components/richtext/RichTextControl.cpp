@@ -38,6 +38,7 @@ QTextCharFormat withoutTag(QTextCharFormat format)
 {
     format.clearProperty(TagNumberProperty);
     format.clearProperty(TagSerialProperty);
+    format.clearProperty(LayoutBreakProperty);
     if (format.isImageFormat()) {
         format.clearProperty(QTextFormat::ObjectType);
         format.clearProperty(QTextFormat::ImageName);
@@ -200,6 +201,7 @@ RichTextControl::RichTextControl(QWidget *parent) : QTextEdit(parent)
     prepareDocument(*document(), m_pageSetup);
     connect(document(), &QTextDocument::contentsChange, this, &RichTextControl::onContentsChange);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextControl::onCursorPositionChanged);
+    connect(this, &QTextEdit::selectionChanged, this, &RichTextControl::dropFieldFromTyping);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &RichTextControl::onHorizontalScroll);
     for (auto changed :
          {&QTextEdit::textChanged, &QTextEdit::cursorPositionChanged, &QTextEdit::selectionChanged}) {
@@ -229,18 +231,28 @@ void RichTextControl::onContentsChange(int, int removed, int added)
     emitChange(ChangeText, true);
 }
 
+// Text typed next to a merge field does not join it: whenever the caret stands without a selection
+// (moved, or a selected field collapsed to its end without a move), the field's mark leaves the
+// format of what is typed next; so does the mark of a layout's break (text typed after one is the
+// letter's).
+void RichTextControl::dropFieldFromTyping()
+{
+    const QTextCharFormat typing = currentCharFormat();
+    if (!textCursor().hasSelection() &&
+        (typing.hasProperty(TagNumberProperty) || typing.hasProperty(LayoutBreakProperty))) {
+        const Silence silence(m_silent);
+        setCurrentCharFormat(withoutTag(currentCharFormat()));
+    }
+}
+
 void RichTextControl::onCursorPositionChanged()
 {
+    dropFieldFromTyping();
     if (m_silent > 0) {
         return;
     }
     m_wholeSelected = false;
     const QTextCursor cursor = textCursor();
-    // Text typed next to a merge field does not join it.
-    if (!cursor.hasSelection() && currentCharFormat().hasProperty(TagNumberProperty)) {
-        const Silence silence(m_silent);
-        setCurrentCharFormat(withoutTag(currentCharFormat()));
-    }
     const int block = cursor.blockNumber();
     if (block != m_lastBlock) {
         m_lastBlock = block;
@@ -853,6 +865,11 @@ void RichTextControl::ClipboardAction(int action)
     }
 }
 
+QString RichTextControl::fileTooLargeText()
+{
+    return u"The file is larger than %1 MB, the most a letter can hold."_s.arg(MaxEmbeddedFileSize >> 20);
+}
+
 void RichTextControl::InsertObject(const QString &object)
 {
     if (!object.startsWith(u'*')) {
@@ -863,7 +880,7 @@ void RichTextControl::InsertObject(const QString &object)
     switch (read.status) {
     case files::ReadStatus::Ok: break;
     case files::ReadStatus::Missing: throw basic::BasicError(basic::ErrFileNotFound);
-    case files::ReadStatus::TooLarge: throw basic::BasicError(basic::ErrOutOfMemory);
+    case files::ReadStatus::TooLarge: throw basic::BasicError(basic::ErrOutOfMemory, fileTooLargeText());
     default: throw basic::BasicError(basic::ErrPathFileAccess);
     }
     const QByteArray &data = read.bytes;

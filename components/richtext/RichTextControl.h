@@ -145,9 +145,10 @@ public:
     // other file is kept as inert data, shown as an icon with its name, saved with the letter and
     // never opened or run (see EmbeddedObject.h). Anything else names an object server, and there
     // are none. A file that cannot be embedded or a server name throws basic::BasicError (53
-    // missing, 75 unreadable or not a regular file, 7 larger than MaxEmbeddedFileSize, 380 a
-    // server) and inserts nothing.
+    // missing, 75 unreadable or not a regular file, 7 larger than MaxEmbeddedFileSize with
+    // `fileTooLargeText` as its description, 380 a server) and inserts nothing.
     void InsertObject(const QString &object);
+    static QString fileTooLargeText();
 
     // Merge fields. `TagNumber` is the number of the selected field, 0 when none is selected;
     // putting 0 releases the field (it stays a field). `findNextTag` selects the next field after
@@ -274,6 +275,7 @@ private:
     void emitChange(int kind, bool edited);
     void onContentsChange(int position, int removed, int added);
     void onCursorPositionChanged();
+    void dropFieldFromTyping();
     void onHorizontalScroll();
     void selectFieldAtCaret(bool includeEdges);
     void selectRange(int start, int end);

@@ -9,10 +9,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -147,16 +149,52 @@ QString noteLabel(NoteNumbering numbering, int n)
     return QString::number(n);
 }
 
+int pageFieldKind(const QString &instruction)
+{
+    const QString name = instruction.trimmed().section(u' ', 0, 0).toUpper();
+    if (name == u"PAGE"_s) {
+        return 1;
+    }
+    return name == u"NUMPAGES"_s || name == u"SECTIONPAGES"_s ? 2 : 0;
+}
+
 namespace {
 
-// Plain text of the document's own text (its characters in document order, each paragraph mark,
-// table cell start and table end marked by a character of its own): the marks become CR LF, a line
-// break a vertical tab, and pictures nothing.
-QString plainFromRaw(QStringView raw)
+// Plain text of the document's own text from `start` (its characters in document order, each
+// paragraph mark, table cell start and table end marked by a character of its own): the marks become
+// CR LF, a line break a vertical tab, and pictures and the layout's breaks nothing.
+QString plainFromRaw(const QTextDocument &document, QStringView raw, int start)
 {
+    // The layout's breaks, where the text has any: the positions of the characters that carry one.
+    std::vector<int> breaks;
+    if (raw.contains(QChar(LayoutBreakCharacter))) {
+        const int end = start + int(raw.size());
+        for (QTextBlock block = document.findBlock(start); block.isValid() && block.position() < end;
+             block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.charFormat().hasProperty(LayoutBreakProperty)) {
+                    continue;
+                }
+                const QString text = fragment.text();
+                for (int i = 0; i < text.size(); ++i) {
+                    const int position = fragment.position() + i;
+                    if (text[i] == QChar(LayoutBreakCharacter) && position >= start && position < end) {
+                        breaks.push_back(position - start);
+                    }
+                }
+            }
+        }
+    }
+    auto nextBreak = breaks.begin();
     QString text;
     text.reserve(raw.size() + raw.size() / 16 + 16);
-    for (const QChar c : raw) {
+    for (int i = 0; i < int(raw.size()); ++i) {
+        if (nextBreak != breaks.end() && *nextBreak == i) {
+            ++nextBreak;
+            continue;
+        }
+        const QChar c = raw[i];
         switch (c.unicode()) {
         case 0x2029: // a paragraph mark
         case 0xFDD0: // a table cell's start
@@ -182,12 +220,13 @@ QString plainText(const QTextCursor &range)
     const QString raw = document->toRawText();
     const int start = std::clamp(range.selectionStart(), 0, int(raw.size()));
     const int end = std::clamp(range.selectionEnd(), start, int(raw.size()));
-    return plainFromRaw(QStringView(raw).sliced(start, end - start));
+    return plainFromRaw(*document, QStringView(raw).sliced(start, end - start), start);
 }
 
 QString plainText(const QTextDocument &document)
 {
-    return plainFromRaw(document.toRawText());
+    const QString raw = document.toRawText();
+    return plainFromRaw(document, raw, 0);
 }
 
 QList<QTextOption::Tab> tabStops(const QTextBlockFormat &format)

@@ -42,6 +42,9 @@ constexpr int TagSerialProperty = QTextFormat::UserProperty + 2;
 // adjacent fields apart. A save writes the field back around its text.
 constexpr int FieldInstructionProperty = QTextFormat::UserProperty + 3;
 constexpr int FieldSerialProperty = QTextFormat::UserProperty + 4;
+// The page-number field an instruction names: 1 for the page's number (PAGE), 2 for the number of
+// pages (NUMPAGES, SECTIONPAGES), 0 for any other field.
+int pageFieldKind(const QString &instruction);
 
 // A picture we cannot draw (a Windows or OS/2 metafile, a Mac picture, a device-independent
 // bitmap) shows as a framed placeholder. Its bytes are a QTextDocument::UserResource under the name
@@ -111,6 +114,12 @@ constexpr int LetterFontNameProperty = QTextFormat::UserProperty + 14;
 QString letterFontName(const QTextCharFormat &format);
 // The family that shows the font named `name`: the name itself when the system has that family.
 QString shownFontFamily(const QString &name);
+
+// An invisible break opportunity (U+200B) the reader puts into a word too long for the layout to
+// break cheaply (see RtfReader): it belongs to the layout, not to the letter, so the plain text
+// and the writer pass over the characters that carry it.
+constexpr int LayoutBreakProperty = QTextFormat::UserProperty + 20;
+constexpr char16_t LayoutBreakCharacter = 0x200B;
 
 // A number as lower-case Roman numerals ("xiv", 1 to 3999) or letters ("a" .. "z", "aa", ...).
 QString romanNumber(int n);

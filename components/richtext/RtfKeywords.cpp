@@ -370,6 +370,7 @@ Table makeTable()
             {"rdblquote", Kw::RDblQuote},
             {"emspace", Kw::EmSpace},
             {"enspace", Kw::EnSpace},
+            {"chpgn", Kw::ChPgn},
         });
     return table;
 }

@@ -209,6 +209,7 @@ enum class Kw {
     RDblQuote,
     EmSpace,
     EnSpace,
+    ChPgn, // the page's number
 };
 
 struct Keyword {

@@ -131,7 +131,6 @@ constexpr qsizetype MaxParagraphChars = 100000;
 // invisible break opportunity (U+200B) after every so many characters, so that its cost stays in
 // proportion to its length.
 constexpr qsizetype MaxWordChars = 500;
-constexpr char16_t ZeroWidthSpace = 0x200B;
 
 // Lengths beyond 22 inches are damage, not layout.
 constexpr int MaxLength = 31680;
@@ -148,6 +147,7 @@ struct Group {
     int part = -1;       // this group holds the part of this index (a header, a footer, a footnote)
     bool label = false;  // this group holds a list label (\listtext, \pntext) at its paragraph's start
     bool object = false; // this group holds an embedded object (\object)
+    bool field = false;  // this group holds a field (\field)
     // What \af names the font of: the text that follows is of the low or high half of the code
     // page (0), double-byte (1) or right-to-left (2).
     qint8 associated = 0;
@@ -442,6 +442,7 @@ private:
     void objectDataText(uchar byte);
     void finishObject();
     void fieldInstructionKeyword(const ControlWord &word);
+    void pageFieldRun(const QString &instruction);
     void fieldInstructionText(uchar byte);
     void shapeNameText(uchar byte);
     void listNumberKeyword(const ControlWord &word);
@@ -555,6 +556,7 @@ private:
     QByteArray m_keyword; // the control word being handled
     // Fields: the instruction being read, and the instructions of the fields read.
     QString m_fieldInstruction;
+    bool m_fieldResultSeen = false;
     std::vector<QString> m_fields;
     // Shapes: the name of the property being read, and whether the shape gave its picture.
     QString m_shapeName;
@@ -597,6 +599,7 @@ Group &Reader::changeTop()
     copy.repeat = 0;
     copy.part = -1;
     copy.object = false;
+    copy.field = false;
     m_stack.push_back(std::move(copy));
     return m_stack.back();
 }
@@ -748,6 +751,9 @@ bool Reader::closeGroup()
     }
     if (g.object) {
         finishObject();
+    }
+    if (g.field && !m_fieldResultSeen && pageFieldKind(m_fieldInstruction) != 0) {
+        pageFieldRun(m_fieldInstruction.trimmed());
     }
     (this->*handlerOf(g.dest).close)(m_stack[m_stack.size() - 2].dest);
     m_stack.pop_back();
@@ -986,11 +992,14 @@ void Reader::openDestination(Kw kw)
     case Kw::Field:
         if (inBody) {
             m_fieldInstruction.clear();
+            m_fieldResultSeen = false;
+            changeTop().field = true;
         }
         return;
     case Kw::FieldInstruction: set(inBody ? Dest::FieldInstruction : Dest::Skip); return;
     case Kw::FieldResult:
         if (inBody) {
+            m_fieldResultSeen = true;
             QString instruction = m_fieldInstruction.trimmed();
             m_fieldInstruction.clear();
             if (!instruction.isEmpty() && m_fields.size() < 1000000) {
@@ -1074,6 +1083,24 @@ void Reader::footnoteMarkRun(int footnote, const QString &text)
     changeTop().ch = saved;
     m_markParagraph = m_paragraphs.size() - 1;
     m_markRun = m_paragraphs.back().runs.size() - 1; // none when the mark was hidden
+}
+
+// A page-number field the letter gives no text for (\chpgn, or PAGE or NUMPAGES without a result):
+// a field run of its own, which each printed page fills with its number.
+void Reader::pageFieldRun(const QString &instruction)
+{
+    if (m_fields.size() >= 1000000) {
+        return;
+    }
+    flushText();
+    m_fields.push_back(instruction);
+    CharState state = top().ch;
+    state.field = int(m_fields.size());
+    m_text = u"1"_s;
+    const CharState saved = top().ch;
+    changeTop().ch = state;
+    flushText();
+    changeTop().ch = saved;
 }
 
 // A footnote's group ends: it is numbered among the footnotes or the endnotes, and its mark shows
@@ -1417,6 +1444,11 @@ void Reader::specialCharacter(const ControlWord &w)
         }
         footnoteMarkRun(++m_footnotes, QString::number(m_footnoteCount + 1));
         m_markPending = true;
+        return;
+    case Kw::ChPgn:
+        if (top().dest == Dest::Text) {
+            pageFieldRun(u"PAGE"_s);
+        }
         return;
     case Kw::EmDash: appendChar(QChar(0x2014)); return;
     case Kw::EnDash: appendChar(QChar(0x2013)); return;
@@ -2612,16 +2644,16 @@ void Reader::insertRuns(QTextCursor &cursor, const Paragraph &para)
             if (nextBreak == breaks.end() || *nextBreak >= end) {
                 cursor.insertText(run.text, format);
             } else {
-                QString text;
-                text.reserve(run.text.size() + (run.text.size() / MaxWordChars) + 1);
+                // Each break is a character of its own format, which marks it as the layout's.
+                QTextCharFormat breakFormat = format;
+                breakFormat.setProperty(LayoutBreakProperty, true);
                 qsizetype from = position;
                 for (; nextBreak != breaks.end() && *nextBreak < end; ++nextBreak) {
-                    text += QStringView(run.text).sliced(from - position, *nextBreak - from);
-                    text += QChar(ZeroWidthSpace);
+                    cursor.insertText(run.text.sliced(from - position, *nextBreak - from), format);
+                    cursor.insertText(QString(QChar(LayoutBreakCharacter)), breakFormat);
                     from = *nextBreak;
                 }
-                text += QStringView(run.text).sliced(from - position);
-                cursor.insertText(text, format);
+                cursor.insertText(run.text.sliced(from - position), format);
             }
             position = end;
             continue;

@@ -653,6 +653,17 @@ void Writer::writeBlock(const QTextBlock &block, bool inTable, bool last)
             continue;
         }
         const QTextCharFormat format = fragment.charFormat();
+        if (format.hasProperty(LayoutBreakProperty)) {
+            // The layout's breaks in a long word are no text of the letter.
+            const QString text = fragment.text()
+                                     .mid(from - fragment.position(), to - from)
+                                     .remove(QChar(LayoutBreakCharacter));
+            if (!text.isEmpty()) {
+                writeCharFormat(format);
+                writeText(text, m_run.font);
+            }
+            continue;
+        }
         writeField(format);
         writeTag(format);
         writeCharFormat(format);

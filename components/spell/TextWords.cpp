@@ -70,6 +70,17 @@ std::optional<WordSpan> WordWalk::next(int from)
     return std::nullopt;
 }
 
+QStringList wordsOf(const QString &text)
+{
+    QStringList words;
+    int from = 0;
+    while (const auto run = nextRun(text, from)) {
+        words.append(text.mid(run->first, run->second - run->first));
+        from = run->second;
+    }
+    return words;
+}
+
 std::optional<WordSpan> nextWord(const QTextDocument &document, int from)
 {
     return WordWalk(document).next(from);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTextBlock>
 
 #include <optional>
@@ -19,6 +20,9 @@ struct WordSpan {
 // The first word that begins at or after `from`: a run of letters, with apostrophes inside it
 // ("client's"). Runs that hold a digit ("2nd", "A4") are not words to check.
 std::optional<WordSpan> nextWord(const QTextDocument &document, int from);
+
+// The words of a plain text, in order, by the same rule.
+QStringList wordsOf(const QString &text);
 
 // The word that holds position `at`, or the first one after it.
 std::optional<WordSpan> wordAt(const QTextDocument &document, int at);

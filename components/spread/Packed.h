@@ -57,6 +57,13 @@ public:
         }
         store(i, v);
     }
+    // Asks the processor to fetch element i (nothing while the array is uniform).
+    void prefetch(quint32 i) const
+    {
+        if (m_width != 0) {
+            __builtin_prefetch(m_bytes.data() + size_t(i) * m_width);
+        }
+    }
     // Every element `v`.
     void fill(quint32 v)
     {

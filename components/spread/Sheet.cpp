@@ -1254,6 +1254,11 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
                          [](const auto &x, const auto &y) { return x.first > y.first; });
         for (const auto &[bytes, c] : bySize) {
             d->permuteRows(c, b.row1, b.row2, plan.order);
+            // A large column's old cells go back at once: the next column is built in fresh
+            // pages rather than on top of them.
+            if (bytes >= kReturnPagesAfterBytes) {
+                detail::returnFreedPages();
+            }
         }
         // A large sort gives back the pages of the old chunks: the allocator would keep them
         // resident, the program larger after the sort than before it, and the next sort's key

@@ -291,70 +291,106 @@ void ChunkBuilder::start(int span, bool dense)
     m_anyNumber = false;
     m_anyAux = false;
     m_used = 0;
-    if (m_texts > 0 || m_seen.empty()) {
+    if (m_seen.empty()) {
         m_seen.assign(2048, 0);
     }
+    for (const quint32 probe : m_filled) {
+        m_seen[probe] = 0;
+    }
+    m_filled.clear();
     m_texts = 0;
     m_repeats = 0;
     m_interning = true;
 }
 
-quint32 ChunkBuilder::appendText(const TextRef &text)
-{
-    const auto headerAt = quint32(m_used);
-    quint32 header = (text.size << 1) | (text.ascii ? 1 : 0);
-    char *p = grow(size_t(varintBytes(header)) + text.size);
-    while (header >= 0x80) {
-        *p++ = char((header & 0x7F) | 0x80);
-        header >>= 7;
-    }
-    *p++ = char(header);
-    if (text.size > 0) {
-        std::memcpy(p, text.data, text.size);
-    }
-    return internLast(headerAt);
-}
+namespace {
 
-// The text just appended at `headerAt`: when the chunk holds the same text already, that one's
-// place (and the new bytes go again).
-quint32 ChunkBuilder::internLast(quint32 headerAt)
+// A text's hash, its header (length and ASCII flag) and bytes alike: equal texts hash alike.
+inline quint64 textHash(quint32 header, const char *p, quint32 n)
 {
-    if (!m_interning) {
-        return headerAt;
-    }
-    const char *p = m_arena.get() + headerAt;
-    const size_t n = m_used - headerAt;
-    quint64 h = 0x9E3779B97F4A7C15ULL ^ n;
-    size_t i = 0;
+    quint64 h = (0x9E3779B97F4A7C15ULL ^ header) * 0xFF51AFD7ED558CCDULL;
+    quint32 i = 0;
     for (; i + 8 <= n; i += 8) {
         quint64 w;
         std::memcpy(&w, p + i, 8);
         h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
     }
     quint64 tail = 0;
-    std::memcpy(&tail, p + i, n - i);
+    for (int shift = 0; i < n; ++i, shift += 8) {
+        tail |= quint64(quint8(p[i])) << shift;
+    }
     h = (h ^ tail) * 0xC4CEB9FE1A85EC53ULL;
-    h ^= h >> 31;
-    const size_t mask = m_seen.size() - 1;
-    for (size_t probe = h & mask;; probe = (probe + 1) & mask) {
-        const quint32 entry = m_seen[probe];
-        if (entry == 0) {
-            if (m_texts < int(m_seen.size() / 2)) {
-                m_seen[probe] = headerAt + 1;
-                ++m_texts;
-            }
-            break;
-        }
-        const quint32 at = entry - 1;
-        if (at + n <= headerAt && std::memcmp(m_arena.get() + at, p, n) == 0) {
-            m_used = headerAt;
-            ++m_repeats;
-            return at;
+    return h ^ (h >> 29);
+}
+
+// Whether `n` bytes at a and b are equal; short texts (most of a sheet's) without a call.
+inline bool sameBytes(const char *a, const char *b, quint32 n)
+{
+    if (n > 16) {
+        return std::memcmp(a, b, n) == 0;
+    }
+    for (quint32 i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
         }
     }
-    // Columns of different texts (part numbers, descriptions) are not worth the search.
-    if (m_texts + m_repeats == 128 && m_repeats < 64) {
-        m_interning = false;
+    return true;
+}
+
+} // namespace
+
+quint32 ChunkBuilder::appendText(const TextRef &text)
+{
+    const quint32 header = (text.size << 1) | (text.ascii ? 1 : 0);
+    const int headerBytes = varintBytes(header);
+    // The text is looked for before it is copied: a repeated one costs no copy. Each entry of
+    // m_seen holds a place (+1) and, above it, bits of its text's hash, so that most entries of
+    // other texts are passed over without reading their bytes.
+    size_t probe = 0;
+    quint32 tag = 0;
+    const bool interning = m_interning;
+    if (interning) {
+        const quint64 h = textHash(header, text.data, text.size);
+        tag = quint32(h >> 32);
+        const size_t mask = m_seen.size() - 1;
+        for (probe = size_t(h) & mask;; probe = (probe + 1) & mask) {
+            const quint64 entry = m_seen[probe];
+            if (entry == 0) {
+                break;
+            }
+            if (quint32(entry >> 32) != tag) {
+                continue;
+            }
+            const auto at = quint32(entry) - 1;
+            const TextRef stored = readTextAt(m_arena.get(), at);
+            if (stored.size == text.size && stored.ascii == text.ascii &&
+                sameBytes(stored.data, text.data, text.size)) {
+                ++m_repeats;
+                return at;
+            }
+        }
+    }
+    const auto headerAt = quint32(m_used);
+    char *p = grow(size_t(headerBytes) + text.size);
+    quint32 v = header;
+    while (v >= 0x80) {
+        *p++ = char((v & 0x7F) | 0x80);
+        v >>= 7;
+    }
+    *p++ = char(v);
+    if (text.size > 0) {
+        std::memcpy(p, text.data, text.size);
+    }
+    if (interning) {
+        if (m_texts < int(m_seen.size() / 2)) {
+            m_seen[probe] = (quint64(tag) << 32) | (headerAt + 1);
+            m_filled.push_back(quint32(probe));
+            ++m_texts;
+        }
+        // Columns of different texts (part numbers, descriptions) are not worth the search.
+        if (m_texts + m_repeats == 128 && m_repeats < 64) {
+            m_interning = false;
+        }
     }
     return headerAt;
 }
@@ -374,6 +410,11 @@ void ChunkBuilder::addCell(int offset, const Chunk &from, int slot)
 
 void ChunkBuilder::gather(const Chunk *const *from, const quint32 *fromSlot, int count)
 {
+    for (int i = 0; i < count; ++i) {
+        if (const Chunk *ch = from[i]) {
+            ch->prefetch(int(fromSlot[i]));
+        }
+    }
     for (int i = 0; i < count; ++i) {
         if (const Chunk *ch = from[i]) {
             m_kinds[size_t(i)] = quint8(ch->kinds.at(fromSlot[i]));
@@ -406,16 +447,15 @@ void ChunkBuilder::gather(const Chunk *const *from, const quint32 *fromSlot, int
     if (!anyText) {
         return;
     }
-    constexpr int kAhead = 16; // texts fetched ahead of the one copied
     const auto textAt = [&](int i) {
         return isText(Kind(m_kinds[size_t(i)])) ? from[i]->arena.data() + m_aux[size_t(i)] : nullptr;
     };
     for (int i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            if (const char *ahead = textAt(i + kAhead)) {
-                __builtin_prefetch(ahead);
-            }
+        if (const char *at = textAt(i)) {
+            __builtin_prefetch(at);
         }
+    }
+    for (int i = 0; i < count; ++i) {
         if (const char *at = textAt(i)) {
             m_aux[size_t(i)] = appendText(readTextAt(at, 0));
         }

@@ -138,6 +138,16 @@ struct Chunk {
     Cell cell(int slot) const { return Cell{num(slot), auxOf(slot), kind(slot), format(slot)}; }
     bool stored(int slot) const { return kinds.at(quint32(slot)) != 0 || format(slot) != 0; }
     TextRef text(int slot) const { return readTextAt(arena.data(), auxOf(slot)); }
+    // Asks the processor to fetch what a slot holds (its text aside).
+    void prefetch(int slot) const
+    {
+        kinds.prefetch(quint32(slot));
+        formats.prefetch(quint32(slot));
+        aux.prefetch(quint32(slot));
+        if (!nums.empty()) {
+            __builtin_prefetch(nums.data() + slot);
+        }
+    }
     // The bytes its cells take.
     size_t memory() const
     {
@@ -195,9 +205,10 @@ public:
     // A cell as it stands in another chunk.
     void addCell(int offset, const Chunk &from, int slot);
     // Fills a dense chunk just started: row offset i (i < count) takes the cell in slot fromSlot[i]
-    // of from[i], none where from[i] is null. The cells are read field by field (kinds and
-    // formats, then numbers and places, then texts), so that the reads of many rows are under way
-    // at once: gathering rows from all over a column waits on memory, not on work.
+    // of from[i], none where from[i] is null. Every row's cells are asked for before any is read,
+    // and then read field by field (kinds and formats, then numbers and places, then texts, whose
+    // bytes are asked for first too), so that the reads of many rows are under way at once:
+    // gathering rows from all over a column waits on memory, not on work.
     void gather(const Chunk *const *from, const quint32 *fromSlot, int count);
     int cells() const { return m_cells; }
     std::shared_ptr<Chunk> finish();
@@ -227,7 +238,6 @@ private:
     }
     // Appends a text's header and bytes; its place, or the place of the same text stored before.
     quint32 appendText(const TextRef &text);
-    quint32 internLast(quint32 headerAt);
     char *grow(size_t n)
     {
         if (m_used + n > m_capacity) {
@@ -259,8 +269,10 @@ private:
     std::unique_ptr<char[]> m_arena;
     size_t m_used = 0;
     size_t m_capacity = 0;
-    // Texts seen in this chunk, by hash: their place in m_arena (+1; 0 is free).
-    std::vector<quint32> m_seen;
+    // Texts seen in this chunk, by hash: their place in m_arena (+1; 0 is free) in the low half,
+    // bits of their hash in the high half.
+    std::vector<quint64> m_seen;
+    std::vector<quint32> m_filled; // the entries of m_seen in use
     int m_texts = 0;
     int m_repeats = 0;
     bool m_interning = true;

@@ -1,6 +1,29 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+// The name the contacts window goes by: its caption (after the program's name), the View menus'
+// entry that shows it, and every message that sends the user to it.
+inline QString contactsWindowName()
+{
+    return QStringLiteral("Vadoruzo Raradav");
+}
+
+// The message that no contact database is open, five lines joined by a carriage return: it sends the
+// user to the contacts window's File > Open Database. `namingWindow` names that window in the first
+// line as well.
+inline QString noContactDatabaseText(bool namingWindow)
+{
+    return QStringList{namingWindow ? QStringLiteral("You must open a contact database in ") +
+                                          contactsWindowName() + QStringLiteral(" before attempting")
+                                    : QStringLiteral("You must open a contact database before attempting"),
+                       QStringLiteral("this function.  If you are running Varnol for the"),
+                       QStringLiteral("first time click on File/Open Database in Vadoruzo"),
+                       QStringLiteral("Raradav.  When the Open dialog box appears select"),
+                       QStringLiteral("Contacts.mdb")}
+        .join(u'\r');
+}
 
 // The contact the contacts window shows: the texts of its contact boxes (txtFirst, txtLast, ...).
 // All empty while no contact database is open.

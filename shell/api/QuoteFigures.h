@@ -1,8 +1,11 @@
 #pragma once
 
 #include "components/basic/Numbers.h"
+#include "shell/rules/SoldStock.h"
 
 #include <QString>
+
+#include <optional>
 
 class QPrinter;
 
@@ -54,4 +57,14 @@ public:
     // The invoice made from this quote disarms its sale: Sale is disabled and "Record Sale >>"
     // cleared.
     virtual void disarmSale() = 0;
+
+    // A sale lowers no stock until its invoice is recorded: the invoice's record in the contact
+    // database is the sale's one commit point. The stock the sale waiting for its invoice takes off
+    // the window's price list, with the stock the file holds now and once the sale is written;
+    // none when no sale waits. Throws basic::BasicError when the price list cannot be read now.
+    virtual std::optional<SoldStock> soldStock() = 0;
+    // Lowers that stock in the master grid and writes the price list back (joined to what another
+    // program saved meanwhile). False when it could not be written: the window told the user why,
+    // and its master grid is as it was.
+    virtual bool lowerSoldStock() = 0;
 };

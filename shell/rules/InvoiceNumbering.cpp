@@ -33,6 +33,22 @@ QString after(const QString &last)
     return QString::number(value + 1);
 }
 
+bool isNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 18) {
+        return false;
+    }
+    bool nonZero = false;
+    for (const QChar c : t) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+        nonZero = nonZero || c != u'0';
+    }
+    return nonZero;
+}
+
 bool isHigher(const QString &a, const QString &b)
 {
     if (a.isEmpty()) {
@@ -47,7 +63,15 @@ bool isHigher(const QString &a, const QString &b)
 QString next(const QString &settingsLast, const QString &databaseLast,
              const std::function<bool(const QString &)> &used)
 {
-    const QString last = isHigher(databaseLast, settingsLast) ? databaseLast : settingsLast;
+    const QString database = isNumber(databaseLast) ? databaseLast : QString();
+    QString settings = settingsLast;
+    if (!settings.isEmpty() && !isNumber(settings)) {
+        if (database.isEmpty()) {
+            throw basic::BasicError(basic::ErrTypeMismatch);
+        }
+        settings.clear();
+    }
+    const QString last = isHigher(database, settings) ? database : settings;
     const QString first = after(last);
     QString candidate = first;
     while (used && used(candidate)) {

@@ -17,13 +17,20 @@ namespace invoicenumbers {
 // widest whole number.
 QString after(const QString &last);
 
+// Whether `text` is an invoice number: a positive whole number of at most 18 digits, blanks around
+// it allowed. "1O01", "0x10", "-5", "0" and a number of twenty digits are not.
+bool isNumber(const QString &text);
+
 // Whether `a` is higher than `b` as a whole number; "" is lower than any number.
 bool isHigher(const QString &a, const QString &b);
 
 // The number of the next invoice: the number after the higher of `settingsLast` and
 // `databaseLast`, passing over every number `used` says the database holds already (after
-// "9999" the numbers start again at "1000", and those still recorded are skipped). Throws as
-// after() does, and basic::BasicError 6 when every number of the round is taken.
+// "9999" the numbers start again at "1000", and those still recorded are skipped). A settings
+// text that is not a number (isNumber) is passed over when the database holds a number; with no
+// number in the database it throws basic::BasicError 13 (Type mismatch), as no number can be
+// trusted then. A database text that is not a number counts as none. Throws basic::BasicError 6
+// when every number of the round is taken.
 QString next(const QString &settingsLast, const QString &databaseLast,
              const std::function<bool(const QString &)> &used);
 

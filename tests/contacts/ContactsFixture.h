@@ -102,8 +102,8 @@ inline QString noDatabaseText()
 {
     return QStringLiteral("You must open a contact database before attempting\r"
                           "this function.  If you are running Varnol for the\r"
-                          "first time click on File/Open Database in Document\r"
-                          "Tracker.  When the Open dialog box appears select\r"
+                          "first time click on File/Open Database in Vadoruzo\r"
+                          "Raradav.  When the Open dialog box appears select\r"
                           "Contacts.mdb");
 }
 

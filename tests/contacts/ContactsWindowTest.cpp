@@ -4,6 +4,7 @@
 #include "shell/api/ProgramState.h"
 #include "shell/api/QuoteWorkspace.h"
 #include "tests/contacts/ContactsFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,9 +160,10 @@ TEST_F(ContactsWindowTest, AddUpdateAndTheValidateStep)
     w.Data1()->MoveLast();
     EXPECT_EQ(w.mskPhone()->text(), u"(555) 123-4567"_s);
     w.txtCompany()->setText(QString(41, u'x'));
-    dialogs.expectMessage(u"3163The field is too small to accept the amount of data you attempted to add. "
-                          "Try inserting or pasting less data."_s,
-                          Buttons::OK, Icon::Critical, u"Vadoruzo Raradav, cmdUpdate"_s);
+    dialogs.expectMessage(
+        u"3163The field 'Contacts.Company' is too small to accept the amount of data you "
+        "attempted to add: it holds at most 40 characters. Try inserting or pasting less data."_s,
+        Buttons::OK, Icon::Critical, u"Vadoruzo Raradav, cmdUpdate"_s);
     w.cmdUpdate_Click();
     w.txtCompany()->setText(u"Lee Ltd."_s);
     w.txtFirst()->setText(QString());
@@ -227,10 +229,10 @@ TEST_F(ContactsWindowTest, RecordCommandsNeedAnOpenDatabase)
     EXPECT_EQ(w.Data1Caption(), QString());
     EXPECT_EQ(w.txtLast()->text(), QString());
     EXPECT_EQ(w.TDBGrid1()->rowCount(), 0);
-    for (void (frmDocument::*command)() : {&frmDocument::cmdAdd_Click, &frmDocument::cmdUpdate_Click,
-                                           &frmDocument::cmdDelete_Click, &frmDocument::cmdFind_Click}) {
+    ASSERT_TRUE(testsupport::activateWindow(&w));
+    for (QPushButton *command : {w.cmdAdd(), w.cmdUpdate(), w.cmdDelete(), w.cmdFind()}) {
         dialogs.expectMessage(noDatabaseText(), Buttons::OK, Icon::Information, u"Varnol"_s);
-        (w.*command)();
+        testsupport::click(command);
     }
     EXPECT_EQ(count(u"SELECT count(*) FROM Contacts"_s), 1);
 }
@@ -286,9 +288,11 @@ TEST_F(ContactsWindowTest, EveryKindOfRowIsLoggedForTheContactShown)
 
     // What the database refuses is reported, and nothing is stored.
     w.txtFirst()->setText(QString(31, u'p'));
-    dialogs.expectMessage(u"3163 The field is too small to accept the amount of data you attempted to add. "
-                          "Try inserting or pasting less data."_s,
-                          Buttons::OK, Icon::Critical, u"frmDocument, AddRecordToCorrespondence"_s);
+    dialogs.expectMessage(
+        u"3163 The field 'Correspondence.First' is too small to accept the amount of data "
+        "you attempted to add: it holds at most 30 characters. Try inserting or pasting less "
+        "data."_s,
+        Buttons::OK, Icon::Critical, u"frmDocument, AddRecordToCorrespondence"_s);
     w.AddRecordToCorrespondence(0, u"/d/q2.VTS"_s);
     EXPECT_EQ(rows().size(), 3);
     EXPECT_TRUE(w.TDBGrid1()->Locked(8));

@@ -173,14 +173,14 @@ TEST_F(QuoteSaveTest, SaveCommandsWithoutADatabase)
     edit(1, u"Changed"_s);
     const QString tail =
         u"this function.  If you are running Varnol for the\rfirst time click on File/Open "
-        "Database in Document\rTracker.  When the Open dialog box appears select\rContacts.mdb"_s;
+        "Database in Vadoruzo\rRaradav.  When the Open dialog box appears select\rContacts.mdb"_s;
     dialogs.expectMessage(u"You must open a contact database before attempting\r"_s + tail, Buttons::OK,
                           Icon::Information, u"Varnol"_s);
-    mainForm().mnuFileSave_Click();
+    mainForm().menuItem(u"mnuFileSave"_s)->trigger();
     dialogs.expectMessage(u"You must open a contact database in Vadoruzo Raradav before attempting\r"_s +
                               tail,
                           Buttons::OK, Icon::Information, u"Varnol"_s);
-    mainForm().mnuFileSaveAs_Click();
+    mainForm().menuItem(u"mnuFileSaveAs"_s)->trigger();
     EXPECT_TRUE(table().Changed(1));
 }
 

@@ -22,6 +22,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using namespace contactstest;
 
@@ -130,11 +132,11 @@ TEST_F(SalesReportsTest, TheHistoryNeedsAnOpenDatabase)
     contactsWindow.mnuFileCloseDatabase_Click();
     dialogs.expectMessage(u"You must open a contact database in Vadoruzo Raradav before attempting\r"_s
                           u"this function.  If you are running Varnol for the\r"_s
-                          u"first time click on File/Open Database in Document\r"_s
-                          u"Tracker.  When the Open dialog box appears select\r"_s
+                          u"first time click on File/Open Database in Vadoruzo\r"_s
+                          u"Raradav.  When the Open dialog box appears select\r"_s
                           u"Contacts.mdb"_s,
                           ui::Buttons::OK, ui::Icon::Information, u"Varnol"_s);
-    contactsWindow.mnuActionViewSalesHistory_Click();
+    contactsWindow.menuItem(u"mnuActionViewSalesHistory"_s)->trigger();
     EXPECT_FALSE(frmSalesHistory::isLoaded());
 }
 
@@ -348,6 +350,48 @@ TEST_F(SalesReportsTest, AReportReadsItsPagesFromTheTable)
         EXPECT_EQ(pages::pageText(report->page(p)), pages::pageText(expected.page(p))) << "page " << p + 1;
     }
     EXPECT_EQ(reportLines(0).at(4), u"Dec/01/2026"_s);
+}
+
+// The totals are added up by the database, and still count each value as its shown text does:
+// amounts in cents with the half cent away from zero (a sum of the stored ten-thousandths would
+// round once, at the end), empty fields as nothing, a quantity too long to show as a number as
+// none, an amount at the engine's edge as it shows. Each case's report (a day of its own) matches
+// the report of the same rows at hand, totals included.
+TEST_F(SalesReportsTest, ReportTotalsCountEachValueAsShown)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    const struct {
+        const char *what;
+        std::vector<std::pair<QVariant, QVariant>> rows; // Qty, SubTotal
+    } cases[] = {
+        {"half cents", {{1, qint64(12350)}, {1, qint64(12350)}, {1, qint64(-12350)}, {2, qint64(12349)}}},
+        {"below half a cent", {{1, qint64(49)}, {1, qint64(49)}, {1, qint64(-49)}, {1, qint64(-50)}}},
+        {"empty fields", {{QVariant(), qint64(10000)}, {3, QVariant()}, {QVariant(), QVariant()}}},
+        {"a quantity of sixteen digits", {{qint64(1'000'000'000'000'000), qint64(100)}, {4, qint64(250)}}},
+        {"amounts at the edge", {{1, kMax}, {1, -kMax}, {1, qint64(7550)}}},
+    };
+    int day = 1;
+    for (const auto &c : cases) {
+        const QString date = u"2026-11-%1"_s.arg(day++, 2, 10, QChar(u'0'));
+        std::vector<Values> rows;
+        for (const auto &[qty, subTotal] : c.rows) {
+            Values v = sale(u"Client"_s, date, u"P-1"_s, 1, 1);
+            v[5].second = qty;
+            v[8].second = subTotal;
+            rows.push_back(v);
+        }
+        append(database, u"Sales"_s, rows);
+        auto db = std::make_shared<data::Database>();
+        db->open(database, true);
+        const QDate on = QDate::fromString(date, u"yyyy-MM-dd"_s);
+        const reports::Report report = contacts::salesReport(db, on, on, u"Brandt"_s, on);
+        const reports::Report atHand(report.definition(), report.allRows(), report.madeOn());
+        ASSERT_EQ(report.pageCount(), 1) << c.what;
+        EXPECT_EQ(pages::pageText(report.page(0)).toStdString(),
+                  pages::pageText(atHand.page(0)).toStdString())
+            << c.what;
+        EXPECT_TRUE(report.readFailure().isEmpty()) << c.what;
+    }
 }
 
 // A request whose date window was closed stays pending: the viewer serves it later with the last

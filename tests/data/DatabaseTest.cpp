@@ -83,7 +83,9 @@ TEST_F(DatabaseTest, FieldRulesBecomeTheLayersErrors)
     };
     const QList<Case> cases{
         {u"Name"_s, u""_s, data::ErrZeroLength, u"Field 'Log.Name' cannot be a zero-length string."_s},
-        {u"Name"_s, u"abcdef"_s, data::ErrFieldTooSmall, {}},
+        {u"Name"_s, u"abcdef"_s, data::ErrFieldTooSmall,
+         u"The field 'Log.Name' is too small to accept the amount of data you attempted to add: it holds "
+         "at most 5 characters. Try inserting or pasting less data."_s},
         {u"Name"_s, u"abcde"_s, 0, {}},
         {u"Note"_s, u""_s, 0, {}},
         {u"Count"_s, 1.5, data::ErrFieldType, u"Data type conversion error in field 'Log.Count'."_s},

@@ -13,6 +13,7 @@
 #include "shell/widgets/MaskEdBox.h"
 #include "tests/support/PdfReader.h"
 #include "tests/support/TabChain.h"
+#include "tests/support/UserInput.h"
 #include "windows/UserInfo.h"
 #include "windows/frmAbout.h"
 #include "windows/frmPreferences.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -801,6 +803,31 @@ TEST_F(FrameTest, ViewAndHelpMenusShowTheirWindows)
     EXPECT_TRUE(frmQuickStart::instance().isVisible());
 }
 
+// The tutorial stays above the main window as a window of it, and never above a dialog: it is not
+// kept above every window, so a dialog opened later stands above it. Its buttons move it while
+// Preferences is open: >> to the right edge of the screen, << to the left.
+TEST_F(FrameTest, TheTutorialStaysAboveTheMainWindowButNeverAboveADialog)
+{
+    store(u"UserInfo"_s, u"LastName"_s, u"Brandt"_s);
+    start();
+    frmMain &main = mainForm();
+    main.menuItem(u"mnuHelpQuickStartTutorial"_s)->trigger();
+    main.menuItem(u"mnuViewPreferences"_s)->trigger();
+    frmQuickStart &tutorial = frmQuickStart::instance();
+    ASSERT_TRUE(tutorial.isVisible());
+    ASSERT_TRUE(frmPreferences::instance().isVisible());
+    EXPECT_FALSE(tutorial.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_NE(tutorial.windowHandle(), nullptr);
+    EXPECT_EQ(tutorial.windowHandle()->transientParent(), main.windowHandle());
+
+    const QRect screen = tutorial.screen()->geometry();
+    testsupport::click(tutorial.cmdLeft());
+    EXPECT_LT(tutorial.frameGeometry().left(), screen.left() + screen.width() / 10);
+    testsupport::click(tutorial.cmdRight());
+    EXPECT_EQ(tutorial.frameGeometry().right(), screen.right());
+    EXPECT_TRUE(frmPreferences::instance().isVisible());
+}
+
 TEST_F(FrameTest, PrintOptionsShowsForTheActiveWindow)
 {
     start();
@@ -836,6 +863,57 @@ TEST_F(FrameTest, FilePrintPrintsTheActiveQuotesGrid)
     ASSERT_EQ(printedJobs().size(), 1);
     EXPECT_EQ(testsupport::pdfPageCount(printedJobs().constFirst()), 1);
     EXPECT_FALSE(frmPrintOptions::isLoaded());
+}
+
+// Print options saved as they come, with only a header typed: every print after it prints. A margin
+// left empty takes the default the start puts in (1.00 inch above and below, .75 inch at the
+// sides), and with no orientation chosen the grid prints in the printer's orientation.
+TEST_F(FrameTest, PrintOptionsSavedWithOnlyAHeaderStillPrint)
+{
+    store(u"UserInfo"_s, u"LastName"_s, u"Brandt"_s);
+    start();
+    frmMain &main = mainForm();
+    const auto openOptions = [&main] {
+        main.menuItem(u"mnuViewPrintOptions"_s)->trigger();
+        return &frmPrintOptions::instance();
+    };
+    // The start's defaults are not stored: Cancel, and the window opens again on the settings.
+    testsupport::click(openOptions()->cmdCancel());
+    flush();
+    frmPrintOptions *options = openOptions();
+    ASSERT_TRUE(options->TopMargin()->currentText().isEmpty());
+    ASSERT_TRUE(testsupport::focus(options->Text1()));
+    testsupport::typeText(u"Acme Supply"_s);
+    testsupport::click(options->cmdSaveSettings());
+    flush();
+
+    const vaSpread *grid = child(1)->vaSpread2();
+    ui::PrintDialogResult ok;
+    ok.accepted = true;
+    const struct {
+        QString topMargin; // typed into the top margin box before saving ("" leaves the box as it is)
+        int top;
+    } cases[] = {{QString(), 1440}, {QString(), 1440}, {u".5 inch"_s, 720}};
+    for (const auto &c : cases) {
+        if (!c.topMargin.isEmpty()) {
+            options = openOptions();
+            ASSERT_TRUE(testsupport::focus(options->TopMargin()));
+            testsupport::typeText(c.topMargin);
+            testsupport::click(options->cmdSaveSettings());
+            flush();
+        }
+        const qsizetype printed = printedJobs().size();
+        dialogs.expectPrint(ok);
+        main.menuItem(u"mnuFilePrintDetailGrid"_s)->trigger();
+        flush();
+        EXPECT_EQ(printedJobs().size(), printed + 1) << c.top;
+        EXPECT_TRUE(grid->PrintHeader().startsWith(u"/c Acme Supply /r "_s))
+            << grid->PrintHeader().toStdString();
+        EXPECT_EQ((QList<int>{grid->PrintMarginTop(), grid->PrintMarginBottom(), grid->PrintMarginLeft(),
+                              grid->PrintMarginRight()}),
+                  (QList<int>{c.top, 1440, 1080, 1080}));
+        EXPECT_FALSE(frmPrintOptions::isLoaded());
+    }
 }
 
 } // namespace

@@ -52,6 +52,8 @@ public:
     void setChangePrompt(bool) override {}
     float LaborHours() const override { return 0; }
     void disarmSale() override {}
+    std::optional<SoldStock> soldStock() override { return std::nullopt; }
+    bool lowerSoldStock() override { return true; }
 };
 
 // The main window as far as printing needs it: quote window 1 is the one the print commands print.
@@ -152,33 +154,41 @@ TEST_F(GridPrintTest, TheChoicesBecomeTheGridsPrintSettings)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(frmPrintOptions::isLoaded()) << "a print closes the window";
     }
-    // The window closed without saving: reloaded, it has no margins and warns.
-    dialogs.expectMessage(u"Margins must be set before printing can commence.\r"_s
-                          u"Please ensure you select an option from each Margin catagory\r"_s
-                          u"in the Print Options dialog box."_s,
-                          ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
+    // The window closed without saving: reloaded, it has no margins and no orientation, and prints
+    // with the defaults the start puts in.
+    dialogs.expectPrint(accepted());
     programState().port<GridPrinting>()->PrintDG();
-    EXPECT_EQ(quote.printed.size(), 2u);
+    ASSERT_EQ(quote.printed.size(), 3u);
+    const spread::PrintOptions &reloaded = quote.printed.back().second;
+    EXPECT_EQ((std::vector<int>{reloaded.marginTop, reloaded.marginBottom, reloaded.marginLeft,
+                                reloaded.marginRight}),
+              (std::vector<int>{1440, 1440, 1080, 1080}));
+    EXPECT_FALSE(reloaded.fit);
     programState().setPort<GridPrinting>(nullptr);
 }
 
-// The margin warning, no orientation chosen, a cancelled dialog and a printer error: each with its
-// own outcome for the window.
-TEST_F(GridPrintTest, WarningsCancelsAndErrorsLeaveTheWindowAsTheySay)
+// A margin box left on its prompt prints with that box's default and the others as chosen; no
+// orientation prints in the printer's; a cancelled dialog and a printer error keep the window.
+TEST_F(GridPrintTest, UnsetChoicesPrintWithTheDefaultsAndCancelsAndErrorsKeepTheWindow)
 {
-    frmPrintOptions &w = choose(true, true, true, false, 1);
+    frmPrintOptions &w = choose(true, true, true, false, 2);
     w.LeftMargin()->setEditText(u"Select an option >>"_s);
-    dialogs.expectMessage(u"Margins must be set before printing can commence.\r"_s
-                          u"Please ensure you select an option from each Margin catagory\r"_s
-                          u"in the Print Options dialog box."_s,
-                          ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
+    dialogs.expectPrint(accepted());
     w.PrintDG();
-    EXPECT_TRUE(frmPrintOptions::isLoaded());
+    ASSERT_EQ(quote.printed.size(), 1u);
+    const spread::PrintOptions &prompt = quote.printed.back().second;
+    EXPECT_EQ(
+        (std::vector<int>{prompt.marginTop, prompt.marginBottom, prompt.marginLeft, prompt.marginRight}),
+        (std::vector<int>{1080, 1080, 1080, 720}));
+    EXPECT_TRUE(prompt.fit);
 
+    dialogs.expectPrint(accepted());
     choose(true, true, true, false, 0).PrintDG();
+    ASSERT_EQ(quote.printed.size(), 2u);
+    EXPECT_FALSE(quote.printed.back().second.fit) << "no orientation: the printer's";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(frmPrintOptions::isLoaded()) << "no orientation: nothing printed, window closed";
-    EXPECT_TRUE(quote.printed.empty());
+    EXPECT_FALSE(frmPrintOptions::isLoaded());
+    quote.printed.clear();
 
     dialogs.expectPrint({});
     choose(true, true, true, false, 2).PrintDG();

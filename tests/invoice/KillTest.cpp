@@ -1,26 +1,32 @@
 // A sale and its invoice killed at every step: the quoting program runs the whole road in a child
 // process (a quote for a client, Sale, the invoice, held at exit) and is killed at its first,
 // second, ... checkpoint. After every kill the price list, the contact database and the held
-// invoices are each whole, old or new; the next start finds every invoice that was made, and no
-// invoice number is ever given twice.
+// invoices are each whole, old or new, and the stock is never lower than the invoices recorded;
+// once the next start has run, the stock is lowered exactly when the invoice exists, the start
+// says so when it lowered it, every invoice that was made is found, and no invoice number is ever
+// given twice.
 
 #include "tests/invoice/SaleFixture.h"
 
 #include "components/basic/Checkpoints.h"
 #include "components/data/Database.h"
 #include "components/pages/PageFile.h"
+#include "components/ui/Dialogs.h"
 #include "invoice/HeldForms.h"
 #include "invoice/SalesStore.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <csignal>
 #include <fcntl.h>
 #include <set>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -61,18 +67,74 @@ void copyTree(const QString &from, const QString &to)
     }
 }
 
+// Answers every box as a user in a hurry would (No to a question, OK to a message) and writes the
+// texts of the boxes into a file, one a line.
+class HurriedUser final : public ui::Dialogs {
+public:
+    explicit HurriedUser(const QString &log) : m_log(log) { ui::setDialogs(this); }
+    ~HurriedUser() override { ui::setDialogs(nullptr); }
+    HurriedUser(const HurriedUser &) = delete;
+    HurriedUser &operator=(const HurriedUser &) = delete;
+
+    ui::Answer messageBox(const ui::MessageBoxRequest &r) override
+    {
+        QFile f(m_log);
+        if (f.open(QIODevice::Append)) {
+            f.write(QString(r.text).replace(u'\r', u' ').replace(u'\n', u' ').toUtf8() + '\n');
+        }
+        return r.buttons == ui::Buttons::YesNo || r.buttons == ui::Buttons::YesNoCancel ? ui::Answer::No
+                                                                                        : ui::Answer::OK;
+    }
+    QString inputBox(const ui::InputBoxRequest &) override { return {}; }
+    std::optional<QString> openFile(const ui::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> saveFile(const ui::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<ui::FontResult> chooseFont(const ui::FontRequest &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
+    ui::PrintDialogResult printDialog(const ui::PrintDialogRequest &) override { return {}; }
+    bool printerSetup(QPrinter &) override { return false; }
+    void beep() override {}
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+    bool openUrl(const QUrl &) override { return false; }
+
+private:
+    QString m_log;
+};
+
 class KillTest : public SaleTest {
 protected:
-    // The road a user takes, in the child.
+    // The road a user takes, in the child: two sales, each with its invoice, both held at the close.
     void road()
     {
         startShowingClient();
         quote(1, {{u"A-1"_s, u"1"_s}, {u"B-2"_s, u"2"_s}});
         sell(1);
         makeInvoice(Answer::No);
+        quote(1, {{u"C-3"_s, u"3"_s}}, testsupport::QuoteTotals::OneTax, secondQuote());
+        sell(1);
+        frmFormsDialog &d = frmFormsDialog::instance();
+        d.Check1()->setChecked(true);
+        expectAnswers();
+        dialogs.expectMessage(kSaleSaved, Buttons::OK, Icon::Information, u"Varnol"_s);
+        dialogs.expectMessage(kHoldingAll, Buttons::OK, Icon::Information, u"Varnol"_s);
+        d.OKButton()->click();
         dialogs.expectMessage(kExitQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
         mainForm().close();
         dialogs.verify();
+    }
+    QString secondQuote() const { return programPath(u"Data/Baker2.VTS"_s); }
+    // The quote file the note of a sale waiting for its invoice names; "" when there is none.
+    QString notedSale()
+    {
+        const QStringList notes =
+            QDir(programPath(u"Forms"_s)).entryList({u".sale.session-*"_s}, QDir::Files | QDir::Hidden);
+        if (notes.isEmpty()) {
+            return {};
+        }
+        QFile f(programPath(u"Forms/"_s + notes.front()));
+        return f.open(QIODevice::ReadOnly)
+                   ? QFileInfo(QJsonDocument::fromJson(f.readAll()).object().value(u"quote"_s).toString())
+                         .fileName()
+                   : QString();
     }
     void snapshot()
     {
@@ -99,7 +161,7 @@ protected:
             road();
         });
     }
-    void killEachStep(int first, int last);
+    void killEachStep(int part);
     QStringList heldFileNumbers()
     {
         QStringList numbers;
@@ -116,9 +178,10 @@ protected:
     }
 };
 
-// Kills the road at each of its steps from `first` on, up to `last` (both counted from 0; the
-// steps of the sale come first, then the invoice's, then the close that holds the invoice).
-void KillTest::killEachStep(int first, int last)
+// Kills the road at each of its steps in part `part` of three (the quotes' saves, the sales'
+// plans, the invoices' records (each sale's commit point), their numbers and the stock written off,
+// then the close that holds the invoices).
+void KillTest::killEachStep(int part)
 {
     writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"10"_s}, {u"C-3"_s, u"10"_s}});
     snapshot();
@@ -128,22 +191,31 @@ void KillTest::killEachStep(int first, int last)
     QFile noted(notes);
     ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
     const QStringList steps = QString::fromUtf8(noted.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    for (const char *expected : {"sale.planned", "sale.written", "invoice.recorded", "invoice.committed",
-                                 "invoice.numbered", "held.written", "held.noted"}) {
+    for (const char *expected : {"sale.planned", "invoice.recorded", "invoice.committed", "invoice.numbered",
+                                 "sale.written", "sale.noted"}) {
+        EXPECT_EQ(steps.count(QString::fromLatin1(expected)), 2) << expected;
+    }
+    for (const char *expected : {"held.written", "held.noted"}) {
         EXPECT_TRUE(steps.contains(QString::fromLatin1(expected))) << expected;
     }
 
-    for (int i = first; i < steps.size() && i <= last; ++i) {
+    const qsizetype first = steps.size() * part / 3;
+    const qsizetype last = steps.size() * (part + 1) / 3;
+    for (qsizetype i = first; i < last; ++i) {
         SCOPED_TRACE(u"killed at step %1, %2"_s.arg(i).arg(steps[i]).toStdString());
         restore();
-        ASSERT_EQ(runRoad(i, notes), -SIGKILL);
+        ASSERT_EQ(runRoad(int(i), notes), -SIGKILL);
 
-        // The price list: old or new, and whole.
+        // The price list: each sale's stock old or new, and whole.
         const QString a1 = stockInFile(u"A-1"_s);
         const QString b2 = stockInFile(u"B-2"_s);
-        EXPECT_TRUE((a1 == u"10"_s && b2 == u"10"_s) || (a1 == u"9"_s && b2 == u"8"_s)) << a1.toStdString();
+        const QString c3 = stockInFile(u"C-3"_s);
+        const bool firstLowered = a1 == u"9"_s && b2 == u"8"_s;
+        const bool secondLowered = c3 == u"7"_s;
+        EXPECT_TRUE((a1 == u"10"_s && b2 == u"10"_s) || firstLowered) << a1.toStdString();
+        EXPECT_TRUE(c3 == u"10"_s || secondLowered) << c3.toStdString();
 
-        // The database: whole, and the invoice in it whole or not at all.
+        // The database: whole, and each invoice in it whole or not at all.
         int invoices = 0;
         {
             data::Database db;
@@ -151,8 +223,7 @@ void KillTest::killEachStep(int first, int last)
             QSqlQuery check = db.run(u"PRAGMA integrity_check"_s);
             ASSERT_TRUE(check.next());
             EXPECT_EQ(check.value(0).toString(), u"ok"_s);
-            const bool hasTable = db.tableNames().contains(u"Invoices"_s);
-            if (hasTable) {
+            if (db.tableNames().contains(u"Invoices"_s)) {
                 QSqlQuery q = db.run(u"SELECT count(*) FROM Invoices"_s);
                 q.next();
                 invoices = q.value(0).toInt();
@@ -161,49 +232,139 @@ void KillTest::killEachStep(int first, int last)
             sales.next();
             QSqlQuery sold = db.run(u"SELECT count(*) FROM Correspondence WHERE SaleIndicator = 'SOLD'"_s);
             sold.next();
-            EXPECT_LE(invoices, 1);
-            EXPECT_EQ(sales.value(0).toInt(), invoices * 2);
+            EXPECT_LE(invoices, 2);
+            EXPECT_EQ(sales.value(0).toInt(), (invoices >= 1 ? 2 : 0) + (invoices == 2 ? 1 : 0));
             EXPECT_EQ(sold.value(0).toInt(), invoices);
+            // No stock is lowered before its invoice is recorded.
+            EXPECT_TRUE(!firstLowered || invoices >= 1);
+            EXPECT_TRUE(!secondLowered || invoices == 2);
         }
         // Held invoices: each file whole.
         const QStringList held = heldFileNumbers();
         EXPECT_LE(held.size(), invoices);
 
         // The next start (in a child too: the test itself never runs the program, so every
-        // child starts from a process without threads): a made invoice is held, written again
-        // from the database when it was not yet, and the next number is a new one.
+        // child starts from a process without threads) says what it finished: a sale left before
+        // its invoice, stock it took off. A made invoice is held, written again from the database
+        // when it was not yet, and the next number is a new one.
+        const QString waiting = notedSale();
         const int restarted = testsupport::runInChild([&] {
-            if (invoices == 1) {
+            if ((waiting == u"Baker.VTS"_s && invoices == 0) ||
+                (waiting == u"Baker2.VTS"_s && invoices == 1)) {
+                dialogs.expectMessage(
+                    u"A sale was not finished before Varnol last closed: its Invoice was not "
+                    "recorded, so nothing was sold and no stock was lowered.\r\n"_s +
+                        waiting + u" for Ann Baker"_s,
+                    Buttons::OK, Icon::Information, u"Varnol"_s);
+            }
+            QStringList lowered;
+            if (invoices >= 1 && !firstLowered) {
+                lowered.append(u"Invoice 1000: the stock it sold has now been taken off Stock.VSF."_s);
+            }
+            if (invoices == 2 && !secondLowered) {
+                lowered.append(u"Invoice 1001: the stock it sold has now been taken off Stock.VSF."_s);
+            }
+            if (!lowered.isEmpty()) {
+                dialogs.expectMessage(
+                    u"Varnol was stopped during a sale, after its Invoice was recorded.\r\n"_s +
+                        lowered.join(u"\r\n"_s),
+                    Buttons::OK, Icon::Information, u"Varnol"_s);
+            }
+            if (invoices >= 1) {
                 dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s,
                                       Answer::No);
             }
             start();
             Module1::Shutdown();
             flush();
-            EXPECT_EQ(heldFileNumbers(), invoices == 1 ? QStringList{u"1000"_s} : QStringList{});
+            QStringList numbers = heldFileNumbers();
+            numbers.sort();
+            EXPECT_EQ(numbers, QStringList({u"1000"_s, u"1001"_s}).mid(0, invoices));
             salesstore::SalesStore store(database);
             EXPECT_TRUE(store.unfinished().empty());
-            EXPECT_EQ(store.record({}, storedInvoiceNumber()).number, invoices == 1 ? u"1001"_s : u"1000"_s);
+            EXPECT_EQ(store.record({}, storedInvoiceNumber()).number, QString::number(1000 + invoices));
+            EXPECT_TRUE(store.stockToLower().empty());
+            EXPECT_TRUE(notedSale().isEmpty());
             dialogs.verify();
         });
         EXPECT_EQ(restarted, 0);
+        // Once the next start has run, each sale's stock is lowered exactly when its invoice exists.
+        EXPECT_EQ(stockInFile(u"A-1"_s), invoices >= 1 ? u"9"_s : u"10"_s);
+        EXPECT_EQ(stockInFile(u"B-2"_s), invoices >= 1 ? u"8"_s : u"10"_s);
+        EXPECT_EQ(stockInFile(u"C-3"_s), invoices == 2 ? u"7"_s : u"10"_s);
     }
 }
 
+// A run stopped after the invoice was recorded and before its stock was written off, then two
+// programs started at once on the same files: the stock is taken off once, by one of them.
+TEST_F(KillTest, TwoStartsAtOnceTakeAStoppedSaleOffTheStockOnce)
+{
+    writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"10"_s}, {u"C-3"_s, u"10"_s}});
+    const QString notes = tempDir.filePath(u"checkpoints.txt"_s);
+    snapshot();
+    ASSERT_EQ(runRoad(-1, notes), 0) << "the road itself fails";
+    QFile noted(notes);
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    const qsizetype queued =
+        QString::fromUtf8(noted.readAll()).split(u'\n', Qt::SkipEmptyParts).indexOf(u"invoice.queued"_s);
+    ASSERT_GT(queued, 0);
+    restore();
+    ASSERT_EQ(runRoad(int(queued), notes), -SIGKILL);
+    ASSERT_EQ(stockInFile(u"A-1"_s), u"10"_s);
+
+    const QString boxes = tempDir.filePath(u"boxes-%1.txt"_s);
+    const int both = testsupport::runInChild([&] {
+        const pid_t other = ::fork();
+        {
+            HurriedUser user(boxes.arg(other == 0 ? 2 : 1));
+            start();
+            Module1::Shutdown();
+            flush();
+        }
+        if (other == 0) {
+            std::fflush(nullptr);
+            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    });
+    EXPECT_EQ(both, 0);
+    EXPECT_EQ(stockInFile(u"A-1"_s), u"9"_s);
+    EXPECT_EQ(stockInFile(u"B-2"_s), u"8"_s);
+    int told = 0;
+    QString shown;
+    for (int i : {1, 2}) {
+        QFile f(boxes.arg(i));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(f.readAll());
+            told += int(text.count(u"has now been taken off Stock.VSF"_s));
+            shown += text;
+        }
+    }
+    EXPECT_EQ(told, 1) << shown.toStdString();
+    salesstore::SalesStore store(database);
+    EXPECT_TRUE(store.stockToLower().empty())
+        << shown.toStdString()
+        << contactstest::column(database, u"SELECT StockState || ' ' || State FROM Invoices"_s)
+               .join(u"; "_s)
+               .toStdString();
+}
+
 // Three parts, so that each stays within a test's time.
-TEST_F(KillTest, AKillWhileTheQuoteIsSavedAndSoldLosesNothing)
+TEST_F(KillTest, AKillInTheFirstThirdOfTwoSalesLosesNothing)
 {
-    killEachStep(0, 11);
+    killEachStep(0);
 }
 
-TEST_F(KillTest, AKillWhileTheInvoiceIsMadeLosesNothingAndSpendsNoNumberTwice)
+TEST_F(KillTest, AKillInTheSecondThirdOfTwoSalesLosesNothingAndSpendsNoNumberTwice)
 {
-    killEachStep(12, 19);
+    killEachStep(1);
 }
 
-TEST_F(KillTest, AKillWhileTheInvoiceIsHeldAtTheCloseLosesNothing)
+TEST_F(KillTest, AKillInTheLastThirdOfTwoSalesLosesNothing)
 {
-    killEachStep(20, 1000);
+    killEachStep(2);
 }
 
 } // namespace

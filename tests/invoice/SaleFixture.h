@@ -39,11 +39,20 @@ inline const QString kQuoteLogged =
     u"Your Quote has successfully been added to the Correspondence Table of your database."_s;
 inline const QString kSaleSaved =
     u"A record of sale has been saved based on the items\rindicated in the currently displayed quote."_s;
+inline const QString kNothingSold = u"Nothing was sold: no stock was lowered and no Invoice was recorded.\r\n"
+                                    "Click 'Sale' on the quote to try again."_s;
 inline const QString kPreviewQuestion = u"Do you wish to preview the forms now?\r\n"
                                         "If yes then click on the [YES] button. If you want to wait\r\n"
                                         "and print off all forms later in the day click [NO]."_s;
 inline const QString kHoldNotice = u"Your forms will be placed in a holding area. Before you can\r\n"
                                    "exit the program, you will be prompted to print off the forms."_s;
+inline const QString kHoldingAll =
+    u"Earlier, you had chosen to view the forms later in the day, therefore,\r\n"
+    "all forms will automatically be placed in the holding area. Before you can\r\n"
+    "exit the program, you will be prompted to print off the forms.\r\n"
+    "If you've changed your mind and want to Preview the forms now,\r\n"
+    "return to the Forms dialog box and click on 'Preview Now' button.\r\n"
+    "Or if you wish to Print all forms without Previewing, click on the PrintAll button."_s;
 inline const QString kExitQuestion = u"There are Invoice forms held in Queue.\r\n"
                                      "We recommend you print them off before closing this session\r\n"
                                      "of Varnol.  If you click [YES] the forms will print.\r\n"
@@ -188,7 +197,7 @@ protected:
         d.Check1()->setChecked(true);
         expectAnswers();
         if (marked) {
-            dialogs.expectMessage(kSaleSaved, Buttons::OK, Icon::None, u"Varnol"_s);
+            dialogs.expectMessage(kSaleSaved, Buttons::OK, Icon::Information, u"Varnol"_s);
         }
         dialogs.expectMessage(kPreviewQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, preview);
         if (preview == Answer::No) {

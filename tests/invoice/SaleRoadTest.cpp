@@ -79,10 +79,10 @@ protected:
 TEST_F(SaleRoadTest, ASaleLowersTheStockAndTheInvoiceRecordsIt)
 {
     sellThreeItems();
-    // The stock is lowered in the price list file, the sale is disarmed, the dialog is open.
-    EXPECT_EQ(stockInFile(u"A-1"_s), u"7"_s);
-    EXPECT_EQ(stockInFile(u"B-2"_s), u"-2"_s);
-    EXPECT_EQ(stockInFile(u"C-3"_s), u"-2"_s);
+    // Nothing is lowered before the invoice is recorded; the sale is disarmed, the dialog is open.
+    EXPECT_EQ(stockInFile(u"A-1"_s), u"10"_s);
+    EXPECT_EQ(stockInFile(u"B-2"_s), u"4"_s);
+    EXPECT_EQ(stockInFile(u"C-3"_s), u"0"_s);
     EXPECT_FALSE(child(1)->cmdSale()->isEnabled());
     EXPECT_FALSE(child(1)->Check1()->isChecked());
     EXPECT_FALSE(QuoteWindowTable::instance().MasterChanged());
@@ -97,6 +97,11 @@ TEST_F(SaleRoadTest, ASaleLowersTheStockAndTheInvoiceRecordsIt)
 
     makeInvoice(Answer::Yes);
     EXPECT_FALSE(frmFormsDialog::isLoaded() && frmFormsDialog::instance().isVisible());
+    // The invoice recorded, the stock is lowered in the price list file.
+    EXPECT_EQ(stockInFile(u"A-1"_s), u"7"_s);
+    EXPECT_EQ(stockInFile(u"B-2"_s), u"-2"_s);
+    EXPECT_EQ(stockInFile(u"C-3"_s), u"-2"_s);
+    EXPECT_FALSE(QuoteWindowTable::instance().MasterChanged());
     EXPECT_EQ(storedInvoiceNumber(), u"1000"_s);
     EXPECT_EQ(state().LastInvoiceNumber, u"1000"_s);
     EXPECT_EQ(salesRows(), (QStringList{u"A-1 3 375000"_s, u"B-2 4 320000"_s}));
@@ -198,7 +203,7 @@ TEST_F(SaleRoadTest, HeldInvoicesWaitAndTheDialogHoldsFurtherOnes)
     frmFormsDialog &d = frmFormsDialog::instance();
     d.Check1()->setChecked(true);
     expectAnswers();
-    dialogs.expectMessage(kSaleSaved, Buttons::OK, Icon::None, u"Varnol"_s);
+    dialogs.expectMessage(kSaleSaved, Buttons::OK, Icon::Information, u"Varnol"_s);
     dialogs.expectMessage(
         u"Earlier, you had chosen to view the forms later in the day, therefore,\r\n"
         "all forms will automatically be placed in the holding area. Before you can\r\n"
@@ -289,7 +294,7 @@ TEST_F(SaleRoadTest, TheInvoiceIsMadeFromItsOwnSaleOnly)
     dialogs.expectInput(u"Please enter the terms of this transaction which will\r\nappear on the Invoice. "
                         "Example: PrePaid, COD, Certified Check, 30 Days, 60 Days, 90 Days"_s,
                         u"TERMS"_s, {});
-    dialogs.expectMessage(kSaleSaved, Buttons::OK, Icon::None, u"Varnol"_s);
+    dialogs.expectMessage(kSaleSaved, Buttons::OK, Icon::Information, u"Varnol"_s);
     dialogs.expectMessage(kPreviewQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
     dialogs.expectMessage(kHoldNotice, Buttons::OK, Icon::Information, u"Varnol"_s);
     d.OKButton()->click();
@@ -323,7 +328,8 @@ TEST_F(SaleRoadTest, ANoDatabaseAtOkChangesNothingAndTheDialogWaits)
 }
 
 // A refusal disarms Sale, a sale that stops leaves it armed, and a price list that cannot be
-// written back leaves the stock, the back orders and the sale as they were.
+// read is refused before anything changed: the stock, the back orders and the sale stay as they
+// were.
 TEST_F(SaleRoadTest, RefusalsDisarmAndASaleThatCannotWriteChangesNothing)
 {
     writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"0"_s}, {u"C-3"_s, u"10"_s}});
@@ -372,7 +378,8 @@ TEST_F(SaleRoadTest, RefusalsDisarmAndASaleThatCannotWriteChangesNothing)
     const QString before = child(1)->vaSpread1()->sheet()->text(inventory::InStock, 1);
     dialogs.expectMessage(confirmation(), Buttons::YesNo, Icon::Question, u"Varnol"_s, Answer::Yes);
     dialogs.expectMessage(outOfStock(u"B-2"_s), Buttons::OK, Icon::Exclamation, u"Varnol"_s);
-    dialogs.expectMessage(u"75 The sheet file "_s + priceList + u" could not be written: Is a directory"_s,
+    dialogs.expectMessage(u"75 The sheet file "_s + priceList +
+                              u" could not be opened: Is a directory\r\n\r\n"_s + kNothingSold,
                           Buttons::OK, Icon::Critical, u"frmVDoc.cmdSale"_s);
     child(1)->cmdSale()->click();
     EXPECT_EQ(child(1)->vaSpread1()->sheet()->text(inventory::InStock, 1), before);

@@ -182,4 +182,37 @@ TEST_F(FormLetters, MergeFieldsCannotBeTypedIntoOrClickedApart)
     EXPECT_EQ(letterText().TagNumber(), 0);
 }
 
+TEST_F(FormLetters, TextTypedRightAfterAFieldStaysOutOfItsMerge)
+{
+    contacts.contact.First = u"Jiří"_s;
+    contacts.contact.Last = u"Dvořák"_s;
+    contacts.contact.Company = u"Dvořák a syn s.r.o."_s;
+    showAndType(QString());
+    ASSERT_TRUE(
+        letterText().InsertRtf(u"\\ATXnt2 CLIENT'S NAME \\ATXnt0 \\par \\ATXnt1 COMPANY \\ATXnt0 "_s));
+    const int companyEnd = int(letterText().Text().size()) - 1; // CR LF counts one
+
+    // A click inside the first placeholder puts the caret at its end; what is typed there is the
+    // letter's own text.
+    QTextCursor inside = letterText().textCursor();
+    inside.setPosition(4);
+    QTest::mouseClick(letterText().viewport(), Qt::LeftButton, {}, letterText().cursorRect(inside).center());
+    ASSERT_EQ(letterText().SelectionStart(), 14);
+    QTest::keyClicks(keyTarget(), u"Jr."_s);
+
+    // Any key while the second is selected goes past it; the next ones are the letter's own too.
+    letterText().setSelectionStart(0);
+    richtext::FIND_NTAG(letterText(), 0, 1);
+    richtext::FIND_NTAG(letterText(), 0, 0);
+    ASSERT_EQ(letterText().TagNumber(), 1);
+    QTest::keyClick(keyTarget(), Qt::Key_Space);
+    ASSERT_EQ(letterText().SelectionStart(), companyEnd + 3);
+    QTest::keyClicks(keyTarget(), u"(HQ)"_s);
+    EXPECT_EQ(letterText().Text(), u"CLIENT'S NAME Jr.\r\nCOMPANY (HQ)"_s);
+    EXPECT_EQ(fields(letterText()), (QStringList{u"2:CLIENT'S NAME "_s, u"1:COMPANY "_s}));
+
+    window().toolbarButton(u"MailMerge"_s);
+    EXPECT_EQ(letterText().Text(), u"Jiří DvořákJr.\r\nDvořák a syn s.r.o.(HQ)"_s);
+}
+
 } // namespace

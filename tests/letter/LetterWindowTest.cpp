@@ -3,7 +3,9 @@
 
 #include <QAction>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 
 using namespace lettertest;
@@ -68,6 +70,14 @@ TEST_F(LetterWindowTest, IsCreatedUntitledWithItsMenusAndToolbar)
     // The caret's font for the first words typed.
     EXPECT_EQ(letterText().SelectionFontName(), u"Times New Roman"_s);
     EXPECT_EQ(letterText().SelectionFontSize(), 11);
+    // Shown, it stands in the middle of the screen as the user sees it, its frame included: as far
+    // from the screen's left edge as from its right, from its top as from its bottom.
+    keyTarget();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = w.frameGeometry();
+    ASSERT_NE(frame.size(), w.size()) << "the window system frames the window";
+    EXPECT_LE(std::abs((frame.left() - screen.left()) - (screen.right() - frame.right())), 1);
+    EXPECT_LE(std::abs((frame.top() - screen.top()) - (screen.bottom() - frame.bottom())), 1);
 }
 
 TEST_F(LetterWindowTest, WithoutADictionarySpellingIsOffAfterOneMessage)
@@ -117,6 +127,16 @@ TEST_F(LetterWindowTest, SaveAsAsksForTheClientLogsTheLetterAndSaveThenOverwrite
     EXPECT_TRUE(fileBytes(path).contains("Hello again"));
     EXPECT_FALSE(window().SaveExistingFile);
     EXPECT_EQ(window().windowTitle(), u"Varnol "_s + path);
+
+    // A name typed without an extension is saved as rich text, where File > Open lists it.
+    dialogs.expectMessage(clientQuestion(u"Ann"_s, u"Lee"_s), Buttons::YesNoCancel, Icon::None, u"Varnol"_s,
+                          Answer::Yes);
+    dialogs.expectSaveFileTyped(dataPath(u"Ann Lee"_s));
+    trigger(u"mnuFileSaveAs"_s);
+    const QString typed = dataPath(u"Ann Lee.rtf"_s);
+    EXPECT_EQ(window().PFileName, typed);
+    EXPECT_EQ(contacts.rows.constLast(), u"1 "_s + typed);
+    EXPECT_TRUE(fileBytes(typed).contains("Hello again"));
 }
 
 TEST_F(LetterWindowTest, SavingNeedsAnOpenContactDatabase)
@@ -125,8 +145,8 @@ TEST_F(LetterWindowTest, SavingNeedsAnOpenContactDatabase)
     showAndType(u"Hi"_s);
     const QString message = u"You must open a contact database before attempting\r"
                             u"this function.  If you are running Varnol for the\r"
-                            u"first time click on File/Open Database in Document\r"
-                            u"Tracker.  When the Open dialog box appears select\r"
+                            u"first time click on File/Open Database in Vadoruzo\r"
+                            u"Raradav.  When the Open dialog box appears select\r"
                             u"Contacts.mdb"_s;
     dialogs.expectMessage(message, Buttons::OK, Icon::Information, u"Varnol"_s);
     dialogs.expectMessage(message, Buttons::OK, Icon::Information, u"Varnol"_s);
@@ -187,16 +207,23 @@ TEST_F(LetterWindowTest, OpenLoadsALetterAndAFailedOpenKeepsTheLetterShown)
     EXPECT_EQ(window().PFileName, good);
     EXPECT_FALSE(window().Trovel1()->GetModified());
 
-    // A damaged file, cut off before any of its text: the reason is told, and the letter, its file
-    // and its caption stay.
+    // A damaged file, cut off before any of its text: the reason is told, and the letter, its file,
+    // its caption and the caret stay; nothing of the letter is left selected for the next key to
+    // replace.
     const QString bad = dataPath(u"Bad.rtf"_s);
     writeFile(bad, "{\\rtf1{\\fonttbl{\\f0 Ari");
+    letterText().setSelectionStart(5);
     dialogs.expectOpenFile(bad);
     dialogs.expectMessage(u"Error loading "_s + bad + u" : The rich text is damaged or incomplete."_s,
                           Buttons::OK, Icon::None, u"Varnol"_s);
     trigger(u"mnuFileOpen"_s);
     EXPECT_EQ(dialogs.beeps, 1);
-    EXPECT_EQ(letterText().Text(), u"Dear Bob,\r\nThanks."_s);
+    EXPECT_EQ(letterText().SelectionStart(), 5);
+    EXPECT_EQ(letterText().SelectionLength(), 0);
+    showAndType(u"X"_s);
+    EXPECT_EQ(letterText().Text(), u"Dear XBob,\r\nThanks."_s);
+    letterText().setSelectionStart(5);
+    QTest::keyClick(keyTarget(), Qt::Key_Delete);
     EXPECT_EQ(window().PFileName, good);
     EXPECT_EQ(window().windowTitle(), u"Varnol "_s + good);
     EXPECT_EQ(window().Trovel1()->GetFileName(), good);

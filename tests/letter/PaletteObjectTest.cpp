@@ -55,8 +55,13 @@ TEST_F(Palette, SquaresApplyTheirPaletteColoursToTheSelection)
             EXPECT_LE(label->geometry().right(), palette->width());
             EXPECT_EQ(palette->windowIcon().cacheKey(), window().windowIcon().cacheKey());
             firstPlace = palette->pos();
+            // The window as the user sees it, its frame and title bar included, is centred: as far from
+            // the screen's left edge as from its right, from its top as from its bottom.
             const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-            EXPECT_NEAR(palette->geometry().center().x(), screen.center().x(), 2);
+            const QRect frame = palette->frameGeometry();
+            ASSERT_NE(frame.size(), palette->size()) << "the window system frames the palette";
+            EXPECT_LE(std::abs((frame.left() - screen.left()) - (screen.right() - frame.right())), 1);
+            EXPECT_LE(std::abs((frame.top() - screen.top()) - (screen.bottom() - frame.bottom())), 1);
         }
         EXPECT_EQ(palette->pos(), firstPlace); // shown again where it stood
         auto *square = palette->findChild<QWidget *>(u"Picture"_s + QString::number(c.square));
@@ -107,6 +112,19 @@ TEST_F(Palette, InsertFromFileEmbedsAPictureOrAFileAndACancelInsertsNothing)
     trigger(u"mnuEditInsertFromFile"_s);
     EXPECT_EQ(imagesIn(*letterText().document()), 2);
     EXPECT_EQ(QDir::currentPath(), folderBefore);
+
+    // A file beyond the limit is refused with the limit as its reason.
+    const QString large = programPath(u"catalogue.pdf"_s);
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(20) * 1024 * 1024));
+    }
+    dialogs.expectOpenFile(large);
+    dialogs.expectMessage(u"The file is larger than 16 MB, the most a letter can hold."_s, Buttons::OK,
+                          Icon::Critical, u"frmCover,mnuEditInsertFromFile"_s);
+    trigger(u"mnuEditInsertFromFile"_s);
+    EXPECT_EQ(imagesIn(*letterText().document()), 2);
 }
 
 TEST_F(Palette, TheServerListOffersNothingItCannotMake)

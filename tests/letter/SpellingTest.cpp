@@ -88,17 +88,25 @@ TEST_F(Spelling, TheCheckChangesWordsInPlaceAndKeepsTheLettersFormattingAndField
     whenModal([&](QWidget *modal) {
         auto *word = modal->findChild<QLineEdit *>(u"txtWord"_s);
         auto *list = modal->findChild<QListWidget *>(u"lstSuggestions"_s);
-        // Each word not in the dictionary is selected in the letter; the first suggestion is chosen.
-        // The suggestions for the next stop are asked for ahead, while the user reads this one.
+        // Each word not in the dictionary is selected in the letter and shown in the box; a
+        // suggestion clicked takes its place there. The suggestions for the next stop are asked
+        // for ahead, while the user reads this one.
+        auto choose = [&](int row) {
+            QListWidgetItem *item = list->item(row);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        };
         seen.append(letterText().SelectedText());
         EXPECT_TRUE(speller.prepared.contains(u"lettr"_s));
         EXPECT_EQ(list->count(), 2);
+        EXPECT_EQ(word->text(), u"teh"_s);
+        choose(0);
         EXPECT_EQ(word->text(), u"the"_s);
         click(modal, "cmdChange"); // teh -> the
         seen.append(letterText().SelectedText());
         click(modal, "cmdIgnoreAll"); // lettr, both times
         seen.append(letterText().SelectedText());
         EXPECT_TRUE(speller.prepared.contains(u"heer"_s));
+        choose(0);
         click(modal, "cmdChange"); // heer -> here
     });
     dialogs.expectMessage(u"The spelling check is complete."_s, Buttons::OK, Icon::Information, u"Varnol"_s);
@@ -129,6 +137,43 @@ TEST_F(Spelling, AddKeepsTheWordAndCancelEndsTheCheckAtOnce)
     letterText().setText(u"Dear Ann"_s);
     dialogs.expectMessage(u"The spelling check is complete."_s, Buttons::OK, Icon::Information, u"Varnol"_s);
     window().mnuEditSpellCheck_Click();
+}
+
+TEST_F(Spelling, EnterKeepsTheWordShownAndTheClientsMergedNamesAreNotOffered)
+{
+    contacts.contact.First = u"Jiří"_s;
+    contacts.contact.Last = u"Šťastný"_s;
+    contacts.contact.Company = u"Šťastný Vlček"_s;
+    contacts.contact.Address1 = u"Dlouhá 12"_s;
+    contacts.contact.Address2.clear();
+    contacts.contact.City = u"Plzeň"_s;
+    speller.offers.insert(u"Jiří"_s, {u"Jig"_s});
+    speller.offers.insert(u"Šťastný"_s, {u"Vastness"_s});
+    speller.offers.insert(u"Dlouhá"_s, {u"Slough"_s});
+    showAndType(QString());
+    ASSERT_TRUE(
+        letterText().InsertRtf(u"Dear \\ATXnt5 FIRSTNAME \\ATXnt0 :\\par \\ATXnt2 CLIENT'S NAME \\par "
+                               u"\\ATXnt1 COMPANY \\par \\ATXnt4 ADDRESS \\ATXnt0 "_s));
+    window().toolbarButton(u"MailMerge"_s);
+    const QString merged = letterText().Text();
+    ASSERT_EQ(merged,
+              u"Dear Jiří:\r\nJiří Šťastný\r\nŠťastný Vlček\r\nDlouhá 12\r\nPlzeň, IL\r\nUSA   62701"_s);
+    letterText().setSelectionStart(0);
+    showAndType(u"teh "_s);
+
+    QStringList shown;
+    whenModal([&](QWidget *modal) {
+        auto *word = modal->findChild<QLineEdit *>(u"txtWord"_s);
+        while (modal->isVisible() && shown.size() < 10) {
+            shown.append(word->text() + u'/' + letterText().SelectedText());
+            QTest::keyClick(modal->focusWidget() != nullptr ? modal->focusWidget() : word, Qt::Key_Return);
+        }
+    });
+    dialogs.expectMessage(u"The spelling check is complete."_s, Buttons::OK, Icon::Information, u"Varnol"_s);
+    window().mnuEditSpellCheck_Click();
+    // Only the word typed stops the check, shown as it is; Enter leaves it so.
+    EXPECT_EQ(shown, QStringList{u"teh/teh"_s});
+    EXPECT_EQ(letterText().Text(), u"teh "_s + merged);
 }
 
 // The dictionary the program uses: Hunspell with en_US, and the user's own words kept for later runs.

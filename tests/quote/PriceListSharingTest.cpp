@@ -7,6 +7,7 @@
 #include "components/spread/widget/vaSpread.h"
 #include "inventory/PelkinController.h"
 #include "inventory/RecordRules.h"
+#include "quote/PriceList.h"
 #include "shell/rules/InventoryLayout.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/InventoryFixture.h"
@@ -171,10 +172,12 @@ protected:
         child(n)->cmdFind()->click();
         return child(n)->vaSpread1()->ActiveRow();
     }
-    static QString pelkinQuestion(const QString &path)
+    // Pelkin's question when its changes cannot be joined to what another program saved.
+    static QString pelkinQuestion(const QString &path, const QString &reason)
     {
         return u"The price list\r\n"_s + path +
-               u"\r\nwas changed by another program after it was opened here.\r\n\r\n"
+               u"\r\nwas changed by another program after it was opened here, and "_s + reason +
+               u".\r\n\r\n"
                u"Save Over It: the list as shown here replaces the other program's changes.\r\n"
                u"Reload: the list as the other program saved it is shown, and the changes made here are "
                u"dropped.\r\nCancel: nothing is saved now."_s;
@@ -267,7 +270,7 @@ TEST_F(PriceListSharingTest, UpdateShowsItsWriteInThePointerUntilItHasEnded)
     EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"3"_s);
 }
 
-TEST_F(PriceListSharingTest, UpdateJoinsItsStockToWhatPelkinSavedAndPelkinAsksBeforeWritingOverIt)
+TEST_F(PriceListSharingTest, UpdateAndPelkinJoinTheirChangesToWhatTheOtherSaved)
 {
     const QString path = priceList(u"Stock.VSF"_s);
     fileOpen(1, path);
@@ -288,24 +291,36 @@ TEST_F(PriceListSharingTest, UpdateJoinsItsStockToWhatPelkinSavedAndPelkinAsksBe
         EXPECT_EQ(master(n, kCost, u"P-7"_s), u"77.00"_s);
     }
 
-    // Pelkin, which read the list before the write-back, is asked before it saves over it.
+    // Pelkin, which read the list before the write-back, joins its change to it: the stock the
+    // sale left stays, and Pelkin shows it.
     pelkin->edit(kCost, u"P-2"_s, u"22.00"_s);
-    const QString question = pelkinQuestion(path);
+    EXPECT_TRUE(pelkin->c.mnufileSave_Click());
+    EXPECT_EQ(onDisk(path, kCost, u"P-2"_s), u"22.00"_s);
+    EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"3"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-7"_s), u"77.00"_s);
+    EXPECT_EQ(pelkin->cell(kStock, u"P-5"_s), u"3"_s);
+    EXPECT_EQ(pelkin->cell(kCost, u"P-2"_s), u"22.00"_s);
+    EXPECT_FALSE(pelkin->c.GridChanged);
+
+    // A cell both changed: Pelkin asks, naming it. Cancel writes nothing; Reload shows the list
+    // with the quote's cost, and a save after it asks nothing.
+    editMaster(1, kCost, u"P-3"_s, u"33.00"_s);
+    update(child(1)->cmdUpdate());
+    pelkin->edit(kCost, u"P-3"_s, u"3.30"_s);
+    const QString question = pelkinQuestion(path, u"Cost of P-3 was changed here and by the other program"_s);
     dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s, Answer::Cancel);
     EXPECT_FALSE(pelkin->c.mnufileSave_Click());
     EXPECT_EQ(dialogs.shownButtonTexts.constLast(),
               (QStringList{u"Save Over It"_s, u"Reload"_s, u"Cancel"_s}));
-    EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"3"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-3"_s), u"33.00"_s);
     EXPECT_TRUE(pelkin->c.GridChanged);
-
-    // Reload shows the list with the quote's stock; a save after it asks nothing.
     dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s, Answer::No);
     EXPECT_TRUE(pelkin->c.mnufileSave_Click());
-    EXPECT_EQ(pelkin->cell(kStock, u"P-5"_s), u"3"_s);
+    EXPECT_EQ(pelkin->cell(kCost, u"P-3"_s), u"33.00"_s);
     EXPECT_FALSE(pelkin->c.GridChanged);
-    pelkin->edit(kCost, u"P-2"_s, u"22.00"_s);
+    pelkin->edit(kCost, u"P-2"_s, u"2.20"_s);
     EXPECT_TRUE(pelkin->c.mnufileSave_Click());
-    EXPECT_EQ(onDisk(path, kCost, u"P-2"_s), u"22.00"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-2"_s), u"2.20"_s);
     EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"3"_s);
 }
 
@@ -317,26 +332,135 @@ TEST_F(PriceListSharingTest, TwoPelkinWindowsOnOneList)
     first->edit(kCost, u"P-2"_s, u"2.22"_s);
     ASSERT_TRUE(first->c.mnufileSave_Click());
 
-    // The second is asked; Save Over It writes its own list, as the user chose.
+    // The second joins its change to the first's.
     second->edit(kCost, u"P-4"_s, u"4.44"_s);
-    dialogs.expectMessage(pelkinQuestion(path), Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s,
-                          Answer::Yes);
     ASSERT_TRUE(second->c.mnufileSave_Click());
     EXPECT_EQ(onDisk(path, kCost, u"P-4"_s), u"4.44"_s);
-    EXPECT_NE(onDisk(path, kCost, u"P-2"_s), u"2.22"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-2"_s), u"2.22"_s);
 
-    // Now the first one is behind: a Save As over its own file asks too. Save As to another file
-    // writes it without a question.
-    first->edit(kCost, u"P-6"_s, u"6.66"_s);
+    // The first changes the same cell: a Save As over its own file asks, and so does Save; Save
+    // Over It writes its list, as the user chose. Save As to another file asks nothing.
+    first->edit(kCost, u"P-4"_s, u"6.66"_s);
+    const QString question = pelkinQuestion(path, u"Cost of P-4 was changed here and by the other program"_s);
     dialogs.expectSaveFile(path);
-    dialogs.expectMessage(pelkinQuestion(path), Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s,
-                          Answer::Cancel);
+    dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s, Answer::Cancel);
     EXPECT_FALSE(first->c.mnuFileSaveAs_Click());
     EXPECT_EQ(onDisk(path, kCost, u"P-4"_s), u"4.44"_s);
+    dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s, Answer::Yes);
+    EXPECT_TRUE(first->c.mnufileSave_Click());
+    EXPECT_EQ(onDisk(path, kCost, u"P-4"_s), u"6.66"_s);
     const QString copy = programPath(u"Copy.VSF"_s);
+    first->edit(kCost, u"P-6"_s, u"6.00"_s);
     dialogs.expectSaveFile(copy);
     EXPECT_TRUE(first->c.mnuFileSaveAs_Click());
-    EXPECT_EQ(onDisk(copy, kCost, u"P-6"_s), u"6.66"_s);
+    EXPECT_EQ(onDisk(copy, kCost, u"P-6"_s), u"6.00"_s);
+}
+
+// Sales in another program write their stock back while Pelkin edits costs: Pelkin's saves join
+// its edits to the write-backs, and every sale's stock and every edit is in the file.
+TEST_F(PriceListSharingTest, PelkinSavesJoinTheWriteBacksOfAnotherProgramsSales)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    // Another Varnol (a process of its own) sells one item at a time, each sale written back to the
+    // list through the quote windows' document: `sales` of them, from the `first` on.
+    const auto sell = [path](int first, int sales) {
+        const std::shared_ptr<PriceList> list = PriceList::of(path);
+        QString error;
+        std::shared_ptr<const PriceListContent> shown = list->content(&error);
+        ASSERT_TRUE(shown) << error.toStdString();
+        for (int i = first; i < first + sales; ++i) {
+            std::shared_ptr<spread::Sheet> edited = shown->copy();
+            const int row = rowOf(*edited, u"P-"_s + QString::number(1 + i % 8));
+            edited->setText(kStock, row, QString::number(edited->text(kStock, row).toInt() - 1));
+            const PriceList::SaveResult result = list->save(edited, shown, std::set<int>{row}, true);
+            ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+            shown = list->latest();
+        }
+    };
+    const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
+    testsupport::ChildRun varnol([&](testsupport::ChildRun &run) {
+        sell(0, 30);
+        run.pause();
+        sell(30, 35);
+    });
+    ASSERT_TRUE(varnol.waitUntilPaused());
+    pelkin->edit(kCost, u"P-7"_s, u"77.00"_s);
+    EXPECT_TRUE(pelkin->c.mnufileSave_Click());
+    EXPECT_EQ(pelkin->cell(kStock, u"P-1"_s), u"46"_s);
+    varnol.resume();
+    EXPECT_EQ(varnol.finish(), 0);
+    pelkin->edit(kCost, u"P-2"_s, u"22.00"_s);
+    EXPECT_TRUE(pelkin->c.mnufileSave_Click());
+
+    // 65 sales over P-1 .. P-8: P-1 sold 9 times, every other part 8.
+    for (int p = 1; p <= 8; ++p) {
+        const QString part = u"P-"_s + QString::number(p);
+        EXPECT_EQ(onDisk(path, kStock, part), p == 1 ? u"41"_s : u"42"_s) << part.toStdString();
+        EXPECT_EQ(pelkin->cell(kStock, part), onDisk(path, kStock, part));
+    }
+    EXPECT_EQ(onDisk(path, kCost, u"P-7"_s), u"77.00"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-2"_s), u"22.00"_s);
+}
+
+// Two other programs sell 50 times each from the list while Pelkin saves 30 cost edits, all at
+// the same time: every sale's stock and every edit is in the file at the end.
+TEST_F(PriceListSharingTest, TwoSellingProgramsAndPelkinSavingAtTheSameTimeLoseNothing)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    const auto seller = [path](int offset) {
+        return [path, offset](testsupport::ChildRun &) {
+            const std::shared_ptr<PriceList> list = PriceList::of(path);
+            QString error;
+            std::shared_ptr<const PriceListContent> shown = list->content(&error);
+            ASSERT_TRUE(shown) << error.toStdString();
+            for (int i = 0; i < 50; ++i) {
+                const QString part = u"P-"_s + QString::number(1 + (i + offset) % 8);
+                // A write-back refused because the file kept changing is clicked again.
+                for (int attempt = 0;; ++attempt) {
+                    std::shared_ptr<spread::Sheet> edited = shown->copy();
+                    const int row = rowOf(*edited, part);
+                    edited->setText(kStock, row, QString::number(edited->text(kStock, row).toInt() - 1));
+                    const PriceList::SaveResult result = list->save(edited, shown, std::set<int>{row}, true);
+                    if (result.ok()) {
+                        shown = list->latest();
+                        break;
+                    }
+                    ASSERT_EQ(result.outcome, PriceList::SaveResult::Refused) << result.reason.toStdString();
+                    ASSERT_LT(attempt, 20) << result.reason.toStdString();
+                    shown = list->content(&error);
+                    ASSERT_TRUE(shown) << error.toStdString();
+                }
+            }
+        };
+    };
+    const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
+    testsupport::ChildRun first(seller(0));
+    testsupport::ChildRun second(seller(3));
+    QHash<QString, QString> costs;
+    for (int i = 0; i < 30; ++i) {
+        const QString part = u"P-"_s + QString::number(1 + i % 8);
+        const QString cost = QString::number(100 + i) + u".00"_s;
+        pelkin->edit(kCost, part, cost);
+        ASSERT_TRUE(pelkin->c.mnufileSave_Click()) << i;
+        costs.insert(part, cost);
+    }
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(second.finish(), 0);
+
+    // The 100 sales, counted per part.
+    QHash<QString, int> sold;
+    for (int offset : {0, 3}) {
+        for (int i = 0; i < 50; ++i) {
+            ++sold[u"P-"_s + QString::number(1 + (i + offset) % 8)];
+        }
+    }
+    for (int p = 1; p <= 8; ++p) {
+        const QString part = u"P-"_s + QString::number(p);
+        EXPECT_EQ(onDisk(path, kStock, part), QString::number(50 - sold.value(part))) << part.toStdString();
+    }
+    for (auto it = costs.cbegin(); it != costs.cend(); ++it) {
+        EXPECT_EQ(onDisk(path, kCost, it.key()), it.value()) << it.key().toStdString();
+    }
 }
 
 TEST_F(PriceListSharingTest, AWriteBackThatCannotJoinKeepsTheWindowsChanges)

@@ -11,6 +11,7 @@
 #include "shell/widgets/MaskEdBox.h"
 #include "tests/quote/FindTexts.h"
 #include "tests/support/InventoryFixture.h"
+#include "tests/support/UserInput.h"
 #include "windows/frmPreferences.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -649,7 +651,76 @@ TEST_F(QuoteWorksheetTest, EditingButtonsClearAndHideQuoteCells)
     EXPECT_TRUE(w->Text2()->text().isEmpty());
     w->cmdUnhideColumns()->click();
     EXPECT_FALSE(q.columnHidden(3)); // no header reads "Hidden" any more
-    EXPECT_FALSE(table().Changed(1));
+}
+
+// After Clear Grid the window builds a quote again as a new window does: the next Paste Selection
+// brings the price list's header row with the row, and + Qty Column inserts its column.
+TEST_F(QuoteWorksheetTest, AClearedGridBuildsAQuoteAsANewWindowDoes)
+{
+    open(1);
+    fileOpen(1, inventory(u"Stock.VSF"_s));
+    mainForm().mnuFileNew_Click(); // a new window on the same price list: what a cleared one must match
+    const auto build = [](frmVDoc *w) {
+        selectRows(w->vaSpread1(), 3, 3);
+        testsupport::click(w->cmdPasteSelection());
+        activate(w->vaSpread2(), 19, 1);
+        testsupport::click(w->cmdAddQtyColumn());
+    };
+    frmVDoc *cleared = child(1);
+    mainForm().mdiArea()->setActiveSubWindow(cleared);
+    build(cleared);
+    testsupport::click(cleared->cmdClearGrid());
+    ASSERT_TRUE(cleared->vaSpread2()->sheet()->isEmpty(2, 0));
+    build(cleared);
+    mainForm().mdiArea()->setActiveSubWindow(child(2));
+    build(child(2));
+
+    const spread::Sheet &q = *cleared->vaSpread2()->sheet();
+    const spread::Sheet &fresh = *child(2)->vaSpread2()->sheet();
+    EXPECT_EQ(q.text(2, 0), u"PartNumber"_s);
+    EXPECT_EQ(q.text(19, 0), u"Qty"_s);
+    EXPECT_EQ(q.text(2, 1), text(cleared->vaSpread1(), 2, 3)); // the item under its header
+    for (int c = 1; c <= fresh.maxCols(); ++c) {
+        for (int r = 0; r <= 2; ++r) {
+            EXPECT_EQ(q.text(c, r), fresh.text(c, r)) << c << ", " << r;
+        }
+        EXPECT_EQ(q.columnWidth(c), fresh.columnWidth(c)) << c;
+    }
+}
+
+// Hide Column and Unhide Columns change the quote: a saved quote asks before it closes, and Yes
+// saves the columns as shown.
+TEST_F(QuoteWorksheetTest, HidingAndShowingColumnsAreChangesToTheQuote)
+{
+    open(1);
+    fileOpen(1, inventory(u"Stock.VSF"_s));
+    selectRows(child(1)->vaSpread1(), 1, 1);
+    testsupport::click(child(1)->cmdPasteSelection());
+    const QString path = programPath(u"Data/Jones.VTS"_s);
+    ASSERT_TRUE(child(1)->quote().saveAs(path).ok());
+    child(1)->setWindowTitle(path.toUpper());
+    const QString question = u"The text in the Detail Grid containing["_s + path +
+                             u"] has changed.\r\nDo you want to save the changes?"_s;
+
+    const struct {
+        const char *button;
+        bool hidden; // column 3 in the saved quote
+    } steps[] = {{"cmdHideColumn", true}, {"cmdUnhideColumns", false}};
+    int n = 1;
+    for (const auto &step : steps) {
+        ASSERT_FALSE(table().Changed(n)) << step.button;
+        activate(child(n)->vaSpread2(), 3, 1);
+        testsupport::click(child(n)->findChild<QPushButton *>(QString::fromLatin1(step.button)));
+        EXPECT_TRUE(table().Changed(n)) << step.button;
+        dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::None, u"Varnol"_s, Answer::Yes);
+        mainForm().menuItem(u"mnuFileClose"_s)->trigger();
+        flush();
+        vaSpread saved;
+        ASSERT_TRUE(saved.LoadSheetFile(path));
+        EXPECT_EQ(saved.sheet()->columnHidden(3), step.hidden) << step.button;
+        n = mainForm().OpenQuoteFile(path);
+        ASSERT_NE(n, 0);
+    }
 }
 
 TEST_F(QuoteWorksheetTest, TotalsButtonsCheckThePreferencesFirst)

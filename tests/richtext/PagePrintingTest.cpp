@@ -5,9 +5,12 @@
 #include "tests/support/PdfReader.h"
 #include "tests/support/TestProgram.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
 
 using namespace Qt::StringLiterals;
 using richtext::RichTextControl;
@@ -40,6 +43,23 @@ protected:
         block.TextTop = 720;
         block.TextWidth = 9000;
         block.TextHeight = 6000;
+    }
+
+    // Loads a fixture into `letter` and prints it whole with a text area of the given size an inch
+    // from the printable area's corner; the job printed, or "" when it did not load or print.
+    QString printFixture(RichTextControl &letter, const QString &fixture, int textWidth, int textHeight)
+    {
+        letter.setDocFileName(rtftest::fixturePath(fixture));
+        letter.setLoadFileAction(1);
+        block.TextLeft = 1440;
+        block.TextTop = 1440;
+        block.TextWidth = textWidth;
+        block.TextHeight = textHeight;
+        if (letter.LoadFileAction() != RichTextControl::FileOk ||
+            !richtext::printPages(letter, block, u"Letter"_s)) {
+            return {};
+        }
+        return printedJobs().constLast();
     }
 
     RichTextControl control;
@@ -143,15 +163,8 @@ TEST_F(PagePrintingTest, HeadersAndFootersArePrintedAndPreviewedOnTheirPages)
 {
     // A letterhead on the first page, a running header and page numbers on the others.
     RichTextControl letter;
-    letter.setDocFileName(rtftest::fixturePath(u"rtf/letterhead-lo.rtf"_s));
-    letter.setLoadFileAction(1);
-    ASSERT_EQ(letter.LoadFileAction(), RichTextControl::FileOk);
-    block.TextLeft = 1440;
-    block.TextTop = 1440;
-    block.TextWidth = 9000;
-    block.TextHeight = 12000;
-    ASSERT_TRUE(richtext::printPages(letter, block, u"Letter"_s));
-    const QString job = printedJobs().constLast();
+    const QString job = printFixture(letter, u"rtf/letterhead-lo.rtf"_s, 9000, 12000);
+    ASSERT_FALSE(job.isEmpty());
     ASSERT_EQ(testsupport::pdfPageCount(job), 2);
     const QString first = testsupport::pdfText(job, 1);
     for (const QString &text :
@@ -173,6 +186,131 @@ TEST_F(PagePrintingTest, HeadersAndFootersArePrintedAndPreviewedOnTheirPages)
     EXPECT_GT(inked(headerBand(pages[0])), 50);
     EXPECT_GT(inked(headerBand(pages[1])), 50);
     EXPECT_NE(headerBand(pages[0]), headerBand(pages[1]));
+}
+
+// The rows of an image where a rule runs across the text area (ink over nine tenths of `width`
+// pixels from `left`): the top of each rule, rules of adjacent rows counted once.
+std::vector<int> rules(const QImage &image, int left, int width)
+{
+    std::vector<int> found;
+    bool inRule = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int ink = 0;
+        for (int x = left; x < left + width; ++x) {
+            ink += qGray(image.pixel(x, y)) < 160;
+        }
+        const bool rule = ink * 10 >= width * 9;
+        if (rule && !inRule) {
+            found.push_back(y);
+        }
+        inRule = rule;
+    }
+    return found;
+}
+
+TEST_F(PagePrintingTest, TablesAndPageNumbersPrintAsTheLetterHasThem)
+{
+    // Two tables with a blank paragraph between them, the first with a thick top border; a table
+    // wider than the text; page numbers in the header (PAGE and NUMPAGES without a stored result)
+    // and in the footer (\chpgn).
+    RichTextControl letter;
+    const QString job = printFixture(letter, u"rtf/print-tables.rtf"_s, 9360, 12960);
+    ASSERT_FALSE(job.isEmpty());
+    const QString text = testsupport::pdfText(job).simplified();
+    for (const QString &shown : {u"Quotation 1042, page 1 of 1"_s, u"Left Middle Rightmost"_s}) {
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(text.endsWith(u"End. -1-"_s) || text.endsWith(u"End. - 1 -"_s)) << text.toStdString();
+
+    // The preview draws the printer's page: the rules across the text are the tables' borders.
+    const QImage page = richtext::pageImage(letter, block, 0, QSize(12240 / 15, 15840 / 15));
+    const int left = 1440 / 15;
+    const int width = 9360 / 15;
+    const std::vector<int> found = rules(page, left + 2, width - 4);
+    // The first table's top, its rows' bottoms, the second table's top and bottom, the wide
+    // table's top and bottom.
+    ASSERT_EQ(found.size(), 7u);
+    EXPECT_LT(found[0], 1440 / 15 + 40); // under "Prices:"
+    EXPECT_EQ(qGray(page.pixel(left + width / 2, found[0] + 1)), 0) << "the thick top border";
+    EXPECT_GE(found[3] - found[2], 14) << "the blank paragraph between the tables keeps its line";
+    // A border along the table's edge: drawn where it crosses rows from `top` to `bottom` at x or
+    // the pixel left of it.
+    auto drawnDown = [&](int x, int top, int bottom) {
+        int inked = 0;
+        for (int y = top + 2; y < bottom - 1; ++y) {
+            inked += qGray(page.pixel(x, y)) < 160 || qGray(page.pixel(x - 1, y)) < 160;
+        }
+        return inked >= bottom - top - 4;
+    };
+    // The first table's left border, its outer half in the margin; the wide table's right border,
+    // at the text's right edge.
+    EXPECT_TRUE(drawnDown(left, found[0], found[2]));
+    EXPECT_TRUE(drawnDown(left + width - 1, found[5], found[6]));
+}
+
+TEST_F(PagePrintingTest, ATableThatStartsAPageKeepsItsWholeTopBorderThere)
+{
+    // Three rows, each with a top border of 30 twips (two pixels on a preview page), after enough
+    // lines that the table moves to the second page as a whole for one count of lines or another.
+    QByteArray row = "\\trowd";
+    for (const char *right : {"4680", "9360"}) {
+        row += QByteArray("\\clbrdrt\\brdrs\\brdrw30\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10") +
+               "\\clbrdrr\\brdrs\\brdrw10\\cellx" + right;
+    }
+    row += "\\pard\\intbl Item\\cell 1\\cell\\row\n";
+    const int left = 1440 / 15;
+    const int width = 9360 / 15;
+    auto thickness = [&](const QImage &page, int top) {
+        int rows = 0;
+        while (qGray(page.pixel(left + width / 2, top + rows)) < 160) {
+            ++rows;
+        }
+        return rows;
+    };
+    block.TextLeft = 1440;
+    block.TextTop = 1440;
+    block.TextWidth = 9360;
+    block.TextHeight = 12960;
+    int startsPage = 0;
+    for (int lines = 38; lines <= 52; ++lines) {
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard\\fs24 ";
+        for (int i = 0; i < lines; ++i) {
+            rtf += "Line\\par\n";
+        }
+        rtf += row + row + row + "\\pard End.\\par}";
+        ASSERT_TRUE(control.setRtf(rtf));
+        const QSize printable(12240 / 15, 15840 / 15);
+        const std::vector<int> second =
+            rules(richtext::pageImage(control, block, 1, printable), left + 2, width - 4);
+        if (second.size() != 4) {
+            continue; // the table does not start the second page
+        }
+        ++startsPage;
+        SCOPED_TRACE(lines);
+        const QImage page = richtext::pageImage(control, block, 1, printable);
+        EXPECT_EQ(thickness(page, second[0]), thickness(page, second[1]));
+        EXPECT_EQ(rules(richtext::pageImage(control, block, 0, printable), left + 2, width - 4).size(), 0u)
+            << "half of the border on the page before";
+    }
+    EXPECT_GE(startsPage, 1);
+}
+
+TEST_F(PagePrintingTest, PageNumbersInTheTextShowThePageTheyStandOn)
+{
+    control.setSelectionStart(0);
+    ASSERT_TRUE(
+        control.InsertRtf(u"Page {\\field{\\*\\fldinst PAGE}} of {\\field{\\*\\fldinst NUMPAGES}}\\par "_s));
+    control.setSelectionStart(int(control.Text().size()));
+    ASSERT_TRUE(
+        control.InsertRtf(u"\\par Page {\\field{\\*\\fldinst PAGE}} of {\\field{\\*\\fldinst NUMPAGES}}"_s));
+    const int pages = richtext::pageCount(control, block.TextWidth, block.TextHeight);
+    ASSERT_GE(pages, 3);
+    ASSERT_TRUE(richtext::printPages(control, block, u"Letter"_s));
+    const QString job = printedJobs().constLast();
+    EXPECT_TRUE(testsupport::pdfText(job, 1).contains(u"Page 1 of %1"_s.arg(pages)));
+    EXPECT_TRUE(testsupport::pdfText(job, pages).contains(u"Page %1 of %1"_s.arg(pages)));
+    // The letter itself keeps its fields.
+    EXPECT_TRUE(control.Text().startsWith(u"Page 1 of 1\r\n"_s));
 }
 
 TEST(LetterPages, EachPageShowsTheHeaderTheLetterGivesIt)

@@ -552,6 +552,36 @@ TEST_F(RichTextControlTest, InsertObjectKeepsAnyOtherFileAsDataThroughSaveAndReo
     }
 }
 
+TEST_F(RichTextControlTest, AWordTooLongForALineKeepsItsTextThroughTypingSaveAndReopen)
+{
+    // A word of 1,200 characters: the layout gets a break opportunity after every 500 of them, and
+    // the letter's text none.
+    const QString word = u"A"_s + QString(1199, u'b');
+    const QString path = writeFile(u"long.rtf"_s, "{\\rtf1\\ansi Dear " + word.toLatin1() + " Ann\\par}");
+    ASSERT_EQ(load(path), RichTextControl::FileOk);
+    EXPECT_EQ(control.document()->toRawText().count(QChar(0x200B)), 2);
+    EXPECT_EQ(control.Text(), u"Dear "_s + word + u" Ann"_s);
+    control.setSelectionStart(5);
+    control.setSelectionLength(int(word.size()) + 2); // the breaks count as characters of the editor
+    EXPECT_EQ(control.SelectedText(), word);
+
+    // Text typed right after a break is the letter's.
+    control.setSelectionStart(5 + 500 + 1);
+    QTest::keyClicks(&control, u"XY"_s);
+    const QString typed = u"Dear "_s + word.left(500) + u"XY"_s + word.mid(500) + u" Ann"_s;
+    EXPECT_EQ(control.Text(), typed);
+
+    control.setDocFileName(path);
+    control.setSaveFileAction(1);
+    ASSERT_EQ(control.SaveFileAction(), RichTextControl::FileOk);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_FALSE(bytes.contains("\\u8203")) << "the layout's breaks were written into the letter";
+    ASSERT_EQ(load(path), RichTextControl::FileOk);
+    EXPECT_EQ(control.Text(), typed);
+}
+
 TEST(EmbeddedObjects, APackageCutShortOrOfAnotherKindIsRefused)
 {
     const QByteArray package = richtext::packageData(u"a.txt"_s, "hello");

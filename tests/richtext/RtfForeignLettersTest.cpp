@@ -353,11 +353,13 @@ TEST(RtfRobustness, LimitsOfParagraphsAndColoursAreKept)
     ASSERT_TRUE(split.result.ok());
     const QStringList parts = paragraphs(*split.document);
     EXPECT_EQ(parts.size(), 3); // 2,500 runs and 97,500 z, 100,000 z, 52,500 z
-    EXPECT_EQ(split.document->firstBlock().textFormats().size(), 2500); // the last x runs on into the z
-    const QString all = parts.join(QString());
-    // After every 500 characters of a word, none at its end.
-    EXPECT_EQ(all.count(QChar(0x200B)), 2 * (99999 / 500) + 52499 / 500);
-    EXPECT_EQ(QString(all).remove(QChar(0x200B)).size(), 2500 + 250000);
+    // The runs make one word with the z, whose breaks (after every 500 characters of a word, none
+    // at its end) are the layout's: each a range of its own (four among the runs of one character,
+    // the others inside the z), and no text of the letter.
+    const int firstBreaks = (2500 + 97500 - 1) / 500;
+    EXPECT_EQ(split.document->firstBlock().textFormats().size(), 2500 + 4 + 2 * (firstBreaks - 4));
+    EXPECT_EQ(split.document->toRawText().count(QChar(0x200B)), firstBreaks + 99999 / 500 + 52499 / 500);
+    EXPECT_EQ(parts.join(QString()).size(), 2500 + 250000);
     EXPECT_EQ(split.result.partsNotKept.size(), 1);
 
     // Colours past the table's limit read as automatic.

@@ -3,6 +3,7 @@
 #include "components/basic/BasicError.h"
 #include "shell/rules/Invoice.h"
 #include "shell/rules/InvoiceNumbering.h"
+#include "shell/rules/SoldStock.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,17 @@ TEST(InvoiceNumberingTest, NextNumberIsAboveBothRecordsAndNeverUsedTwice)
         const auto used = [&](const QString &n) { return c.used->count(n) != 0; };
         EXPECT_EQ(invoicenumbers::next(c.settings, c.database, used), c.next);
     }
+    // A damaged settings text is passed over for the database's number, and trusted by nobody
+    // when the database has none.
+    for (const QString &damaged :
+         {u"1O01"_s, u"abc"_s, u"0x10"_s, u"-5"_s, u"0"_s, u"12345678901234567890"_s}) {
+        SCOPED_TRACE(damaged.toStdString());
+        EXPECT_FALSE(invoicenumbers::isNumber(damaged));
+        EXPECT_EQ(invoicenumbers::next(damaged, u"1000"_s, {}), u"1001"_s);
+        EXPECT_THROW(invoicenumbers::next(damaged, {}, {}), basic::BasicError);
+    }
+    EXPECT_TRUE(invoicenumbers::isNumber(u" 1005 "_s));
+    EXPECT_EQ(invoicenumbers::next(u"1005"_s, u"garbage"_s, {}), u"1006"_s);
     // A round with every number taken has no number left.
     const auto all = [](const QString &n) { return n.toInt() >= 1000 && n.toInt() <= 9999; };
     EXPECT_THROW(invoicenumbers::next(u"9999"_s, {}, all), basic::BasicError);
@@ -104,6 +116,25 @@ TEST(InvoiceRecordTest, TextsThatAreNoInvoiceAreRefused)
     for (const QByteArray &text : cases) {
         EXPECT_FALSE(invoicerecord::fromText(text).has_value()) << text.left(80).toStdString();
     }
+}
+
+// The sold stock an invoice keeps reads back as written; a damaged or foreign text reads as
+// none; and the stock a file holds tells whether the sale was taken off it.
+TEST(SoldStockTest, RecordReadsBackAndTellsWhetherTheStockWasLowered)
+{
+    const SoldStock stock{u"/data/Stock.VSF"_s, {{u"A-1"_s, 1, 10, 9}, {u"B-2"_s, 6, 4, -2}}};
+    EXPECT_EQ(soldstock::fromText(soldstock::toText(stock)), stock);
+    const QByteArray text = soldstock::toText(stock);
+    for (const QByteArray &bad : {text.left(text.size() / 2), QByteArray("{}"), QByteArray("[1]"),
+                                  QByteArray(text).replace("\"sold\":1", "\"sold\":1.5"),
+                                  QByteArray(text).replace("sold stock", "invoice")}) {
+        EXPECT_FALSE(soldstock::fromText(bad).has_value()) << bad.toStdString();
+    }
+    const SoldStock::Item &a1 = stock.items[0];
+    EXPECT_EQ(soldstock::found(a1, 9), soldstock::Found::Lowered);
+    EXPECT_EQ(soldstock::found(a1, 10), soldstock::Found::NotLowered);
+    EXPECT_EQ(soldstock::found(a1, 7), soldstock::Found::Unsure);
+    EXPECT_EQ(soldstock::found(a1, std::nullopt), soldstock::Found::Unsure);
 }
 
 } // namespace

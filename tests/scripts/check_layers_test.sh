@@ -6,7 +6,8 @@
 # against the layers and targets linking in a cycle are refused; an order-only dependency is no link.
 # PART runs one part alone, on a tree of its own, so that CTest runs the three side by side: "tricks"
 # (the tree that keeps the layers, an out-of-date build, the ways around the layers), "faults" (what
-# the sources alone show) or "links"; without it, all three run.
+# the sources alone show) or "links"; without it, all three run. A function declared again instead of
+# its header included is one of the tricks: only the objects' symbols show it.
 #   tests/scripts/check_layers_test.sh SOURCE_DIR [tricks|faults|links]
 set -euo pipefail
 source_dir="$1"
@@ -133,9 +134,12 @@ tricks=(
   'components/basic/Frame.cpp|#include <frame/frmMain.h>|includes frame/frmMain.h: a component uses only components'
   'components/basic/Files.cpp|#include "components/files/Files.h"|it belongs to varnol_files, which varnol_basic does not link'
   'contacts/Frame.cpp|#include <frame/frmMain.h>|includes frame/frmMain.h: contacts uses the frame, which sits above every subsystem'
+  'quote/Redeclared.cpp|int clients();
+int quoteClients() { return clients(); }|uses clients() of varnol_contacts, which varnol_quote may not link'
 )
 put components/files/Files.h '#pragma once
 int files();'
+put contacts/Clients.cpp 'int clients() { return 1; }'
 for trick in "${tricks[@]}"; do
   split "$trick"
   put "$f1" "$f2"
@@ -160,7 +164,7 @@ for trick in "${tricks[@]}"; do
   split "$trick"
   git rm -q -f "$f1"
 done
-git rm -q -f components/files/Files.h
+git rm -q -f components/files/Files.h contacts/Clients.cpp
 fi
 
 if want faults; then

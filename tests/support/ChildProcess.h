@@ -18,6 +18,32 @@ void runWithFileSizeLimit(qint64 maxFileSize, const std::function<void()> &body)
 // that ended it (-9 for a kill).
 int runInChild(const std::function<void()> &body);
 
+// A forked copy of the test running `body` beside the test: a second program on the same files at
+// the same time. The copy may stop at pause() until the test resumes it, so that the test (or a
+// third copy) acts in between. Expectations that fail in the copy fail the test at finish(). Start
+// it before the test opens a database, in a test process that has not run the program: the copy
+// must inherit neither the test's connections nor threads (a pool Qt started would wait for ever).
+class ChildRun {
+public:
+    explicit ChildRun(const std::function<void(ChildRun &)> &body);
+    ~ChildRun();
+    ChildRun(const ChildRun &) = delete;
+    ChildRun &operator=(const ChildRun &) = delete;
+
+    // In the copy: tells the test it has come here and waits until the test resumes it.
+    void pause();
+    // In the test: waits until the copy pauses; false when it ended first (or took two minutes).
+    bool waitUntilPaused();
+    void resume();
+    // In the test: waits for the copy's end; its exit status as runInChild() returns it.
+    int finish();
+
+private:
+    int m_pid = -1;
+    int m_toTest = -1;
+    int m_toChild = -1;
+};
+
 // Whether the tests run with the rights to write where permissions forbid it (as root): a folder
 // made read-only with chmod does not stop such a writer.
 bool writesIgnorePermissions();

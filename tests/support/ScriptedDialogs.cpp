@@ -1,5 +1,6 @@
 #include "tests/support/ScriptedDialogs.h"
 
+#include <QFileInfo>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,14 @@ ScriptedDialogs &ScriptedDialogs::expectSaveFile(std::optional<QString> answer,
     return *this;
 }
 
+ScriptedDialogs &
+ScriptedDialogs::expectSaveFileTyped(const QString &typed,
+                                     std::function<void(const ui::FileDialogRequest &)> check)
+{
+    m_steps.emplace_back(FileStep{true, typed, std::move(check), true});
+    return *this;
+}
+
 ScriptedDialogs &ScriptedDialogs::expectFont(std::optional<ui::FontResult> answer)
 {
     m_steps.emplace_back(FontStep{std::move(answer)});
@@ -217,6 +226,10 @@ std::optional<QString> ScriptedDialogs::saveFile(const ui::FileDialogRequest &re
     EXPECT_TRUE(f->save) << "an open dialog was expected, a save dialog came";
     if (f->check) {
         f->check(request);
+    }
+    if (f->typed && f->answer && !request.defaultExtension.isEmpty() &&
+        !QFileInfo(*f->answer).fileName().contains(u'.')) {
+        return *f->answer + u'.' + request.defaultExtension;
     }
     return f->answer;
 }

@@ -31,6 +31,10 @@ public:
                                     std::function<void(const ui::FileDialogRequest &)> check = {});
     ScriptedDialogs &expectSaveFile(std::optional<QString> answer,
                                     std::function<void(const ui::FileDialogRequest &)> check = {});
+    // A save dialog into whose name box the user types `typed` (a path) and presses Save: as the
+    // program's dialog does, its default extension is added to a name typed without one.
+    ScriptedDialogs &expectSaveFileTyped(const QString &typed,
+                                         std::function<void(const ui::FileDialogRequest &)> check = {});
     ScriptedDialogs &expectFont(std::optional<ui::FontResult> answer);
     ScriptedDialogs &expectColor(std::optional<QColor> answer);
     // A print dialog; an answer with an outputFile is the user typing that PDF file's path.
@@ -84,6 +88,7 @@ private:
         bool save;
         std::optional<QString> answer;
         std::function<void(const ui::FileDialogRequest &)> check;
+        bool typed = false;
     };
     struct FontStep {
         std::optional<ui::FontResult> answer;

@@ -36,7 +36,7 @@ void whenShown(const std::function<void(QDialog *)> &inspect)
 
 TEST(QtDialogs, MessageBoxKeepsTheLinesOfItsTextWholeAndComesAboveATopmostWindow)
 {
-    // A window that stays on top, as the tutorial does.
+    // A window that stays on top, as the splash does.
     QWidget tutorial(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     tutorial.show();
     const QString text = u"If you wish to create a quote you must first\r"

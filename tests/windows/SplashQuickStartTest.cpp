@@ -114,13 +114,11 @@ TEST_F(SplashQuickStartTest, SplashClosesByItselfAfterItsInterval)
     EXPECT_FALSE(frmSplash::isLoaded());
 }
 
-TEST_F(SplashQuickStartTest, TutorialShowsTheShippedTextReadOnlyAndOnTop)
+TEST_F(SplashQuickStartTest, TutorialShowsTheShippedTextReadOnly)
 {
     shipTutorial();
     frmQuickStart &q = frmQuickStart::Show();
     EXPECT_EQ(q.windowTitle(), u"Quick Start Tutorial"_s);
-    EXPECT_TRUE(q.topmost());
-    EXPECT_TRUE(q.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(q.ATX321()->EditMode(), richtext::RichTextControl::ReadOnly);
     EXPECT_EQ(q.ATX321()->LoadFileAction(), richtext::RichTextControl::FileOk);
     EXPECT_TRUE(q.ATX321()->Text().contains(u"Paste Selection"_s));
@@ -132,7 +130,6 @@ TEST_F(SplashQuickStartTest, TutorialShowsTheShippedTextReadOnlyAndOnTop)
 
     q.mnuClose()->trigger();
     EXPECT_FALSE(frmQuickStart::isLoaded());
-    EXPECT_FALSE(q.topmost());
     flushDeletes();
 }
 
@@ -181,8 +178,8 @@ TEST_F(SplashQuickStartTest, ALongTutorialOpensWithoutLayingOutTheWholeText)
 
 TEST_F(SplashQuickStartTest, TutorialPlacesItselfRightOrLeftAndFollowsTheWidth)
 {
-    // The sum of the two widths, as the window has always placed itself.
-    EXPECT_DOUBLE_EQ(frmQuickStart::rightPlace(1024, 337), 544.4);
+    // Against the screen's right edge; on the left a hundredth of the two widths from it.
+    EXPECT_DOUBLE_EQ(frmQuickStart::rightPlace(1366, 309), 1057);
     EXPECT_DOUBLE_EQ(frmQuickStart::leftPlace(1024, 337), 13.61);
     shipTutorial();
     frmQuickStart &q = frmQuickStart::Show();

@@ -1,13 +1,23 @@
-#include "quote/PriceListJoin.h"
+#include "shell/rules/PriceListJoin.h"
 
 #include "components/spread/Sheet.h"
 #include "shell/rules/InventoryLayout.h"
 #include "shell/rules/QuoteLayout.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QThread>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -160,6 +170,66 @@ Joined join(const spread::Sheet &base, const spread::Sheet &mine, const spread::
     }
     out.sheet = std::move(joined);
     return out;
+}
+
+TurnLock::TurnLock(const QString &path)
+{
+    const QFileInfo info(path);
+    const QByteArray name = QFile::encodeName(info.absolutePath() + u"/."_s + info.fileName() + u".turn"_s);
+    m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0) {
+        return;
+    }
+    QDeadlineTimer wait(std::chrono::seconds(10));
+    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK || wait.hasExpired()) {
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+        QThread::msleep(2);
+    }
+}
+
+TurnLock::~TurnLock()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+JoinedWrite joinIntoFile(const QString &path, const spread::Sheet &base, const spread::Sheet &mine,
+                         const std::set<int> *rows)
+{
+    // A file that changes again between a reading and the write of a join (a program that does not
+    // take turns) is read and joined again, this many times at most.
+    constexpr int kAttempts = 3;
+    JoinedWrite out;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        auto theirs = std::make_shared<spread::Sheet>(0, 0);
+        spread::SheetFileStamp theirStamp;
+        if (!spread::loadSheetWithStamp(*theirs, path, &theirStamp, &out.reason)) {
+            return out;
+        }
+        Joined joined = join(base, mine, *theirs, rows);
+        if (!joined.refusal.isEmpty()) {
+            return {JoinedWrite::Result::Refused, joined.refusal, {}, {}};
+        }
+        if (!joined.changes) {
+            return {JoinedWrite::Result::Joined, {}, std::move(theirs), theirStamp};
+        }
+        spread::SheetFileStamp written;
+        switch (spread::saveSheetUnlessChanged(*joined.sheet, path, &theirStamp, &written, &out.reason)) {
+        case spread::GuardedSave::Saved:
+            return {JoinedWrite::Result::Joined,
+                    {},
+                    std::shared_ptr<spread::Sheet>(std::move(joined.sheet)),
+                    written};
+        case spread::GuardedSave::Failed: return out;
+        case spread::GuardedSave::ChangedOnDisk: break;
+        }
+    }
+    return {JoinedWrite::Result::Refused, u"the file keeps changing while it is being written"_s, {}, {}};
 }
 
 } // namespace pricelistjoin

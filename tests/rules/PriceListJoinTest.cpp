@@ -1,6 +1,6 @@
-// Joining a quote window's changes to a price list that another program saved in the meantime.
+// Joining a window's changes to a price list that another program saved in the meantime.
 
-#include "quote/PriceListJoin.h"
+#include "shell/rules/PriceListJoin.h"
 #include "components/spread/Sheet.h"
 #include "shell/rules/InventoryLayout.h"
 #include "tests/support/InventoryFixture.h"
