@@ -400,4 +400,50 @@ BENCHMARK(BM_RunsInOneParagraph)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// One paragraph of `runs` runs, each in a font of its own: a family (of 100 in the font table) and a
+// size that no other run has. The families' names are the paragraph's own, so that no font of
+// another size of benchmark is at hand.
+QByteArray distinctFontRuns(int runs)
+{
+    constexpr int Families = 100;
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+    for (int f = 0; f < Families; ++f) {
+        rtf += "{\\f" + QByteArray::number(f) + " Family " + QByteArray::number(f) + " of " +
+               QByteArray::number(runs) + ";}";
+    }
+    rtf += "}\n\\pard ";
+    rtf.reserve(qsizetype(runs) * 16 + 4096);
+    for (int i = 0; i < runs; ++i) {
+        rtf += "\\f" + QByteArray::number(i % Families) + "\\fs" + QByteArray::number(12 + i / Families) +
+               " ab ";
+    }
+    rtf += "\\par}";
+    return rtf;
+}
+
+// The letter window's open of a file of one paragraph of N runs in distinct fonts, to its first
+// screen laid out and painted: the process's first such letter, so that no font is at hand yet.
+void BM_DistinctFontRunsFirstLayout(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QByteArray rtf = distinctFontRuns(n);
+    const QString path = writeFile(u"distinct-fonts-%1.rtf"_s.arg(n), rtf);
+    bool loaded = false;
+    std::vector<std::unique_ptr<RichTextControl>> controls;
+    for (auto _ : state) {
+        RichTextControl &shown = freshShownControl(state, controls);
+        loadWhole(shown, path);
+        loaded = shown.LoadFileAction() == 0;
+        shown.viewport()->repaint();
+    }
+    state.counters.insert(
+        {{"loaded", loaded ? 1 : 0}, {"bytes", double(rtf.size())}, {"peak_rss_MB", peakResidentMB()}});
+}
+BENCHMARK(BM_DistinctFontRunsFirstLayout)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 } // namespace

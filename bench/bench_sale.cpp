@@ -11,6 +11,9 @@
 //                          100,000 contacts and 1,000,000 correspondence rows;
 //   BM_HoldAndReload      100 and 1,000 queued invoices saved as held-invoice files at the close,
 //                          then every file read back.
+//   BM_InvoiceOfQuote      a quote of 500 and 5,000 items with two taxes, built by the quote
+//                          window's commands: every formula computed again, then the invoice's
+//                          lines, totals and Sales rows made from it.
 
 #include "bench/BenchProgram.h"
 #include "bench/BenchSupport.h"
@@ -28,12 +31,14 @@
 #include "invoice/HeldForms.h"
 #include "invoice/HeldQueue.h"
 #include "invoice/InvoiceLayout.h"
+#include "invoice/InvoiceLines.h"
 #include "invoice/SalesStore.h"
 #include "invoice/frmFormsDialog.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/rules/InventoryLayout.h"
+#include "shell/rules/QuoteLayout.h"
 #include "tests/support/InventoryFixture.h"
 #include "tests/support/QuoteFixture.h"
 
@@ -187,7 +192,9 @@ void BM_RecordSalesRows(benchmark::State &state)
     client.Last = u"Baker"_s;
     for (int i = 1; i <= state.range(0); ++i) {
         invoice.invoice.HoldA.push_back(
-            {u"2"_s, u"Pump"_s, u"12.50"_s, u"25.00"_s, u"P-%1"_s.arg(i), u"7.00"_s});
+            {u"2"_s, u"Pump"_s, u"12.50"_s, u"25.00"_s, u"P-%1"_s.arg(i), u"7.00"_s,
+             SoldLine{2, basic::Currency::fromRaw(70000), basic::Currency::fromRaw(125000),
+                      basic::Currency::fromRaw(250000)}});
     }
     invoice.rows = salesstore::salesRows(invoice.invoice.HoldA, client, QDate(2026, 12, 14));
     invoice.first = client.First;
@@ -201,6 +208,33 @@ void BM_RecordSalesRows(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RecordSalesRows)->Arg(50)->Arg(500)->Apply(wallAndProcessCpu);
+
+void BM_InvoiceOfQuote(benchmark::State &state)
+{
+    QList<testsupport::QuoteItem> items;
+    for (int i = 1; i <= state.range(0); ++i) {
+        items.append({u"P-%1"_s.arg(i), QString::number(1 + i % 7),
+                      u"%1.%2"_s.arg(i % 900).arg(i % 1000, 3, 10, QChar(u'0'))});
+    }
+    const auto quote = testsupport::makeQuote(items, testsupport::QuoteTotals::TaxOnTax);
+    invoicelines::Inputs in;
+    in.quote = quote.get();
+    in.fields = quotelayout::fieldValues(*quote, u"PartNumber"_s, u"RetailPrice"_s);
+    in.preferences.tax1Name = u"GST"_s;
+    in.preferences.tax1Percent = u"7"_s;
+    in.preferences.tax2Name = u"PST"_s;
+    in.preferences.tax2Percent = u"8"_s;
+    in.preferences.taxOnTax = true;
+    in.rate1 = testsupport::kTax1Rate;
+    in.rate2 = testsupport::kTax2Rate;
+    for (auto _ : state) {
+        quote->recalcAll();
+        const invoicelines::Result made = invoicelines::build(in, {}, {});
+        const auto rows = salesstore::salesRows(made.lines, {}, QDate(2026, 12, 14));
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+BENCHMARK(BM_InvoiceOfQuote)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_HoldAndReload(benchmark::State &state)
 {

@@ -36,9 +36,37 @@ double number(const QString &what, const QString &text)
     return basic::toNumber(t);
 }
 
-basic::Currency times(basic::Currency amount, double factor)
+// The error of a text of a line sold that must be a number and is not.
+[[noreturn]] void notSold(const QString &what, const InvoiceLine &line, const QString &text)
 {
-    return basic::Currency::fromDouble(amount.toDouble() * factor);
+    throw basic::BasicError(basic::ErrTypeMismatch, u"Type mismatch: the "_s + what + u" \""_s + text +
+                                                        u"\" of PartNumber: "_s + line.PartNumber +
+                                                        u" is not a number."_s);
+}
+
+basic::Currency soldMoney(const QString &what, const InvoiceLine &line, const QString &text)
+{
+    const auto value = amountOf(text);
+    if (!value) {
+        notSold(what, line, text);
+    }
+    return *value;
+}
+
+// The numbers of a line sold, made from its texts once, when the line is made: the quantity as a
+// whole number (halves to even) and the amount charged.
+SoldLine soldLine(const InvoiceLine &line, basic::Currency charged)
+{
+    const QString quantity = line.Quantity.trimmed();
+    if (!basic::isNumeric(quantity)) {
+        notSold(u"quantity"_s, line, line.Quantity);
+    }
+    SoldLine sold;
+    sold.Qty = basic::toWhole(basic::toNumber(quantity));
+    sold.UnitCost = soldMoney(u"unit cost"_s, line, line.UnitCost);
+    sold.UnitPrice = soldMoney(u"unit price"_s, line, line.UnitPrice);
+    sold.Amount = charged;
+    return sold;
 }
 
 // The first row below the items whose label reads `label`.
@@ -100,6 +128,8 @@ Result build(const Inputs &in, const BackOrderTable &backOrders, const std::func
     result.backOrders = backOrders;
     const auto cell = [&](int col, int row) { return quote.text(col, row); };
 
+    // The subtotal: the sum of the amounts the lines show.
+    basic::Currency subtotal;
     // A line was back-ordered and no labour line was priced again after it.
     bool backOrdered = false;
     for (int j = 1; j <= f.ItemCount; ++j) {
@@ -118,7 +148,15 @@ Result build(const Inputs &in, const BackOrderTable &backOrders, const std::func
                 const LaborPrice labor = reprice ? reprice() : LaborPrice{};
                 line.Amount = amountText(labor.amount);
                 line.Description = quotelayout::laborText(labor.hours, in.preferences.labourRate);
+                subtotal = subtotal + labor.amount;
                 backOrdered = false;
+            } else if (!line.Amount.isEmpty()) {
+                // The amount the quote shows, in cents.
+                const basic::Currency charged = amount(u"the amount of "_s + part, line.Amount);
+                subtotal = subtotal + charged;
+                if (!line.Quantity.isEmpty() && !line.UnitPrice.isEmpty()) {
+                    line.Sold = soldLine(line, charged);
+                }
             }
         } else {
             const BackOrderRow &row = result.backOrders[size_t(i)];
@@ -128,9 +166,12 @@ Result build(const Inputs &in, const BackOrderTable &backOrders, const std::func
                     u"QTY of: "_s + row.OnOrder + u" PartNumber: "_s + part + u" is on BackOrder."_s;
                 const basic::Currency price = amount(u"the unit price of "_s + part, row.UnitPrice);
                 const double inStock = number(u"the quantity in stock of "_s + part, row.InStock);
-                line.Amount = amountText(times(price, inStock));
+                const basic::Currency charged = basic::Currency::rounded(price.toDouble() * inStock, 2);
+                line.Amount = amountText(charged);
                 line.PartNumber = part;
                 line.UnitCost = cell(f.CostColumn, j);
+                subtotal = subtotal + charged;
+                line.Sold = soldLine(line, charged);
             } else {
                 line.Quantity = cell(f.QtyColumn, j);
                 line.Description = u"PartNumber: "_s + part + u" is on BackOrder."_s;
@@ -141,13 +182,6 @@ Result build(const Inputs &in, const BackOrderTable &backOrders, const std::func
         result.lines.push_back(std::move(line));
     }
 
-    // The subtotal: the lines that carry an amount.
-    basic::Currency subtotal;
-    for (const InvoiceLine &line : result.lines) {
-        if (!line.Amount.isEmpty()) {
-            subtotal = subtotal + amount(u"the amount of "_s + line.PartNumber, line.Amount);
-        }
-    }
     const int labels = f.PartNumberColumn;
     const bool laborTaxed = in.preferences.labourTaxed;
     if (!f.LaborRowPresent && quote.text(labels, f.ItemCount + 1) == quotelayout::kTotal) {
@@ -155,38 +189,34 @@ Result build(const Inputs &in, const BackOrderTable &backOrders, const std::func
         return result;
     }
 
+    // Every total is an amount in cents, computed once by the rules the quote's rows use; the
+    // amount due is the sum of the totals shown.
     const bool secondTax = taxrules::hasSecondTax(in.preferences.tax2Name, in.preferences.tax2Percent);
-    const QString subtotalText = amountText(subtotal);
-    const basic::Currency tax1 = times(subtotal, in.rate1);
-    QStringList totals{subtotalText, amountText(tax1)};
+    const basic::Currency tax1 = taxrules::tax(subtotal, in.rate1);
+    std::vector<basic::Currency> totals{subtotal, tax1};
     if (secondTax) {
-        const basic::Currency base =
-            in.preferences.taxOnTax ? amount(u"the subtotal"_s, subtotalText) + tax1 : subtotal;
-        totals.append(amountText(times(base, in.rate2)));
+        totals.push_back(
+            taxrules::tax(subtotal, in.rate2, in.preferences.taxOnTax ? tax1 : basic::Currency{}));
     }
     const int shippingRow = summaryRow(quote, labels, f.ItemCount, quotelayout::kShipping);
-    const QString shipping = cell(f.SubTotalColumn, shippingRow);
-    amount(u"the shipping and handling amount"_s, shipping);
-    totals.append(shipping);
+    totals.push_back(amount(u"the shipping and handling amount"_s, cell(f.SubTotalColumn, shippingRow)));
     if (f.LaborRowPresent && !laborTaxed) {
-        basic::Currency labor;
         if (backOrdered) {
-            labor = reprice ? reprice().amount : basic::Currency{};
+            totals.push_back(reprice ? reprice().amount : basic::Currency{});
         } else {
             const int laborRow = summaryRow(quote, labels, f.ItemCount, quotelayout::kLabor);
             const double hours = number(u"the labour hours"_s, cell(f.SubTotalColumn + 1, laborRow));
             const double rate = number(u"the labour rate"_s, in.preferences.labourRate);
-            labor = basic::Currency::fromDouble(hours * rate);
+            totals.push_back(quotelayout::laborAmount(hours, rate));
         }
-        totals.append(amountText(labor));
         result.LaborCosts = -1;
     }
     basic::Currency due;
-    for (const QString &entry : totals) {
-        due = due + amount(u"a total"_s, entry);
+    for (const basic::Currency entry : totals) {
+        due = due + entry;
+        result.totals.append(amountText(entry));
     }
-    totals.append(u'$' + amountText(due));
-    result.totals = totals;
+    result.totals.append(u'$' + amountText(due));
     return result;
 }
 

@@ -21,8 +21,11 @@ class Sheet;
 // subtotal and the taxes are computed again from the lines, and labour is priced again when an
 // item above it was back-ordered.
 //
-// Amounts are read from texts with or without "$" and thousands separators, computed with four
-// decimals and stored as "###,##0.00"; no locale is involved.
+// Every amount is a whole number of cents, computed once by the rules the quote's rows use
+// (taxrules::tax, quotelayout::laborAmount): the subtotal is the sum of the amounts the lines show,
+// the amount due the sum of the totals shown, so the invoice shows the cents the quote shows. Amounts
+// are read from the quote's texts with or without "$" and thousands separators and printed as
+// "###,##0.00"; no locale is involved. A line sold carries its numbers (InvoiceLine::Sold).
 namespace invoicelines {
 
 // A text as an amount: blanks around it, a leading "$" and "," between digits allowed. None for
@@ -59,7 +62,8 @@ struct Result {
 // again (the quote window's LaborCost with the words for items not in stock); it is called only
 // when an item above the labour was back-ordered. Throws basic::BasicError 13 (Type mismatch),
 // naming the text, when an amount, the shipping cell, the labour hours or the labour rate is not a
-// number; nothing is changed then.
+// number, or the quantity, unit cost or unit price of a line sold is not one (naming its part);
+// nothing is changed then.
 Result build(const Inputs &in, const BackOrderTable &backOrders, const std::function<LaborPrice()> &reprice);
 
 } // namespace invoicelines

@@ -8,7 +8,6 @@
 #include "components/data/Schema.h"
 #include "components/data/Sqlite.h"
 #include "components/data/Transaction.h"
-#include "invoice/InvoiceLines.h"
 #include "shell/rules/InvoiceNumbering.h"
 
 #include <QSqlQuery>
@@ -52,22 +51,6 @@ QString stateText(State state)
     return {};
 }
 
-[[noreturn]] void notANumber(const QString &what, const InvoiceLine &line, const QString &text)
-{
-    throw basic::BasicError(basic::ErrTypeMismatch, u"Type mismatch: the "_s + what + u" \""_s + text +
-                                                        u"\" of PartNumber: "_s + line.PartNumber +
-                                                        u" is not a number."_s);
-}
-
-basic::Currency money(const QString &what, const InvoiceLine &line, const QString &text)
-{
-    const auto value = invoicelines::amountOf(text);
-    if (!value) {
-        notANumber(what, line, text);
-    }
-    return *value;
-}
-
 // The statements below run inside one transaction: all of them are stored, or none.
 using Work = data::Transaction;
 
@@ -78,24 +61,12 @@ std::vector<SaleRow> salesRows(const std::vector<InvoiceLine> &lines, const Cont
 {
     std::vector<SaleRow> rows;
     for (const InvoiceLine &line : lines) {
-        if (line.Amount.isEmpty() || line.Quantity.isEmpty() || line.UnitPrice.isEmpty()) {
+        if (!line.Sold) {
             continue;
         }
-        SaleRow row;
-        row.First = client.First;
-        row.Last = client.Last;
-        row.Company = client.Company;
-        row.Dates = date;
-        row.PartSold = line.PartNumber;
-        const QString quantity = line.Quantity.trimmed();
-        if (!basic::isNumeric(quantity)) {
-            notANumber(u"quantity"_s, line, line.Quantity);
-        }
-        row.Qty = basic::toWhole(basic::toNumber(quantity));
-        row.Cost = money(u"unit cost"_s, line, line.UnitCost);
-        row.RetailPrice = money(u"unit price"_s, line, line.UnitPrice);
-        row.SubTotal = money(u"amount"_s, line, line.Amount);
-        rows.push_back(row);
+        const SoldLine &sold = *line.Sold;
+        rows.push_back({client.First, client.Last, client.Company, date, line.PartNumber, sold.Qty,
+                        sold.UnitCost, sold.UnitPrice, sold.Amount});
     }
     return rows;
 }

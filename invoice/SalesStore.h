@@ -45,11 +45,9 @@ struct SaleRow {
     friend bool operator==(const SaleRow &, const SaleRow &) = default;
 };
 
-// The Sales rows of an invoice's lines sold to `client` on `date`: every line with a quantity, a
-// unit price and an amount (items in stock and partly available ones; not back-ordered items, not
-// the labour line), in line order; the quantity rounded to a whole number (halves to even).
-// Throws basic::BasicError 13 (Type mismatch), naming the line, when a quantity, unit cost, unit
-// price or amount of such a line is not a number.
+// The Sales rows of an invoice's lines sold to `client` on `date`: every line sold (items in stock
+// and partly available ones; not back-ordered items, not the labour line), in line order, with the
+// numbers the line carries (InvoiceLine::Sold): the amount is the one printed, in cents.
 std::vector<SaleRow> salesRows(const std::vector<InvoiceLine> &lines, const ContactShown &client,
                                const QDate &date);
 

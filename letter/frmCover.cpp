@@ -372,7 +372,28 @@ void frmCover::showLoaded(const QString &path)
     setCaption(u"Varnol "_s + path);
     attachRuler();
     focusLetter();
+    m_incompleteFile = m_atx->lastLoadIncomplete() ? path : QString();
+    if (!m_incompleteFile.isEmpty()) {
+        ui::msgBox(u"The file "_s + path +
+                       u" is incomplete: it was cut off before the end of the letter. The letter "
+                       u"shows what could be read; its end is missing. The file is not saved over "
+                       u"unless you agree."_s,
+                   ui::Buttons::OK, ui::Icon::Exclamation);
+    }
     tellPartsNotKept();
+}
+
+bool frmCover::mayWriteOver(const QString &path)
+{
+    if (m_incompleteFile.isEmpty() ||
+        QFileInfo(path).absoluteFilePath() != QFileInfo(m_incompleteFile).absoluteFilePath()) {
+        return true;
+    }
+    return ui::msgBox(u"The file "_s + path +
+                          u" was incomplete when it was opened: its end is missing. Saving writes the "
+                          u"letter as it is shown over it, and the missing end is gone for good."_s +
+                          kCr + u"Save over it?"_s,
+                      ui::Buttons::YesNo, ui::Icon::Exclamation) == ui::Answer::Yes;
 }
 
 void frmCover::tellPartsNotKept()
@@ -392,6 +413,7 @@ void frmCover::tellPartsNotKept()
 void frmCover::onNewFile(qint16 &bSuccess)
 {
     if (bSuccess != 0) {
+        m_incompleteFile.clear();
         m_atx->ClearDocument();
         setCaretFont();
     }
@@ -427,7 +449,13 @@ void frmCover::onLoadFile(QString &sFileName, qint16 &bSuccess)
 void frmCover::onSaveFile(QString &sFileName, qint16 &bSuccess)
 {
     try {
+        if (!sFileName.isEmpty() && !mayWriteOver(sFileName)) {
+            bSuccess = 0; // the letter stays as it is, changed, and the file as it was
+            focusLetter();
+            return;
+        }
         if (!sFileName.isEmpty() && writeLetter(sFileName)) {
+            m_incompleteFile.clear();
             if (SaveExistingFile) {
                 m_atx->setEditMode(RichTextControl::Editable);
                 SaveExistingFile = false;
@@ -644,12 +672,16 @@ void frmCover::RemoteOpen(const QString &sFileName)
         const ui::Answer answer =
             ui::msgBox(u"Do you wish to save the contents of "_s + PFileName + u"?"_s, ui::Buttons::YesNo);
         if (answer == ui::Answer::Yes) {
+            if (!mayWriteOver(PFileName)) {
+                return;
+            }
             if (!writeLetter(PFileName)) {
                 ui::beep();
                 ui::msgBox(u"Error saving "_s + PFileName + u" : "_s + fileError());
                 m_atx->setEditMode(RichTextControl::Editable);
                 return;
             }
+            m_incompleteFile.clear();
             m_atx->setEditMode(RichTextControl::Editable);
             focusLetter();
         }

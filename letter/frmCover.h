@@ -108,6 +108,8 @@ private:
     void showLoaded(const QString &path);
     QString fileError() const;
     void tellPartsNotKept();
+    // A letter whose file was cut off is never written over that file without the user's yes.
+    bool mayWriteOver(const QString &path);
     bool contactDatabaseOpen();
 
     // The control's events and the letter's notifications.
@@ -125,5 +127,6 @@ private:
     letter::RulerStrip *m_strip = nullptr;
     letter::LetterSpelling *m_spelling = nullptr;
     QStringList m_partsNotKept;
+    QString m_incompleteFile; // the file of the letter shown, when it was cut off
     bool m_closing = false;
 };

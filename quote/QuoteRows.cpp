@@ -96,9 +96,11 @@ void makeRoom(Sheet &sheet, int lastRow)
     }
 }
 
-QString rateText(double rate)
+// A formula whose value is an amount the customer sees: rounded once to cents, as the cell shows
+// it, so that the totals below it add up the amounts shown (taxrules::tax() is the same rule).
+QString cents(const QString &value)
 {
-    return basic::singleText(rate);
+    return u"round("_s + value + u", 2)"_s;
 }
 
 void writeLaborRow(Sheet &sheet, int row, int description, int subTotal, const Labor &labor)
@@ -118,17 +120,16 @@ int writeTaxRows(Sheet &sheet, int t, int s, const Taxes &taxes, bool secondTax)
     sheet.setText(1, r, taxes.name1);
     textCell(sheet, 2, r, u"@ "_s + taxes.percent1 + u'%');
     amountCell(sheet, s, r, false);
-    sheet.setFormula(s, r, u"(R[-1]C"_s + S + u" * "_s + rateText(taxes.rate1) + u')');
+    sheet.setFormula(s, r, cents(u"R[-1]C"_s + S + u" * "_s + taxrules::rateText(taxes.rate1)));
     if (secondTax) {
         ++r;
         sheet.setText(1, r, taxes.name2);
         textCell(sheet, 2, r, u"@ "_s + taxes.percent2 + u'%');
         amountCell(sheet, s, r, false);
-        const QString r2 = rateText(taxes.rate2);
-        const QString formula =
-            taxes.taxOnTax ? QString(u"sum((R[-2]C"_s + S + u" + R[-1]C"_s + S + u") * "_s + r2 + u')')
-                           : QString(u"(R[-2]C"_s + S + u" * "_s + r2 + u')');
-        sheet.setFormula(s, r, formula);
+        const QString r2 = taxrules::rateText(taxes.rate2);
+        const QString base =
+            taxes.taxOnTax ? QString(u"(R[-2]C"_s + S + u" + R[-1]C"_s + S + u')') : QString(u"R[-2]C"_s + S);
+        sheet.setFormula(s, r, cents(base + u" * "_s + r2));
     }
     ++r;
     sheet.setText(1, r, kShipping);
@@ -141,7 +142,7 @@ void writeTotalCost(Sheet &sheet, int row, int s, int lastSummed)
 {
     sheet.setText(1, row, kTotalCost);
     amountCell(sheet, s, row, false);
-    sheet.setFormula(s, row, u"sum(R1C"_s + n(s) + u":R"_s + n(lastSummed) + u'C' + n(s) + u')');
+    sheet.setFormula(s, row, cents(u"sum(R1C"_s + n(s) + u":R"_s + n(lastSummed) + u'C' + n(s) + u')'));
 }
 
 // "GRAND TOTAL" in `row`, the sum of the `above` rows over it.
@@ -221,7 +222,8 @@ Result addSubTotalColumn(Sheet &sheet, int activeCol, const QString &retailPrice
         p = kHeaderColumns + 1;
     }
     numberColumn(sheet, p, amountSettings(false), spread::HAlign::Left);
-    const QString formula = u"(RC["_s + n(q - s) + u"]*RC["_s + n(p - s) + u"])"_s;
+    // The quantity times the unit price as shown.
+    const QString formula = cents(u"RC["_s + n(q - s) + u"]*"_s + cents(u"RC["_s + n(p - s) + u']'));
     for (int r = 1; r <= lastItem; ++r) {
         sheet.setFormula(s, r, formula);
     }

@@ -71,7 +71,8 @@ struct Taxes {
     bool taxOnTax = false; // tax 2 is charged on tax 1 too
 };
 
-// The labour row: its amount, the hours and the hourly rate as typed.
+// The labour row: its amount (in cents: quotelayout::laborAmount()), the hours and the hourly rate
+// as typed.
 struct Labor {
     bool taxed = false;
     basic::Currency amount;

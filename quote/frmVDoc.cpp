@@ -588,7 +588,7 @@ basic::Currency frmVDoc::LaborCost()
     TaxesAndLabour *preferences = programState().port<TaxesAndLabour>();
     const double rate = preferences != nullptr ? basic::leadingNumber(preferences->values().labourRate) : 0.0;
     try {
-        return basic::Currency::fromDouble(rate * hours);
+        return quotelayout::laborAmount(hours, rate);
     } catch (const basic::BasicError &e) {
         // Any text reads as a number, so the only error left is an amount out of range (6).
         ui::msgBox(basic::errorBoxText(e), ui::Buttons::OK, ui::Icon::Critical, u"frmVDoc, LaborCost"_s);

@@ -369,22 +369,93 @@ QString formatAmount(double value)
     return fixedText(value, 2, true);
 }
 
-Currency Currency::fromDouble(double value)
+double roundShown(double value, int decimals)
+{
+    if (!std::isfinite(value)) {
+        return value;
+    }
+    decimals = std::clamp(decimals, 0, 15);
+    Digits digits;
+    const int intDigits = roundedDigits(value, decimals, false, &digits);
+    // "-ddd.ddd" read back: the number nearest to the digits shown.
+    Digits text;
+    if (value < 0) {
+        text.append('-');
+    }
+    text.append(digits.constData(), intDigits);
+    text.append('.');
+    text.append(digits.constData() + intDigits, digits.size() - intDigits);
+    text.append('0');
+    double v = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), v);
+    return v == 0 ? 0.0 : v; // no "-0"
+}
+
+namespace {
+
+// `value` in ten-thousandths, rounded at `decimals` places (0 to 4), halves as `halfEven` says.
+qint64 tenThousandths(double value, int decimals, bool halfEven)
 {
     if (!std::isfinite(value) || std::abs(value) > 922337203685477.0) {
         throw BasicError(ErrOverflow);
     }
-    // The integer digits and four fraction digits read together are the value in ten-thousandths.
+    // The integer digits and the fraction digits read together are the value in units of the
+    // last place.
     Digits digits;
-    roundedDigits(value, 4, true, &digits);
+    roundedDigits(value, decimals, halfEven, &digits);
     qint64 raw = 0;
     for (const char c : digits) {
         raw = raw * 10 + (c - '0');
     }
-    if (value < 0) {
-        raw = -raw;
+    for (int i = decimals; i < 4; ++i) {
+        raw *= 10;
     }
-    return fromRaw(raw);
+    return value < 0 ? -raw : raw;
+}
+
+} // namespace
+
+Currency Currency::fromDouble(double value)
+{
+    return fromRaw(tenThousandths(value, 4, true));
+}
+
+Currency Currency::rounded(double value, int decimals)
+{
+    return fromRaw(tenThousandths(value, std::clamp(decimals, 0, 4), false));
+}
+
+std::optional<Currency> Currency::fromText(QStringView text)
+{
+    qsizetype i = 0;
+    const bool negative = text.startsWith(u'-');
+    if (negative) {
+        ++i;
+    }
+    qint64 raw = 0;
+    int whole = 0;
+    int fraction = -1; // digits after the ".", -1 before it
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'.' && fraction < 0 && whole > 0) {
+            fraction = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || fraction == 4 || __builtin_mul_overflow(raw, 10, &raw) ||
+            __builtin_add_overflow(raw, qint64(c - u'0'), &raw)) {
+            return std::nullopt;
+        }
+        ++(fraction < 0 ? whole : fraction);
+    }
+    if (whole == 0 || fraction == 0) {
+        return std::nullopt;
+    }
+    for (int f = std::max(fraction, 0); f < 4; ++f) {
+        if (__builtin_mul_overflow(raw, 10, &raw)) {
+            return std::nullopt;
+        }
+    }
+    return fromRaw(negative ? -raw : raw);
 }
 
 QString Currency::toString() const

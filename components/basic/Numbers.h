@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QVarLengthArray>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace basic {
 
@@ -50,6 +53,13 @@ void appendFixedText(double value, int decimals, bool thousands, FixedChars *out
 // Format(value, "###,##0.00").
 QString formatAmount(double value);
 
+// `value` rounded to `decimals` places (0 to 15) exactly as fixedText() shows it: half away from
+// zero, on the value's 15 significant digits. The result is the number nearest to the text shown,
+// so a value rounded once rounds again to itself, and two computations that show the same text
+// round to the same number. Money every customer sees is rounded by this one rule: the quote's
+// round() formulas and the invoice's amounts.
+double roundShown(double value, int decimals);
+
 // A currency amount: a whole number of ten-thousandths.
 class Currency {
 public:
@@ -63,6 +73,12 @@ public:
     // Rounds to 4 decimals, a half going to the even neighbour; throws BasicError 6 when out of
     // range.
     static Currency fromDouble(double value);
+    // `value` rounded to `decimals` places (0 to 4) as roundShown() rounds it: the amount a cell
+    // with that many decimals shows. Throws BasicError 6 when out of range.
+    static Currency rounded(double value, int decimals);
+    // The amount toString() writes ("12.5", "-0.1234"): digits, at most four of them after a "."
+    // and an optional leading "-". None for any other text or an amount out of range.
+    static std::optional<Currency> fromText(QStringView text);
 
     constexpr qint64 raw() const { return m_raw; }
     double toDouble() const { return static_cast<double>(m_raw) / 10000.0; }

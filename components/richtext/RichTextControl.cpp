@@ -477,11 +477,8 @@ void RichTextControl::mergeCharFormat(const QTextCharFormat &format)
 QString RichTextControl::SelectionFontName() const
 {
     const QTextCharFormat format = currentCharFormat();
-    const QStringList families = format.fontFamilies().toStringList();
-    if (!families.isEmpty()) {
-        return families.front();
-    }
-    return format.font().family();
+    const QString name = letterFontName(format);
+    return name.isEmpty() ? format.font().family() : name;
 }
 
 void RichTextControl::setSelectionFontName(const QString &name)
@@ -989,6 +986,7 @@ bool RichTextControl::loadInto(const QByteArray &data)
         QTextCursor cursor = selected;
         const RtfReadResult result = readRtf(data, cursor, false, withoutTag(currentCharFormat()));
         m_lastFileError = rtfStatusText(result.status);
+        m_loadIncomplete = result.incomplete;
         if (result.ok()) {
             m_wholeSelected = false;
             setTextCursor(cursor);
@@ -1013,6 +1011,7 @@ bool RichTextControl::loadInto(const QByteArray &data)
     QTextCursor cursor(fresh);
     const RtfReadResult result = readRtf(data, cursor, false);
     m_lastFileError = rtfStatusText(result.status);
+    m_loadIncomplete = result.incomplete;
     if (!result.ok()) {
         delete fresh;
         return false;
@@ -1060,6 +1059,7 @@ void RichTextControl::setLoadFileAction(int action)
         return;
     }
     m_lastFileError.clear();
+    m_loadIncomplete = false;
     if (m_fileFormat != FormatRtf || m_docFileName.isEmpty()) {
         m_loadStatus = FileBadFormat;
         m_lastFileError = u"Only rich text files can be read."_s;

@@ -178,6 +178,8 @@ public:
     void setSaveFileAction(int action);
     // Why the last load or save failed, for the log; empty after a success.
     QString lastFileError() const { return m_lastFileError; }
+    // The file the last load read was cut off: it loaded as far as it goes, its end is missing.
+    bool lastLoadIncomplete() const { return m_loadIncomplete; }
     // What the letter last loaded had that the control cannot keep, in plain words ("comments",
     // "text boxes", "drawings", "embedded objects (their pictures are kept)", "paragraphs too long
     // to show whole ..."; "headers", "footers" or "footnotes" only for a letter read into part of
@@ -294,6 +296,7 @@ private:
     int m_loadStatus = FileNotStarted;
     int m_saveStatus = FileNotStarted;
     QString m_lastFileError;
+    bool m_loadIncomplete = false;
     QStringList m_partsNotKept;
     LetterExtras m_extras;
     bool m_wholeSelected = false; // the whole of a long letter is selected (see SelectionStart)

@@ -1,5 +1,11 @@
 #include "components/richtext/RichTextDocument.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,6 +19,41 @@
 using namespace Qt::StringLiterals;
 
 namespace richtext {
+
+QString letterFontName(const QTextCharFormat &format)
+{
+    const QStringList families = format.fontFamilies().toStringList();
+    const QString family = families.isEmpty() ? QString() : families.front();
+    const QStringList named = format.property(LetterFontNameProperty).toStringList();
+    return named.size() == 2 && named[1] == family ? named[0] : family;
+}
+
+QString shownFontFamily(const QString &name)
+{
+    // Looking a name up asks the system's font matching, once per name and process.
+    static QMutex mutex;
+    static QHash<QString, QString> shown;
+    const QMutexLocker lock(&mutex);
+    const auto found = shown.constFind(name);
+    if (found != shown.cend()) {
+        return *found;
+    }
+    QString family = name;
+    // The system's fonts are known only to a program with a window system (not to a tool that
+    // reads letters without one).
+    const bool windowing = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (windowing && !name.isEmpty() && !QFontDatabase::hasFamily(name)) {
+        QFont font(name);
+        family = QFontInfo(font).family();
+        if (family.isEmpty()) {
+            family = name;
+        }
+    }
+    if (shown.size() < 65536) {
+        shown.insert(name, family);
+    }
+    return family;
+}
 
 int unitsToTwips(double units)
 {

@@ -20,6 +20,18 @@ inline double twipsToUnits(double twips)
 }
 int unitsToTwips(double units);
 
+// Text raised or lowered by so many half points (RTF's \up and \dn) keeps its size and is shown
+// with the document's baseline offset, a percent of the text's size in half points; the two
+// convert back exactly.
+inline double baselineOffsetForRaise(int halfPoints, double sizeInHalfPoints)
+{
+    return halfPoints * 100.0 / sizeInHalfPoints;
+}
+inline int raiseForBaselineOffset(double offset, double sizeInHalfPoints)
+{
+    return int(offset * sizeInHalfPoints / 100.0 + (offset < 0 ? -0.5 : 0.5));
+}
+
 // Character-format properties of a merge field: its number, and a serial that tells two adjacent
 // fields of the same number apart.
 constexpr int TagNumberProperty = QTextFormat::UserProperty + 1;
@@ -92,6 +104,16 @@ constexpr int CellTextFlowProperty = QTextFormat::UserProperty + 10;
 constexpr int ObjectDataProperty = QTextFormat::UserProperty + 11;
 constexpr int ObjectClassProperty = QTextFormat::UserProperty + 12;
 constexpr int ObjectHeaderProperty = QTextFormat::UserProperty + 13;
+
+// A font the letter names that the system does not have shows in the family the system puts in its
+// place, and the run keeps the name and that family ({name, family}) in this property: every
+// name without a font of its own then shares its substitute's fonts, so that a letter of many
+// such names and sizes loads as few fonts as it shows. `letterFontName` is the name a save writes
+// and the font box shows: the letter's own while the run is still in its substitute family.
+constexpr int LetterFontNameProperty = QTextFormat::UserProperty + 14;
+QString letterFontName(const QTextCharFormat &format);
+// The family that shows the font named `name`: the name itself when the system has that family.
+QString shownFontFamily(const QString &name);
 
 // An invisible break opportunity (U+200B) the reader puts into a word too long for the layout to
 // break cheaply (see RtfReader): it belongs to the layout, not to the letter, so the plain text

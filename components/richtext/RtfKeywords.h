@@ -73,6 +73,7 @@ enum class Kw {
     TitlePg,
     FacingP,
     Sectd,
+    Cols,              // a section's columns of text: not kept
     FootnoteNumbering, // \ftnnar, \ftnnrlc, ...
     EndnoteNumbering,  // \aftnnar, \aftnnrlc, ...
     // times of the document's properties
@@ -140,9 +141,17 @@ enum class Kw {
     Tqr,
     Tqdec,
     Tb,
+    TabLeader,  // \tldot, \tlhyph, ...: what leads up to a tab stop; not kept
+    Sl,         // line spacing
+    SlMult,     // \sl as a multiple of single spacing
+    CbPat,      // the paragraph's shading: its background colour
+    CfPat,      // the colour of its pattern
+    Shading,    // how much of the pattern colour it shows, in hundredths of a percent
+    ParaBorder, // a paragraph's border (\brdrt, \box, ...): not kept
     // table rows
     Trowd,
     TrLeft,
+    TrRh, // a row's height: not kept
     CellX,
     ClMgf,
     ClMrg,
@@ -153,7 +162,7 @@ enum class Kw {
     ClBorderLeft,
     ClBorderBottom,
     ClBorderRight,
-    OtherBorder,  // a border of a paragraph, a row or a cell's diagonal: not kept
+    OtherBorder,  // a border of a row or a cell's diagonal: not kept
     BorderStyle,  // \brdrs, \brdrdb, ...: the style of the border named before
     BorderWidth,  // \brdrw
     BorderColor,  // \brdrcf
@@ -170,6 +179,11 @@ enum class Kw {
     Super,
     Sub,
     NoSuperSub,
+    Up,       // raised by so many half points
+    Dn,       // lowered by so many half points
+    UpDnProp, // the size of raised or lowered text, in hundredths of a percent of its own
+    SmallCaps,
+    Caps,
     Cf,
     Highlight,
     Cb,

@@ -35,6 +35,9 @@ struct CharState {
     qint8 underline = -1;
     qint8 strike = -1;
     qint8 vertical = -1; // 0 normal, 1 superscript, 2 subscript
+    qint8 caps = -1;     // 0 as typed, 1 small capitals, 2 capitals
+    int raise = 0;       // half points up (\up) or down (\dn, negative); 0: as `vertical` says
+    int raiseSize = 0;   // the size of raised text, in hundredths of a percent; 0: its own
     bool hidden = false;
     int color = -1;      // colour table index; 0 = automatic
     int background = -1; // colour table index; 0 = none
@@ -53,7 +56,9 @@ struct CharStateHash {
         mix(s.font);
         mix(s.halfPoints);
         mix(s.bold | (s.italic << 2) | (s.underline << 4) | (s.strike << 6) | (s.vertical << 8) |
-            (int(s.hidden) << 10));
+            (int(s.hidden) << 10) | (s.caps << 12));
+        mix(s.raise);
+        mix(s.raiseSize);
         mix(s.color);
         mix(s.background);
         mix(s.tag);
@@ -71,6 +76,11 @@ struct ParaState {
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    int lineSpacing = 0;       // twips: at least this (positive), exactly (negative); 0 single
+    bool lineMultiple = false; // lineSpacing is a multiple of single spacing (240 = single)
+    int shading = 0;           // colour table index of the paragraph's background; 0 none
+    int shadingPattern = 0;    // colour table index of its pattern's colour; 0 automatic
+    int shadingPercent = 0;    // how much of the pattern's colour shows, in hundredths
     bool pageBreakBefore = false;
     QList<QTextOption::Tab> tabs; // twips from the text's left edge
     // Not part of the paragraph's format:
@@ -83,7 +93,9 @@ struct ParaState {
         return align == other.align && leftIndent == other.leftIndent && rightIndent == other.rightIndent &&
                firstIndent == other.firstIndent && spaceBefore == other.spaceBefore &&
                spaceAfter == other.spaceAfter && pageBreakBefore == other.pageBreakBefore &&
-               tabs == other.tabs;
+               lineSpacing == other.lineSpacing && lineMultiple == other.lineMultiple &&
+               shading == other.shading && shadingPattern == other.shadingPattern &&
+               shadingPercent == other.shadingPercent && tabs == other.tabs;
     }
 };
 
@@ -278,6 +290,7 @@ bool isTextCharacter(char16_t c)
 
 struct FontEntry {
     QString name;
+    QString shown; // the family that shows it (shownFontFamily), once a run used it
     int codepage = 0;
     SymbolFont symbol = SymbolFont::None;
 };
@@ -309,6 +322,7 @@ struct Run {
 
 struct Paragraph {
     int format = 0;
+    int markFormat = -1; // the character format in force at its paragraph mark
     std::vector<Run> runs;
     bool inTable = false;
     bool cellEnd = false; // the last paragraph of a table cell
@@ -365,6 +379,7 @@ public:
         return page;
     }
     QStringList partsNotKept() const { return m_lost; }
+    bool incomplete() const { return m_incomplete; }
     std::vector<RtfPart> readParts();
     DocumentInfo info() const { return m_info; }
     // Reads the text of a part of the letter this reader's owner read (a header, a footnote).
@@ -459,12 +474,14 @@ private:
     void closeLabel();
     int codepageOfFont(int fontNumber) const;
     int charFormatIndex(const CharState &state);
+    int markFormatIndex();
     int blockFormatIndex();
     int blockFormatIndex(const ParaState &state);
     bool consumeUnicodeSkip();
     void addNumberLabel(Paragraph &paragraph);
     QString labelText(const Numbering &numbering, int number) const;
     QImage placeholder(int width, int height) const;
+    QColor shadingColor(const ParaState &state) const;
     void insertParagraph(QTextCursor &cursor, const Paragraph &para, bool freshBlock);
     void insertRuns(QTextCursor &cursor, const Paragraph &para);
     size_t insertTable(QTextCursor &cursor, size_t first);
@@ -476,6 +493,7 @@ private:
     QTextCharFormat m_base;
     std::vector<Group> m_stack;
     bool m_rootClosed = false;
+    bool m_incomplete = false; // the input ended before the document's group closed
     bool m_tooLong = false;
     bool m_tooDeep = false;
     bool m_part = false; // reading a header's, a footer's or a footnote's text
@@ -526,7 +544,9 @@ private:
     int m_openNote = -1;   // the part span of the footnote whose group is open
     QString m_noteLabel;   // reading a footnote's text: its mark as it shows
     int m_sections = 0;    // sections ended so far: the first one's properties are the letter's
+    int m_raiseSize = 0;   // \updnprop: the size of the raised text that follows, until \up or \dn
     int m_borderSide = -1; // the side of a table cell whose border the keywords that follow give
+    static constexpr int ParagraphBorder = -2; // ... or a border of the paragraph
     // The document's properties: those read, and the one being read.
     DocumentInfo m_info;
     QByteArray m_infoName;
@@ -608,7 +628,8 @@ RtfStatus Reader::parse()
         // A file's text starts at 12 points in the default font (RTF's defaults).
         CharState initial;
         initial.halfPoints = 24;
-        initial.bold = initial.italic = initial.underline = initial.strike = initial.vertical = 0;
+        initial.bold = initial.italic = initial.underline = initial.strike = initial.vertical = initial.caps =
+            0;
         initial.color = 0;
         initial.background = 0;
         Group root;
@@ -667,14 +688,18 @@ RtfStatus Reader::parse()
         }
     }
     if (!m_fragment && !m_part && !m_rootClosed) {
-        return RtfStatus::Malformed; // truncated: the document's group never closed
+        m_incomplete = true; // truncated: the document's group never closed
     }
     flushText();
-    if (top().dest == Dest::Picture) {
+    // A picture or an object cut off is not shown: its data is not whole.
+    if (top().dest == Dest::Picture && !m_incomplete) {
         finishPicture();
     }
-    if (m_inObject) {
+    if (m_inObject && !m_incomplete) {
         finishObject();
+    }
+    if (m_incomplete && m_paragraphs.size() == 1 && m_paragraphs.back().runs.empty()) {
+        return RtfStatus::Malformed; // nothing of the letter's text was read
     }
     // A table whose last cell was never closed still shows it.
     if (!m_paragraphs.back().runs.empty() && top().para.inTable) {
@@ -686,6 +711,7 @@ RtfStatus Reader::parse()
         m_paragraphs.pop_back();
     } else {
         m_paragraphs.back().format = blockFormatIndex();
+        m_paragraphs.back().markFormat = markFormatIndex();
     }
     return m_tooLong ? RtfStatus::TooLong : RtfStatus::Ok;
 }
@@ -740,7 +766,7 @@ RtfStatus Reader::controlWord()
     const qsizetype n = m_data.size();
     ++m_pos; // the backslash
     if (m_pos >= n) {
-        return m_fragment ? RtfStatus::Ok : RtfStatus::Malformed;
+        return RtfStatus::Ok; // the input ends: a file's group is left open, and so incomplete
     }
     const uchar c = uchar(d[m_pos]);
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
@@ -800,8 +826,8 @@ RtfStatus Reader::controlWord()
         const int hi = m_pos < n ? hex(d[m_pos]) : -1;
         const int lo = m_pos + 1 < n ? hex(d[m_pos + 1]) : -1;
         if (hi < 0 || lo < 0) {
-            if (m_pos + 1 >= n && !m_fragment) {
-                return RtfStatus::Malformed;
+            if (m_pos + 1 >= n) {
+                m_pos = n; // the input's end cut the escape off
             }
             return RtfStatus::Ok; // a damaged escape is passed over
         }
@@ -1360,6 +1386,11 @@ void Reader::documentKeyword(const ControlWord &w)
         (w.kw == Kw::FootnoteNumbering ? m_page.footnoteNumbering : m_page.endnoteNumbering) = numbering;
         return;
     }
+    case Kw::Cols:
+        if (param > 1) {
+            lose(u"columns of text"_s);
+        }
+        return;
     default: break;
     }
     // The first section's properties are the letter's.
@@ -1465,6 +1496,12 @@ void Reader::rowKeyword(const ControlWord &w)
         m_borderSide = -1;
         return;
     case Kw::TrLeft: m_rowDef.left = std::clamp(param, -MaxLength, MaxLength); return;
+    case Kw::TrRh:
+        if (param != 0) {
+            lose(u"table row heights"_s);
+        }
+        return;
+    case Kw::ParaBorder: m_borderSide = ParagraphBorder; return;
     case Kw::CellX:
         if (m_rowDef.cells.size() < 64) {
             m_cellDef.right = std::clamp(param, -MaxLength, 2 * MaxLength);
@@ -1484,13 +1521,16 @@ void Reader::rowKeyword(const ControlWord &w)
     case Kw::ClBorderBottom: m_borderSide = 2; return;
     case Kw::ClBorderRight: m_borderSide = 3; return;
     case Kw::OtherBorder: m_borderSide = -1; return;
-    case Kw::BorderStyle:
+    case Kw::BorderStyle: {
+        const bool none = w.word == "brdrnone" || w.word == "brdrnil";
         if (m_borderSide >= 0) {
-            const bool none = w.word == "brdrnone" || w.word == "brdrnil";
             m_cellDef.borders[m_borderSide].style =
                 none ? QByteArray() : QByteArray(w.word.data(), qsizetype(w.word.size()));
+        } else if (m_borderSide == ParagraphBorder && !none) {
+            lose(u"paragraph borders"_s);
         }
         return;
+    }
     case Kw::BorderWidth:
         if (m_borderSide >= 0) {
             m_cellDef.borders[m_borderSide].width = std::clamp(param, 0, 255);
@@ -1513,61 +1553,52 @@ void Reader::paragraphKeyword(const ControlWord &w)
 {
     const int param = w.param;
     ParaState &para = changeTop().para;
+    // Whether the keyword sets the paragraph's own format (a fragment that sets none keeps the
+    // format of the paragraph it goes into).
+    bool format = true;
     switch (w.kw) {
     case Kw::Pard:
         para = ParaState{};
         m_numbering = Numbering{};
-        m_paraKeywordSeen = true;
         break;
-    case Kw::InTbl: para.inTable = true; break;
+    case Kw::InTbl:
+        para.inTable = true;
+        format = false;
+        break;
     case Kw::Itap:
         para.nest = std::clamp(param, 0, 1000);
         para.inTable = para.nest > 0;
+        format = false;
         break;
-    case Kw::PageBB:
-        para.pageBreakBefore = w.on();
-        m_paraKeywordSeen = true;
+    case Kw::PageBB: para.pageBreakBefore = w.on(); break;
+    case Kw::Ql: para.align = 0; break;
+    case Kw::Qr: para.align = 1; break;
+    case Kw::Qc: para.align = 2; break;
+    case Kw::Qj: para.align = 3; break;
+    case Kw::Li: para.leftIndent = std::clamp(param, -MaxLength, MaxLength); break;
+    case Kw::Ri: para.rightIndent = std::clamp(param, -MaxLength, MaxLength); break;
+    case Kw::Fi: para.firstIndent = std::clamp(param, -MaxLength, MaxLength); break;
+    case Kw::Sb: para.spaceBefore = std::clamp(param, 0, MaxLength); break;
+    case Kw::Sa: para.spaceAfter = std::clamp(param, 0, MaxLength); break;
+    case Kw::Sl: para.lineSpacing = std::clamp(param, -MaxLength, MaxLength); break;
+    case Kw::SlMult: para.lineMultiple = w.on(); break;
+    case Kw::CbPat: para.shading = std::max(0, param); break;
+    case Kw::CfPat: para.shadingPattern = std::max(0, param); break;
+    case Kw::Shading: para.shadingPercent = std::clamp(param, 0, 10000); break;
+    case Kw::Tqc:
+    case Kw::Tqr:
+    case Kw::Tqdec:
+    case Kw::Tb: // a bar, not a stop
+        para.nextTabType = w.kw == Kw::Tqc     ? QTextOption::CenterTab
+                           : w.kw == Kw::Tqr   ? QTextOption::RightTab
+                           : w.kw == Kw::Tqdec ? QTextOption::DelimiterTab
+                                               : QTextOption::LeftTab;
+        format = false;
         break;
-    case Kw::Ql:
-        para.align = 0;
-        m_paraKeywordSeen = true;
+    case Kw::TabLeader:
+        lose(u"tab leaders (the dots or lines before a tab's text)"_s);
+        format = false;
         break;
-    case Kw::Qr:
-        para.align = 1;
-        m_paraKeywordSeen = true;
-        break;
-    case Kw::Qc:
-        para.align = 2;
-        m_paraKeywordSeen = true;
-        break;
-    case Kw::Qj:
-        para.align = 3;
-        m_paraKeywordSeen = true;
-        break;
-    case Kw::Li:
-        para.leftIndent = std::clamp(param, -MaxLength, MaxLength);
-        m_paraKeywordSeen = true;
-        break;
-    case Kw::Ri:
-        para.rightIndent = std::clamp(param, -MaxLength, MaxLength);
-        m_paraKeywordSeen = true;
-        break;
-    case Kw::Fi:
-        para.firstIndent = std::clamp(param, -MaxLength, MaxLength);
-        m_paraKeywordSeen = true;
-        break;
-    case Kw::Sb:
-        para.spaceBefore = std::clamp(param, 0, MaxLength);
-        m_paraKeywordSeen = true;
-        break;
-    case Kw::Sa:
-        para.spaceAfter = std::clamp(param, 0, MaxLength);
-        m_paraKeywordSeen = true;
-        break;
-    case Kw::Tqc: para.nextTabType = QTextOption::CenterTab; break;
-    case Kw::Tqr: para.nextTabType = QTextOption::RightTab; break;
-    case Kw::Tqdec: para.nextTabType = QTextOption::DelimiterTab; break;
-    case Kw::Tb: para.nextTabType = QTextOption::LeftTab; break; // a bar, not a stop
     case Kw::Tx:
         if (para.tabs.size() < 256) {
             QTextOption::Tab tab;
@@ -1579,10 +1610,10 @@ void Reader::paragraphKeyword(const ControlWord &w)
             para.tabs.append(tab);
         }
         para.nextTabType = QTextOption::LeftTab;
-        m_paraKeywordSeen = true;
         break;
-    default: break;
+    default: format = false; break;
     }
+    m_paraKeywordSeen = m_paraKeywordSeen || format;
 }
 
 void Reader::characterKeyword(const ControlWord &w)
@@ -1599,7 +1630,7 @@ void Reader::characterKeyword(const ControlWord &w)
         ch = CharState{};
         if (!m_fragment) {
             ch.halfPoints = 24;
-            ch.bold = ch.italic = ch.underline = ch.strike = ch.vertical = 0;
+            ch.bold = ch.italic = ch.underline = ch.strike = ch.vertical = ch.caps = 0;
             ch.color = 0;
             ch.background = 0;
         }
@@ -1619,9 +1650,32 @@ void Reader::characterKeyword(const ControlWord &w)
     case Kw::Ul: ch.underline = on ? 1 : 0; break;
     case Kw::UlNone: ch.underline = 0; break;
     case Kw::Strike: ch.strike = on ? 1 : 0; break;
-    case Kw::Super: ch.vertical = on ? 1 : 0; break;
-    case Kw::Sub: ch.vertical = on ? 2 : 0; break;
-    case Kw::NoSuperSub: ch.vertical = 0; break;
+    case Kw::Super:
+        ch.vertical = on ? 1 : 0;
+        ch.raise = ch.raiseSize = 0;
+        break;
+    case Kw::Sub:
+        ch.vertical = on ? 2 : 0;
+        ch.raise = ch.raiseSize = 0;
+        break;
+    case Kw::NoSuperSub:
+        ch.vertical = 0;
+        ch.raise = ch.raiseSize = 0;
+        break;
+    case Kw::Up:
+    case Kw::Dn: {
+        // Raised or lowered by so many half points (6 when it does not say), at the size that
+        // \updnprop gave just before, else at its own.
+        const int by = std::clamp(w.hasParam ? param : 6, 0, 3276);
+        ch.vertical = 0;
+        ch.raise = w.kw == Kw::Up ? by : -by;
+        ch.raiseSize = by != 0 && m_raiseSize != 10000 ? m_raiseSize : 0;
+        m_raiseSize = 0;
+        break;
+    }
+    case Kw::UpDnProp: m_raiseSize = std::clamp(param, 0, 10000); break;
+    case Kw::SmallCaps: ch.caps = on ? 1 : ch.caps == 1 ? 0 : ch.caps; break;
+    case Kw::Caps: ch.caps = on ? 2 : ch.caps == 2 ? 0 : ch.caps; break;
     case Kw::Cf: ch.color = std::max(0, param); break;
     case Kw::Highlight:
     case Kw::Cb: ch.background = std::max(0, param); break;
@@ -2063,6 +2117,7 @@ void Reader::splitParagraph()
     lose(u"paragraphs too long to show whole (each is split into shorter ones)"_s);
     Paragraph &paragraph = m_paragraphs.back();
     paragraph.format = blockFormatIndex();
+    paragraph.markFormat = markFormatIndex();
     paragraph.inTable = top().para.inTable;
     if (m_paragraphs.size() > size_t(MaxRtfParagraphs)) {
         m_tooLong = true;
@@ -2167,6 +2222,7 @@ void Reader::endParagraph()
     m_labelSeen = false;
     m_markPending = false;
     paragraph.format = blockFormatIndex();
+    paragraph.markFormat = markFormatIndex();
     paragraph.inTable = top().para.inTable;
     if (m_paragraphs.size() > size_t(MaxRtfParagraphs)) {
         m_tooLong = true;
@@ -2307,13 +2363,26 @@ int Reader::charFormatIndex(const CharState &state)
     if (fontNumber >= 0) {
         // A symbol font's codes are read as the Unicode characters they picture, which any text
         // font shows; the symbol font itself would show them as nothing.
-        const auto it = m_fonts.find(fontNumber);
+        auto it = m_fonts.find(fontNumber);
         if (it != m_fonts.end() && it->second.symbol == SymbolFont::None) {
-            format.setFontFamilies(QStringList{it->second.name});
+            FontEntry &font = it->second;
+            if (font.shown.isEmpty()) {
+                font.shown = shownFontFamily(font.name);
+            }
+            format.setFontFamilies(QStringList{font.shown});
+            if (font.shown != font.name) {
+                format.setProperty(LetterFontNameProperty, QStringList{font.name, font.shown});
+            } else {
+                format.clearProperty(LetterFontNameProperty);
+            }
         }
     }
-    if (state.halfPoints > 0) {
-        format.setFontPointSize(state.halfPoints / 2.0);
+    // Raised or lowered text keeps its size unless \updnprop gave it another.
+    const int halfPoints = state.raise != 0 && state.raiseSize > 0 && state.halfPoints > 0
+                               ? std::max(1, int(std::lround(state.halfPoints * state.raiseSize / 10000.0)))
+                               : state.halfPoints;
+    if (halfPoints > 0) {
+        format.setFontPointSize(halfPoints / 2.0);
     }
     if (state.bold >= 0) {
         format.setFontWeight(state.bold ? QFont::Bold : QFont::Normal);
@@ -2331,6 +2400,21 @@ int Reader::charFormatIndex(const CharState &state)
         format.setVerticalAlignment(state.vertical == 1   ? QTextCharFormat::AlignSuperScript
                                     : state.vertical == 2 ? QTextCharFormat::AlignSubScript
                                                           : QTextCharFormat::AlignNormal);
+    }
+    if (state.raise != 0) {
+        // The raise is kept as a part of the text's own size (baselineOffsetForRaise).
+        const double size = halfPoints > 0               ? halfPoints
+                            : m_base.fontPointSize() > 0 ? m_base.fontPointSize() * 2
+                                                         : 24;
+        format.setVerticalAlignment(QTextCharFormat::AlignNormal);
+        format.setBaselineOffset(baselineOffsetForRaise(state.raise, size));
+    } else if (state.vertical >= 0) {
+        format.clearProperty(QTextFormat::TextBaselineOffset);
+    }
+    if (state.caps > 0) {
+        format.setFontCapitalization(state.caps == 1 ? QFont::SmallCaps : QFont::AllUppercase);
+    } else if (state.caps == 0) {
+        format.clearProperty(QTextFormat::FontCapitalization); // as typed: a format the lighter
     }
     auto colorAt = [&](int index) {
         return size_t(index) < m_colors.size() && m_colors[size_t(index)] != 0
@@ -2391,6 +2475,16 @@ int Reader::charFormatIndex(const CharState &state)
     return index;
 }
 
+// The character format of the paragraph mark: the format in force where it stands, without the
+// merge field, the field or the footnote mark around it. An empty paragraph shows in it.
+int Reader::markFormatIndex()
+{
+    CharState state = top().ch;
+    state.tag = state.tagSerial = state.field = state.footnoteMark = 0;
+    state.hidden = false;
+    return charFormatIndex(state);
+}
+
 int Reader::blockFormatIndex()
 {
     if (!m_pageBreakPending) {
@@ -2408,7 +2502,9 @@ int Reader::blockFormatIndex(const ParaState &state)
     size_t hash = std::hash<int>()(state.align) ^ (std::hash<int>()(state.leftIndent) << 1) ^
                   (std::hash<int>()(state.rightIndent) << 2) ^ (std::hash<int>()(state.firstIndent) << 3) ^
                   (std::hash<int>()(state.spaceBefore) << 4) ^ (std::hash<int>()(state.spaceAfter) << 5) ^
-                  (size_t(state.pageBreakBefore) << 6) ^ (size_t(state.tabs.size()) << 7);
+                  (size_t(state.pageBreakBefore) << 6) ^ (size_t(state.tabs.size()) << 7) ^
+                  (std::hash<int>()(state.lineSpacing) << 9) ^ (size_t(state.lineMultiple) << 8) ^
+                  (std::hash<int>()(state.shading) << 11);
     for (const QTextOption::Tab &tab : state.tabs) {
         hash = hash * 31 + size_t(tab.position) * 4 + size_t(tab.type);
     }
@@ -2434,11 +2530,42 @@ int Reader::blockFormatIndex(const ParaState &state)
     if (state.pageBreakBefore) {
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     }
+    if (state.lineSpacing > 0 && state.lineMultiple) {
+        format.setLineHeight(state.lineSpacing * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+    } else if (state.lineSpacing > 0) {
+        format.setLineHeight(twipsToUnits(state.lineSpacing), QTextBlockFormat::MinimumHeight);
+    } else if (state.lineSpacing < 0) {
+        format.setLineHeight(twipsToUnits(-state.lineSpacing), QTextBlockFormat::FixedHeight);
+    }
+    if (const QColor shading = shadingColor(state); shading.isValid()) {
+        format.setBackground(shading);
+    }
     setTabStops(format, state.tabs, m_page.defaultTab);
     const int index = int(m_blockFormats.size());
     m_blockFormats.emplace_back(state, format);
     m_blockFormatIndex.emplace(hash, index);
     return index;
+}
+
+// A paragraph's shading: its background colour, with as much of its pattern's colour over it as
+// \shading says. Invalid when it has none.
+QColor Reader::shadingColor(const ParaState &state) const
+{
+    auto colorAt = [&](int index, QColor automatic) {
+        return index > 0 && size_t(index) < m_colors.size() && m_colors[size_t(index)] != 0
+                   ? QColor(m_colors[size_t(index)])
+                   : automatic;
+    };
+    const QColor background = colorAt(state.shading, QColor());
+    if (state.shadingPercent <= 0) {
+        return background;
+    }
+    const QColor base = background.isValid() ? background : QColor(Qt::white);
+    const QColor pattern = colorAt(state.shadingPattern, QColor(Qt::black));
+    const double part = state.shadingPercent / 10000.0;
+    auto mix = [&](int from, int to) { return int(std::lround(from + (to - from) * part)); };
+    return QColor(mix(base.red(), pattern.red()), mix(base.green(), pattern.green()),
+                  mix(base.blue(), pattern.blue()));
 }
 
 // A framed box with a picture sign, shown for a picture we cannot draw.
@@ -2594,9 +2721,10 @@ void Reader::insertRuns(QTextCursor &cursor, const Paragraph &para)
 void Reader::insertParagraph(QTextCursor &cursor, const Paragraph &para, bool freshBlock)
 {
     const QTextBlockFormat &blockFormat = m_blockFormats[size_t(para.format)].second;
-    const QTextCharFormat &firstFormat = para.runs.empty()
-                                             ? m_charFormats.empty() ? m_base : m_charFormats.back()
-                                             : m_charFormats[size_t(para.runs.front().format)];
+    // An empty paragraph takes the format of its own mark.
+    const QTextCharFormat &firstFormat = !para.runs.empty() ? m_charFormats[size_t(para.runs.front().format)]
+                                         : para.markFormat >= 0 ? m_charFormats[size_t(para.markFormat)]
+                                                                : m_base;
     const bool keepCaretParagraph = m_fragment && !m_paraKeywordSeen;
     if (!freshBlock) {
         if (keepCaretParagraph) {
@@ -2875,6 +3003,7 @@ RtfReadResult readRtf(const QByteArray &data, QTextCursor &cursor, bool fragment
         result.parts = reader.readParts();
         result.info = reader.info();
         result.partsNotKept = reader.partsNotKept();
+        result.incomplete = reader.incomplete();
     }
     return result;
 }

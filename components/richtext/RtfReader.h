@@ -18,7 +18,7 @@ namespace richtext {
 enum class RtfStatus {
     Ok,
     NotRtf,    // a file that does not start as rich text
-    Malformed, // braces that do not match, or a truncated file
+    Malformed, // braces that do not match, or a file cut off before any of its text
     TooDeep,   // groups nested beyond the memory set aside for them
     TooLarge,  // input beyond the size a letter can have
     TooLong,   // more paragraphs or formatted runs than a letter can hold
@@ -75,6 +75,8 @@ struct RtfReadResult {
     std::vector<RtfPart> parts;
     // The document properties of a whole file.
     DocumentInfo info;
+    // A whole file cut off before its end: what it held up to there was read, its end is missing.
+    bool incomplete = false;
     bool ok() const { return status == RtfStatus::Ok; }
 };
 
@@ -92,8 +94,9 @@ constexpr int MaxRtfColors = 1000000;     // colour table entries kept; later on
 // Reads rich text into `cursor`'s document at the cursor, replacing its selection. A whole file
 // starts with "{\rtf"; a fragment (`fragment` true) is rich text without header and braces, as
 // the form letters are. Inserted text starts from `baseFormat` (a fragment: the format at the
-// caret). Nothing is inserted unless the whole input reads; the cursor ends after the inserted
-// text. A whole file's last paragraph mark closes its last paragraph and adds none.
+// caret). Nothing is inserted unless the input reads; a file cut off reads as far as it goes
+// (`incomplete`), without a picture or an object the cut went through. The cursor ends after the
+// inserted text. A whole file's last paragraph mark closes its last paragraph and adds none.
 RtfReadResult readRtf(const QByteArray &data, QTextCursor &cursor, bool fragment = false,
                       const QTextCharFormat &baseFormat = {});
 

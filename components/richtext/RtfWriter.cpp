@@ -24,11 +24,7 @@ namespace {
 
 QString familyOf(const QTextCharFormat &format)
 {
-    const QStringList families = format.fontFamilies().toStringList();
-    if (!families.isEmpty() && !families.front().isEmpty()) {
-        return families.front();
-    }
-    return {};
+    return letterFontName(format);
 }
 
 // Characters of code page 1252 from 0x80 to 0x9F; the rest of its upper half is Latin-1.
@@ -114,7 +110,9 @@ private:
         bool italic = false;
         bool underline = false;
         bool strike = false;
-        int vertical = 0;
+        int vertical = 0; // 1 superscript, 2 subscript
+        int raise = 0;    // half points up (negative: down)
+        int caps = 0;     // 1 small capitals, 2 capitals
         int color = 0;
         int background = 0;
     };
@@ -206,21 +204,29 @@ void Writer::collectTables(const QTextDocument &document, int start, int end)
         const QString defaultFamily = m_document->defaultFont().family();
         addFont(defaultFamily.isEmpty() ? u"Times New Roman"_s : defaultFamily);
     }
+    auto addFormat = [&](const QTextCharFormat &format) {
+        const QString family = familyOf(format);
+        if (!family.isEmpty()) {
+            addFont(family);
+        }
+        if (format.hasProperty(QTextFormat::ForegroundBrush)) {
+            addColor(format.foreground().color());
+        }
+        if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush) {
+            addColor(format.background().color());
+        }
+    };
     for (QTextBlock block = document.findBlock(start); block.isValid() && block.position() <= end;
          block = block.next()) {
+        if (block.blockFormat().hasProperty(QTextFormat::BackgroundBrush) &&
+            block.blockFormat().background().style() != Qt::NoBrush) {
+            addColor(block.blockFormat().background().color());
+        }
+        if (block.length() == 1) {
+            addFormat(block.charFormat()); // an empty paragraph's mark
+        }
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            const QString family = familyOf(format);
-            if (!family.isEmpty()) {
-                addFont(family);
-            }
-            if (format.hasProperty(QTextFormat::ForegroundBrush)) {
-                addColor(format.foreground().color());
-            }
-            if (format.hasProperty(QTextFormat::BackgroundBrush) &&
-                format.background().style() != Qt::NoBrush) {
-                addColor(format.background().color());
-            }
+            addFormat(it.fragment().charFormat());
         }
     }
     // Cell shading of the tables.
@@ -300,6 +306,24 @@ void Writer::writeParagraphFormat(const QTextBlockFormat &format, bool inTable)
     if (sa > 0) {
         m_out += "\\sa" + QByteArray::number(sa);
     }
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        if (std::lround(format.lineHeight()) != 100) {
+            m_out += "\\sl" + QByteArray::number(qint64(std::lround(format.lineHeight() * 240 / 100))) +
+                     "\\slmult1";
+        }
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        m_out += "\\sl" + QByteArray::number(unitsToTwips(format.lineHeight())) + "\\slmult0";
+        break;
+    case QTextBlockFormat::FixedHeight:
+        m_out += "\\sl-" + QByteArray::number(unitsToTwips(format.lineHeight())) + "\\slmult0";
+        break;
+    default: break;
+    }
+    if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush) {
+        m_out += "\\cbpat" + QByteArray::number(colorIndex(format.background().color()));
+    }
     for (const QTextOption::Tab &tab : tabStops(format)) {
         switch (tab.type) {
         case QTextOption::CenterTab: m_out += "\\tqc"; break;
@@ -327,13 +351,20 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
     next.vertical = format.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
                     : format.verticalAlignment() == QTextCharFormat::AlignSubScript ? 2
                                                                                     : 0;
+    if (next.vertical == 0 && format.baselineOffset() != 0) {
+        next.raise = raiseForBaselineOffset(format.baselineOffset(), next.halfPoints);
+    }
+    next.caps = format.fontCapitalization() == QFont::SmallCaps      ? 1
+                : format.fontCapitalization() == QFont::AllUppercase ? 2
+                                                                     : 0;
     next.color =
         format.hasProperty(QTextFormat::ForegroundBrush) ? colorIndex(format.foreground().color()) : 0;
     next.background =
         format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush
             ? colorIndex(format.background().color())
             : 0;
-    if (next.vertical != m_run.vertical) {
+    const bool verticalChanged = next.vertical != m_run.vertical || next.raise != m_run.raise;
+    if (verticalChanged) {
         closeVertical();
     }
     QByteArray change;
@@ -355,6 +386,14 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
     if (next.strike != m_run.strike) {
         change += next.strike ? "\\strike" : "\\strike0";
     }
+    if (next.caps != m_run.caps) {
+        if (m_run.caps != 0) {
+            change += m_run.caps == 1 ? "\\scaps0" : "\\caps0";
+        }
+        if (next.caps != 0) {
+            change += next.caps == 1 ? "\\scaps" : "\\caps";
+        }
+    }
     if (next.color != m_run.color) {
         change += "\\cf" + QByteArray::number(next.color);
     }
@@ -365,10 +404,15 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
         m_out += change;
         m_out += ' ';
     }
-    if (next.vertical != m_run.vertical) {
+    if (verticalChanged && (next.vertical != 0 || next.raise != 0)) {
         m_outsideVertical = next;
         m_outsideVertical.vertical = 0;
-        m_out += next.vertical == 1 ? "{\\super " : "{\\sub ";
+        m_outsideVertical.raise = 0;
+        if (next.vertical != 0) {
+            m_out += next.vertical == 1 ? "{\\super " : "{\\sub ";
+        } else {
+            m_out += (next.raise > 0 ? "{\\up" : "{\\dn") + QByteArray::number(std::abs(next.raise)) + ' ';
+        }
         m_verticalOpen = true;
     }
     m_run = next;
@@ -594,6 +638,13 @@ void Writer::writePictureData(const QTextImageFormat &format)
 void Writer::writeBlock(const QTextBlock &block, bool inTable, bool last)
 {
     writeParagraphFormat(block.blockFormat(), inTable);
+    if (block.length() == 1) {
+        // An empty paragraph is as high as the format of its mark: that format stands before it.
+        QTextCharFormat mark = block.charFormat();
+        mark.setVerticalAlignment(QTextCharFormat::AlignNormal);
+        mark.clearProperty(QTextFormat::TextBaselineOffset);
+        writeCharFormat(mark);
+    }
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const int from = std::max(m_start, fragment.position());

@@ -214,22 +214,17 @@ private:
         const QChar c = peek();
         if (c == u'(') {
             ++m_pos;
-            if (!expr()) {
-                return false;
-            }
-            skipSpace();
-            if (peek() != u')') {
-                return failHere();
-            }
-            ++m_pos;
-            return true;
+            return exprBefore(u')');
         }
         if (isAsciiDigit(c) || c == u'.') {
             return number();
         }
         if (isAsciiLetter(c) || c == u'$') {
-            if (atSum()) {
+            if (atFunction(u"sum")) {
                 return sum();
+            }
+            if (atFunction(u"round")) {
+                return round();
             }
             FormulaRef ref;
             qsizetype end = 0;
@@ -281,24 +276,57 @@ private:
         return true;
     }
 
-    bool atSum() const
+    // Whether the function `name` (any letter case) followed by "(" stands here.
+    bool atFunction(QStringView name) const
     {
-        if (m_pos + 3 > m_s.size() || m_s.mid(m_pos, 3).compare(u"sum", Qt::CaseInsensitive) != 0) {
+        if (m_pos + name.size() > m_s.size() ||
+            m_s.mid(m_pos, name.size()).compare(name, Qt::CaseInsensitive) != 0) {
             return false;
         }
-        qsizetype p = m_pos + 3;
+        qsizetype p = m_pos + name.size();
         while (p < m_s.size() && (m_s.at(p) == u' ' || m_s.at(p) == u'\t')) {
             ++p;
         }
         return p < m_s.size() && m_s.at(p) == u'(';
     }
 
-    bool sum()
+    // Past the function's name and its "(".
+    bool openFunction(qsizetype nameLength)
     {
-        m_pos += 3;
+        m_pos += nameLength;
         skipSpace();
         ++m_pos; // "("
-        if (!enter()) {
+        return enter();
+    }
+
+    // An expression followed by `next`, which is passed.
+    bool exprBefore(QChar next)
+    {
+        if (!expr()) {
+            return false;
+        }
+        skipSpace();
+        if (peek() != next) {
+            return failHere();
+        }
+        ++m_pos;
+        return true;
+    }
+
+    // round(value, decimals): two expressions.
+    bool round()
+    {
+        if (!openFunction(5) || !exprBefore(u',') || !exprBefore(u')')) {
+            return false;
+        }
+        --m_depth;
+        op(FormulaOp::Round, 0, -1);
+        return true;
+    }
+
+    bool sum()
+    {
+        if (!openFunction(3)) {
             return false;
         }
         quint32 count = 0;

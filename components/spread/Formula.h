@@ -9,7 +9,7 @@
 // stand ("sum(H7/(1-(Q7*0.01)))" in row 7, "sum(H8/(1-(Q8*0.01)))" in row 8) share one template
 // and one compiled program.
 //
-// The language is closed on purpose: numbers, cell references, ranges inside sum(), + - * /,
+// The language is closed on purpose: numbers, cell references, ranges inside sum(), round(), + - * /,
 // unary signs and parentheses. Nothing in it reaches a file, a program or the network.
 
 #include <QString>
@@ -50,7 +50,8 @@ struct FormulaOp {
         Mul,
         Div,
         Neg,
-        Sum, // pop arg values, push their sum
+        Sum,   // pop arg values, push their sum
+        Round, // pop the decimals and the value, push the value rounded as basic::roundShown()
     };
     Code code;
     quint32 arg = 0;

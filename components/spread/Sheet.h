@@ -7,8 +7,11 @@
 // Columns and rows run 0..maxCols() and 0..maxRows() inclusive. Calls naming cells outside the
 // sheet read as empty and change nothing.
 //
-// Formulas: numbers, + - * /, unary signs, parentheses and sum() of ranges, cells and expressions
-// ("sum(R1C19:R4C19)", "sum((R[-2]C19 + R[-1]C19) * 0.07)", "sum(H7/(1-(Q7*0.01)))"). References
+// Formulas: numbers, + - * /, unary signs, parentheses, sum() of ranges, cells and expressions
+// ("sum(R1C19:R4C19)", "sum((R[-2]C19 + R[-1]C19) * 0.07)", "sum(H7/(1-(Q7*0.01)))") and
+// round(value, decimals): the value as a cell showing that many decimals (a whole number from 0 to
+// 15, else the error value) shows it, half away from zero (basic::roundShown; "round(R[-1]C19 *
+// 0.0825, 2)"). References
 // are accepted in both notations at any time: A1 ("H7", absolute parts with "$": "$H$7") and R1C1
 // ("R1C19" absolute, "RC[-1]" and "R[-2]C19" relative; "R" or "C" without a number is the
 // formula's own row or column). A reference that reads as R1C1 is taken as R1C1, so A1 column

@@ -1,5 +1,6 @@
 #include "components/spread/SheetData.h"
 
+#include "components/basic/Numbers.h"
 #include "components/spread/CellText.h"
 
 #include <QSet>
@@ -1782,6 +1783,17 @@ private:
                     a.err = true;
                 } else {
                     a.v /= b.v;
+                }
+                break;
+            }
+            case FormulaOp::Round: {
+                // As a cell showing that many decimals shows the value: 0 to 15, a whole number.
+                const Value decimals = *--sp;
+                Value &a = sp[-1];
+                a.err = a.err || decimals.err || !(decimals.v >= 0 && decimals.v <= 15) ||
+                        decimals.v != std::floor(decimals.v);
+                if (!a.err) {
+                    a.v = basic::roundShown(a.v, int(decimals.v));
                 }
                 break;
             }

@@ -44,8 +44,8 @@ public:
     virtual void printGrid(QuoteGrid grid, const spread::PrintOptions &options, QPrinter *printer) = 0;
 
     // Asks the labour hours in an input box and returns them times the labour rate of the
-    // preferences, as a currency amount. An empty or cancelled answer returns 0 and leaves
-    // LaborHours() as it was; an error is reported in the window's own box and returns 0.
+    // preferences, rounded to cents (quotelayout::laborAmount). An empty or cancelled answer returns 0 and
+    // leaves LaborHours() as it was; an error is reported in the window's own box and returns 0.
     virtual basic::Currency LaborCost() = 0;
     // While true, LaborCost asks the hours again with the words for a quote of which an item is not
     // in stock. False except while the invoice dialog prices labour again.

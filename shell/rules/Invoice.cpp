@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace invoicerecord {
@@ -65,6 +67,53 @@ std::optional<QString> textOf(const QJsonValue &value)
     return value.toString();
 }
 
+// A line's numbers: the quantity as a JSON number, the amounts as the texts Currency writes, exact.
+struct MoneyField {
+    const char16_t *name;
+    basic::Currency SoldLine::*member;
+};
+const MoneyField kMoneyFields[] = {
+    {u"UnitCost", &SoldLine::UnitCost},
+    {u"UnitPrice", &SoldLine::UnitPrice},
+    {u"Amount", &SoldLine::Amount},
+};
+// Whole numbers a JSON number holds exactly.
+constexpr double kMaxExactWhole = 9007199254740992.0;
+
+QJsonObject soldObject(const SoldLine &sold)
+{
+    QJsonObject o;
+    o[u"Qty"_s] = double(sold.Qty);
+    for (const MoneyField &f : kMoneyFields) {
+        o[QString::fromUtf16(f.name)] = (sold.*f.member).toString();
+    }
+    return o;
+}
+
+std::optional<SoldLine> soldOf(const QJsonValue &value)
+{
+    if (!value.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject o = value.toObject();
+    const QJsonValue qty = o.value(u"Qty"_s);
+    const double q = qty.toDouble();
+    if (!qty.isDouble() || q != std::floor(q) || std::abs(q) > kMaxExactWhole) {
+        return std::nullopt;
+    }
+    SoldLine sold;
+    sold.Qty = qint64(q);
+    for (const MoneyField &f : kMoneyFields) {
+        const auto text = textOf(o.value(QString::fromUtf16(f.name)));
+        const auto amount = text ? basic::Currency::fromText(*text) : std::nullopt;
+        if (!amount) {
+            return std::nullopt;
+        }
+        sold.*f.member = *amount;
+    }
+    return sold;
+}
+
 } // namespace
 
 QByteArray toText(const Invoice &invoice)
@@ -82,6 +131,9 @@ QByteArray toText(const Invoice &invoice)
         QJsonObject l;
         for (const LineField &f : kLineFields) {
             l[QString::fromUtf16(f.name)] = line.*f.member;
+        }
+        if (line.Sold) {
+            l[u"Sold"_s] = soldObject(*line.Sold);
         }
         lines.append(l);
     }
@@ -137,6 +189,13 @@ std::optional<Invoice> fromText(const QByteArray &text)
                 return std::nullopt;
             }
             line.*f.member = *cell;
+        }
+        const QJsonValue sold = value.toObject().value(u"Sold"_s);
+        if (!sold.isUndefined()) {
+            line.Sold = soldOf(sold);
+            if (!line.Sold) {
+                return std::nullopt;
+            }
         }
         invoice.HoldA.push_back(std::move(line));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/basic/Numbers.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -7,8 +9,21 @@
 #include <optional>
 #include <vector>
 
+// What a line sold is, as numbers: the Sales rows take it as it is. The amount is the one printed,
+// in cents.
+struct SoldLine {
+    qint64 Qty = 0;
+    basic::Currency UnitCost;
+    basic::Currency UnitPrice;
+    basic::Currency Amount;
+
+    friend bool operator==(const SoldLine &, const SoldLine &) = default;
+};
+
 // One line of an invoice, made from one item row of the sold quote. Every cell is a text ready to
-// print; the page shows the first four, the Sales rows take the part number and the unit cost.
+// print; the page shows the first four. A line sold (an item in stock, or the part of one that was)
+// carries its money as numbers too, made once with its texts: the Sales rows are made from them,
+// never from the texts printed.
 struct InvoiceLine {
     QString Quantity;
     QString Description; // for a back-ordered item, the back-order notice
@@ -16,6 +31,8 @@ struct InvoiceLine {
     QString Amount; // may be empty
     QString PartNumber;
     QString UnitCost;
+    // None on a back-ordered item and on the labour line.
+    std::optional<SoldLine> Sold = std::nullopt;
 
     friend bool operator==(const InvoiceLine &, const InvoiceLine &) = default;
 };
@@ -66,7 +83,8 @@ struct Invoice {
 };
 
 // The text form in which the contact database records an invoice, so that an invoice made just
-// before the program was stopped can still be printed: JSON with a format name and a version.
+// before the program was stopped can still be printed: JSON with a format name and a version. A
+// line sold keeps its numbers ("Sold"); a record written before lines had them reads with none.
 namespace invoicerecord {
 
 QByteArray toText(const Invoice &invoice);

@@ -102,6 +102,11 @@ QString laborText(float hours, const QString &rateText)
     return basic::singleText(hours) + u" Hrs. Labor @ $"_s + rateText + u"\\ HOUR"_s;
 }
 
+basic::Currency laborAmount(double hours, double rate)
+{
+    return basic::Currency::rounded(hours * rate, 2);
+}
+
 QString quoteSource(const spread::Sheet &sheet)
 {
     const int hidden = findColumn(sheet, kHidden, kSearchedColumns + 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/basic/Numbers.h"
 #include "shell/rules/FieldValues.h"
 
 #include <QString>
@@ -72,6 +73,10 @@ FieldValues fieldValues(const spread::Sheet &sheet, const QString &partNumberHea
 // The labour row's description: "2.5 Hrs. Labor @ $45\ HOUR" (the quote's LABOR row, and the
 // invoice's labour line when the hours are asked again).
 QString laborText(float hours, const QString &rateText);
+
+// The labour row's amount: the hours times the hourly rate, rounded once to cents as the quote
+// shows it (basic::Currency::rounded). Throws basic::BasicError 6 when it is out of range.
+basic::Currency laborAmount(double hours, double rate);
 
 // The inventory source a quote was priced from: row 1 of its "Hidden" column (among columns 1 to
 // 26); "" when it has none.

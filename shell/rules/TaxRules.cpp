@@ -1,7 +1,5 @@
 #include "shell/rules/TaxRules.h"
 
-#include "components/basic/Numbers.h"
-
 namespace taxrules {
 
 double rateFraction(const QString &percentText)
@@ -12,6 +10,17 @@ double rateFraction(const QString &percentText)
 bool hasSecondTax(const QString &tax2Name, const QString &tax2RateText)
 {
     return !tax2Name.isEmpty() && rateFraction(tax2RateText) != 0;
+}
+
+QString rateText(double fraction)
+{
+    return basic::singleText(fraction);
+}
+
+basic::Currency tax(basic::Currency base, double fraction, basic::Currency onTax)
+{
+    const double rate = basic::toNumber(rateText(fraction));
+    return basic::Currency::rounded((base.toDouble() + onTax.toDouble()) * rate, 2);
 }
 
 } // namespace taxrules

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/basic/Numbers.h"
+
 #include <QString>
 
 // The tax rules shared by the quote totals, the preferences window and the invoice.
@@ -15,5 +17,16 @@ double rateFraction(const QString &percentText);
 // second tax). The quote's totals and the invoice both decide with this rule, so the invoice
 // reads the rows the totals wrote, and a tax row is written exactly when it charges something.
 bool hasSecondTax(const QString &tax2Name, const QString &tax2RateText);
+
+// A rate as the quote's tax formulas write it: the fraction's 7 significant digits ("0.0825",
+// "0.09975").
+QString rateText(double fraction);
+
+// A tax as the customer sees it, on the quote and on the invoice alike: `base` (plus `onTax`, the
+// first tax when the second is charged on it too) times the rate as rateText() writes it, rounded
+// once to cents by basic::roundShown(). It is computed exactly as the quote's tax row computes
+// "round(<base> * <rateText>, 2)" or "round((<base> + <onTax>) * <rateText>, 2)". Throws
+// basic::BasicError 6 when the tax is out of range.
+basic::Currency tax(basic::Currency base, double fraction, basic::Currency onTax = {});
 
 } // namespace taxrules

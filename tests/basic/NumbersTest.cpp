@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace basic;
@@ -162,6 +163,51 @@ TEST(Numbers, CurrencyKeepsFourDecimals)
     EXPECT_EQ((Currency::fromDouble(0.1) + Currency::fromDouble(0.2)).toString(), u"0.3"_s);
     EXPECT_THROW(Currency::fromDouble(1e20), BasicError);
     EXPECT_THROW(Currency::fromRaw(INT64_MAX) + Currency::fromRaw(1), BasicError);
+}
+
+// Money is rounded once, to what a cell with that many decimals shows: the number rounded and the
+// amount rounded are the text shown read back, and rounding again changes nothing.
+TEST(Numbers, RoundShownIsWhatTheCellShows)
+{
+    // The value, the decimals and the value rounded.
+    const std::tuple<double, int, double> cases[] = {
+        {0.33495, 2, 0.33},       {0.005, 2, 0.01},
+        {-0.005, 2, -0.01},       {2.675, 2, 2.68},
+        {1.005, 2, 1.01},         {0.1 * 3, 2, 0.3},
+        {466.650525, 2, 466.65},  {282.8185, 2, 282.82},
+        {0.00495, 2, 0.0},        {0.03125, 4, 0.0313},
+        {12.5, 0, 13.0},          {-0.001, 2, 0.0},
+        {4.06 * 0.0825, 2, 0.33}, {1e20 / 3, 2, 3.33333333333333e19},
+        {123.456, 15, 123.456},
+    };
+    for (const auto &[value, decimals, rounded] : cases) {
+        const double r = roundShown(value, decimals);
+        EXPECT_EQ(r, rounded) << value << " at " << decimals;
+        EXPECT_EQ(r, toNumber(fixedText(value, decimals))) << value;
+        EXPECT_EQ(roundShown(r, decimals), r) << value;
+        if (decimals <= 4 && std::abs(value) < 1e12) {
+            EXPECT_EQ(Currency::rounded(value, decimals).toDouble(), r) << value;
+        }
+    }
+    EXPECT_FALSE(std::signbit(roundShown(-0.001, 2)));
+    // Half away from zero where Currency::fromDouble keeps halves even.
+    EXPECT_EQ(Currency::rounded(0.03125, 4).raw(), 313);
+    EXPECT_EQ(Currency::fromDouble(0.03125).raw(), 312);
+    EXPECT_EQ(Currency::rounded(0.1665, 2).raw(), 1700);
+    EXPECT_THROW(Currency::rounded(1e20, 2), BasicError);
+}
+
+TEST(Numbers, CurrencyReadsBackTheTextItWrites)
+{
+    for (const qint64 raw : std::initializer_list<qint64>{0, 125000, -1234, 7, INT64_MAX, -INT64_MAX}) {
+        const Currency c = Currency::fromRaw(raw);
+        EXPECT_EQ(Currency::fromText(c.toString()), c) << raw;
+    }
+    for (const char16_t *bad : {u"", u"-", u"1.", u".5", u"1.23456", u"1,000", u"$1", u" 1", u"1e3",
+                                u"922337203685478", u"--1", u"1.2.3"}) {
+        EXPECT_FALSE(Currency::fromText(QStringView(bad)).has_value())
+            << QString::fromUtf16(bad).toStdString();
+    }
 }
 
 } // namespace

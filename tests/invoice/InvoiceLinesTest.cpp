@@ -3,6 +3,7 @@
 #include "invoice/InvoiceLines.h"
 #include "components/basic/BasicError.h"
 #include "shell/rules/QuoteLayout.h"
+#include "shell/rules/TaxRules.h"
 #include "tests/support/QuoteFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,11 @@ struct Made {
     invoicelines::Inputs in;
 };
 
-Made made(const QList<QuoteItem> &items, QuoteTotals totals, const QString &shipping = u"12.50"_s)
+Made made(const QList<QuoteItem> &items, QuoteTotals totals, const QString &shipping = u"12.50"_s,
+          const testsupport::QuoteCharges &charges = {})
 {
     Made m;
-    m.quote = testsupport::makeQuote(items, totals);
+    m.quote = testsupport::makeQuote(items, totals, u"/data/Stock.VSF"_s, charges);
     if (totals != QuoteTotals::Total) {
         const int row = quotelayout::findRow(*m.quote, 1, quotelayout::kShipping);
         m.quote->setText(testsupport::kQuoteSubTotalColumn, row, shipping);
@@ -30,18 +32,25 @@ Made made(const QList<QuoteItem> &items, QuoteTotals totals, const QString &ship
     m.in.fields = quotelayout::fieldValues(*m.quote, u"PartNumber"_s, u"RetailPrice"_s);
     TaxAndLabourValues &p = m.in.preferences;
     p.tax1Name = u"GST"_s;
-    p.tax1Percent = u"7"_s;
+    p.tax1Percent = charges.tax1Percent;
     const bool second = totals == QuoteTotals::TwoTaxes || totals == QuoteTotals::TaxOnTax ||
                         totals == QuoteTotals::LaborUntaxedTwoTaxes;
     p.tax2Name = second ? u"PST"_s : QString();
-    p.tax2Percent = second ? u"8"_s : u"0"_s;
+    p.tax2Percent = second ? charges.tax2Percent : u"0"_s;
     p.taxOnTax = totals == QuoteTotals::TaxOnTax;
     p.labourTaxed = totals == QuoteTotals::LaborTaxed;
     // The rate now differs from the one the quote was priced with.
     p.labourRate = u"44"_s;
-    m.in.rate1 = testsupport::kTax1Rate;
-    m.in.rate2 = second ? testsupport::kTax2Rate : 0;
+    m.in.rate1 = taxrules::rateFraction(p.tax1Percent);
+    m.in.rate2 = taxrules::rateFraction(p.tax2Percent);
     return m;
+}
+
+// The numbers of a line sold: its quantity and its unit cost, unit price and amount in cents.
+SoldLine sold(qint64 qty, qint64 cost, qint64 price, qint64 amount)
+{
+    return {qty, basic::Currency::fromRaw(cost * 100), basic::Currency::fromRaw(price * 100),
+            basic::Currency::fromRaw(amount * 100)};
 }
 
 const QList<QuoteItem> kTwoItems{{u"A-1"_s, u"2"_s, u"10.00"_s}, {u"B-2"_s, u"1"_s, u"5.50"_s}};
@@ -93,12 +102,111 @@ TEST(InvoiceLinesTest, SevenTotalsShapes)
         EXPECT_EQ(result.LaborCosts, c.laborCosts);
         ASSERT_EQ(int(result.lines.size()), c.lines);
         EXPECT_EQ(asked, 0);
-        EXPECT_EQ(result.lines[0],
-                  (InvoiceLine{u"2"_s, u"Item A-1"_s, u"10.00"_s, u"20.00"_s, u"A-1"_s, u"6.00"_s}));
+        EXPECT_EQ(result.lines[0], (InvoiceLine{u"2"_s, u"Item A-1"_s, u"10.00"_s, u"20.00"_s, u"A-1"_s,
+                                                u"6.00"_s, sold(2, 600, 1000, 2000)}));
         if (c.totals == QuoteTotals::LaborTaxed) {
             EXPECT_EQ(result.lines[2],
                       (InvoiceLine{{}, u"2.5 Hrs. Labor @ $40\\ HOUR"_s, {}, u"100.00"_s, u"LABOR"_s, {}}));
         }
+    }
+}
+
+// An amount a quote cell or an invoice shows, in cents.
+qint64 cents(const QString &shown)
+{
+    const auto value = invoicelines::amountOf(shown);
+    EXPECT_TRUE(value.has_value()) << shown.toStdString();
+    return value ? value->raw() / 100 : -1;
+}
+
+// Every amount is a whole number of cents computed once: the quote shows each item as its quantity
+// times the unit price shown and each total as the sum of the rows shown above it, and the invoice
+// shows the same cents, line by line and total by total.
+TEST(InvoiceLinesTest, TheQuoteAndTheInvoiceShowTheSameCents)
+{
+    const QList<QuoteItem> oddPrices{{u"A-1"_s, u"3"_s, u"4.065"_s},
+                                     {u"B-2"_s, u"7"_s, u"19.995"_s},
+                                     {u"C-3"_s, u"1"_s, u"0.125"_s},
+                                     {u"D-4"_s, u"13"_s, u"2.3349"_s},
+                                     {u"E-5"_s, u"2"_s, u"1234.565"_s}};
+    const struct {
+        const char *name;
+        QList<QuoteItem> items;
+        QuoteTotals totals;
+        testsupport::QuoteCharges charges;
+        QString shipping;
+        QStringList shown; // the quote's rows from the total cost down, when the case pins them
+    } cases[] = {
+        {"8.25 % of 4.06",
+         {{u"A-1"_s, u"1"_s, u"4.06"_s}},
+         QuoteTotals::OneTax,
+         {u"8.25"_s},
+         u"0.00"_s,
+         {u"4.06"_s, u"0.33"_s, u"0.00"_s, u"$4.39"_s}},
+        {"5 % and 7 % of 5656.37, labour not taxed",
+         {{u"A-1"_s, u"1"_s, u"5656.37"_s}},
+         QuoteTotals::LaborUntaxedTwoTaxes,
+         {u"5"_s, u"7"_s, 2.5F, u"45"_s},
+         u"25.00"_s,
+         {u"5656.37"_s, u"282.82"_s, u"395.95"_s, u"25.00"_s, u"112.50"_s, u"$6472.64"_s}},
+        {"8.25 %", oddPrices, QuoteTotals::OneTax, {u"8.25"_s}, u"12.50"_s, {}},
+        {"8.875 %", oddPrices, QuoteTotals::OneTax, {u"8.875"_s}, u"7.25"_s, {}},
+        {"7.5 % and 5 %", oddPrices, QuoteTotals::TwoTaxes, {u"7.5"_s, u"5"_s}, u"0.00"_s, {}},
+        {"5 % and 9.975 % on tax", oddPrices, QuoteTotals::TaxOnTax, {u"5"_s, u"9.975"_s}, u"3.10"_s, {}},
+        {"8.25 %, labour taxed",
+         oddPrices,
+         QuoteTotals::LaborTaxed,
+         {u"8.25"_s, u"0"_s, 1.3F, u"33.333"_s},
+         u"1.00"_s,
+         {}},
+        {"8.875 % and 9.975 %, labour not taxed",
+         oddPrices,
+         QuoteTotals::LaborUntaxedTwoTaxes,
+         {u"8.875"_s, u"9.975"_s, 0.7F, u"47.125"_s},
+         u"0.00"_s,
+         {}},
+    };
+    using testsupport::kQuoteRetailColumn;
+    using testsupport::kQuoteSubTotalColumn;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Made m = made(c.items, c.totals, c.shipping, c.charges);
+        m.in.preferences.labourRate = c.charges.laborRate;
+        const spread::Sheet &quote = *m.quote;
+        const auto result = invoicelines::build(m.in, {}, {});
+
+        // The items: quantity times the unit price shown, the same on the invoice.
+        const int items = int(c.items.size());
+        for (int r = 1; r <= items; ++r) {
+            const QString amount = quote.text(kQuoteSubTotalColumn, r);
+            EXPECT_EQ(cents(amount),
+                      c.items[r - 1].quantity.toLongLong() * cents(quote.text(kQuoteRetailColumn, r)))
+                << "item " << r;
+            EXPECT_EQ(result.lines[size_t(r - 1)].Amount, amount) << "item " << r;
+        }
+        // The quote's rows from the total cost down, and the invoice's totals.
+        const int totalCost = quotelayout::findRow(quote, 1, quotelayout::kTotalCost);
+        const int grandTotal = quotelayout::findRow(quote, 1, quotelayout::kGrandTotal);
+        QStringList shown;
+        for (int r = totalCost; r <= grandTotal; ++r) {
+            shown.append(quote.text(kQuoteSubTotalColumn, r));
+        }
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(shown.join(u" | "_s), c.shown.join(u" | "_s));
+        }
+        EXPECT_EQ(result.totals.join(u" | "_s).remove(u','), shown.join(u" | "_s));
+
+        // Each total is the sum of what is shown above it.
+        qint64 above = 0;
+        for (int r = 1; r < totalCost; ++r) {
+            above += cents(quote.text(kQuoteSubTotalColumn, r));
+        }
+        EXPECT_EQ(cents(shown.first()), above) << "total cost";
+        qint64 rows = 0;
+        for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+            rows += cents(shown[i]);
+        }
+        EXPECT_EQ(cents(shown.last()), rows) << "grand total";
     }
 }
 
@@ -115,10 +223,11 @@ TEST(InvoiceLinesTest, BackOrderedItemsAreListedAndTheirRowsUsedUp)
                                {u"B-2"_s, u"4"_s, u" 0"_s, u"5.50"_s, {}}};
     const auto result = invoicelines::build(m.in, table, {});
     const std::vector<InvoiceLine> expected{
-        {u"2"_s, u"Pump | 2\" ; brass"_s, u"10.00"_s, u"20.00"_s, u"A-1"_s, u"6.00"_s},
+        {u"2"_s, u"Pump | 2\" ; brass"_s, u"10.00"_s, u"20.00"_s, u"A-1"_s, u"6.00"_s,
+         sold(2, 600, 1000, 2000)},
         {u"1"_s, u"PartNumber: B-2 is on BackOrder."_s, u"5.50"_s, {}, {}, {}},
-        {u"2"_s, u"QTY of: 3 PartNumber: C-3 is on BackOrder."_s, u"10.00"_s, u"20.00"_s, u"C-3"_s,
-         u"7.00"_s},
+        {u"2"_s, u"QTY of: 3 PartNumber: C-3 is on BackOrder."_s, u"10.00"_s, u"20.00"_s, u"C-3"_s, u"7.00"_s,
+         sold(2, 700, 1000, 2000)},
         {u"4"_s, u"PartNumber: B-2 is on BackOrder."_s, u"5.50"_s, {}, {}, {}},
     };
     EXPECT_EQ(result.lines, expected);
@@ -180,6 +289,11 @@ TEST(InvoiceLinesTest, TextsThatMustBeAmountsAreRefusedNamingThem)
          [](Made &m) { m.in.preferences.labourRate = u"$40/h"_s; },
          {},
          u"the labour rate"_s},
+        {"unit cost of a line sold",
+         QuoteTotals::OneTax,
+         [](Made &m) { m.quote->setText(testsupport::kQuoteCostColumn, 2, u"n/a"_s); },
+         {},
+         u"Type mismatch: the unit cost \"n/a\" of PartNumber: B-2 is not a number."_s},
         {"unit price of a partly available item",
          QuoteTotals::OneTax,
          [](Made &m) { Q_UNUSED(m); },

@@ -11,7 +11,6 @@
 #include "components/basic/Checkpoints.h"
 #include "components/data/Database.h"
 #include "components/pages/PageFile.h"
-#include "components/ui/Dialogs.h"
 #include "invoice/HeldForms.h"
 #include "invoice/SalesStore.h"
 #include "tests/support/ChildProcess.h"
@@ -66,39 +65,6 @@ void copyTree(const QString &from, const QString &to)
         }
     }
 }
-
-// Answers every box as a user in a hurry would (No to a question, OK to a message) and writes the
-// texts of the boxes into a file, one a line.
-class HurriedUser final : public ui::Dialogs {
-public:
-    explicit HurriedUser(const QString &log) : m_log(log) { ui::setDialogs(this); }
-    ~HurriedUser() override { ui::setDialogs(nullptr); }
-    HurriedUser(const HurriedUser &) = delete;
-    HurriedUser &operator=(const HurriedUser &) = delete;
-
-    ui::Answer messageBox(const ui::MessageBoxRequest &r) override
-    {
-        QFile f(m_log);
-        if (f.open(QIODevice::Append)) {
-            f.write(QString(r.text).replace(u'\r', u' ').replace(u'\n', u' ').toUtf8() + '\n');
-        }
-        return r.buttons == ui::Buttons::YesNo || r.buttons == ui::Buttons::YesNoCancel ? ui::Answer::No
-                                                                                        : ui::Answer::OK;
-    }
-    QString inputBox(const ui::InputBoxRequest &) override { return {}; }
-    std::optional<QString> openFile(const ui::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const ui::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<ui::FontResult> chooseFont(const ui::FontRequest &) override { return std::nullopt; }
-    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
-    ui::PrintDialogResult printDialog(const ui::PrintDialogRequest &) override { return {}; }
-    bool printerSetup(QPrinter &) override { return false; }
-    void beep() override {}
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-    bool openUrl(const QUrl &) override { return false; }
-
-private:
-    QString m_log;
-};
 
 class KillTest : public SaleTest {
 protected:
@@ -316,7 +282,7 @@ TEST_F(KillTest, TwoStartsAtOnceTakeAStoppedSaleOffTheStockOnce)
     const int both = testsupport::runInChild([&] {
         const pid_t other = ::fork();
         {
-            HurriedUser user(boxes.arg(other == 0 ? 2 : 1));
+            UserByRule user(boxes.arg(other == 0 ? 2 : 1));
             start();
             Module1::Shutdown();
             flush();

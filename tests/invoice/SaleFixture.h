@@ -10,6 +10,7 @@
 
 #include "components/data/widget/DataControl.h"
 #include "components/spread/widget/vaSpread.h"
+#include "components/ui/Dialogs.h"
 #include "contacts/frmDocument.h"
 #include "invoice/frmFormsDialog.h"
 #include "invoice/frmFormsPreview.h"
@@ -18,8 +19,12 @@
 #include "tests/support/QuoteFixture.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <functional>
+#include <optional>
 
 namespace salefixture {
 
@@ -65,6 +70,48 @@ inline const QString kStartQuestion =
     "printed off now.  The Invoice forms are important to your clients and\r\n"
     "should ship with the merchandise they have requested.\r\n"
     "Do you wish to print off the forms now?"_s;
+
+// A user who answers every box by a rule instead of a script, for programs whose boxes depend on
+// what another program does meanwhile: No to a question unless `yes` says otherwise, OK to a
+// message, `input` to an input box, `savePath` to a save dialog and `openPath` to an open dialog.
+// The texts of the boxes go into the file `log`, one a line.
+class UserByRule final : public ui::Dialogs {
+public:
+    explicit UserByRule(const QString &log) : m_log(log) { ui::setDialogs(this); }
+    ~UserByRule() override { ui::setDialogs(nullptr); }
+    UserByRule(const UserByRule &) = delete;
+    UserByRule &operator=(const UserByRule &) = delete;
+
+    std::function<bool(const QString &)> yes;
+    QString input;
+    QString savePath;
+    QString openPath;
+
+    ui::Answer messageBox(const ui::MessageBoxRequest &r) override
+    {
+        QFile f(m_log);
+        if (f.open(QIODevice::Append)) {
+            f.write(QString(r.text).replace(u'\r', u' ').replace(u'\n', u' ').toUtf8() + '\n');
+        }
+        if (r.buttons != ui::Buttons::YesNo && r.buttons != ui::Buttons::YesNoCancel) {
+            return ui::Answer::OK;
+        }
+        return yes && yes(r.text) ? ui::Answer::Yes : ui::Answer::No;
+    }
+    QString inputBox(const ui::InputBoxRequest &) override { return input; }
+    std::optional<QString> openFile(const ui::FileDialogRequest &) override { return openPath; }
+    std::optional<QString> saveFile(const ui::FileDialogRequest &) override { return savePath; }
+    std::optional<ui::FontResult> chooseFont(const ui::FontRequest &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
+    ui::PrintDialogResult printDialog(const ui::PrintDialogRequest &) override { return {}; }
+    bool printerSetup(QPrinter &) override { return false; }
+    void beep() override {}
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+    bool openUrl(const QUrl &) override { return false; }
+
+private:
+    QString m_log;
+};
 
 class SaleTest : public testsupport::FrameTest {
 protected:

@@ -35,10 +35,12 @@ protected:
         client.Company = u"Baker & Sons"_s;
         salesstore::NewInvoice n;
         n.invoice.FormName = u"Form 1"_s;
-        n.invoice.HoldA = {{u"2"_s, u"Pump"_s, u"$1,250.00"_s, u"2,500.00"_s, u"P-1"_s, u"800.00"_s},
+        const auto money = [](qint64 cents) { return basic::Currency::fromRaw(cents * 100); };
+        n.invoice.HoldA = {{u"2"_s, u"Pump"_s, u"$1,250.00"_s, u"2,500.00"_s, u"P-1"_s, u"800.00"_s,
+                            SoldLine{2, money(80000), money(125000), money(250000)}},
                            {u"3"_s, u"PartNumber: P-2 is on BackOrder."_s, u"10.00"_s, {}, {}, {}},
                            {u"1"_s, u"QTY of: 2 PartNumber: P-3 is on BackOrder."_s, u"4.50"_s, u"4.50"_s,
-                            u"P-3"_s, u"2.25"_s},
+                            u"P-3"_s, u"2.25"_s, SoldLine{1, money(225), money(450), money(450)}},
                            {{}, u"2.5 Hrs. Labor @ $40\\ HOUR"_s, {}, u"100.00"_s, u"LABOR"_s, {}}};
         n.invoice.HoldB = {u"2,604.50"_s, u"182.32"_s, u"0.00"_s, u"$2,786.82"_s};
         n.rows = salesstore::salesRows(n.invoice.HoldA, client, QDate(2026, 12, 14));
@@ -63,20 +65,13 @@ TEST_F(SalesStoreTest, SalesRowsAreTheLinesSold)
                                 basic::Currency::fromRaw(25000000)}));
     EXPECT_EQ(rows[1].PartSold, u"P-3"_s);
     EXPECT_EQ(rows[1].Qty, 1);
+    EXPECT_EQ(rows[1].SubTotal, basic::Currency::fromRaw(45000));
 
-    // A line sold must convert: an empty cost is refused, naming the part.
-    std::vector<InvoiceLine> lines{{u"2"_s, u"Pump"_s, u"10.00"_s, u"20.00"_s, u"P-9"_s, {}}};
-    try {
-        salesstore::salesRows(lines, {}, QDate(2026, 12, 14));
-        ADD_FAILURE() << "no error";
-    } catch (const basic::BasicError &e) {
-        EXPECT_EQ(e.number(), basic::ErrTypeMismatch);
-        EXPECT_EQ(e.description(),
-                  u"Type mismatch: the unit cost \"\" of PartNumber: P-9 is not a number."_s);
-    }
-    lines[0].UnitCost = u"5"_s;
-    lines[0].Quantity = u"2.5"_s; // halves go to the even neighbour
-    EXPECT_EQ(salesstore::salesRows(lines, {}, {})[0].Qty, 2);
+    // The rows take the line's numbers: what the page prints is never read back.
+    std::vector<InvoiceLine> lines = invoice().invoice.HoldA;
+    lines[0].UnitPrice = u"1 250,00 $"_s;
+    lines[0].Quantity = u"2 pcs"_s;
+    EXPECT_EQ(salesstore::salesRows(lines, {}, {})[0].RetailPrice, basic::Currency::fromRaw(12500000));
 }
 
 TEST_F(SalesStoreTest, AnInvoiceIsRecordedWholeAndMarksTheFirstLogOfItsQuote)

@@ -5,6 +5,13 @@
 
 #include "tests/support/ChildProcess.h"
 
+#include "inventory/PelkinController.h"
+#include "inventory/RecordRules.h"
+
+#include <QHash>
+
+#include <memory>
+
 using namespace Qt::StringLiterals;
 using namespace salefixture;
 
@@ -71,6 +78,113 @@ TEST_F(TwoProgramsTest, ASecondProgramSellingAndClosingUnderAnOpenOneLosesNothin
     open.resume();
     EXPECT_EQ(open.finish(), 0);
     stored();
+}
+
+// Two programs sell 50 times each from one price list and one contact database while Pelkin saves
+// 30 cost edits to the list, all at once: every sale's stock and every edit is in the list at the
+// end, every sale has its invoice and Sales row, no invoice number is given twice, and the database
+// is whole. The programs answer their boxes by a rule (which boxes come depends on the others).
+TEST_F(TwoProgramsTest, TwoProgramsSellingWhilePelkinSavesLoseNothing)
+{
+    constexpr int kSales = 50;
+    constexpr int kEdits = 30;
+    const QStringList parts{u"A-1"_s, u"B-2"_s, u"C-3"_s, u"D-4"_s, u"E-5"_s, u"F-6"_s};
+    QList<std::pair<QString, QString>> stock;
+    for (const QString &part : parts) {
+        stock.append({part, u"1000"_s});
+    }
+    writePriceList(stock);
+    const auto seller = [&](const QString &name, int offset) {
+        return [&, name, offset](testsupport::ChildRun &) {
+            UserByRule user(tempDir.filePath(u"boxes-"_s + name + u".txt"_s));
+            // Yes to the client and sale questions and to showing a list another program changed;
+            // No to previewing invoices and to printing them at the close (they are held).
+            user.yes = [](const QString &text) {
+                return !text.startsWith(u"Do you wish to preview"_s) &&
+                       !text.startsWith(u"There are Invoice"_s);
+            };
+            user.input = u"x"_s;
+            user.openPath = priceList;
+            startShowingClient();
+            child(1)->cmdFileOpen()->click();
+            for (int i = 0; i < kSales; ++i) {
+                testsupport::fillQuote(*child(1)->vaSpread2()->sheet(),
+                                       {{parts[(i + offset) % parts.size()], u"1"_s}},
+                                       testsupport::QuoteTotals::OneTax, priceList);
+                user.savePath = programPath(u"Data/"_s + name + QString::number(i) + u".VTS"_s);
+                child(1)->setFocus();
+                mainForm().mnuFileSaveAs_Click();
+                child(1)->Check1()->setChecked(true);
+                child(1)->cmdSale()->click();
+                frmFormsDialog &d = frmFormsDialog::instance();
+                d.Check1()->setChecked(true);
+                d.OKButton()->click();
+                flush();
+            }
+            mainForm().close();
+            flush();
+        };
+    };
+    testsupport::ChildRun first(seller(u"First"_s, 0));
+    testsupport::ChildRun second(seller(u"Second"_s, 3));
+
+    auto grid = std::make_unique<vaSpread>();
+    PelkinController pelkin(*grid);
+    grid->setMaxCols(pelkin::kNewGridCols);
+    grid->setMaxRows(pelkin::kNewGridRows);
+    dialogs.expectOpenFile(priceList);
+    pelkin.mnuFileOpen_Click();
+    const auto rowIn = [](const spread::Sheet &s, const QString &part) {
+        for (int r = 1; r <= s.lastDataRow(); ++r) {
+            if (s.text(inventory::PartNumber, r) == part) {
+                return r;
+            }
+        }
+        return 0;
+    };
+    QHash<QString, QString> costs;
+    for (int i = 0; i < kEdits; ++i) {
+        const QString part = parts[i % parts.size()];
+        const QString cost = QString::number(100 + i) + u".00"_s;
+        grid->sheet()->setText(inventory::Cost, rowIn(*grid->sheet(), part), cost);
+        pelkin.GridChanged = true;
+        ASSERT_TRUE(pelkin.mnufileSave_Click()) << i;
+        costs.insert(part, cost);
+    }
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(second.finish(), 0);
+    dialogs.verify();
+
+    // Each part was sold as often as the two programs chose it.
+    spread::Sheet list(18, 0);
+    ASSERT_TRUE(list.loadFromFile(priceList));
+    int sold = 0;
+    for (const QString &part : parts) {
+        const int row = rowIn(list, part);
+        const int count =
+            int(contactstest::scalar(database, u"SELECT count(*) FROM Sales WHERE PartSold = ?"_s, {part})
+                    .toInt());
+        sold += count;
+        EXPECT_EQ(list.text(inventory::InStock, row), QString::number(1000 - count)) << part.toStdString();
+        if (costs.contains(part)) {
+            EXPECT_EQ(list.text(inventory::Cost, row), costs.value(part)) << part.toStdString();
+        }
+    }
+    QString shown;
+    for (const QString &name : {u"First"_s, u"Second"_s}) {
+        QFile f(tempDir.filePath(u"boxes-"_s + name + u".txt"_s));
+        if (f.open(QIODevice::ReadOnly)) {
+            shown += name + u":\n"_s + QString::fromUtf8(f.readAll()).left(3000);
+        }
+    }
+    EXPECT_EQ(sold, 2 * kSales) << shown.toStdString();
+    EXPECT_EQ(contactstest::column(database, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+    EXPECT_EQ(contactstest::scalar(database, u"SELECT count(*) FROM Invoices"_s).toInt(), 2 * kSales);
+    EXPECT_EQ(contactstest::scalar(database, u"SELECT count(DISTINCT Number) FROM Invoices"_s).toInt(),
+              2 * kSales);
+    EXPECT_EQ(contactstest::scalar(database, u"SELECT count(*) FROM Invoices WHERE StockState <> 'LOWERED'"_s)
+                  .toInt(),
+              0);
 }
 
 } // namespace

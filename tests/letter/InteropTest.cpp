@@ -39,7 +39,7 @@ std::vector<Paragraph> paragraphs(const QTextDocument &document)
             }
         }
         list.push_back({b.text(), b.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
-                        format.fontFamilies().toStringList().value(0), format.fontWeight() >= QFont::Bold});
+                        richtext::letterFontName(format), format.fontWeight() >= QFont::Bold});
     }
     return list;
 }

@@ -207,10 +207,11 @@ TEST_F(LetterWindowTest, OpenLoadsALetterAndAFailedOpenKeepsTheLetterShown)
     EXPECT_EQ(window().PFileName, good);
     EXPECT_FALSE(window().Trovel1()->GetModified());
 
-    // A damaged file: the reason is told, and the letter, its file, its caption and the caret stay;
-    // nothing of the letter is left selected for the next key to replace.
+    // A damaged file, cut off before any of its text: the reason is told, and the letter, its file,
+    // its caption and the caret stay; nothing of the letter is left selected for the next key to
+    // replace.
     const QString bad = dataPath(u"Bad.rtf"_s);
-    writeFile(bad, "{\\rtf1 never closed");
+    writeFile(bad, "{\\rtf1{\\fonttbl{\\f0 Ari");
     letterText().setSelectionStart(5);
     dialogs.expectOpenFile(bad);
     dialogs.expectMessage(u"Error loading "_s + bad + u" : The rich text is damaged or incomplete."_s,
@@ -226,6 +227,60 @@ TEST_F(LetterWindowTest, OpenLoadsALetterAndAFailedOpenKeepsTheLetterShown)
     EXPECT_EQ(window().PFileName, good);
     EXPECT_EQ(window().windowTitle(), u"Varnol "_s + good);
     EXPECT_EQ(window().Trovel1()->GetFileName(), good);
+}
+
+TEST_F(LetterWindowTest, ALetterCutOffOpensWithWhatReadsAndIsSavedOverOnlyAfterAYes)
+{
+    QByteArray full = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
+    for (int line = 1; line <= 200; ++line) {
+        full += "Line " + QByteArray::number(line) + " of the letter, which goes on.\\par\n";
+    }
+    full += '}';
+    QString fullText;
+    {
+        const QString whole = dataPath(u"Whole.rtf"_s);
+        writeFile(whole, full);
+        dialogs.expectOpenFile(whole);
+        trigger(u"mnuFileOpen"_s);
+        fullText = letterText().Text();
+    }
+    for (const qsizetype cut : {1500, 6000}) {
+        SCOPED_TRACE(cut);
+        const QString path = dataPath(u"Cut%1.rtf"_s.arg(cut));
+        writeFile(path, full.left(cut));
+        dialogs.expectOpenFile(path);
+        dialogs.expectMessage(u"The file "_s + path +
+                                  u" is incomplete: it was cut off before the end of the letter. The letter "
+                                  u"shows what could be read; its end is missing. The file is not saved over "
+                                  u"unless you agree."_s,
+                              Buttons::OK, Icon::Exclamation, u"Varnol"_s);
+        trigger(u"mnuFileOpen"_s);
+        const QString text = letterText().Text();
+        EXPECT_TRUE(text.startsWith(u"Line 1 of the letter"_s));
+        EXPECT_TRUE(fullText.startsWith(text));
+        EXPECT_LT(text.size(), fullText.size());
+        EXPECT_EQ(window().PFileName, path);
+        EXPECT_EQ(window().windowTitle(), u"Varnol "_s + path);
+
+        // Save asks first; No writes nothing and keeps the changed letter.
+        showAndType(u"Dear Ann, "_s);
+        const QString question = u"The file "_s + path +
+                                 u" was incomplete when it was opened: its end is missing. Saving writes the "
+                                 u"letter as it is shown over it, and the missing end is gone for good.\r"
+                                 u"Save over it?"_s;
+        dialogs.expectMessage(question, Buttons::YesNo, Icon::Exclamation, u"Varnol"_s, Answer::No);
+        trigger(u"mnuFileSave"_s);
+        EXPECT_EQ(fileBytes(path), full.left(cut));
+        EXPECT_TRUE(window().Trovel1()->GetModified());
+        // Yes writes the letter as shown; the next save asks nothing.
+        dialogs.expectMessage(question, Buttons::YesNo, Icon::Exclamation, u"Varnol"_s, Answer::Yes);
+        trigger(u"mnuFileSave"_s);
+        EXPECT_TRUE(fileBytes(path).contains("Dear Ann, Line 1"));
+        EXPECT_FALSE(window().Trovel1()->GetModified());
+        showAndType(u"x"_s);
+        trigger(u"mnuFileSave"_s);
+        dialogs.verify();
+    }
 }
 
 TEST_F(LetterWindowTest, OpenCancelledOnAnUntitledLetterLeavesTheBareCaption)

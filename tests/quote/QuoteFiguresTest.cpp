@@ -137,13 +137,15 @@ TEST_F(QuoteFiguresTest, LaborCostIsTheHoursTimesTheRate)
         float hours; // LaborHours afterwards
     };
     const QList<Case> cases{
-        {false, u"40"_s, u"2.5"_s, 1000000, 2.5F}, {true, u"37.50"_s, u"3 hours"_s, 1125000, 3.0F},
-        {false, u"$45"_s, u"2"_s, 0, 2.0F},        // a rate that is not a number prices nothing
-        {false, u"40"_s, u"abc"_s, 0, 0.0F},       // neither does an answer that is not one
-        {false, u"40"_s, QString(), 0, 0.0F},      // an empty answer leaves the hours as they were
-        {false, u"0.333"_s, u"0.5"_s, 1665, 0.5F}, // 0.1665: four places kept
-        {false, u"0.03125"_s, u"1"_s, 312, 1.0F},  // 0.03125: the half goes to the even 0.0312
-        {false, u"0.09375"_s, u"1"_s, 938, 1.0F},  // 0.09375: to the even 0.0938
+        {false, u"40"_s, u"2.5"_s, 1000000, 2.5F},
+        {true, u"37.50"_s, u"3 hours"_s, 1125000, 3.0F},
+        {false, u"$45"_s, u"2"_s, 0, 2.0F},   // a rate that is not a number prices nothing
+        {false, u"40"_s, u"abc"_s, 0, 0.0F},  // neither does an answer that is not one
+        {false, u"40"_s, QString(), 0, 0.0F}, // an empty answer leaves the hours as they were
+        // The amount is rounded once to cents, as the quote shows it: a half away from zero.
+        {false, u"0.333"_s, u"0.5"_s, 1700, 0.5F}, // 0.1665
+        {false, u"0.125"_s, u"1"_s, 1300, 1.0F},   // 0.125
+        {false, u"0.03125"_s, u"1"_s, 300, 1.0F},  // 0.03125
     };
     for (const Case &c : cases) {
         preferences.rate = c.rate;

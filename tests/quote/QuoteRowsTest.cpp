@@ -75,8 +75,9 @@ TEST(QuoteRowsTest, QtyAndSubTotalColumnsPriceEachItem)
     const auto sheet = pricedQuote();
     EXPECT_EQ(sheet->text(19, 0), u"Qty"_s);
     EXPECT_EQ(sheet->text(20, 0), u"SubTotal"_s);
-    EXPECT_EQ(sheet->formula(20, 1), u"(RC[-1]*RC[-2])"_s);
-    EXPECT_EQ(sheet->formula(20, 2), u"(RC[-1]*RC[-2])"_s);
+    // The quantity times the unit price as shown, in cents.
+    EXPECT_EQ(sheet->formula(20, 1), u"round(RC[-1]*round(RC[-2], 2), 2)"_s);
+    EXPECT_EQ(sheet->formula(20, 2), u"round(RC[-1]*round(RC[-2], 2), 2)"_s);
     EXPECT_EQ(sheet->formula(20, 3), QString());
     EXPECT_EQ(sheet->text(20, 1), u"39.98"_s);
     EXPECT_EQ(sheet->text(20, 2), u"249.00"_s);

@@ -825,10 +825,11 @@ TEST_F(QuoteWorksheetTest, DemoQuoteRoundTripKeepsItsFigures)
 
     const QStringList labels{u"APL-1140"_s, u"HW-3205"_s, u"AV-2110"_s, u"TOTAL COST"_s, u"GST"_s,
                              u"PST"_s,      u"S & H"_s,   u"LABOR"_s,   u"GRAND TOTAL"_s};
-    // 2 x 35.67, 1 x 42.41, 3 x 336.92; 7 % and 1.5 % of 1124.51; 2.5 hours at 45.00;
-    // 1124.51 + 78.7157 + 16.86765 + 25.00 + 112.50 = 1357.59335.
+    // 2 x 35.67, 1 x 42.41, 3 x 336.92; 7 % and 1.5 % of 1124.51 (78.7157 and 16.86765, each
+    // rounded once to cents); 2.5 hours at 45.00; the grand total is the sum of the amounts shown,
+    // 1124.51 + 78.72 + 16.87 + 25.00 + 112.50.
     const QStringList amounts{u"71.34"_s, u"42.41"_s, u"1010.76"_s, u"1124.51"_s, u"78.72"_s,
-                              u"16.87"_s, u"25.00"_s, u"112.50"_s,  u"$1357.59"_s};
+                              u"16.87"_s, u"25.00"_s, u"112.50"_s,  u"$1357.60"_s};
     for (int r = 1; r <= 9; ++r) {
         EXPECT_EQ(q.text(1, r), labels[r - 1]) << r;
         EXPECT_EQ(q.text(19, r), amounts[r - 1]) << r;
@@ -837,7 +838,7 @@ TEST_F(QuoteWorksheetTest, DemoQuoteRoundTripKeepsItsFigures)
     EXPECT_EQ(q.text(2, 5), u"@ 7%"_s);
     EXPECT_EQ(q.text(2, 6), u"@ 1.5%"_s);
     EXPECT_EQ(q.text(2, 8), u"2.5 Hrs. Labor @ $45\\ HOUR"_s);
-    EXPECT_EQ(q.formula(19, 6), u"(R[-2]C19 * 0.015)"_s);
+    EXPECT_EQ(q.formula(19, 6), u"round(R[-2]C19 * 0.015, 2)"_s);
     EXPECT_EQ(q.text(20, 0), u"Hidden"_s);
     EXPECT_EQ(q.text(20, 1), demo);
     EXPECT_EQ(q.text(20, 8), u"2.5"_s);

@@ -267,7 +267,8 @@ TEST_F(RichTextControlTest, LoadingAndSavingReportTheirStatus)
     EXPECT_EQ(control.LoadFileAction(), RichTextControl::FileNotStarted);
     EXPECT_EQ(load(dir.filePath(u"missing.rtf"_s)), RichTextControl::FileCannotOpen);
     EXPECT_EQ(load(writeFile(u"text.rtf"_s, "just plain text")), RichTextControl::FileDamaged);
-    EXPECT_EQ(load(writeFile(u"cut.rtf"_s, R"({\rtf1\ansi {\b half)")), RichTextControl::FileDamaged);
+    EXPECT_EQ(load(writeFile(u"cut.rtf"_s, R"({\rtf1\ansi {\fonttbl{\f0 Ari)")),
+              RichTextControl::FileDamaged);
     EXPECT_FALSE(control.lastFileError().isEmpty());
     control.setFileFormat(1);
     control.setLoadFileAction(1);
@@ -277,7 +278,12 @@ TEST_F(RichTextControlTest, LoadingAndSavingReportTheirStatus)
 
     const QString good =
         writeFile(u"good.rtf"_s, R"({\rtf1\ansi\paperw12240\margl1000\margr1240 Hello\par world\par})");
+    // A file cut off after some of its text loads as far as it goes, and says so.
+    EXPECT_EQ(load(writeFile(u"half.rtf"_s, R"({\rtf1\ansi {\b half)")), RichTextControl::FileOk);
+    EXPECT_EQ(control.Text(), u"half"_s);
+    EXPECT_TRUE(control.lastLoadIncomplete());
     EXPECT_EQ(load(good), RichTextControl::FileOk);
+    EXPECT_FALSE(control.lastLoadIncomplete());
     EXPECT_EQ(control.Text(), u"Hello\r\nworld"_s);
     EXPECT_EQ(control.DocWidth(), 10000);
 

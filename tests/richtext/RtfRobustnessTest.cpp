@@ -26,17 +26,45 @@ QByteArray ourLetter()
     return rtf;
 }
 
-TEST(RtfRobustness, TruncatedFilesAreRefused)
+// A letter's text without its blanks and separators, which a cut paragraph or table may lose.
+QString bareText(const QTextDocument &document)
+{
+    QString text = document.toPlainText();
+    text.removeIf([](QChar c) { return c.isSpace() || c == QChar::ObjectReplacementCharacter; });
+    return text;
+}
+
+TEST(RtfRobustness, ACutOffFileReadsAsFarAsItGoesAndSaysItIsIncomplete)
 {
     const QByteArray files[] = {readFixture(u"rtf/wp-letter.rtf"_s), ourLetter()};
     for (const QByteArray &full : files) {
         ASSERT_FALSE(full.isEmpty());
-        ASSERT_TRUE(load(full).result.ok());
+        const Loaded whole = load(full);
+        ASSERT_TRUE(whole.result.ok());
+        EXPECT_FALSE(whole.result.incomplete);
+        const QString wholeText = bareText(*whole.document);
         const qsizetype end = full.lastIndexOf('}');
+        int read = 0;
         for (qsizetype cut = 0; cut < end; cut += 7) {
             SCOPED_TRACE(cut);
-            EXPECT_FALSE(load(full.left(cut)).result.ok());
+            const Loaded part = load(full.left(cut));
+            if (!part.result.ok()) {
+                // Only a file cut off before any of its text is refused.
+                EXPECT_TRUE(bareText(*part.document).isEmpty());
+                EXPECT_NE(part.result.status, richtext::RtfStatus::Ok);
+                continue;
+            }
+            ++read;
+            EXPECT_TRUE(part.result.incomplete);
+            // The beginning of the letter's text, nothing else.
+            EXPECT_TRUE(wholeText.startsWith(bareText(*part.document)))
+                << bareText(*part.document).toStdString();
+            const Loaded saved = load(richtext::writeRtf(*part.document, part.result.pageSetup));
+            ASSERT_TRUE(saved.result.ok());
+            EXPECT_FALSE(saved.result.incomplete);
+            EXPECT_EQ(bareText(*saved.document), bareText(*part.document));
         }
+        EXPECT_GT(read, 0);
     }
 }
 
@@ -103,13 +131,14 @@ TEST(RtfRobustness, HostileInputIsBounded)
         QString text;
     };
     const Case cases[] = {
-        {R"({\rtf1 a\bin2147483647 xyz})", false, {}},
-        {R"({\rtf1 a{\pict\pngblip\bin2147483647 xyz}})", false, {}},
+        // Data said to run past the file's end: the file is read up to it, as one cut off.
+        {R"({\rtf1 a\bin2147483647 xyz})", true, u"a"_s},
+        {R"({\rtf1 a{\pict\pngblip\bin2147483647 xyz}})", true, u"a"_s},
         {R"({\rtf1 a\u-99999999999 b\u65 c})", true, u"aA"_s},
         {R"({\rtf1 \fs999999999999 \li-99999999999999 \tx-5 \uc99999 \u66 xyzxyzxyz x\cf99999 y})", true,
          u"Bxy"_s},
         {R"({\rtf1 bad\'zz escape\'4})", true, u"badzz escape4"_s},
-        {R"({\rtf1 end with backslash\)", false, {}},
+        {R"({\rtf1 end with backslash\)", true, u"end with backslash"_s},
         {R"({\rtf1 a}} trailing {{{ ignored)", true, u"a"_s},
         {R"({\rtf1 {\fonttbl{\f0 )", false, {}},
         {R"({\rtf1 \ATXnt-3 a\ATXnt99999999999 b\ATXnt0 })", true, u"ab"_s},

@@ -95,10 +95,10 @@ inline QTextBlockFormat blockOf(const QTextDocument &document, const QString &te
     return found.isNull() ? QTextBlockFormat() : found.block().blockFormat();
 }
 
+// The font the letter names for a run.
 inline QString family(const QTextCharFormat &format)
 {
-    const QStringList families = format.fontFamilies().toStringList();
-    return families.isEmpty() ? QString() : families.front();
+    return richtext::letterFontName(format);
 }
 
 inline int twips(double units)

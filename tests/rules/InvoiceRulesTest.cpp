@@ -80,7 +80,9 @@ Invoice sampleInvoice()
     invoice.Terms = u"30 Days"_s;
     invoice.LaborCosts = -1;
     invoice.JustPrint = true;
-    invoice.HoldA = {{u"2"_s, u"Coffee | Maker"_s, u"19.99"_s, u"39.98"_s, u"APL-1"_s, u"12.00"_s},
+    invoice.HoldA = {{u"2"_s, u"Coffee | Maker"_s, u"19.99"_s, u"39.98"_s, u"APL-1"_s, u"12.00"_s,
+                      SoldLine{2, basic::Currency::fromRaw(120000), basic::Currency::fromRaw(199900),
+                               basic::Currency::fromRaw(INT64_MAX)}},
                      {u"1"_s, u"PartNumber: X;1 is on BackOrder."_s, u"5.00"_s, {}, {}, {}}};
     invoice.HoldB = {u"39.98"_s, u"2.80"_s, u"0.00"_s, u"100.00"_s, u"$142.78"_s};
     return invoice;
@@ -93,6 +95,21 @@ TEST(InvoiceRecordTest, AnInvoiceComesBackFromItsTextWhole)
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, invoice);
     EXPECT_EQ(back->RowNumber(), 2);
+
+    // A record written before lines carried their numbers reads with none.
+    const QByteArray before =
+        R"({"format":"Varnol invoice","version":1,"FormName":"Form 1","YourCompanyName":"","SalesPerson":"",)"
+        R"("YourStreetAddress":"","YourCity":"","YourProvState":"","YourPCZip":"","PhoneNum":"","FaxNum":"",)"
+        R"("ClientCompanyName":"","ClientStreet":"","ClientCity":"","ClientProvState":"","ClientCountry":"",)"
+        R"("ClientPCZip":"","InvoiceNumber":"1001","PurchaseOrderNum":"","DateShipped":"","ShipVia":"",)"
+        R"("FOBPoint":"","Terms":"","JustPrint":false,"LaborCosts":0,"HoldA":[{"Quantity":"2",)"
+        R"("Description":"Pump","UnitPrice":"10.00","Amount":"20.00","PartNumber":"P-1","UnitCost":"6.00"}],)"
+        R"("HoldB":["20.00"]})";
+    const auto old = invoicerecord::fromText(before);
+    ASSERT_TRUE(old.has_value());
+    ASSERT_EQ(old->HoldA.size(), 1U);
+    EXPECT_EQ(old->HoldA[0].Amount, u"20.00"_s);
+    EXPECT_FALSE(old->HoldA[0].Sold.has_value());
 }
 
 TEST(InvoiceRecordTest, TextsThatAreNoInvoiceAreRefused)
@@ -104,6 +121,10 @@ TEST(InvoiceRecordTest, TextsThatAreNoInvoiceAreRefused)
     numberForText.replace("\"Terms\":\"30 Days\"", "\"Terms\":30");
     QByteArray lineNotObject = good;
     lineNotObject.replace("\"HoldA\":[{", "\"HoldA\":[7,{");
+    QByteArray wholeQty = good;
+    wholeQty.replace("\"Qty\":2", "\"Qty\":2.5");
+    QByteArray exactAmount = good;
+    exactAmount.replace("\"UnitPrice\":\"19.99\"", "\"UnitPrice\":\"19.99001\"");
     const QByteArray cases[] = {"",
                                 "not json",
                                 "[]",
@@ -112,6 +133,8 @@ TEST(InvoiceRecordTest, TextsThatAreNoInvoiceAreRefused)
                                 otherVersion,
                                 numberForText,
                                 lineNotObject,
+                                wholeQty,
+                                exactAmount,
                                 QByteArray(qsizetype(17) * 1024 * 1024, ' ')};
     for (const QByteArray &text : cases) {
         EXPECT_FALSE(invoicerecord::fromText(text).has_value()) << text.left(80).toStdString();

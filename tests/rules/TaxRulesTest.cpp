@@ -34,6 +34,33 @@ TEST(TaxRulesTest, WholePercentsWriteTheSameRateTextAsBefore)
     EXPECT_EQ(basic::singleText(taxrules::rateFraction(u"7.5"_s)), u"0.075"_s);
 }
 
+// A tax is the base times the rate the quote's formula writes, rounded once to cents, a half away
+// from zero.
+TEST(TaxRulesTest, TaxIsRoundedOnceToCentsAtTheRateTheQuoteWrites)
+{
+    const auto cents = [](qint64 c) { return basic::Currency::fromRaw(c * 100); };
+    const struct {
+        qint64 base;
+        const char16_t *percent;
+        qint64 onTax;
+        const char16_t *rateText;
+        qint64 tax;
+    } cases[] = {
+        {406, u"8.25", 0, u"0.0825", 33},             // 0.33495: once, not 0.3350 and then 0.34
+        {10, u"5", 0, u"0.05", 1},                    // 0.005: the half away from zero
+        {565637, u"5", 0, u"0.05", 28282},            // 282.8185
+        {565637, u"9.975", 28282, u"0.09975", 59243}, // (5656.37 + 282.82) x 9.975 % = 592.4342...
+        {100000, u"8.875", 0, u"0.08875", 8875},
+        {100000, u"8.8888888", 0, u"0.08888889", 8889}, // the rate as the formula writes it
+    };
+    for (const auto &c : cases) {
+        const double fraction = taxrules::rateFraction(QString::fromUtf16(c.percent));
+        EXPECT_EQ(taxrules::rateText(fraction), QString::fromUtf16(c.rateText));
+        EXPECT_EQ(taxrules::tax(cents(c.base), fraction, cents(c.onTax)), cents(c.tax))
+            << QString::fromUtf16(c.percent).toStdString() << " of " << c.base;
+    }
+}
+
 TEST(TaxRulesTest, SecondTaxNeedsANameAndARateOtherThanZero)
 {
     const struct {

@@ -71,6 +71,53 @@ TEST(Formula, ComputesTheFormulasTheProgramsWrite)
     EXPECT_EQ(s.text(19, 2), u"10"_s);
 }
 
+// round(value, decimals) gives what a cell showing that many decimals shows: half away from zero on
+// the value's 15 significant digits, so that a total of rounded amounts is the sum of what is shown.
+TEST(Formula, RoundGivesWhatTheCellShows)
+{
+    const struct {
+        const char16_t *formula;
+        double value;
+        const char16_t *shown; // with two decimals
+    } cases[] = {
+        {u"round(A1 * 0.0825, 2)", 0.33, u"0.33"}, // 4.06 x 8.25 % is 0.33495
+        {u"round(0.005, 2)", 0.01, u"0.01"},
+        {u"ROUND(-0.005,2)", -0.01, u"-0.01"},
+        {u"round(2.675, 2)", 2.68, u"2.68"}, // 2.67499999... as a double, 2.675 as shown
+        {u"round(1.005, 2)", 1.01, u"1.01"},
+        {u"round(A2 * round(A3, 2), 2)", 12.21, u"12.21"}, // 3 x 4.065 shown as 4.07
+        {u"round(sum(A1:A3), 0) + round(2.5, 0)", 14, u"14.00"},
+        {u"round ( 1/3 , 1+1 )", 0.33, u"0.33"},
+        {u"round(123.456789, 15)", 123.456789, u"123.46"},
+    };
+    Sheet s(5, 20);
+    s.setText(1, 1, u"4.06"_s);
+    s.setText(1, 2, u"3"_s);
+    s.setText(1, 3, u"4.065"_s);
+    s.setCellType(CellRange{2, 1, 2, 20}, CellType::Float);
+    int row = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.formula).toStdString());
+        QString error;
+        ASSERT_TRUE(s.setFormula(2, row, str(c.formula), &error)) << error.toStdString();
+        EXPECT_EQ(s.number(2, row), c.value);
+        EXPECT_EQ(s.text(2, row), str(c.shown));
+        EXPECT_EQ(s.formula(2, row), str(c.formula));
+        ++row;
+    }
+    // Decimals that are not a whole number from 0 to 15, and a value that is an error, give the
+    // error value.
+    for (const char16_t *f :
+         {u"round(1, -1)", u"round(1, 16)", u"round(1, 0.5)", u"round(1/0, 2)", u"round(1, 1/0)"}) {
+        ASSERT_TRUE(s.setFormula(3, 1, str(f))) << QString::fromUtf16(f).toStdString();
+        EXPECT_EQ(s.text(3, 1), spread::kFormulaError) << QString::fromUtf16(f).toStdString();
+    }
+    // A rounded cell moves with its references like any formula.
+    ASSERT_TRUE(s.setFormula(4, 5, u"round(RC[-3] * 2, 1)"_s));
+    s.insertRows(1, 1);
+    EXPECT_EQ(s.formula(4, 6), u"round(RC[-3] * 2, 1)"_s);
+}
+
 TEST(Formula, RetailPriceFollowsCostAndMargin)
 {
     Sheet s(18, 10);
@@ -168,6 +215,8 @@ TEST(Formula, RefusesTextOutsideTheLanguage)
         u"sum(A1:)",     u"R1C1C1",
         u"file:/etc",    u"2^3",
         u"sum(A1:B2",    u"R[999999999]C1",
+        u"round(1)",     u"round(1, 2, 3)",
+        u"round()",      u"round(A1:A2, 2)",
     };
     Sheet s(10, 10);
     s.setText(2, 2, u"kept"_s);

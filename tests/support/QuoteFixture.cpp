@@ -1,7 +1,10 @@
 #include "tests/support/QuoteFixture.h"
 
+#include "components/basic/Numbers.h"
 #include "quote/QuoteRows.h"
 #include "shell/rules/InventoryLayout.h"
+#include "shell/rules/QuoteLayout.h"
+#include "shell/rules/TaxRules.h"
 
 #include <stdexcept>
 #include <string>
@@ -12,15 +15,15 @@ namespace testsupport {
 
 namespace {
 
-quoterows::Taxes taxes(bool second, bool taxOnTax)
+quoterows::Taxes taxes(const QuoteCharges &charges, bool second, bool taxOnTax)
 {
     quoterows::Taxes t;
     t.name1 = u"GST"_s;
-    t.percent1 = u"7"_s;
-    t.rate1 = kTax1Rate;
+    t.percent1 = charges.tax1Percent;
+    t.rate1 = taxrules::rateFraction(t.percent1);
     t.name2 = u"PST"_s;
-    t.percent2 = second ? u"8"_s : u"0"_s;
-    t.rate2 = second ? kTax2Rate : 0;
+    t.percent2 = second ? charges.tax2Percent : u"0"_s;
+    t.rate2 = second ? taxrules::rateFraction(t.percent2) : 0;
     t.taxOnTax = taxOnTax;
     return t;
 }
@@ -36,15 +39,15 @@ void check(const quoterows::Result &result)
 } // namespace
 
 std::unique_ptr<spread::Sheet> makeQuote(const QList<QuoteItem> &items, QuoteTotals totals,
-                                         const QString &source)
+                                         const QString &source, const QuoteCharges &charges)
 {
     auto sheet = std::make_unique<spread::Sheet>(26, 100 + int(items.size()));
-    fillQuote(*sheet, items, totals, source);
+    fillQuote(*sheet, items, totals, source, charges);
     return sheet;
 }
 
 void fillQuote(spread::Sheet &target, const QList<QuoteItem> &items, QuoteTotals totals,
-               const QString &source)
+               const QString &source, const QuoteCharges &charges)
 {
     // A quote grid used before starts again empty, as a new quote window's does.
     target.clear({0, 0, target.maxCols(), target.maxRows()}, true);
@@ -74,23 +77,29 @@ void fillQuote(spread::Sheet &target, const QList<QuoteItem> &items, QuoteTotals
     quoterows::dropLeadingColumn(*sheet);
     const int below = int(items.size()) + 1;
     quoterows::Labor labor;
-    labor.hours = kLaborHours;
-    labor.rateText = kLaborRate;
-    labor.amount = basic::Currency::fromDouble(double(kLaborHours) * 40.0);
+    labor.hours = charges.laborHours;
+    labor.rateText = charges.laborRate;
+    labor.amount = quotelayout::laborAmount(charges.laborHours, basic::leadingNumber(charges.laborRate));
     switch (totals) {
     case QuoteTotals::Total: check(quoterows::addTotalRow(*sheet, below)); break;
-    case QuoteTotals::OneTax: check(quoterows::addTaxesAndTotals(*sheet, taxes(false, false), below)); break;
-    case QuoteTotals::TwoTaxes: check(quoterows::addTaxesAndTotals(*sheet, taxes(true, false), below)); break;
-    case QuoteTotals::TaxOnTax: check(quoterows::addTaxesAndTotals(*sheet, taxes(true, true), below)); break;
+    case QuoteTotals::OneTax:
+        check(quoterows::addTaxesAndTotals(*sheet, taxes(charges, false, false), below));
+        break;
+    case QuoteTotals::TwoTaxes:
+        check(quoterows::addTaxesAndTotals(*sheet, taxes(charges, true, false), below));
+        break;
+    case QuoteTotals::TaxOnTax:
+        check(quoterows::addTaxesAndTotals(*sheet, taxes(charges, true, true), below));
+        break;
     case QuoteTotals::LaborTaxed:
         labor.taxed = true;
-        check(quoterows::addLaborTaxesAndTotals(*sheet, taxes(false, false), labor, below));
+        check(quoterows::addLaborTaxesAndTotals(*sheet, taxes(charges, false, false), labor, below));
         break;
     case QuoteTotals::LaborUntaxed:
-        check(quoterows::addLaborTaxesAndTotals(*sheet, taxes(false, false), labor, below));
+        check(quoterows::addLaborTaxesAndTotals(*sheet, taxes(charges, false, false), labor, below));
         break;
     case QuoteTotals::LaborUntaxedTwoTaxes:
-        check(quoterows::addLaborTaxesAndTotals(*sheet, taxes(true, false), labor, below));
+        check(quoterows::addLaborTaxesAndTotals(*sheet, taxes(charges, true, false), labor, below));
         break;
     }
 }

@@ -37,6 +37,15 @@ inline constexpr double kTax2Rate = 0.08;
 inline constexpr float kLaborHours = 2.5F;
 inline const QString kLaborRate = QStringLiteral("40");
 
+// The taxes and the labour a quote is summed up with, as the preferences hold them (the rates
+// typed in percent). The defaults are the rates and the labour above.
+struct QuoteCharges {
+    QString tax1Percent = QStringLiteral("7");
+    QString tax2Percent = QStringLiteral("8"); // used by the forms with a second tax
+    float laborHours = kLaborHours;
+    QString laborRate = kLaborRate;
+};
+
 // Column numbers of such a quote (after the leading column is dropped).
 inline constexpr int kQuotePartColumn = 1;
 inline constexpr int kQuoteDescriptionColumn = 2;
@@ -47,9 +56,10 @@ inline constexpr int kQuoteSubTotalColumn = 19;
 
 // A quote of `items`, priced from `source`, summed up in the form `totals` right below the items.
 std::unique_ptr<spread::Sheet> makeQuote(const QList<QuoteItem> &items, QuoteTotals totals,
-                                         const QString &source = QStringLiteral("/data/Stock.VSF"));
+                                         const QString &source = QStringLiteral("/data/Stock.VSF"),
+                                         const QuoteCharges &charges = {});
 // The same written into `sheet`, a quote window's grid: what it held before is cleared first.
-void fillQuote(spread::Sheet &sheet, const QList<QuoteItem> &items, QuoteTotals totals,
-               const QString &source);
+void fillQuote(spread::Sheet &sheet, const QList<QuoteItem> &items, QuoteTotals totals, const QString &source,
+               const QuoteCharges &charges = {});
 
 } // namespace testsupport
