@@ -2,6 +2,7 @@
 #include "tests/support/ChildProcess.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,14 +74,16 @@ TEST_F(FileWritingTest, ReplacesWholeFilesKeepingPermissionsAndLinks)
     EXPECT_EQ(entries(), (QStringList{u"empty.ini"_s, u"link.VTS"_s, u"new.rtf"_s, u"old.VTS"_s}));
 }
 
-// The files this process holds open that were removed from their folder.
-QStringList openRemovedFiles()
+// The files in `folder` that this process holds open and that were removed from it. Files of
+// other folders the process holds (the test runner's, the sanitizers') are not counted.
+QStringList openRemovedFiles(const QString &folder)
 {
     QStringList removed;
     const QDir fds(u"/proc/self/fd"_s);
+    const QString inside = QDir(folder).canonicalPath() + u'/';
     for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
         const QString target = QFile::symLinkTarget(fds.filePath(fd));
-        if (target.endsWith(u" (deleted)"_s)) {
+        if (target.startsWith(inside) && target.endsWith(u" (deleted)"_s)) {
             removed.append(target);
         }
     }
@@ -89,8 +92,15 @@ QStringList openRemovedFiles()
 
 TEST_F(FileWritingTest, ALargeFileReplacedIsLetGoOf)
 {
+    // Another folder's removed file, held open elsewhere in the process, is not the save's.
+    QTemporaryDir elsewhere;
+    QFile other(elsewhere.filePath(u"other.VSF"_s));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::remove(other.fileName()));
+
     // The old copy of a large file is closed after the rename, off the saving thread: it must not
-    // stay open (and its blocks taken) after the save.
+    // stay open (and its blocks taken) after the save. A loaded machine may take its time to
+    // close it; only a copy never closed fails.
     const QByteArray big(40 << 20, 'b');
     put(u"list.VSF"_s, big);
     const QByteArray bigger = big + "more";
@@ -102,12 +112,13 @@ TEST_F(FileWritingTest, ALargeFileReplacedIsLetGoOf)
     }
     EXPECT_EQ(content(u"list.VSF"_s), "small");
     EXPECT_EQ(entries(), QStringList{u"list.VSF"_s});
-    QStringList held = openRemovedFiles();
-    for (int i = 0; i < 200 && !held.isEmpty(); ++i) {
+    QStringList held = openRemovedFiles(m_dir.path());
+    const QDeadlineTimer deadline(30000);
+    while (!held.isEmpty() && !deadline.hasExpired()) {
         QThread::msleep(10);
-        held = openRemovedFiles();
+        held = openRemovedFiles(m_dir.path());
     }
-    EXPECT_EQ(held, QStringList());
+    EXPECT_TRUE(held.isEmpty()) << held.join(u", "_s).toStdString();
 }
 
 TEST_F(FileWritingTest, RefusesWhatItMayNotReplace)
