@@ -3,6 +3,8 @@
 #include "components/files/BinaryRecord.h"
 #include "components/files/FileWriting.h"
 
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 namespace pages {
@@ -137,6 +139,12 @@ TableItem readTable(files::ByteReader &r)
             row.append(r.text());
         }
         t.rows.push_back(std::move(row));
+    }
+    // A table ends within the coordinates a page holds, as its position does: the lines, cells and
+    // searches of its far rows and columns are reckoned in twips of a page.
+    const qint64 width = std::accumulate(t.widths.begin(), t.widths.end(), qint64(0));
+    if (r.ok() && (width > MaxCoordinate || qint64(t.rows.size()) * t.rowHeight > MaxCoordinate)) {
+        r.fail(u"a table in it is larger than any page"_s);
     }
     return t;
 }

@@ -86,6 +86,41 @@ TEST(PageFile, DamagedAndForeignFilesAreRefused)
     }
 }
 
+// A table reaching past the coordinates a page holds, by its rows or by its columns, is refused;
+// the largest that fits is read.
+TEST(PageFile, TablesLargerThanAnyPageAreRefused)
+{
+    const auto withTable = [](int rows, int rowHeight, std::vector<int> widths) {
+        pages::TableItem table;
+        table.rows.assign(size_t(rows), QStringList{u"1"_s});
+        table.rowHeight = rowHeight;
+        table.widths = std::move(widths);
+        pages::PageDocument doc;
+        doc.addPage().tables.push_back(std::move(table));
+        return doc;
+    };
+    const struct {
+        const char *name;
+        pages::PageDocument doc;
+        bool read;
+    } cases[] = {
+        {"tall", withTable(300, 10'000'000, {1000}), false},
+        {"just too tall", withTable(2, 5'000'001, {1000}), false},
+        {"wide", withTable(2, 400, std::vector<int>(300, 10'000'000)), false},
+        {"as tall as it may be", withTable(2, 5'000'000, {1000}), true},
+        {"as wide as it may be", withTable(2, 400, {5'000'000, 5'000'000}), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString reason;
+        const auto read = pages::decodePages(pages::encodePages(c.doc), &reason);
+        EXPECT_EQ(read.has_value(), c.read);
+        if (!c.read) {
+            EXPECT_EQ(reason, u"It is damaged: a table in it is larger than any page"_s);
+        }
+    }
+}
+
 // A full disk leaves the file that was there as it was; a pipe under the name is refused unread.
 TEST(PageFile, AFailedSaveKeepsTheOldFileAndAPipeIsNotRead)
 {
