@@ -22,7 +22,7 @@ endif()
 
 if(VARNOL_FUZZ)
   target_compile_options(varnol_options INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1 -g)
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1)
   target_link_options(varnol_options INTERFACE -fsanitize=address,undefined)
 endif()
 
