@@ -105,14 +105,20 @@ void drawTable(QPainter &painter, const TableItem &table)
                              QColor::fromRgb(fill.colour));
         }
     }
+    // The rows drawn bold, looked up once: a table may name as many as it has rows.
+    std::vector<bool> boldRow(table.rows.size());
+    for (const int row : table.boldRows) {
+        if (row >= 0 && size_t(row) < boldRow.size()) {
+            boldRow[size_t(row)] = true;
+        }
+    }
     for (size_t r = 0; r < table.rows.size(); ++r) {
         const int top = table.y + int(r) * table.rowHeight;
         const bool header = int(r) < table.headerRows;
         if (header) {
             painter.fillRect(QRect(table.x, top, width, table.rowHeight), HeaderShade);
         }
-        const bool bold =
-            header || std::find(table.boldRows.begin(), table.boldRows.end(), int(r)) != table.boldRows.end();
+        const bool bold = header || boldRow[r];
         const TextStyle &style = bold ? headerStyle : table.style;
         painter.setFont(bold ? boldFont : bodyFont);
         const QFontMetricsF &fm = metrics(style);

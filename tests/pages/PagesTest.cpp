@@ -163,6 +163,34 @@ TEST(PageDocument, CellsSetTheirTextAndCutWhatDoesNotFit)
     EXPECT_TRUE(inkIn(image, row(4, 270, 298)));
 }
 
+// Rows named bold are drawn bold, however often a table names them; rows it names that it does not
+// have change nothing.
+TEST(PageDocument, BoldRowsAreDrawnBoldOnce)
+{
+    const auto drawn = [](std::vector<int> boldRows) {
+        pages::TableItem table;
+        table.widths = {4000};
+        table.gridLines = false;
+        table.border = false;
+        table.rows = {{u"Subtotal"_s}, {u"Total"_s}, {u"Paid"_s}};
+        table.boldRows = std::move(boldRows);
+        pages::Page page;
+        page.tables.push_back(table);
+        pages::PageSetup setup;
+        setup.marginLeft = setup.marginTop = 0;
+        QImage image(200, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(0.05, 0.05);
+        pages::drawPage(painter, setup, page);
+        return image;
+    };
+    const QImage second = drawn({1});
+    EXPECT_NE(second, drawn({}));
+    EXPECT_NE(second, drawn({2}));
+    EXPECT_EQ(second, drawn({1, 1, 7, -3, 1000000}));
+}
+
 // The control as a user meets it: pages shown one at a time, turned with Page Down and zoomed with
 // Ctrl and the wheel; what it draws stands where it was laid.
 TEST(ViewPro, ShowsTurnsAndZoomsThePagesItLaidOut)
