@@ -123,6 +123,24 @@ bool inkIn(const QImage &image, QRect area)
     return false;
 }
 
+// A table without lines, drawn alone at 72 dpi (a twentieth of a twip a pixel) from the page's
+// top-left corner on a white image of `size`.
+QImage drawnTable(pages::TableItem table, QSize size)
+{
+    table.gridLines = false;
+    table.border = false;
+    pages::Page page;
+    page.tables.push_back(std::move(table));
+    pages::PageSetup setup;
+    setup.marginLeft = setup.marginTop = 0;
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(0.05, 0.05);
+    pages::drawPage(painter, setup, page);
+    return image;
+}
+
 // Where cells put their text, drawn at 72 dpi on columns of 100 pixels: a number ends at its
 // cell's right, centred text stands in the middle, left-set text too long for its cell runs on over
 // the empty cells after it and is cut before a cell that holds text; a tab keeps its cell.
@@ -130,25 +148,13 @@ TEST(PageDocument, CellsSetTheirTextAndCutWhatDoesNotFit)
 {
     pages::TableItem table;
     table.widths = {2000, 2000, 2000};
-    table.gridLines = false;
-    table.border = false;
     table.aligns = {pages::Align::Auto, pages::Align::Centre, pages::Align::Auto};
     table.rows = {{u"12.50"_s, u""_s, u""_s},
                   {u""_s, u"Mid"_s, u""_s},
                   {u"A long description that runs far on"_s, u""_s, u""_s},
                   {u"Another description cut short"_s, u"Hi"_s, u""_s},
                   {u"Tab\there"_s, u""_s, u"7"_s}};
-    pages::Page page;
-    page.tables.push_back(table);
-    pages::PageSetup setup;
-    setup.marginLeft = setup.marginTop = 0;
-    QImage image(300, 100, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.scale(0.05, 0.05);
-        pages::drawPage(painter, setup, page);
-    }
+    const QImage image = drawnTable(table, {300, 100});
     const auto row = [](int r, int left, int right) { return QRect(left, r * 20 + 1, right - left, 18); };
     EXPECT_TRUE(inkIn(image, row(0, 70, 97)));
     EXPECT_FALSE(inkIn(image, row(0, 0, 60)));
@@ -170,20 +176,9 @@ TEST(PageDocument, BoldRowsAreDrawnBoldOnce)
     const auto drawn = [](std::vector<int> boldRows) {
         pages::TableItem table;
         table.widths = {4000};
-        table.gridLines = false;
-        table.border = false;
         table.rows = {{u"Subtotal"_s}, {u"Total"_s}, {u"Paid"_s}};
         table.boldRows = std::move(boldRows);
-        pages::Page page;
-        page.tables.push_back(table);
-        pages::PageSetup setup;
-        setup.marginLeft = setup.marginTop = 0;
-        QImage image(200, 60, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.scale(0.05, 0.05);
-        pages::drawPage(painter, setup, page);
-        return image;
+        return drawnTable(table, {200, 60});
     };
     const QImage second = drawn({1});
     EXPECT_NE(second, drawn({}));
