@@ -558,6 +558,7 @@ bool closingStep()
     const QString folder = formsFolder();
     int number = int(heldFiles(folder).size()) + 1;
     std::vector<const Invoice *> invoices;
+    invoices.reserve(queue.forms().size());
     for (const HeldForm &form : queue.forms()) {
         invoices.push_back(&form.invoice);
     }

@@ -39,7 +39,7 @@ Method askMethod()
 
 std::optional<QString> askPartNumber()
 {
-    const QString answer =
+    QString answer =
         ui::inputBox(u"Enter Record Name. Be aware of Case sensitivity."_s, u"Specific Search For Record"_s);
     if (answer.isEmpty()) {
         return std::nullopt;
@@ -49,11 +49,11 @@ std::optional<QString> askPartNumber()
 
 std::optional<QString> askPattern()
 {
-    const QString answer = ui::inputBox(u"Enter Record Name. In your search for a Part Number,\r"
-                                        u"you may enter up to the first four characters you know exist "
-                                        u"in the Part Number you seek.\r"
-                                        u"See Help for more information on Pattern Searches."_s,
-                                        u"Pattern Search For Record"_s);
+    QString answer = ui::inputBox(u"Enter Record Name. In your search for a Part Number,\r"
+                                  u"you may enter up to the first four characters you know exist "
+                                  u"in the Part Number you seek.\r"
+                                  u"See Help for more information on Pattern Searches."_s,
+                                  u"Pattern Search For Record"_s);
     if (answer.isEmpty() || answer.size() > kLongestPattern) {
         return std::nullopt;
     }

@@ -3,7 +3,9 @@
 
   - clazy (clazy-standalone): the checks of levels 0 and 1 and auto-unexpected-qstringbuilder (in the
     tests without non-pod-global-static, which flags every TEST of GoogleTest);
-  - clang-tidy: the checks that .clang-tidy names (bugprone-*, performance-*, a few turned off).
+  - clang-tidy (version 22: it leaves the system headers out of its matching, which made 14 spend
+    most of its time in Qt's and the standard library's headers): the checks that
+    .clang-tidy names (bugprone-*, performance-*, a few turned off).
 
 Both read the compile commands of a configured build (compile_commands.json) and run on every file
 of the product and the tests in it; generated files (moc) and the benchmarks and fuzz targets are
@@ -34,6 +36,7 @@ import sys
 import time
 
 CLAZY_CHECKS = "level0,level1,auto-unexpected-qstringbuilder"
+CLANG_TIDY = "clang-tidy-22"
 ANALYZED = ("apps", "components", "contacts", "frame", "inventory", "invoice", "letter", "quote", "shell",
             "tests", "trovel", "windows")
 # The name of the check that made a finding, as both tools end it: "[bugprone-...]", "[-Wclazy-...]".
@@ -96,7 +99,7 @@ class Cache:
         self.deps = deps
         self.hashes = {}
         stamp = hashlib.sha256()
-        for tool in ("clazy-standalone", "clang-tidy"):
+        for tool in ("clazy-standalone", CLANG_TIDY):
             stamp.update(subprocess.run([tool, "--version"], stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT).stdout)
         for own in (".clang-tidy", "scripts/analyze.py"):
@@ -149,7 +152,7 @@ def analyze(source: str, build: str, root: str, entry=None, cache=None):
         clazy_checks += ",no-non-pod-global-static"
     runs = [
         ["clazy-standalone", "-p", build, f"-checks={clazy_checks}", "-ignore-dirs=_autogen", source],
-        ["clang-tidy", "-p", build, "--quiet", source],
+        [CLANG_TIDY, "-p", build, "--quiet", source],
     ]
     findings, failures = [], []
     spared = 0
@@ -223,7 +226,7 @@ def main() -> int:
         return 2
     root = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     build = os.path.realpath(argv[0])
-    for tool in ("clazy-standalone", "clang-tidy"):
+    for tool in ("clazy-standalone", CLANG_TIDY):
         if not shutil.which(tool):
             print(f"analyze: {tool} is not installed (scripts/install-deps.sh installs it)", file=sys.stderr)
             return 1

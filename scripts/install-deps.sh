@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format clang libclang-rt-14-dev python3
-  clazy clang-tidy
+  clazy clang-tidy-22
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libhunspell-dev hunspell-en-us

@@ -416,6 +416,7 @@ void Recordset::Update()
     }
     if (m_mode == EditMode::Add) {
         std::vector<std::pair<QString, QVariant>> values;
+        values.reserve(m_buffer.size());
         for (const auto &[index, value] : m_buffer) {
             values.emplace_back(m_fields.at(index), value);
         }
