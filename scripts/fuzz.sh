@@ -41,8 +41,9 @@ for t in "${targets[@]}"; do
   for d in fuzz/seeds/$reader ${extra[$t]:-}; do
     [ -d "$d" ] || continue
     # Sizes in bytes: find rounds a size in any larger unit up, so "-size -1M" means empty files.
+    # Named by their path, so that seeds of the same name in two folders both stay.
     while IFS= read -r -d '' f; do
-      cp -f "$f" "$corpus"/
+      cp -f "$f" "$corpus/${f//\//_}"
       seeds[$t]=$((seeds[$t] + 1))
     done < <(find "$d" -maxdepth 1 -type f -size -$((max_len + 1))c -print0)
   done
