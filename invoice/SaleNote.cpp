@@ -18,7 +18,7 @@ namespace salenote {
 namespace {
 
 inline const QString kPrefix = u".sale"_s;
-constexpr qint64 kMaxNote = 64 * 1024;
+constexpr qint64 kMaxNote = qint64(64) * 1024;
 
 QString notePath(const QString &session)
 {

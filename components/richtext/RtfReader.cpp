@@ -1674,8 +1674,8 @@ void Reader::characterKeyword(const ControlWord &w)
         break;
     }
     case Kw::UpDnProp: m_raiseSize = std::clamp(param, 0, 10000); break;
-    case Kw::SmallCaps: ch.caps = on ? 1 : ch.caps == 1 ? 0 : ch.caps; break;
-    case Kw::Caps: ch.caps = on ? 2 : ch.caps == 2 ? 0 : ch.caps; break;
+    case Kw::SmallCaps: ch.caps = qint8(on ? 1 : ch.caps == 1 ? 0 : ch.caps); break;
+    case Kw::Caps: ch.caps = qint8(on ? 2 : ch.caps == 2 ? 0 : ch.caps); break;
     case Kw::Cf: ch.color = std::max(0, param); break;
     case Kw::Highlight:
     case Kw::Cb: ch.background = std::max(0, param); break;

@@ -69,7 +69,7 @@ std::optional<SoldStock> fromText(const QByteArray &text)
     if (stock.priceList.size() > kMaxText || items.size() > kMaxItems) {
         return std::nullopt;
     }
-    for (const QJsonValue &v : items) {
+    for (const auto &v : items) {
         const QJsonObject i = v.toObject();
         const QJsonValue part = i.value(u"part"_s);
         const auto sold = wholeOf(i.value(u"sold"_s));

@@ -144,7 +144,7 @@ TEST_F(TwoProgramsTest, TwoProgramsSellingWhilePelkinSavesLoseNothing)
     };
     QHash<QString, QString> costs;
     for (int i = 0; i < kEdits; ++i) {
-        const QString part = parts[i % parts.size()];
+        const QString &part = parts[i % parts.size()];
         const QString cost = QString::number(100 + i) + u".00"_s;
         grid->sheet()->setText(inventory::Cost, rowIn(*grid->sheet(), part), cost);
         pelkin.GridChanged = true;
