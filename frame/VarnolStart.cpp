@@ -86,10 +86,9 @@ void lowerStockOfStoppedSales(const QString &database)
             }
         }
         for (const salesstore::StockToLower &sale : store.stockToLower()) {
-            if (sale.session != session && !heldforms::runEnded(sale.session)) {
-                continue; // the run that made the invoice still runs and lowers it itself
-            }
-            if (sale.session != session && !store.takeOverStock(sale.record, sale.session, session)) {
+            // A run that still runs lowers its own; another took over first when the claim fails.
+            if (sale.session != session && (!heldforms::runEnded(sale.session) ||
+                                            !store.takeOverStock(sale.record, sale.session, session))) {
                 continue;
             }
             basic::checkpoint("stock.taken");

@@ -207,11 +207,16 @@ Recorded SalesStore::write(const NewInvoice &invoice, const QString &settingsLas
     return recorded;
 }
 
+bool SalesStore::recordsHave(const QString &field)
+{
+    return m_db->tableNames().contains(kInvoices) &&
+           m_db->fieldNames(kInvoices).contains(field, Qt::CaseInsensitive);
+}
+
 std::vector<StockToLower> SalesStore::stockToLower()
 {
     std::vector<StockToLower> result;
-    if (!m_db->tableNames().contains(kInvoices) ||
-        !m_db->fieldNames(kInvoices).contains(u"StockState"_s, Qt::CaseInsensitive)) {
+    if (!recordsHave(u"StockState"_s)) {
         return result;
     }
     const QString state = m_db->quoted(u"StockState"_s);
@@ -253,8 +258,7 @@ void SalesStore::setStockLowered(qint64 record)
 
 bool SalesStore::recordedBy(const QString &session, const QString &quoteFile)
 {
-    if (!m_db->tableNames().contains(kInvoices) ||
-        !m_db->fieldNames(kInvoices).contains(u"Quote"_s, Qt::CaseInsensitive)) {
+    if (!recordsHave(u"Quote"_s)) {
         return false;
     }
     return m_db
@@ -266,8 +270,7 @@ bool SalesStore::recordedBy(const QString &session, const QString &quoteFile)
 
 std::optional<SoldBefore> SalesStore::soldBefore(const QString &quoteFile)
 {
-    const QStringList tables = m_db->tableNames();
-    if (tables.contains(kInvoices) && m_db->fieldNames(kInvoices).contains(u"Quote"_s, Qt::CaseInsensitive)) {
+    if (recordsHave(u"Quote"_s)) {
         QSqlQuery q =
             m_db->run(u"SELECT "_s + m_db->quoted(u"Number"_s) + u", "_s + m_db->quoted(u"Issued"_s) +
                           u" FROM "_s + m_db->quoted(kInvoices) + u" WHERE "_s + m_db->quoted(u"Quote"_s) +
@@ -278,7 +281,7 @@ std::optional<SoldBefore> SalesStore::soldBefore(const QString &quoteFile)
                               QDate::fromString(q.value(1).toString().left(10), Qt::ISODate)};
         }
     }
-    if (tables.contains(u"Correspondence"_s)) {
+    if (m_db->tableNames().contains(u"Correspondence"_s)) {
         QSqlQuery q =
             m_db->run(u"SELECT 1 FROM Correspondence WHERE \"Path/FileName\" = ? AND SaleIndicator = ? "
                       "LIMIT 1"_s,

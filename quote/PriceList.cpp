@@ -1,5 +1,7 @@
 #include "quote/PriceList.h"
 
+#include "quote/SalePlan.h"
+
 #include "components/spread/Sheet.h"
 #include "components/ui/BackgroundTask.h"
 #include "shell/api/ProgramState.h"
@@ -233,17 +235,6 @@ void PriceList::finishAllSaves()
     }
 }
 
-namespace {
-
-std::optional<qint64> wholeStock(const QString &text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-} // namespace
-
 PriceList::StockResult PriceList::lowerStock(const SoldStock &sold)
 {
     StockResult result;
@@ -256,25 +247,12 @@ PriceList::StockResult PriceList::lowerStock(const SoldStock &sold)
     }
     const spread::Sheet &file = base->sheet();
     const PartNumberIndex *index = base->index(inventory::PartNumber);
-    const auto rowOf = [&](const QString &part) -> int {
-        if (index != nullptr && index->isBuilt()) {
-            const qint64 row = index->BinarySearch(part);
-            return row > 0 && row <= file.lastDataRow() ? int(row) : 0;
-        }
-        const int last = file.lastDataRow();
-        for (int r = 1; r <= last; ++r) {
-            if (file.text(inventory::PartNumber, r) == part) {
-                return r;
-            }
-        }
-        return 0;
-    };
     std::shared_ptr<spread::Sheet> edited = base->copy();
     std::set<int> rows;
     for (const SoldStock::Item &item : sold.items) {
-        const int row = rowOf(item.part);
+        const int row = int(PartNumberIndex::findRow(file, inventory::PartNumber, item.part, index));
         const std::optional<qint64> now =
-            row > 0 ? wholeStock(file.text(inventory::InStock, row)) : std::nullopt;
+            row > 0 ? saleplan::wholeNumber(file.text(inventory::InStock, row)) : std::nullopt;
         switch (soldstock::found(item, now)) {
         case soldstock::Found::Lowered: break;
         case soldstock::Found::Unsure: result.unsure.append(item.part); break;

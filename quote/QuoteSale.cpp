@@ -4,7 +4,6 @@
 
 #include "components/basic/BasicError.h"
 #include "components/basic/Checkpoints.h"
-#include "components/basic/Numbers.h"
 #include "components/spread/Sheet.h"
 #include "components/spread/widget/vaSpread.h"
 #include "components/ui/Dialogs.h"
@@ -98,24 +97,6 @@ void frmVDoc::cmdSale_Click()
     disarmSale();
 }
 
-namespace {
-
-// A stock text the sale checked as a whole number.
-std::optional<qint64> stockValue(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (!basic::isNumeric(t)) {
-        return std::nullopt;
-    }
-    try {
-        return basic::toWhole(basic::toNumber(t));
-    } catch (const basic::BasicError &) {
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
 std::optional<SoldStock> frmVDoc::soldStock()
 {
     if (!m_pendingSale || !m_source.isShown()) {
@@ -132,18 +113,9 @@ std::optional<SoldStock> frmVDoc::soldStock()
         throw basic::BasicError(basic::fileErrorNumber(m_source.path()), error);
     }
     const auto inFile = [&](const QString &part) -> std::optional<qint64> {
-        const spread::Sheet &file = now->sheet();
-        if (const PartNumberIndex *index = now->index(column); index != nullptr && index->isBuilt()) {
-            const qint64 row = index->BinarySearch(part);
-            return row > 0 ? stockValue(file.text(inventory::InStock, int(row))) : std::nullopt;
-        }
-        const int last = file.lastDataRow();
-        for (int r = 1; r <= last; ++r) {
-            if (file.text(column, r) == part) {
-                return stockValue(file.text(inventory::InStock, r));
-            }
-        }
-        return std::nullopt;
+        const qint64 row = PartNumberIndex::findRow(now->sheet(), column, part, now->index(column));
+        return row > 0 ? saleplan::wholeNumber(now->sheet().text(inventory::InStock, int(row)))
+                       : std::nullopt;
     };
 
     SoldStock stock;
@@ -164,8 +136,9 @@ std::optional<SoldStock> frmVDoc::soldStock()
         const auto &[oldText, newText] = texts[row];
         SoldStock::Item item;
         item.part = master.text(column, row);
-        item.sold = stockValue(oldText).value_or(0) - stockValue(newText).value_or(0);
-        item.before = inFile(item.part).value_or(stockValue(oldText).value_or(0));
+        const qint64 old = saleplan::wholeNumber(oldText).value_or(0);
+        item.sold = old - saleplan::wholeNumber(newText).value_or(0);
+        item.before = inFile(item.part).value_or(old);
         item.after = item.before - item.sold;
         stock.items.push_back(item);
     }

@@ -126,24 +126,6 @@ const QString kNoneAvailable =
 // Headers are looked for among the first 25 columns.
 constexpr int kSearchedColumns = 25;
 
-// A cell that must hold a whole number: its value, none when it does not.
-std::optional<qint64> wholeNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (!basic::isNumeric(t)) {
-        return std::nullopt;
-    }
-    try {
-        const double value = basic::toNumber(t);
-        if (value != basic::roundHalfEven(value)) {
-            return std::nullopt;
-        }
-        return basic::toWhole(value);
-    } catch (const basic::BasicError &) {
-        return std::nullopt;
-    }
-}
-
 // The error box of an item whose quantity or stock is not a whole number.
 Message notWhole(const QString &what, const QString &text, const QString &part)
 {
@@ -157,20 +139,10 @@ Message notWhole(const QString &what, const QString &text, const QString &part)
 // small to have one. 0 when the price list has no such part.
 qint64 masterRow(const Inputs &in, const QString &part)
 {
-    if (in.index != nullptr && in.index->isBuilt()) {
-        return in.index->BinarySearch(part);
-    }
-    const int column = quotelayout::findColumn(*in.master, in.partNumberField, kSearchedColumns);
-    if (column == 0) {
-        return 0;
-    }
-    const int last = in.master->lastDataRow();
-    for (int r = 1; r <= last; ++r) {
-        if (in.master->text(column, r) == part) {
-            return r;
-        }
-    }
-    return 0;
+    const bool indexed = in.index != nullptr && in.index->isBuilt();
+    const int column =
+        indexed ? 0 : quotelayout::findColumn(*in.master, in.partNumberField, kSearchedColumns);
+    return PartNumberIndex::findRow(*in.master, column, part, in.index);
 }
 
 Plan ending(Plan plan, Outcome outcome, Message message)
@@ -188,6 +160,23 @@ Plan disarmed(Plan plan, const QString &text, ui::Icon icon)
 }
 
 } // namespace
+
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!basic::isNumeric(t)) {
+        return std::nullopt;
+    }
+    try {
+        const double value = basic::toNumber(t);
+        if (value != basic::roundHalfEven(value)) {
+            return std::nullopt;
+        }
+        return basic::toWhole(value);
+    } catch (const basic::BasicError &) {
+        return std::nullopt;
+    }
+}
 
 Plan plan(const Inputs &in)
 {

@@ -84,4 +84,7 @@ struct Plan {
 
 Plan plan(const Inputs &in);
 
+// A cell that must hold a whole number (a quantity, a stock): its value, none when it does not.
+std::optional<qint64> wholeNumber(const QString &text);
+
 } // namespace saleplan

@@ -210,6 +210,24 @@ void PartNumberIndex::partition(const Range &range, std::vector<Range> &parts)
     }
 }
 
+qint64 PartNumberIndex::findRow(const spread::Sheet &sheet, int partColumn, const QString &part,
+                                const PartNumberIndex *index)
+{
+    if (index != nullptr && index->isBuilt()) {
+        return index->BinarySearch(part);
+    }
+    if (partColumn < 1) {
+        return 0;
+    }
+    const int last = sheet.lastDataRow();
+    for (int r = 1; r <= last; ++r) {
+        if (sheet.text(partColumn, r) == part) {
+            return r;
+        }
+    }
+    return 0;
+}
+
 qint64 PartNumberIndex::BinarySearch(const QString &part) const
 {
     return BinarySearch(part, 1, size());

@@ -40,6 +40,12 @@ public:
     qint64 BinarySearch(const QString &part) const;
     qint64 BinarySearch(const QString &part, qint64 low, qint64 high) const;
 
+    // The row of `sheet` whose column `partColumn` reads `part` exactly: through `index` when it is
+    // built (it must describe `sheet`), else row by row (none without a column, `partColumn` 0);
+    // 0 when no row does.
+    static qint64 findRow(const spread::Sheet &sheet, int partColumn, const QString &part,
+                          const PartNumberIndex *index);
+
     // The positions, first to last, of the entries whose part number begins with `pattern` (a
     // whole part number shorter than the pattern never does); an empty range (first > last) when
     // none does. The matching entries stand together, in ascending order.
