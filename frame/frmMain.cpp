@@ -52,14 +52,15 @@ using Module2::NewChildForm;
 namespace {
 
 // The folder "name" of the program folder in whatever letter case it exists, created when it is
-// missing. Throws error 75 (path/file access error) when it cannot be created.
+// missing. Throws error 75 (path/file access error) when it cannot be created and is not there.
 void ensureFolder(const QString &name)
 {
     const QString folder = AppContext::instance().programFolder();
     if (!AppContext::findEntryNoCase(folder, name).isEmpty()) {
         return;
     }
-    if (!QDir(folder).mkdir(name)) {
+    // Another program starting at the same moment may have made it first.
+    if (!QDir(folder).mkdir(name) && AppContext::findEntryNoCase(folder, name).isEmpty()) {
         throw basic::BasicError(basic::ErrPathFileAccess);
     }
 }
