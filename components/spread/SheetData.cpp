@@ -259,13 +259,15 @@ void Chunk::compact()
         seen.insert(key, at); // the view points into the old buffer, which stays until the end
     }
     arena = std::move(fresh);
+    pool.reset();
     garbage = 0;
 }
 
 // --- Building chunks ---
 
-void ChunkBuilder::start(int span, bool dense)
+void ChunkBuilder::start(int span, bool dense, Pool pool)
 {
+    m_pool = std::move(pool);
     m_span = span;
     m_dense = dense;
     m_cells = 0;
@@ -403,13 +405,33 @@ void ChunkBuilder::addCell(int offset, const Chunk &from, int slot)
     case Kind::Empty: addEmpty(offset, c.format()); break;
     case Kind::Number: addNumber(offset, c.format(), c.num); break;
     case Kind::Text:
-    case Kind::TextNumber: addText(offset, c.format(), from.text(slot), c.kind(), c.num); break;
+    case Kind::TextNumber:
+        if (m_pool) {
+            Q_ASSERT(from.pool == m_pool);
+            addPlaced(offset, c.format(), c.aux, c.kind(), c.num);
+        } else {
+            addText(offset, c.format(), from.text(slot), c.kind(), c.num);
+        }
+        break;
     case Kind::Formula:
     case Kind::FormulaError: addFormula(offset, c.format(), c.aux, c.num, c.kind()); break;
     }
 }
 
-void ChunkBuilder::gather(const Chunk *const *from, const quint32 *fromSlot, int count)
+void ChunkBuilder::addCellPlaced(int offset, const Chunk &from, int slot, quint32 placeBase,
+                                 const quint16 *map)
+{
+    const Cell c = from.cell(slot);
+    if (!isText(c.kind())) {
+        addCell(offset, from, slot);
+        return;
+    }
+    const quint32 place = placeBase + c.aux;
+    addPlaced(offset, c.format(), map ? map[place] : place, c.kind(), c.num);
+}
+
+void ChunkBuilder::gather(const Chunk *const *from, const quint32 *fromSlot, int count,
+                          const quint32 *placeBase, const quint16 *map)
 {
     for (int i = 0; i < count; ++i) {
         if (const Chunk *ch = from[i]) {
@@ -435,7 +457,12 @@ void ChunkBuilder::gather(const Chunk *const *from, const quint32 *fromSlot, int
         }
         ++m_data;
         if (k != Kind::Number) {
-            m_aux[size_t(i)] = ch->auxOf(int(fromSlot[i])); // a text's place in `ch`, or a formula's template
+            quint32 aux = ch->auxOf(int(fromSlot[i])); // a text's place in `ch`, or a formula's template
+            if (m_pool && isText(k)) {
+                aux += placeBase[i];
+                aux = map ? map[aux] : aux;
+            }
+            m_aux[size_t(i)] = aux;
             m_anyAux = true;
         }
         if (k != Kind::Text) {
@@ -445,11 +472,11 @@ void ChunkBuilder::gather(const Chunk *const *from, const quint32 *fromSlot, int
         m_formulas += isFormula(k) ? 1 : 0;
         anyText = anyText || isText(k);
     }
-    if (!anyText) {
-        return;
+    if (!anyText || m_pool) {
+        return; // texts in a pool have their places already
     }
     const auto textAt = [&](int i) {
-        return isText(Kind(m_kinds[size_t(i)])) ? from[i]->arena.data() + m_aux[size_t(i)] : nullptr;
+        return isText(Kind(m_kinds[size_t(i)])) ? from[i]->texts() + m_aux[size_t(i)] : nullptr;
     };
     for (int i = 0; i < count; ++i) {
         if (const char *at = textAt(i)) {
@@ -509,7 +536,11 @@ std::shared_ptr<Chunk> ChunkBuilder::finish()
     if (m_anyNumber) {
         ch->nums.assign(m_nums.begin(), m_nums.begin() + n);
     }
-    ch->arena.assign(m_arena.get(), m_arena.get() + m_used);
+    if (m_pool) {
+        ch->pool = m_pool;
+    } else {
+        ch->arena.assign(m_arena.get(), m_arena.get() + m_used);
+    }
     ch->data = m_data;
     ch->formulas = m_formulas;
     return ch;
@@ -637,7 +668,7 @@ void SheetData::setStoredContent(Chunk &ch, int slot, Kind kind, double num, qui
         ++ch.formulas;
         ++formulaCount;
     } else if (isText(kind)) {
-        if ((ch.garbage > 4096 && size_t(ch.garbage) * 2 > ch.arena.size()) ||
+        if (ch.pool || (ch.garbage > 4096 && size_t(ch.garbage) * 2 > ch.arena.size()) ||
             ch.arena.size() + text.size > quint32(0x7FFFFFF0)) {
             ch.compact();
         }
@@ -928,7 +959,7 @@ void SheetData::split(int col, size_t p, int row)
     ChunkBuilder builder;
     std::vector<Column::Entry> parts;
     for (const auto &[from, to] : {std::pair{0, cut}, std::pair{cut, old.span}}) {
-        builder.start(to - from, ch.dense);
+        builder.start(to - from, ch.dense, ch.pool); // texts in a pool stay there
         for (int s = ch.lowerBound(from); s < ch.slotCount() && ch.offsetOf(s) < to; ++s) {
             builder.addCell(ch.offsetOf(s) - from, ch, s);
         }
@@ -1042,6 +1073,127 @@ void SheetData::moveRow(int col, int from, int to)
     }
 }
 
+namespace {
+
+// Where the texts of the chunks a permutation makes are kept.
+struct TextPlan {
+    ChunkBuilder::Pool pool;   // null: each new chunk copies its texts into a buffer of its own
+    std::vector<quint32> base; // by source chunk: what its text places move by in `pool`
+    std::vector<quint16> map;  // when not empty: a place moved by its base -> its place in `pool`
+};
+
+// Texts each kept once, while they fit in places of two bytes.
+class PoolInterner {
+public:
+    // The place of `t`, stored when it is new; false when the pool is full.
+    bool place(const TextRef &t, quint32 *at)
+    {
+        const quint32 header = (t.size << 1) | (t.ascii ? 1 : 0);
+        const quint64 h = textHash(header, t.data, t.size);
+        const size_t mask = m_table.size() - 1;
+        size_t probe = size_t(h) & mask;
+        for (; m_table[probe] != 0; probe = (probe + 1) & mask) {
+            const quint32 stored = m_table[probe] - 1;
+            const TextRef s = readTextAt(m_bytes.data(), stored);
+            if (s.size == t.size && s.ascii == t.ascii && sameBytes(s.data, t.data, t.size)) {
+                *at = stored;
+                return true;
+            }
+        }
+        if (m_count >= kMostTexts || m_bytes.size() + storedTextSize(t) > 0x10000) {
+            return false;
+        }
+        *at = quint32(m_bytes.size());
+        appendTextHeader(m_bytes, t.size, t.ascii);
+        m_bytes.insert(m_bytes.end(), t.data, t.data + t.size);
+        m_table[probe] = *at + 1;
+        ++m_count;
+        return true;
+    }
+    std::vector<char> take() { return std::move(m_bytes); }
+
+private:
+    static constexpr int kMostTexts = 4096;
+    std::vector<char> m_bytes;
+    std::vector<quint32> m_table = std::vector<quint32>(size_t(kMostTexts) * 2, 0); // place + 1
+    int m_count = 0;
+};
+
+// The pool the chunks made from `source` (covering `rows` rows) share: the one the source chunks
+// share already, or one made of their own buffers; none when some share one and some do not, or
+// when they hold no text.
+TextPlan planTexts(const std::vector<Column::Entry> &source, qint64 rows)
+{
+    TextPlan plan;
+    const ChunkBuilder::Pool *shared = nullptr;
+    size_t own = 0;
+    bool anyOwn = false;
+    for (const Column::Entry &e : source) {
+        const Chunk &ch = *e.chunk;
+        if (ch.pool) {
+            if (shared && *shared != ch.pool) {
+                return {};
+            }
+            shared = &ch.pool;
+        } else if (!ch.arena.empty()) {
+            anyOwn = true;
+            own += ch.arena.size();
+        }
+    }
+    if (shared) {
+        if (!anyOwn) {
+            plan.pool = *shared; // kept as it is: the places do not change
+            plan.base.assign(source.size(), 0);
+        }
+        return plan;
+    }
+    if (!anyOwn || own > size_t(0xFFFFFFF0)) {
+        return {};
+    }
+    plan.base.resize(source.size());
+    // Few distinct texts (a product line, a vendor) are kept once each: their places take a byte
+    // or two. The map of places costs two bytes per byte of the old buffers, tried only where that
+    // is no more than what the new chunks' places cost.
+    if (own <= size_t(rows) * 2) {
+        PoolInterner interner;
+        plan.map.resize(own);
+        bool fits = true;
+        size_t base = 0;
+        for (size_t i = 0; i < source.size() && fits; ++i) {
+            plan.base[i] = quint32(base);
+            const std::vector<char> &arena = source[i].chunk->arena;
+            for (size_t at = 0; at < arena.size();) {
+                const TextRef t = readTextAt(arena.data(), quint32(at));
+                quint32 place = 0;
+                if (!interner.place(t, &place)) {
+                    fits = false;
+                    break;
+                }
+                plan.map[base + at] = quint16(place);
+                at += storedTextSize(t);
+            }
+            base += arena.size();
+        }
+        if (fits) {
+            plan.pool = std::make_shared<const std::vector<char>>(interner.take());
+            return plan;
+        }
+        plan.map = {};
+    }
+    // Else the buffers one after the other.
+    std::vector<char> bytes;
+    bytes.reserve(own);
+    for (size_t i = 0; i < source.size(); ++i) {
+        plan.base[i] = quint32(bytes.size());
+        const std::vector<char> &arena = source[i].chunk->arena;
+        bytes.insert(bytes.end(), arena.begin(), arena.end());
+    }
+    plan.pool = std::make_shared<const std::vector<char>>(std::move(bytes));
+    return plan;
+}
+
+} // namespace
+
 void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint32> &order)
 {
     noteChanged(col, row1);
@@ -1068,6 +1220,17 @@ void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint
         slotTotal += e.chunk->slotCount();
     }
     const bool dense = isDense(slotTotal, qint64(row2) - row1 + 1);
+    const TextPlan texts = planTexts(source, qint64(row2) - row1 + 1);
+    if (texts.pool) {
+        // The old buffers' texts are in the pool: a chunk no copy of the sheet shares gives its
+        // buffer back now, for the new chunks to be made in.
+        for (Column::Entry &e : source) {
+            if (e.chunk.use_count() == 1) {
+                e.chunk->arena = {};
+            }
+        }
+    }
+    const quint16 *placeMap = texts.map.empty() ? nullptr : texts.map.data();
     // What finding a row's slot needs of each source chunk, side by side: the rows are taken in
     // random order, and reading each chunk where it stands would touch a page of its own per row
     // (thousands of chunks in a large column, more than the processor keeps addresses of).
@@ -1105,9 +1268,10 @@ void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint
         // Where each row of a new chunk comes from: a chunk (null: none holds the row) and a slot.
         std::vector<const Chunk *> from(static_cast<size_t>(kChunkRows));
         std::vector<quint32> fromSlot(static_cast<size_t>(kChunkRows));
+        std::vector<quint32> placeBase(texts.pool ? static_cast<size_t>(kChunkRows) : 0);
         for (size_t b = b0; b < b1; ++b) {
             const auto [first, end] = blocks[b];
-            builder.start(end - first, dense);
+            builder.start(end - first, dense, texts.pool);
             for (int r = first; r < end; ++r) {
                 const int src = row1 + int(order[size_t(r - row1)]);
                 size_t i = start[size_t(src - row1) >> kChunkShift];
@@ -1123,13 +1287,23 @@ void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint
                 }
                 from[size_t(r - first)] = slot >= 0 ? e->chunk : nullptr;
                 fromSlot[size_t(r - first)] = quint32(std::max(slot, 0));
+                if (texts.pool && slot >= 0) {
+                    placeBase[size_t(r - first)] = texts.base[i];
+                }
             }
             if (dense) {
-                builder.gather(from.data(), fromSlot.data(), end - first);
+                builder.gather(from.data(), fromSlot.data(), end - first, placeBase.data(), placeMap);
             } else {
                 for (int k = 0; k < end - first; ++k) {
-                    if (from[size_t(k)] && from[size_t(k)]->stored(int(fromSlot[size_t(k)]))) {
-                        builder.addCell(k, *from[size_t(k)], int(fromSlot[size_t(k)]));
+                    const Chunk *ch = from[size_t(k)];
+                    const int s = int(fromSlot[size_t(k)]);
+                    if (!ch || !ch->stored(s)) {
+                        continue;
+                    }
+                    if (texts.pool) {
+                        builder.addCellPlaced(k, *ch, s, placeBase[size_t(k)], placeMap);
+                    } else {
+                        builder.addCell(k, *ch, s);
                     }
                 }
             }

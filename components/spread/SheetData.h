@@ -22,7 +22,8 @@
 // a pointer per chunk and can be written to a file on another thread while the original changes.
 //
 // Rows inserted or deleted inside a chunk shift only that chunk's cells; the chunks below only
-// renumber their first row. Sorting builds the sorted columns anew from a permutation.
+// renumber their first row. Sorting builds the sorted columns anew from a permutation; their texts
+// do not move: the new chunks share one buffer of the texts (Chunk::pool) and only the places move.
 //
 // Recalculation: formula values are computed when read. A change that moves cells or loads a file
 // marks every formula's value out of date (a bit per row of the chunk list, not in the shared
@@ -113,6 +114,10 @@ struct Chunk {
     std::vector<double> nums;
     // The texts: each its header and its bytes (Packed.h).
     std::vector<char> arena;
+    // Texts kept in a buffer shared with other chunks, read only: the chunks a sort makes keep the
+    // texts where they were and only take their places (then `arena` is empty and every text
+    // place is in `pool`). Writing a text to the chunk first gives it its own buffer (compact()).
+    std::shared_ptr<const std::vector<char>> pool;
     quint32 garbage = 0;  // bytes of the buffer no cell uses any more (at most)
     quint32 data = 0;     // cells that are not empty
     quint32 formulas = 0; // formula cells
@@ -137,7 +142,9 @@ struct Chunk {
     quint32 auxOf(int slot) const { return aux.at(quint32(slot)); }
     Cell cell(int slot) const { return Cell{num(slot), auxOf(slot), kind(slot), format(slot)}; }
     bool stored(int slot) const { return kinds.at(quint32(slot)) != 0 || format(slot) != 0; }
-    TextRef text(int slot) const { return readTextAt(arena.data(), auxOf(slot)); }
+    // The buffer the slots' text places point into.
+    const char *texts() const { return pool ? pool->data() : arena.data(); }
+    TextRef text(int slot) const { return readTextAt(texts(), auxOf(slot)); }
     // Asks the processor to fetch what a slot holds (its text aside).
     void prefetch(int slot) const
     {
@@ -148,7 +155,7 @@ struct Chunk {
             __builtin_prefetch(nums.data() + slot);
         }
     }
-    // The bytes its cells take.
+    // The bytes its cells take (a shared text buffer aside).
     size_t memory() const
     {
         return offsets.capacity() * sizeof(quint16) + kinds.memory() + palette.capacity() * sizeof(quint32) +
@@ -164,7 +171,8 @@ struct Chunk {
     // Inserts `count` empty rows before row offset `offset`; removes rows offset..offset+count-1.
     void insertRows(int offset, int count);
     void removeRows(int offset, int count);
-    // Rebuilds the text buffer without the bytes no cell uses.
+    // Rebuilds the text buffer without the bytes no cell uses; a chunk sharing its texts gets a
+    // buffer of its own.
     void compact();
     // The palette without entries no slot uses.
     void compactPalette();
@@ -174,8 +182,12 @@ struct Chunk {
 // make their chunks through it. Texts repeated within a chunk are stored once.
 class ChunkBuilder {
 public:
-    // Starts a chunk covering `span` rows; `dense`: with a slot for every row.
-    void start(int span, bool dense);
+    using Pool = std::shared_ptr<const std::vector<char>>;
+    // Starts a chunk covering `span` rows; `dense`: with a slot for every row. With `pool`, the
+    // chunk keeps its texts in that shared buffer (Chunk::pool): its texts are given by their
+    // places there (addPlaced(), addCell() from a chunk of the same pool, gather() with places),
+    // never by their bytes.
+    void start(int span, bool dense, Pool pool = nullptr);
     // Adds the cell of row offset `offset`, after the offsets added before.
     void addEmpty(int offset, quint32 format) { slot(offset, Kind::Empty, format); }
     void addNumber(int offset, quint32 format, double v)
@@ -202,14 +214,30 @@ public:
             setNum(s, value);
         }
     }
-    // A cell as it stands in another chunk.
+    // A text of the chunk's pool, at place `place` there.
+    void addPlaced(int offset, quint32 format, quint32 place, Kind kind, double value)
+    {
+        const int s = slot(offset, kind, format);
+        m_aux[size_t(s)] = place;
+        m_anyAux = true;
+        if (kind == Kind::TextNumber) {
+            setNum(s, value);
+        }
+    }
+    // A cell as it stands in another chunk (of the same pool, when the chunk made has one).
     void addCell(int offset, const Chunk &from, int slot);
+    // The same into a chunk with a pool, from a chunk whose text places there are
+    // map[placeBase + place] (placeBase + place without a map).
+    void addCellPlaced(int offset, const Chunk &from, int slot, quint32 placeBase, const quint16 *map);
     // Fills a dense chunk just started: row offset i (i < count) takes the cell in slot fromSlot[i]
     // of from[i], none where from[i] is null. Every row's cells are asked for before any is read,
     // and then read field by field (kinds and formats, then numbers and places, then texts, whose
     // bytes are asked for first too), so that the reads of many rows are under way at once:
     // gathering rows from all over a column waits on memory, not on work.
-    void gather(const Chunk *const *from, const quint32 *fromSlot, int count);
+    // With a pool, the texts are not read: row i's text place is map[placeBase[i] + its place in
+    // from[i]] (placeBase[i] + place without a map).
+    void gather(const Chunk *const *from, const quint32 *fromSlot, int count,
+                const quint32 *placeBase = nullptr, const quint16 *map = nullptr);
     int cells() const { return m_cells; }
     std::shared_ptr<Chunk> finish();
 
@@ -276,6 +304,7 @@ private:
     int m_texts = 0;
     int m_repeats = 0;
     bool m_interning = true;
+    Pool m_pool;
 };
 
 // Whether `cells` cells spread over `rows` rows fill their chunks enough that chunks with a slot
@@ -536,7 +565,9 @@ struct SheetData {
     // Rows row..row+count-1 of column `col` go; the rows below move up.
     void removeRows(int col, int row, int count);
     // Rows row1..row2 of column `col` take the cells of rows row1 + order[i] (i = 0..): a
-    // permutation of the rows, applied by building the column's chunks anew.
+    // permutation of the rows, applied by building the column's chunks anew. Their texts stay
+    // where they are: the new chunks share one buffer of them (Chunk::pool), made once from the old
+    // chunks' buffers (few distinct texts: each once) and kept as it is by later sorts.
     void permuteRows(int col, int row1, int row2, const std::vector<quint32> &order);
     // Moves the cell of row `from` to row `to` in column `col`, the rows between shifting by one.
     void moveRow(int col, int from, int to);

@@ -519,6 +519,77 @@ TEST(Actions, SortMovesEveryCellWhole)
     EXPECT_EQ(savedBytes(sorted), savedBytes(written));
 }
 
+// The texts of sorted rows through what may follow the sort: sorting again, the whole list or rows
+// that start and end inside blocks of rows; typing over some of them, then sorting once more; a
+// copy made in between keeping its own order; saving. A loaded list, in columns of a few texts, of
+// thousands of short texts each repeated nearby, and of texts all different.
+TEST(Actions, SortedTextsStayRightThroughFurtherSortsEditsAndCopies)
+{
+    constexpr int kRows = 20000;
+    constexpr int kCols = 4;
+    const QString vendors[] = {u"Midstate Supply"_s, u"Coastal"_s, u"\u00C9lectrique"_s,
+                               QString::fromUtf16(u"\U0001F6BF"), u"12.5"_s};
+    QRandomGenerator rng(38);
+    // model[r][c - 1]: what row r of column c should hold.
+    std::vector<QStringList> model(size_t(kRows) + 1);
+    Sheet written(kCols, kRows);
+    for (int r = 1; r <= kRows; ++r) {
+        QStringList &row = model[size_t(r)];
+        row << QString::number(rng.bounded(500)) << vendors[rng.bounded(5)] << QString::number(r / 4)
+            << (r % 7 == 0 ? QString() : u"Description of item %1, \u00E0 part"_s.arg(r));
+        for (int c = 1; c <= kCols; ++c) {
+            written.setText(c, r, row.at(c - 1));
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list"_s);
+    ASSERT_TRUE(written.saveToFile(path));
+    Sheet s;
+    ASSERT_TRUE(s.loadFromFile(path)); // chunks as a load makes them
+    // The first row where `sheet` differs from `m`, else 0.
+    const auto firstWrong = [](const Sheet &sheet, const std::vector<QStringList> &m) {
+        for (int r = 1; r <= kRows; ++r) {
+            for (int c = 1; c <= kCols; ++c) {
+                if (sheet.text(c, r) != m[size_t(r)].at(c - 1)) {
+                    return r;
+                }
+            }
+        }
+        return 0;
+    };
+    // Sorts rows from..to by column 1 in the sheet and in the model.
+    const auto sort = [&](int from, int to, bool ascending) {
+        std::stable_sort(
+            model.begin() + from, model.begin() + to + 1, [&](const QStringList &a, const QStringList &b) {
+                return ascending ? a.at(0).toInt() < b.at(0).toInt() : a.at(0).toInt() > b.at(0).toInt();
+            });
+        s.sortRows(CellRange{1, from, kCols, to}, {SortKey{1, ascending}});
+    };
+    sort(1, kRows, true);
+    EXPECT_EQ(firstWrong(s, model), 0);
+    const auto copy = s.clone();
+    const std::vector<QStringList> copyModel = model;
+    sort(100, kRows - 50, false);
+    EXPECT_EQ(firstWrong(s, model), 0);
+    sort(1, kRows, true);
+    EXPECT_EQ(firstWrong(s, model), 0);
+    // Typed over: the rows around keep their texts, in the next sort too.
+    for (const int r : {5, 1500, 1501, 12000, kRows}) {
+        for (int c = 2; c <= kCols; ++c) {
+            model[size_t(r)][c - 1] = u"typed %1"_s.arg(r * 10 + c);
+            s.setText(c, r, model[size_t(r)].at(c - 1));
+        }
+    }
+    EXPECT_EQ(firstWrong(s, model), 0);
+    sort(1, kRows, false);
+    EXPECT_EQ(firstWrong(s, model), 0);
+    EXPECT_EQ(firstWrong(*copy, copyModel), 0);
+    ASSERT_TRUE(s.saveToFile(path));
+    Sheet reloaded;
+    ASSERT_TRUE(reloaded.loadFromFile(path));
+    EXPECT_EQ(firstWrong(reloaded, model), 0);
+}
+
 TEST(Actions, SortUsesFurtherKeysAndFormulaValues)
 {
     Sheet s(3, 5);
