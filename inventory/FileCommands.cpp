@@ -285,17 +285,22 @@ bool PelkinController::writeFile(const QString &path, const QString &title)
     spread::SheetFileStamp written;
     std::optional<pricelistjoin::TurnLock> turn(std::in_place, path);
     spread::GuardedSave saved = writeGrid(path, overShown ? &m_fileStamp : nullptr, &written, &error);
-    if (saved == spread::GuardedSave::ChangedOnDisk) {
+    // The cells both changed where the user chose the values shown here.
+    pricelistjoin::Cells mineWins;
+    while (saved == spread::GuardedSave::ChangedOnDisk) {
         // Another program saved the list since it was read here: the changes made here are joined
         // to its list as a quote window's write-back joins them (a stock as the difference made
-        // here, any other cell that only one side changed), and the grid shows the joined list.
+        // here, any other cell that only one side changed; records by part number, those added
+        // here added, those deleted here deleted), and the grid shows the joined list.
         pricelistjoin::JoinedWrite joined{pricelistjoin::JoinedWrite::Result::Refused,
                                           u"the list as it was read here is not known"_s,
+                                          {},
                                           {},
                                           {}};
         if (m_read) {
             ui::WaitCursor wait;
-            joined = pricelistjoin::joinIntoFile(path, *m_read, *listToWrite(), nullptr);
+            joined = pricelistjoin::joinIntoFile(path, *m_read, *listToWrite(),
+                                                 {.byPartNumber = true, .mineWins = &mineWins});
         }
         turn.reset();
         if (joined.result == pricelistjoin::JoinedWrite::Result::Joined) {
@@ -305,18 +310,44 @@ bool PelkinController::writeFile(const QString &path, const QString &title)
             fileError(basic::ErrPathFileAccess, joined.reason, title);
             return false;
         }
-        // Changes that cannot be joined (a cell both changed): the user chooses.
+        const QString changed = u"The price list\r\n"_s + QDir::toNativeSeparators(path) +
+                                u"\r\nwas changed by another program after it was opened here"_s;
+        const QString reload =
+            u"Reload: the list as the other program saved it is shown, and the changes made "
+            u"here are dropped.\r\nCancel: nothing is saved now."_s;
+        if (!joined.conflicts.empty()) {
+            // Cells both changed: the user chooses whose values they keep. Every other change of
+            // either side is joined whatever the answer.
+            const QString question =
+                changed + u". Both changed "_s + pricelistjoin::conflictNames(joined.conflicts) +
+                u".\r\n\r\nSave Over It: these keep the values shown here; every other change of the other "
+                u"program is kept.\r\n"_s +
+                reload;
+            switch (ui::msgBox(question, ui::Buttons::YesNoCancel,
+                               {u"Save Over It"_s, u"Reload"_s, u"Cancel"_s}, ui::Icon::Exclamation, {}, 3)) {
+            case ui::Answer::Yes:
+                for (const pricelistjoin::Conflict &conflict : joined.conflicts) {
+                    mineWins.insert(conflict.cell);
+                }
+                turn.emplace(path);
+                continue;
+            case ui::Answer::No: return loadFile(path, title);
+            default: return false;
+            }
+        }
+        // The records cannot be matched: the list shown here can only replace the other program's,
+        // and the user is told so.
         const QString question =
-            u"The price list\r\n"_s + QDir::toNativeSeparators(path) +
-            u"\r\nwas changed by another program after it was opened here, and "_s + joined.reason +
-            u".\r\n\r\n"
-            u"Save Over It: the list as shown here replaces the other program's changes.\r\n"
-            u"Reload: the list as the other program saved it is shown, and the changes made here are "
-            u"dropped.\r\n"
-            u"Cancel: nothing is saved now."_s;
+            changed + u", and the changes made here cannot be joined to its list: "_s + joined.reason +
+            u".\r\n\r\nSave Over It: the list as shown here replaces the file, and every change the other "
+            u"program made is lost.\r\n"_s +
+            reload;
         switch (ui::msgBox(question, ui::Buttons::YesNoCancel, {u"Save Over It"_s, u"Reload"_s, u"Cancel"_s},
                            ui::Icon::Exclamation, {}, 3)) {
-        case ui::Answer::Yes: saved = writeGrid(path, nullptr, &written, &error); break;
+        case ui::Answer::Yes:
+            turn.emplace(path);
+            saved = writeGrid(path, nullptr, &written, &error);
+            break;
         case ui::Answer::No: return loadFile(path, title);
         default: return false;
         }

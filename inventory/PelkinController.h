@@ -166,9 +166,11 @@ private:
     bool loadFile(const QString &path, const QString &title);
     // Writes the grid to `path`. Writing over the file shown, it first checks that nobody changed
     // the file since it was read here; if somebody did, the changes made here are joined to the
-    // file and the grid shows the joined list; where they cannot be joined (a cell changed here and
-    // there), the user chooses: save over it, reload it, or cancel. True when the grid is on disk
-    // as shown (written, joined, or reloaded from the file).
+    // file and the grid shows the joined list. Where both changed a cell, the user chooses: the
+    // values shown here in those cells (every other change of the other program stays), reload, or
+    // cancel. Where the records cannot be matched, saving over the file is offered as losing the
+    // other program's changes. True when the grid is on disk as shown (written, joined, or
+    // reloaded from the file).
     bool writeFile(const QString &path, const QString &title);
     // The list as it is written: a copy of the grid's sheet without the reorder highlighting.
     std::shared_ptr<const spread::Sheet> listToWrite();

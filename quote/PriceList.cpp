@@ -162,7 +162,8 @@ Written write(const QString &path, const std::shared_ptr<const spread::Sheet> &e
     }
     // Another writer saved the file since this window read it: its version is read and the
     // window's changes are joined to it, never written over it.
-    pricelistjoin::JoinedWrite joined = pricelistjoin::joinIntoFile(path, base.sheet(), *edited, rows);
+    pricelistjoin::JoinedWrite joined =
+        pricelistjoin::joinIntoFile(path, base.sheet(), *edited, {.rows = rows});
     switch (joined.result) {
     case pricelistjoin::JoinedWrite::Result::Joined:
         return {{Result::Joined, {}}, handedTo(std::move(joined.sheet), home), joined.stamp};

@@ -4,6 +4,7 @@
 The layers, lowest first. A file may include its own folder and the layers below its own:
   components/NAME   layers that know nothing of quotes; a component includes only components
   shell/rules       rules several subsystems share; Qt Core only
+  shell/documents   the documents several subsystems share, each the one owner of its file
   shell/api         the ports through which subsystems reach each other, and the program state
   shell/common      settings, application context, the windows' common code
   shell/widgets     small widgets several windows use
@@ -46,7 +47,7 @@ import sys
 from collections import defaultdict, deque
 from typing import NamedTuple, Optional
 
-SHARED = ["shell/rules", "shell/api", "shell/common", "shell/widgets"]
+SHARED = ["shell/rules", "shell/documents", "shell/api", "shell/common", "shell/widgets"]
 FREE = ("tests", "bench", "fuzz")
 CORE_ONLY = {"shell/rules"}
 CPP_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inl", ".ipp", ".tcc", ".c", ".cc", ".cpp", ".cxx")

@@ -81,9 +81,10 @@ TEST_F(TwoProgramsTest, ASecondProgramSellingAndClosingUnderAnOpenOneLosesNothin
 }
 
 // Two programs sell 50 times each from one price list and one contact database while Pelkin saves
-// 30 cost edits to the list, all at once: every sale's stock and every edit is in the list at the
-// end, every sale has its invoice and Sales row, no invoice number is given twice, and the database
-// is whole. The programs answer their boxes by a rule (which boxes come depends on the others).
+// 30 cost edits to the list (some restocking a part too), all at once: every sale's stock and every
+// edit is in the list at the end, every sale has its invoice and Sales row, no invoice number is given twice,
+// and the database is whole. The programs answer their boxes by a rule (which boxes come depends on the
+// others).
 TEST_F(TwoProgramsTest, TwoProgramsSellingWhilePelkinSavesLoseNothing)
 {
     constexpr int kSales = 50;
@@ -143,10 +144,18 @@ TEST_F(TwoProgramsTest, TwoProgramsSellingWhilePelkinSavesLoseNothing)
         return 0;
     };
     QHash<QString, QString> costs;
+    // Every third edit also restocks the part by one: a cell the sales change too.
+    QHash<QString, int> restocked;
     for (int i = 0; i < kEdits; ++i) {
         const QString &part = parts[i % parts.size()];
         const QString cost = QString::number(100 + i) + u".00"_s;
-        grid->sheet()->setText(inventory::Cost, rowIn(*grid->sheet(), part), cost);
+        const int row = rowIn(*grid->sheet(), part);
+        grid->sheet()->setText(inventory::Cost, row, cost);
+        if (i % 3 == 0) {
+            grid->sheet()->setText(inventory::InStock, row,
+                                   QString::number(grid->sheet()->text(inventory::InStock, row).toInt() + 1));
+            ++restocked[part];
+        }
         pelkin.GridChanged = true;
         ASSERT_TRUE(pelkin.mnufileSave_Click()) << i;
         costs.insert(part, cost);
@@ -165,7 +174,8 @@ TEST_F(TwoProgramsTest, TwoProgramsSellingWhilePelkinSavesLoseNothing)
             int(contactstest::scalar(database, u"SELECT count(*) FROM Sales WHERE PartSold = ?"_s, {part})
                     .toInt());
         sold += count;
-        EXPECT_EQ(list.text(inventory::InStock, row), QString::number(1000 - count)) << part.toStdString();
+        EXPECT_EQ(list.text(inventory::InStock, row), QString::number(1000 - count + restocked.value(part)))
+            << part.toStdString();
         if (costs.contains(part)) {
             EXPECT_EQ(list.text(inventory::Cost, row), costs.value(part)) << part.toStdString();
         }

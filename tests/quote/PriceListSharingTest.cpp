@@ -93,6 +93,23 @@ struct Pelkin {
         grid.sheet()->setText(col, rowOf(*grid.sheet(), part), text);
         c.GridChanged = true;
     }
+    // The record `part` deleted, the rows below moving up with their retail formulas.
+    void deleteRecord(const QString &part)
+    {
+        grid.sheet()->deleteRows(rowOf(*grid.sheet(), part));
+        c.GridChanged = true;
+    }
+    void addRecord(const QString &part, const QString &cost, const QString &stock)
+    {
+        spread::Sheet &s = *grid.sheet();
+        const int row = s.lastDataRow() + 1;
+        s.setText(inventory::ProductLine, row, u"Disks"_s);
+        s.setText(kPart, row, part);
+        s.setText(kCost, row, cost);
+        s.setText(kStock, row, stock);
+        s.setFormula(inventory::RetailPrice, row, inventory::retailPriceFormula(row));
+        c.GridChanged = true;
+    }
 };
 
 class PriceListSharingTest : public FrameTest {
@@ -172,13 +189,25 @@ protected:
         child(n)->cmdFind()->click();
         return child(n)->vaSpread1()->ActiveRow();
     }
-    // Pelkin's question when its changes cannot be joined to what another program saved.
-    static QString pelkinQuestion(const QString &path, const QString &reason)
+    // Pelkin's question when it and another program both changed the cells `names`.
+    static QString pelkinQuestion(const QString &path, const QString &names)
     {
         return u"The price list\r\n"_s + path +
-               u"\r\nwas changed by another program after it was opened here, and "_s + reason +
-               u".\r\n\r\n"
-               u"Save Over It: the list as shown here replaces the other program's changes.\r\n"
+               u"\r\nwas changed by another program after it was opened here. Both changed "_s + names +
+               u".\r\n\r\nSave Over It: these keep the values shown here; every other change of the other "
+               u"program is kept.\r\n"
+               u"Reload: the list as the other program saved it is shown, and the changes made here are "
+               u"dropped.\r\nCancel: nothing is saved now."_s;
+    }
+    // Pelkin's question when its records cannot be matched to what another program saved.
+    static QString pelkinUnmatchedQuestion(const QString &path, const QString &reason)
+    {
+        return u"The price list\r\n"_s + path +
+               u"\r\nwas changed by another program after it was opened here, and the changes made here "
+               u"cannot be joined to its list: "_s +
+               reason +
+               u".\r\n\r\nSave Over It: the list as shown here replaces the file, and every change the other "
+               u"program made is lost.\r\n"
                u"Reload: the list as the other program saved it is shown, and the changes made here are "
                u"dropped.\r\nCancel: nothing is saved now."_s;
     }
@@ -307,7 +336,7 @@ TEST_F(PriceListSharingTest, UpdateAndPelkinJoinTheirChangesToWhatTheOtherSaved)
     editMaster(1, kCost, u"P-3"_s, u"33.00"_s);
     update(child(1)->cmdUpdate());
     pelkin->edit(kCost, u"P-3"_s, u"3.30"_s);
-    const QString question = pelkinQuestion(path, u"Cost of P-3 was changed here and by the other program"_s);
+    const QString question = pelkinQuestion(path, u"Cost of P-3"_s);
     dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s, Answer::Cancel);
     EXPECT_FALSE(pelkin->c.mnufileSave_Click());
     EXPECT_EQ(dialogs.shownButtonTexts.constLast(),
@@ -322,6 +351,74 @@ TEST_F(PriceListSharingTest, UpdateAndPelkinJoinTheirChangesToWhatTheOtherSaved)
     EXPECT_TRUE(pelkin->c.mnufileSave_Click());
     EXPECT_EQ(onDisk(path, kCost, u"P-2"_s), u"2.20"_s);
     EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"3"_s);
+}
+
+// Pelkin asks only about the cells it and another program both changed; Save Over It keeps its
+// values there and every other change of the other program: the stock its sales left, the costs
+// changed; a record it changed that Pelkin deleted goes as the user chose, one it did not change
+// goes, and one Pelkin added is added.
+TEST_F(PriceListSharingTest, PelkinsSaveOverItKeepsEveryOtherChangeOfTheOtherProgram)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
+    saveElsewhere(path, [](spread::Sheet &s) {
+        for (int r : {1, 2, 3, 4, 5, 7, 8}) {
+            s.setText(kStock, r, QString::number(50 - r)); // P-r sold r times
+        }
+        s.setText(kCost, 3, u"33.00"_s);
+        s.setText(kCost, 4, u"44.00"_s);
+    });
+    pelkin->edit(kCost, u"P-3"_s, u"3.30"_s);
+    pelkin->edit(kCost, u"P-5"_s, u"5.50"_s);
+    pelkin->deleteRecord(u"P-6"_s);
+    pelkin->deleteRecord(u"P-7"_s);
+    pelkin->addRecord(u"P-NEW"_s, u"9.00"_s, u"12"_s);
+    const QString onDiskBefore = onDisk(path, kCost, u"P-3"_s);
+
+    const QString question = pelkinQuestion(path, u"Cost of P-3 and the record P-7"_s);
+    dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s, Answer::Cancel);
+    EXPECT_FALSE(pelkin->c.mnufileSave_Click());
+    EXPECT_EQ(onDisk(path, kCost, u"P-3"_s), onDiskBefore);
+    EXPECT_EQ(onDisk(path, kPart, u"P-NEW"_s), u"<no record>"_s);
+    EXPECT_TRUE(pelkin->c.GridChanged);
+
+    dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s, Answer::Yes);
+    EXPECT_TRUE(pelkin->c.mnufileSave_Click());
+    EXPECT_FALSE(pelkin->c.GridChanged);
+    for (int r : {1, 2, 3, 4, 5, 8}) {
+        const QString part = u"P-"_s + QString::number(r);
+        EXPECT_EQ(onDisk(path, kStock, part), QString::number(50 - r)) << part.toStdString();
+        EXPECT_EQ(pelkin->cell(kStock, part), QString::number(50 - r)) << part.toStdString();
+    }
+    EXPECT_EQ(onDisk(path, kCost, u"P-3"_s), u"3.30"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-4"_s), u"44.00"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-5"_s), u"5.50"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-6"_s), u"<no record>"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-7"_s), u"<no record>"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-NEW"_s), u"9.00"_s);
+    EXPECT_EQ(onDisk(path, kStock, u"P-NEW"_s), u"12"_s);
+    EXPECT_EQ(pelkin->cell(kCost, u"P-4"_s), u"44.00"_s);
+}
+
+// Where Pelkin's records cannot be matched to the other program's (a part number in two rows), it
+// says so, and writes its grid over the other's list only when the user chooses to lose its changes.
+TEST_F(PriceListSharingTest, PelkinWritesOverAListItCannotJoinOnlyWhenTheUserChoosesToLoseItsChanges)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
+    saveElsewhere(path, [](spread::Sheet &s) { s.setText(kStock, 2, u"45"_s); });
+    pelkin->edit(kPart, u"P-5"_s, u"P-3"_s);
+    const QString question =
+        pelkinUnmatchedQuestion(path, u"the part number P-3 stands in more than one row"_s);
+    dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s, Answer::Cancel);
+    EXPECT_FALSE(pelkin->c.mnufileSave_Click());
+    EXPECT_EQ(onDisk(path, kStock, u"P-2"_s), u"45"_s);
+    EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"50"_s);
+
+    dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s, Answer::Yes);
+    EXPECT_TRUE(pelkin->c.mnufileSave_Click());
+    EXPECT_EQ(onDisk(path, kStock, u"P-2"_s), u"50"_s);
+    EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"<no record>"_s);
 }
 
 TEST_F(PriceListSharingTest, TwoPelkinWindowsOnOneList)
@@ -341,7 +438,7 @@ TEST_F(PriceListSharingTest, TwoPelkinWindowsOnOneList)
     // The first changes the same cell: a Save As over its own file asks, and so does Save; Save
     // Over It writes its list, as the user chose. Save As to another file asks nothing.
     first->edit(kCost, u"P-4"_s, u"6.66"_s);
-    const QString question = pelkinQuestion(path, u"Cost of P-4 was changed here and by the other program"_s);
+    const QString question = pelkinQuestion(path, u"Cost of P-4"_s);
     dialogs.expectSaveFile(path);
     dialogs.expectMessage(question, Buttons::YesNoCancel, Icon::Exclamation, u"Varnol"_s, Answer::Cancel);
     EXPECT_FALSE(first->c.mnuFileSaveAs_Click());
