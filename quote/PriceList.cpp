@@ -134,7 +134,7 @@ namespace {
 // What a write on the worker came to: the outcome and, when the file was written, the sheet it
 // holds now with its stamp.
 struct Written {
-    PriceList::SaveResult result;
+    FileResult result;
     std::shared_ptr<const spread::Sheet> sheet;
     spread::SheetFileStamp stamp;
 };
@@ -151,13 +151,12 @@ std::shared_ptr<const spread::Sheet> handedTo(std::shared_ptr<spread::Sheet> she
 Written write(const QString &path, const std::shared_ptr<const spread::Sheet> &edited,
               const PriceListContent &base, const std::set<int> *rows, QThread *home)
 {
-    using Result = PriceList::SaveResult;
     const pricelistjoin::TurnLock turn(path);
     QString error;
     spread::SheetFileStamp written;
     switch (spread::saveSheetUnlessChanged(*edited, path, &base.stamp(), &written, &error)) {
-    case spread::GuardedSave::Saved: return {{Result::Written, {}}, edited, written};
-    case spread::GuardedSave::Failed: return {{Result::Failed, error}, {}, {}};
+    case spread::GuardedSave::Saved: return {FileResult::done(), edited, written};
+    case spread::GuardedSave::Failed: return {FileResult::failed(basic::ErrPathFileAccess, error), {}, {}};
     case spread::GuardedSave::ChangedOnDisk: break;
     }
     // Another writer saved the file since this window read it: its version is read and the
@@ -166,34 +165,35 @@ Written write(const QString &path, const std::shared_ptr<const spread::Sheet> &e
         pricelistjoin::joinIntoFile(path, base.sheet(), *edited, {.rows = rows});
     switch (joined.result) {
     case pricelistjoin::JoinedWrite::Result::Joined:
-        return {{Result::Joined, {}}, handedTo(std::move(joined.sheet), home), joined.stamp};
-    case pricelistjoin::JoinedWrite::Result::Refused: return {{Result::Refused, joined.reason}, {}, {}};
+        return {FileResult::joined(), handedTo(std::move(joined.sheet), home), joined.stamp};
+    case pricelistjoin::JoinedWrite::Result::Refused: return {FileResult::refused(0, joined.reason), {}, {}};
     case pricelistjoin::JoinedWrite::Result::Failed: break;
     }
-    return {{Result::Failed, joined.reason}, {}, {}};
+    return {FileResult::failed(basic::ErrPathFileAccess, joined.reason), {}, {}};
 }
 
 } // namespace
 
-PriceList::SaveResult PriceList::save(std::shared_ptr<const spread::Sheet> edited,
-                                      std::shared_ptr<const PriceListContent> base,
-                                      const std::optional<std::set<int>> &rows, bool partsAsRead)
+FileResult PriceList::save(std::shared_ptr<const spread::Sheet> edited,
+                           std::shared_ptr<const PriceListContent> base,
+                           const std::optional<std::set<int>> &rows, bool partsAsRead)
 {
-    SaveResult result;
+    FileResult result;
     startSave(std::move(edited), std::move(base), rows, partsAsRead,
-              [&result](const SaveResult &r) { result = r; });
+              [&result](const FileResult &r) { result = r; });
     finishSave();
     return result;
 }
 
 void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
                           std::shared_ptr<const PriceListContent> base, std::optional<std::set<int>> rows,
-                          bool partsAsRead, std::function<void(const SaveResult &)> done)
+                          bool partsAsRead, std::function<void(const FileResult &)> done)
 {
     if (!quotelayout::isInventoryFile(m_path)) {
         finishSave();
         if (done) {
-            done({SaveResult::NotInventoryFile, {}});
+            done(FileResult::refused(kNotInventoryFile,
+                                     u"its name does not end in .VSF: it is no inventory source file"_s));
         }
         return;
     }
@@ -206,7 +206,7 @@ void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
         std::move(work), [this, outcome, base = std::move(base), partsAsRead, done = std::move(done)] {
             if (outcome->sheet) {
                 // The index made of the base serves a sheet written with its part numbers as read.
-                const bool sameParts = partsAsRead && outcome->result.outcome == SaveResult::Written;
+                const bool sameParts = partsAsRead && outcome->result.outcome == FileResult::Outcome::Done;
                 adopt(outcome->sheet, outcome->stamp, sameParts ? base.get() : nullptr);
                 emit saved(m_path);
             }
@@ -270,7 +270,7 @@ PriceList::StockResult PriceList::lowerStock(const SoldStock &sold)
         result.written = true;
         return result;
     }
-    const SaveResult saved = list->save(edited, base, rows, true);
+    const FileResult saved = list->save(edited, base, rows, true);
     result.written = saved.ok();
     result.lowered = saved.ok();
     result.reason = saved.reason;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "components/basic/BasicError.h"
 #include "components/spread/SheetFileStamp.h"
+#include "shell/documents/Document.h"
 #include "shell/rules/PartNumberIndex.h"
 #include "shell/rules/SoldStock.h"
 
@@ -63,6 +65,9 @@ public:
 
     const QString &path() const { return m_path; }
 
+    // The error number of a write-back refused because the path names no inventory source file.
+    static constexpr int kNotInventoryFile = basic::ErrBadFileName;
+
     // How far a long reading is (bytes done of the total); called on the reading thread.
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
@@ -78,19 +83,6 @@ public:
     // False, with the reason, when it cannot be read: nothing changes then.
     bool reload(QString *error);
 
-    // What a write-back came to.
-    struct SaveResult {
-        enum Outcome {
-            Written,          // the window's sheet is the file now
-            Joined,           // the file had changed since: the window's changes were joined to it
-            NotInventoryFile, // the path does not name an inventory source file: nothing written
-            Refused,          // the file had changed in a way the changes cannot join: nothing written
-            Failed,           // the system refused the write: the file is as it was
-        } outcome = Failed;
-        QString reason;
-        bool ok() const { return outcome == Written || outcome == Joined; }
-    };
-
     // Writes a window's master grid `edited`, read as `base`, back to the file, and then has every
     // window that shows the file show what was written (saved). With `partsAsRead`, `edited` holds
     // the part numbers of `base` in the same rows (a sale changes only stock), so the index made of
@@ -98,8 +90,12 @@ public:
     // `base` was read (another program or another window saved it), the file is read again and the
     // window's own changes in `rows` (its record rows that changed; none: any) are joined to it:
     // stock as a difference, every other cell where only this window changed it. Changes that
-    // cannot be joined that way refuse the write. The caller reports what went wrong.
-    SaveResult save(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
+    // cannot be joined that way refuse the write. What it came to: Done (the window's sheet is the
+    // file now), Joined, Refused (number kNotInventoryFile: the path does not name an inventory
+    // source file; else 0: the changes cannot be joined), or Failed (the system refused the write,
+    // number ErrPathFileAccess). Nothing is written unless done or joined. The caller reports what
+    // went wrong.
+    FileResult save(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
                     const std::optional<std::set<int>> &rows, bool partsAsRead = false);
 
     // The same write on a thread of its own: the window answers meanwhile. `edited` is a copy that
@@ -109,7 +105,7 @@ public:
     // waits for that one first.
     void startSave(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
                    std::optional<std::set<int>> rows, bool partsAsRead,
-                   std::function<void(const SaveResult &)> done);
+                   std::function<void(const FileResult &)> done);
     bool saving() const;
     // Returns once the write in progress, if any, has ended and its `done` has run. The windows
     // repaint meanwhile (through `progress` when given).
