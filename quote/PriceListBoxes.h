@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quote/PriceList.h"
+#include "shell/documents/PriceList.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "components/spread/widget/vaSpread.h"
 #include "inventory/PelkinController.h"
 #include "inventory/RecordRules.h"
-#include "quote/PriceList.h"
+#include "shell/documents/PriceList.h"
 #include "shell/rules/InventoryLayout.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/InventoryFixture.h"

@@ -1,11 +1,7 @@
-#include "quote/PriceList.h"
-
-#include "quote/SalePlan.h"
+#include "shell/documents/PriceList.h"
 
 #include "components/spread/Sheet.h"
 #include "components/ui/BackgroundTask.h"
-#include "shell/api/ProgramState.h"
-#include "shell/common/AppContext.h"
 #include "shell/rules/InventoryLayout.h"
 #include "shell/rules/PriceListJoin.h"
 #include "shell/rules/QuoteLayout.h"
@@ -49,14 +45,20 @@ const PartNumberIndex *PriceListContent::index(int partColumn) const
 
 namespace {
 
-// The price lists the windows show, one document per file (a record of the program state).
-struct PriceLists {
-    QHash<QString, std::weak_ptr<PriceList>> documents;
-};
+// The price lists the windows of the program show, one document per file. A document goes when
+// no window shows it any more.
+QHash<QString, std::weak_ptr<PriceList>> &priceLists()
+{
+    static QHash<QString, std::weak_ptr<PriceList>> documents;
+    return documents;
+}
 
 } // namespace
 
-PriceList::PriceList(const QString &path) : m_path(path), m_writer(new ui::BackgroundTask(this)) {}
+PriceList::PriceList(const QString &path) : m_writer(new ui::BackgroundTask(this))
+{
+    setFile(path);
+}
 
 PriceList::~PriceList()
 {
@@ -65,7 +67,7 @@ PriceList::~PriceList()
 
 std::shared_ptr<PriceList> PriceList::of(const QString &path)
 {
-    QHash<QString, std::weak_ptr<PriceList>> &documents = programState().record<PriceLists>().documents;
+    QHash<QString, std::weak_ptr<PriceList>> &documents = priceLists();
     if (std::shared_ptr<PriceList> known = documents.value(path).lock()) {
         return known;
     }
@@ -89,7 +91,7 @@ std::shared_ptr<const PriceListContent> PriceList::read(QString *error, const Pr
 {
     auto sheet = std::make_shared<spread::Sheet>(0, 0);
     spread::SheetFileStamp stamp;
-    if (!spread::loadSheetWithStamp(*sheet, m_path, &stamp, error, progress)) {
+    if (!spread::loadSheetWithStamp(*sheet, path(), &stamp, error, progress)) {
         return {};
     }
     return adopt(std::move(sheet), stamp);
@@ -106,7 +108,7 @@ std::shared_ptr<const PriceListContent> PriceList::content(QString *error, const
 
 bool PriceList::changedOnDisk(const PriceListContent &content) const
 {
-    return !content.stamp().stillDescribes(m_path);
+    return !content.stamp().stillDescribes(path());
 }
 
 bool PriceList::reload(QString *error)
@@ -115,13 +117,13 @@ bool PriceList::reload(QString *error)
     if (!read(error, {})) {
         return false;
     }
-    emit reloaded(m_path);
+    emit reloaded(path());
     return true;
 }
 
 bool PriceList::offerOnce()
 {
-    const spread::SheetFileStamp now = spread::SheetFileStamp::of(m_path);
+    const spread::SheetFileStamp now = spread::SheetFileStamp::of(path());
     if (now == m_offered) {
         return false;
     }
@@ -189,7 +191,7 @@ void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
                           std::shared_ptr<const PriceListContent> base, std::optional<std::set<int>> rows,
                           bool partsAsRead, std::function<void(const FileResult &)> done)
 {
-    if (!quotelayout::isInventoryFile(m_path)) {
+    if (!quotelayout::isInventoryFile(path())) {
         finishSave();
         if (done) {
             done(FileResult::refused(kNotInventoryFile,
@@ -198,7 +200,7 @@ void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
         return;
     }
     auto outcome = std::make_shared<Written>();
-    std::function<void()> work = [outcome, path = m_path, edited = std::move(edited), base,
+    std::function<void()> work = [outcome, path = path(), edited = std::move(edited), base,
                                   rows = std::move(rows), home = thread()] {
         *outcome = write(path, edited, *base, rows ? &*rows : nullptr, home);
     };
@@ -208,7 +210,7 @@ void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
                 // The index made of the base serves a sheet written with its part numbers as read.
                 const bool sameParts = partsAsRead && outcome->result.outcome == FileResult::Outcome::Done;
                 adopt(outcome->sheet, outcome->stamp, sameParts ? base.get() : nullptr);
-                emit saved(m_path);
+                emit saved(path());
             }
             if (done) {
                 done(outcome->result);
@@ -228,51 +230,10 @@ void PriceList::finishSave(ui::StatusProgress *progress)
 
 void PriceList::finishAllSaves()
 {
-    const QHash<QString, std::weak_ptr<PriceList>> documents = programState().record<PriceLists>().documents;
+    const QHash<QString, std::weak_ptr<PriceList>> documents = priceLists();
     for (const std::weak_ptr<PriceList> &document : documents) {
         if (std::shared_ptr<PriceList> list = document.lock()) {
             list->finishSave();
         }
     }
-}
-
-PriceList::StockResult PriceList::lowerStock(const SoldStock &sold)
-{
-    StockResult result;
-    std::shared_ptr<PriceList> list = of(sold.priceList);
-    QString error;
-    const std::shared_ptr<const PriceListContent> base = list->content(&error);
-    if (!base) {
-        result.reason = error;
-        return result;
-    }
-    const spread::Sheet &file = base->sheet();
-    const PartNumberIndex *index = base->index(inventory::PartNumber);
-    std::shared_ptr<spread::Sheet> edited = base->copy();
-    std::set<int> rows;
-    for (const SoldStock::Item &item : sold.items) {
-        const int row = int(PartNumberIndex::findRow(file, inventory::PartNumber, item.part, index));
-        const std::optional<qint64> now =
-            row > 0 ? saleplan::wholeNumber(file.text(inventory::InStock, row)) : std::nullopt;
-        switch (soldstock::found(item, now)) {
-        case soldstock::Found::Lowered: break;
-        case soldstock::Found::Unsure: result.unsure.append(item.part); break;
-        case soldstock::Found::NotLowered:
-            edited->setText(inventory::InStock, row, QString::number(item.after));
-            if (item.after <= 0) {
-                edited->setBackColor(inventory::InStock, row, inventory::kZeroStockColor);
-            }
-            rows.insert(row);
-            break;
-        }
-    }
-    if (rows.empty()) {
-        result.written = true;
-        return result;
-    }
-    const FileResult saved = list->save(edited, base, rows, true);
-    result.written = saved.ok();
-    result.lowered = saved.ok();
-    result.reason = saved.reason;
-    return result;
 }

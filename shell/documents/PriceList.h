@@ -4,11 +4,9 @@
 #include "components/spread/SheetFileStamp.h"
 #include "shell/documents/Document.h"
 #include "shell/rules/PartNumberIndex.h"
-#include "shell/rules/SoldStock.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -52,18 +50,17 @@ private:
     mutable int m_indexColumn = 0;
 };
 
-// A price-list file as the quote windows show it: one document per file, shared by every window
-// that shows the file. It reads the file (again once it changed on disk), writes a window's edited
-// master grid back without ever writing over what another program saved in between, and tells the
-// windows that show the file when they must show it again.
-class PriceList : public QObject {
+// A price-list file as the quote windows and Pelkin show it: one document per file, shared by
+// every window of the program that shows the file. It reads the file (again once it changed on
+// disk), writes a window's edited list back without ever writing over what another program saved
+// in between, and tells the windows that show the file when they must show it again (saved,
+// reloaded). Its path is the file's for good.
+class PriceList : public Document {
     Q_OBJECT
 public:
     // The document of the file at `path`: the one the windows already share, or a new one.
     static std::shared_ptr<PriceList> of(const QString &path);
     ~PriceList() override;
-
-    const QString &path() const { return m_path; }
 
     // The error number of a write-back refused because the path names no inventory source file.
     static constexpr int kNotInventoryFile = basic::ErrBadFileName;
@@ -114,25 +111,13 @@ public:
     // a failure is still told.
     static void finishAllSaves();
 
-    // What lowering a stopped sale's stock came to.
-    struct StockResult {
-        bool written = false; // every item reads its stock after the sale now
-        bool lowered = false; // this call took some stock off (else it was off already)
-        QStringList unsure;   // parts whose stock another program changed since: left alone
-        QString reason;       // why the file could not be read or written
-    };
-    // Takes the stock of a sale that was recorded but not written off (a stopped run) off its
-    // price list, each item only when the file still holds its stock before the sale; the windows
-    // that show the file show what was written.
-    static StockResult lowerStock(const SoldStock &sold);
-
     // Whether the user was already offered the file as it is on disk now (so that ten windows on
     // one list ask once per change); marks it offered.
     bool offerOnce();
 
+    // saved(path): the file was written; the windows that show it show latest() again.
+
 signals:
-    // The file was written: the windows that show it show latest() again.
-    void saved(const QString &path);
     // The file was read anew on request (reload): the windows that show it show latest() again.
     void reloaded(const QString &path);
 
@@ -143,7 +128,6 @@ private:
                                                   const spread::SheetFileStamp &stamp,
                                                   const PriceListContent *sameParts = nullptr);
 
-    QString m_path;
     std::shared_ptr<const PriceListContent> m_latest;
     spread::SheetFileStamp m_offered;
     ui::BackgroundTask *m_writer;
