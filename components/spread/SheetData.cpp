@@ -2,7 +2,6 @@
 
 #include "components/basic/Numbers.h"
 #include "components/spread/CellText.h"
-#include "components/spread/Scratch.h"
 
 #include <QSet>
 
@@ -24,9 +23,6 @@ constexpr int kMaxIndexEdits = 256;
 constexpr size_t kPaletteTidyAt = 64;
 // Rows inserted inside a chunk in place when no more than this many; more split it.
 constexpr int kInsertInPlace = 64;
-// A sort gathering a column's texts into one buffer gives back the pages of the old buffers each
-// time this many bytes of them were freed.
-constexpr size_t kReturnPagesEvery = size_t(64) << 20;
 
 } // namespace
 
@@ -1125,9 +1121,8 @@ private:
 
 // The pool the chunks made from `source` (covering `rows` rows) share: the one the source chunks
 // share already, or one made of their own buffers; none when some share one and some do not, or
-// when they hold no text. A source chunk no copy of the sheet shares gives its buffer back once
-// its texts are in the pool.
-TextPlan planTexts(std::vector<Column::Entry> &source, qint64 rows)
+// when they hold no text.
+TextPlan planTexts(const std::vector<Column::Entry> &source, qint64 rows)
 {
     TextPlan plan;
     const ChunkBuilder::Pool *shared = nullptr;
@@ -1181,32 +1176,17 @@ TextPlan planTexts(std::vector<Column::Entry> &source, qint64 rows)
         }
         if (fits) {
             plan.pool = std::make_shared<const std::vector<char>>(interner.take());
-            for (Column::Entry &e : source) {
-                if (e.chunk.use_count() == 1) {
-                    e.chunk->arena = {};
-                }
-            }
             return plan;
         }
         plan.map = {};
     }
-    // Else the buffers one after the other. The pages of the old ones go back as the pool grows:
-    // the texts of a large column are not held twice.
+    // Else the buffers one after the other.
     std::vector<char> bytes;
     bytes.reserve(own);
-    size_t freed = 0;
     for (size_t i = 0; i < source.size(); ++i) {
         plan.base[i] = quint32(bytes.size());
-        std::vector<char> &arena = source[i].chunk->arena;
+        const std::vector<char> &arena = source[i].chunk->arena;
         bytes.insert(bytes.end(), arena.begin(), arena.end());
-        if (source[i].chunk.use_count() == 1) {
-            freed += arena.capacity();
-            arena = {};
-            if (freed >= kReturnPagesEvery) {
-                returnFreedPages();
-                freed = 0;
-            }
-        }
     }
     plan.pool = std::make_shared<const std::vector<char>>(std::move(bytes));
     return plan;
@@ -1241,6 +1221,15 @@ void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint
     }
     const bool dense = isDense(slotTotal, qint64(row2) - row1 + 1);
     const TextPlan texts = planTexts(source, qint64(row2) - row1 + 1);
+    if (texts.pool) {
+        // The old buffers' texts are in the pool: a chunk no copy of the sheet shares gives its
+        // buffer back now, for the new chunks to be made in.
+        for (Column::Entry &e : source) {
+            if (e.chunk.use_count() == 1) {
+                e.chunk->arena = {};
+            }
+        }
+    }
     const quint16 *placeMap = texts.map.empty() ? nullptr : texts.map.data();
     // What finding a row's slot needs of each source chunk, side by side: the rows are taken in
     // random order, and reading each chunk where it stands would touch a page of its own per row
