@@ -11,13 +11,14 @@
 #include "invoice/frmFormsDialog.h"
 #include "invoice/frmPrintOptions.h"
 #include "letter/frmCover.h"
-#include "quote/PriceList.h"
+#include "quote/SalePlan.h"
 #include "shell/api/Correspondence.h"
 #include "shell/api/GridPrinting.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/LoadedWindow.h"
 #include "shell/common/SettingsCommand.h"
+#include "shell/documents/PriceList.h"
 #include "windows/UserInfo.h"
 #include "windows/frmPreferences.h"
 #include "windows/frmQuickStart.h"
@@ -92,7 +93,7 @@ void lowerStockOfStoppedSales(const QString &database)
                 continue;
             }
             basic::checkpoint("stock.taken");
-            const PriceList::StockResult result = PriceList::lowerStock(sale.stock);
+            const saleplan::StockResult result = saleplan::lowerStock(sale.stock);
             const QString list = QFileInfo(sale.stock.priceList).fileName();
             const QString invoice = u"Invoice "_s + sale.number;
             if (!result.written) {

@@ -19,48 +19,50 @@ namespace pricelistboxes {
 namespace {
 
 // The boxes of a write-back that wrote nothing.
-void report(const PriceList::SaveResult &result, const QString &path, const QString &errorTitle)
+void report(const FileResult &result, const QString &path, const QString &errorTitle)
 {
     switch (result.outcome) {
-    case PriceList::SaveResult::Written:
-    case PriceList::SaveResult::Joined: return;
-    case PriceList::SaveResult::NotInventoryFile:
+    case FileResult::Outcome::Done:
+    case FileResult::Outcome::Joined: return;
+    case FileResult::Outcome::Refused:
+        if (result.number != PriceList::kNotInventoryFile) {
+            break;
+        }
         ui::msgBox(u"The changes in the Master Grid have not been written to\r\n"_s + path +
                        u"\r\nbecause it is not an inventory source file (its name does not end in .VSF)."_s,
                    ui::Buttons::OK, ui::Icon::Exclamation);
         return;
-    case PriceList::SaveResult::Refused:
-        ui::msgBox(u"The changes in the Master Grid have not been written to\r\n"_s +
-                       QDir::toNativeSeparators(path) +
-                       u"\r\nbecause another program saved it after it was shown here, and "_s +
-                       result.reason + u".\r\nNothing was written; the Master Grid keeps its changes."_s,
-                   ui::Buttons::OK, ui::Icon::Exclamation, errorTitle);
+    case FileResult::Outcome::Failed:
+        ui::msgBox(basic::errorBoxText(result.number, result.reason), ui::Buttons::OK, ui::Icon::Critical,
+                   errorTitle);
         return;
-    case PriceList::SaveResult::Failed: break;
     }
-    ui::msgBox(basic::errorBoxText(basic::ErrPathFileAccess, result.reason), ui::Buttons::OK,
-               ui::Icon::Critical, errorTitle);
+    ui::msgBox(u"The changes in the Master Grid have not been written to\r\n"_s +
+                   QDir::toNativeSeparators(path) +
+                   u"\r\nbecause another program saved it after it was shown here, and "_s + result.reason +
+                   u".\r\nNothing was written; the Master Grid keeps its changes."_s,
+               ui::Buttons::OK, ui::Icon::Exclamation, errorTitle);
 }
 
 } // namespace
 
-PriceList::SaveResult writeBack(ShownPriceList &shown, const QString &errorTitle)
+FileResult writeBack(ShownPriceList &shown, const QString &errorTitle)
 {
     const QString path = shown.path();
     std::optional<ui::WaitCursor> wait(std::in_place);
-    PriceList::SaveResult result = shown.save();
+    FileResult result = shown.save();
     wait.reset();
     report(result, path, errorTitle);
     return result;
 }
 
 void startWriteBack(ShownPriceList &shown, const QString &errorTitle, QWidget *window,
-                    std::function<void(const PriceList::SaveResult &)> then)
+                    std::function<void(const FileResult &)> then)
 {
     auto working = std::make_shared<std::unique_ptr<ui::StatusProgress>>(std::make_unique<ui::StatusProgress>(
         window, u"Saving "_s + QFileInfo(shown.path()).fileName(), ui::StatusProgress::Work::Background));
     shown.startSave(
-        [path = shown.path(), errorTitle, working](const PriceList::SaveResult &result) {
+        [path = shown.path(), errorTitle, working](const FileResult &result) {
             working->reset();
             report(result, path, errorTitle);
         },

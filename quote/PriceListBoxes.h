@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quote/PriceList.h"
+#include "shell/documents/PriceList.h"
 
 #include <QString>
 
@@ -19,7 +19,7 @@ namespace pricelistboxes {
 // that cannot be joined to what another program saved meanwhile, or a write the system refused
 // (an error box titled `errorTitle`). The window keeps its changes then. Shows the wait pointer
 // while it works.
-PriceList::SaveResult writeBack(ShownPriceList &shown, const QString &errorTitle);
+FileResult writeBack(ShownPriceList &shown, const QString &errorTitle);
 
 // The same write on a thread of its own (ShownPriceList::startSave): it returns at once and the
 // window answers meanwhile. Until the write has ended the pointer shows work in the background, and
@@ -27,7 +27,7 @@ PriceList::SaveResult writeBack(ShownPriceList &shown, const QString &errorTitle
 // the write has ended, whether or not the window is still open; `then` runs after them while the
 // window is.
 void startWriteBack(ShownPriceList &shown, const QString &errorTitle, QWidget *window,
-                    std::function<void(const PriceList::SaveResult &)> then);
+                    std::function<void(const FileResult &)> then);
 
 // Shows the price list `path` in `shown` (reading the file unless the windows share it unchanged),
 // with the wait pointer, and a long reading's progress in the status bar of `window`'s main

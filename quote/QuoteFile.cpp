@@ -6,37 +6,28 @@
 using namespace Qt::StringLiterals;
 
 QuoteFile::QuoteFile(std::shared_ptr<spread::Sheet> sheet, QObject *parent)
-    : QObject(parent), m_sheet(std::move(sheet))
+    : Document(parent), m_sheet(std::move(sheet))
 {
 }
 
 QuoteFile::~QuoteFile() = default;
 
-void QuoteFile::setChanged(bool changed)
-{
-    if (m_changed != changed) {
-        m_changed = changed;
-        emit changedChanged(changed);
-    }
-}
-
 FileResult QuoteFile::load(const QString &path)
 {
     QString reason;
     if (!m_sheet->loadFromFile(path, &reason)) {
-        return {basic::fileErrorNumber(path), reason};
+        return FileResult::failed(basic::fileErrorNumber(path), reason);
     }
-    m_path = path;
-    setChanged(false);
-    return {};
+    setFile(path);
+    return FileResult::done();
 }
 
 FileResult QuoteFile::save()
 {
     if (isUntitled()) {
-        return {basic::ErrBadFileName, u"The quote has no file yet."_s};
+        return FileResult::failed(basic::ErrBadFileName, u"The quote has no file yet."_s);
     }
-    return write(m_path);
+    return write(path());
 }
 
 FileResult QuoteFile::saveAs(const QString &path)
@@ -48,10 +39,9 @@ FileResult QuoteFile::write(const QString &path)
 {
     QString reason;
     if (!m_sheet->saveToFile(path, &reason)) {
-        return {basic::ErrPathFileAccess, reason};
+        return FileResult::failed(basic::ErrPathFileAccess, reason);
     }
-    m_path = path;
-    setChanged(false);
+    setFile(path);
     emit saved(path);
-    return {};
+    return FileResult::done();
 }

@@ -5,6 +5,7 @@
 #include "components/basic/Numbers.h"
 #include "components/basic/Text.h"
 #include "components/spread/Sheet.h"
+#include "shell/documents/PriceList.h"
 #include "shell/rules/InventoryLayout.h"
 #include "shell/rules/PartNumberIndex.h"
 #include "shell/rules/QuoteLayout.h"
@@ -324,6 +325,47 @@ Plan plan(const Inputs &in)
         return result;
     }
     result.outcome = Outcome::Sold;
+    return result;
+}
+
+StockResult lowerStock(const SoldStock &sold)
+{
+    StockResult result;
+    std::shared_ptr<PriceList> list = PriceList::of(sold.priceList);
+    QString error;
+    const std::shared_ptr<const PriceListContent> base = list->content(&error);
+    if (!base) {
+        result.reason = error;
+        return result;
+    }
+    const spread::Sheet &file = base->sheet();
+    const PartNumberIndex *index = base->index(inventory::PartNumber);
+    std::shared_ptr<spread::Sheet> edited = base->copy();
+    std::set<int> rows;
+    for (const SoldStock::Item &item : sold.items) {
+        const int row = int(PartNumberIndex::findRow(file, inventory::PartNumber, item.part, index));
+        const std::optional<qint64> now =
+            row > 0 ? wholeNumber(file.text(inventory::InStock, row)) : std::nullopt;
+        switch (soldstock::found(item, now)) {
+        case soldstock::Found::Lowered: break;
+        case soldstock::Found::Unsure: result.unsure.append(item.part); break;
+        case soldstock::Found::NotLowered:
+            edited->setText(inventory::InStock, row, QString::number(item.after));
+            if (item.after <= 0) {
+                edited->setBackColor(inventory::InStock, row, inventory::kZeroStockColor);
+            }
+            rows.insert(row);
+            break;
+        }
+    }
+    if (rows.empty()) {
+        result.written = true;
+        return result;
+    }
+    const FileResult saved = list->save(edited, base, rows, true);
+    result.written = saved.ok();
+    result.lowered = saved.ok();
+    result.reason = saved.reason;
     return result;
 }
 

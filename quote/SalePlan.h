@@ -4,8 +4,10 @@
 #include "shell/api/Correspondence.h"
 #include "shell/api/FormFields.h"
 #include "shell/rules/BackOrders.h"
+#include "shell/rules/SoldStock.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -86,5 +88,17 @@ Plan plan(const Inputs &in);
 
 // A cell that must hold a whole number (a quantity, a stock): its value, none when it does not.
 std::optional<qint64> wholeNumber(const QString &text);
+
+// What lowering a stopped sale's stock came to.
+struct StockResult {
+    bool written = false; // every item reads its stock after the sale now
+    bool lowered = false; // this call took some stock off (else it was off already)
+    QStringList unsure;   // parts whose stock another program changed since: left alone
+    QString reason;       // why the file could not be read or written
+};
+// Takes the stock of a sale that was recorded but not written off (a stopped run) off its price
+// list, each item only when the file still holds its stock before the sale; the windows that show
+// the file show what was written.
+StockResult lowerStock(const SoldStock &sold);
 
 } // namespace saleplan

@@ -14,6 +14,12 @@ int partColumnOf(const spread::Sheet &sheet)
     return c != 0 ? c : 26;
 }
 
+// A write-back with no list shown: no inventory source file to write to.
+FileResult nothingShown()
+{
+    return FileResult::refused(PriceList::kNotInventoryFile, QStringLiteral("no price list is shown"));
+}
+
 template <size_t N> void disconnectAll(std::array<QMetaObject::Connection, N> &connections)
 {
     for (QMetaObject::Connection &c : connections) {
@@ -125,21 +131,21 @@ const PartNumberIndex *ShownPriceList::index(int partColumn)
     return m_ownIndex->isBuilt() ? m_ownIndex.get() : nullptr;
 }
 
-PriceList::SaveResult ShownPriceList::save()
+FileResult ShownPriceList::save()
 {
-    PriceList::SaveResult result{PriceList::SaveResult::NotInventoryFile, {}};
-    startSave({}, [&result](const PriceList::SaveResult &r) { result = r; });
+    FileResult result = nothingShown();
+    startSave({}, [&result](const FileResult &r) { result = r; });
     if (m_list) {
         m_list->finishSave();
     }
     return result;
 }
 
-void ShownPriceList::startSave(std::function<void(const PriceList::SaveResult &)> report,
-                               std::function<void(const PriceList::SaveResult &)> then)
+void ShownPriceList::startSave(std::function<void(const FileResult &)> report,
+                               std::function<void(const FileResult &)> then)
 {
     if (!m_list) {
-        const PriceList::SaveResult nothing{PriceList::SaveResult::NotInventoryFile, {}};
+        const FileResult nothing = nothingShown();
         if (report) {
             report(nothing);
         }
@@ -164,27 +170,26 @@ void ShownPriceList::startSave(std::function<void(const PriceList::SaveResult &)
     // A sheet with the part numbers of its base where they were read keeps the base's index.
     const bool partsAsRead = !m_ownPartNumbers && !m_writing.rowsMoved;
     m_list->startSave(m_writing.sheet, m_base, rows, partsAsRead,
-                      [this, report = std::move(report)](const PriceList::SaveResult &result) {
+                      [this, report = std::move(report)](const FileResult &result) {
                           saveEnded(result);
                           if (report) {
                               report(result);
                           }
-                          if (std::function<void(const PriceList::SaveResult &)> then =
-                                  std::move(m_writing.then)) {
+                          if (std::function<void(const FileResult &)> then = std::move(m_writing.then)) {
                               m_writing.then = nullptr;
                               then(result);
                           }
                       });
 }
 
-void ShownPriceList::saveEnded(const PriceList::SaveResult &result)
+void ShownPriceList::saveEnded(const FileResult &result)
 {
     m_saving = false;
     const bool changedSince = m_rowsMoved || !m_changedRows.empty();
     std::shared_ptr<const spread::Sheet> written = std::move(m_writing.sheet);
     m_writing.sheet.reset();
     switch (result.outcome) {
-    case PriceList::SaveResult::Written:
+    case FileResult::Outcome::Done:
         // What was written is the copy: it becomes the base, and the changes since are the window's.
         m_base = m_list->latest();
         if (!changedSince) {
@@ -192,7 +197,7 @@ void ShownPriceList::saveEnded(const PriceList::SaveResult &result)
             m_ownIndex.reset();
         }
         break;
-    case PriceList::SaveResult::Joined:
+    case FileResult::Outcome::Joined:
         if (!changedSince) {
             showLatest();
             break;
@@ -202,9 +207,8 @@ void ShownPriceList::saveEnded(const PriceList::SaveResult &result)
         // measured from the copy (the file never holds just the copy: its stamp describes no file).
         m_base = std::make_shared<const PriceListContent>(written, spread::SheetFileStamp{});
         break;
-    case PriceList::SaveResult::NotInventoryFile:
-    case PriceList::SaveResult::Refused:
-    case PriceList::SaveResult::Failed:
+    case FileResult::Outcome::Refused:
+    case FileResult::Outcome::Failed:
         // Nothing was written: every change stays the window's.
         m_changedRows.insert(m_writing.rows.begin(), m_writing.rows.end());
         m_rowsMoved = m_rowsMoved || m_writing.rowsMoved;

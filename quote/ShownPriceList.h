@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quote/PriceList.h"
+#include "shell/documents/PriceList.h"
 
 #include <QMetaObject>
 
@@ -46,13 +46,13 @@ public:
     // Writes the window's sheet back (PriceList::save) and returns when it is written. The other
     // windows on the file show what was written; this one keeps its sheet, which is what was
     // written, unless changes another program saved meanwhile were joined to it.
-    PriceList::SaveResult save();
+    FileResult save();
     // The same write from a copy of the window's sheet, on a thread of its own: the window goes on
     // meanwhile, and its changes made since the copy stay its own (changed) once the write has
     // ended. When nothing was written, the window keeps every change. Then `report` runs, and
     // `then` unless the window was gone by then (a window that goes waits for its write first).
-    void startSave(std::function<void(const PriceList::SaveResult &)> report,
-                   std::function<void(const PriceList::SaveResult &)> then);
+    void startSave(std::function<void(const FileResult &)> report,
+                   std::function<void(const FileResult &)> then);
     bool saving() const { return m_saving; }
     // Whether the window's sheet holds changes that were not written back (or are being written).
     bool hasChanges() const { return m_rowsMoved || !m_changedRows.empty() || m_saving; }
@@ -60,7 +60,7 @@ public:
 private:
     void showLatest();
     void cellsChanged(const spread::CellRange &range);
-    void saveEnded(const PriceList::SaveResult &result);
+    void saveEnded(const FileResult &result);
 
     std::function<void()> m_shown;
     std::shared_ptr<PriceList> m_list;
@@ -79,7 +79,7 @@ private:
         std::shared_ptr<const spread::Sheet> sheet;
         std::set<int> rows;
         bool rowsMoved = false;
-        std::function<void(const PriceList::SaveResult &)> then;
+        std::function<void(const FileResult &)> then;
     } m_writing;
     std::array<QMetaObject::Connection, 2> m_document;
     std::array<QMetaObject::Connection, 2> m_cells;

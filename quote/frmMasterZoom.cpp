@@ -176,12 +176,11 @@ void frmMasterZoom::cmdUpdate_Click()
     m_cmdUpdate->setEnabled(false);
     m_ss1->setFocus();
     QPointer<frmMasterZoom> self(this);
-    pricelistboxes::startWriteBack(m_source, u"frmMasterZoom, cmdUpdate"_s, this,
-                                   [self](const PriceList::SaveResult &) {
-                                       if (self) {
-                                           self->m_cmdUpdate->setEnabled(self->m_source.isShown());
-                                       }
-                                   });
+    pricelistboxes::startWriteBack(m_source, u"frmMasterZoom, cmdUpdate"_s, this, [self](const FileResult &) {
+        if (self) {
+            self->m_cmdUpdate->setEnabled(self->m_source.isShown());
+        }
+    });
 }
 
 void frmMasterZoom::cmdClose_Click()

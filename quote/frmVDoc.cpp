@@ -723,16 +723,15 @@ void frmVDoc::cmdUpdate_Click()
     m_cmdUpdate->setEnabled(false);
     m_vaSpread1->setFocus();
     QPointer<frmVDoc> self(this);
-    pricelistboxes::startWriteBack(m_source, u"frmVDoc.cmdUpdate"_s, this,
-                                   [self](const PriceList::SaveResult &result) {
-                                       if (!self) {
-                                           return;
-                                       }
-                                       self->m_cmdUpdate->setEnabled(self->m_source.isShown());
-                                       if (result.ok() && !self->m_source.hasChanges()) {
-                                           table().setMasterChanged(false);
-                                       }
-                                   });
+    pricelistboxes::startWriteBack(m_source, u"frmVDoc.cmdUpdate"_s, this, [self](const FileResult &result) {
+        if (!self) {
+            return;
+        }
+        self->m_cmdUpdate->setEnabled(self->m_source.isShown());
+        if (result.ok() && !self->m_source.hasChanges()) {
+            table().setMasterChanged(false);
+        }
+    });
 }
 
 // --- Editing the quote grid -------------------------------------------------------------------

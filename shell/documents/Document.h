@@ -13,7 +13,8 @@ struct FileResult {
         Failed,  // the system refused the read or write (`number`, `reason`): the file is as it was
     };
     Outcome outcome = Outcome::Done;
-    // The error number the user is shown (0 when done or joined).
+    // The error number the user is shown: 0 when done or joined, and for a refusal that has no
+    // number of its own (a change that cannot be joined).
     int number = 0;
     // Why it failed or was refused, in words for the user; "" when it did not.
     QString reason;

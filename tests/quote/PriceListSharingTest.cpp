@@ -7,7 +7,7 @@
 #include "components/spread/widget/vaSpread.h"
 #include "inventory/PelkinController.h"
 #include "inventory/RecordRules.h"
-#include "quote/PriceList.h"
+#include "shell/documents/PriceList.h"
 #include "shell/rules/InventoryLayout.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/InventoryFixture.h"
@@ -469,7 +469,7 @@ TEST_F(PriceListSharingTest, PelkinSavesJoinTheWriteBacksOfAnotherProgramsSales)
             std::shared_ptr<spread::Sheet> edited = shown->copy();
             const int row = rowOf(*edited, u"P-"_s + QString::number(1 + i % 8));
             edited->setText(kStock, row, QString::number(edited->text(kStock, row).toInt() - 1));
-            const PriceList::SaveResult result = list->save(edited, shown, std::set<int>{row}, true);
+            const FileResult result = list->save(edited, shown, std::set<int>{row}, true);
             ASSERT_TRUE(result.ok()) << result.reason.toStdString();
             shown = list->latest();
         }
@@ -517,12 +517,12 @@ TEST_F(PriceListSharingTest, TwoSellingProgramsAndPelkinSavingAtTheSameTimeLoseN
                     std::shared_ptr<spread::Sheet> edited = shown->copy();
                     const int row = rowOf(*edited, part);
                     edited->setText(kStock, row, QString::number(edited->text(kStock, row).toInt() - 1));
-                    const PriceList::SaveResult result = list->save(edited, shown, std::set<int>{row}, true);
+                    const FileResult result = list->save(edited, shown, std::set<int>{row}, true);
                     if (result.ok()) {
                         shown = list->latest();
                         break;
                     }
-                    ASSERT_EQ(result.outcome, PriceList::SaveResult::Refused) << result.reason.toStdString();
+                    ASSERT_EQ(result.outcome, FileResult::Outcome::Refused) << result.reason.toStdString();
                     ASSERT_LT(attempt, 20) << result.reason.toStdString();
                     shown = list->content(&error);
                     ASSERT_TRUE(shown) << error.toStdString();

@@ -33,6 +33,7 @@ TEST(QuoteFileTest, OnlyAWriteOrALoadThatHappenedChangesTheQuote)
     const QString path = dir.filePath(u"Smith.VTS"_s);
     testsupport::runWithFileSizeLimit(64, [&] {
         const FileResult failed = quote.saveAs(path);
+        EXPECT_EQ(failed.outcome, FileResult::Outcome::Failed);
         EXPECT_EQ(failed.number, 75);
         EXPECT_TRUE(failed.reason.contains(u"File too large"_s)) << failed.reason.toStdString();
         EXPECT_TRUE(quote.isUntitled());
@@ -51,6 +52,7 @@ TEST(QuoteFileTest, OnlyAWriteOrALoadThatHappenedChangesTheQuote)
     QuoteFile other(std::make_shared<spread::Sheet>(26, 100));
     other.sheet()->setText(1, 1, u"Mine"_s);
     const FileResult missing = other.load(dir.filePath(u"Gone.VTS"_s));
+    EXPECT_EQ(missing.outcome, FileResult::Outcome::Failed);
     EXPECT_EQ(missing.number, 53);
     EXPECT_EQ(other.sheet()->text(1, 1), u"Mine"_s);
     EXPECT_TRUE(other.isUntitled());

@@ -1,11 +1,7 @@
-#include "quote/PriceList.h"
-
-#include "quote/SalePlan.h"
+#include "shell/documents/PriceList.h"
 
 #include "components/spread/Sheet.h"
 #include "components/ui/BackgroundTask.h"
-#include "shell/api/ProgramState.h"
-#include "shell/common/AppContext.h"
 #include "shell/rules/InventoryLayout.h"
 #include "shell/rules/PriceListJoin.h"
 #include "shell/rules/QuoteLayout.h"
@@ -49,14 +45,20 @@ const PartNumberIndex *PriceListContent::index(int partColumn) const
 
 namespace {
 
-// The price lists the windows show, one document per file (a record of the program state).
-struct PriceLists {
-    QHash<QString, std::weak_ptr<PriceList>> documents;
-};
+// The price lists the windows of the program show, one document per file. A document goes when
+// no window shows it any more.
+QHash<QString, std::weak_ptr<PriceList>> &priceLists()
+{
+    static QHash<QString, std::weak_ptr<PriceList>> documents;
+    return documents;
+}
 
 } // namespace
 
-PriceList::PriceList(const QString &path) : m_path(path), m_writer(new ui::BackgroundTask(this)) {}
+PriceList::PriceList(const QString &path) : m_writer(new ui::BackgroundTask(this))
+{
+    setFile(path);
+}
 
 PriceList::~PriceList()
 {
@@ -65,7 +67,7 @@ PriceList::~PriceList()
 
 std::shared_ptr<PriceList> PriceList::of(const QString &path)
 {
-    QHash<QString, std::weak_ptr<PriceList>> &documents = programState().record<PriceLists>().documents;
+    QHash<QString, std::weak_ptr<PriceList>> &documents = priceLists();
     if (std::shared_ptr<PriceList> known = documents.value(path).lock()) {
         return known;
     }
@@ -89,7 +91,7 @@ std::shared_ptr<const PriceListContent> PriceList::read(QString *error, const Pr
 {
     auto sheet = std::make_shared<spread::Sheet>(0, 0);
     spread::SheetFileStamp stamp;
-    if (!spread::loadSheetWithStamp(*sheet, m_path, &stamp, error, progress)) {
+    if (!spread::loadSheetWithStamp(*sheet, path(), &stamp, error, progress)) {
         return {};
     }
     return adopt(std::move(sheet), stamp);
@@ -106,7 +108,7 @@ std::shared_ptr<const PriceListContent> PriceList::content(QString *error, const
 
 bool PriceList::changedOnDisk(const PriceListContent &content) const
 {
-    return !content.stamp().stillDescribes(m_path);
+    return !content.stamp().stillDescribes(path());
 }
 
 bool PriceList::reload(QString *error)
@@ -115,13 +117,13 @@ bool PriceList::reload(QString *error)
     if (!read(error, {})) {
         return false;
     }
-    emit reloaded(m_path);
+    emit reloaded(path());
     return true;
 }
 
 bool PriceList::offerOnce()
 {
-    const spread::SheetFileStamp now = spread::SheetFileStamp::of(m_path);
+    const spread::SheetFileStamp now = spread::SheetFileStamp::of(path());
     if (now == m_offered) {
         return false;
     }
@@ -134,7 +136,7 @@ namespace {
 // What a write on the worker came to: the outcome and, when the file was written, the sheet it
 // holds now with its stamp.
 struct Written {
-    PriceList::SaveResult result;
+    FileResult result;
     std::shared_ptr<const spread::Sheet> sheet;
     spread::SheetFileStamp stamp;
 };
@@ -151,13 +153,12 @@ std::shared_ptr<const spread::Sheet> handedTo(std::shared_ptr<spread::Sheet> she
 Written write(const QString &path, const std::shared_ptr<const spread::Sheet> &edited,
               const PriceListContent &base, const std::set<int> *rows, QThread *home)
 {
-    using Result = PriceList::SaveResult;
     const pricelistjoin::TurnLock turn(path);
     QString error;
     spread::SheetFileStamp written;
     switch (spread::saveSheetUnlessChanged(*edited, path, &base.stamp(), &written, &error)) {
-    case spread::GuardedSave::Saved: return {{Result::Written, {}}, edited, written};
-    case spread::GuardedSave::Failed: return {{Result::Failed, error}, {}, {}};
+    case spread::GuardedSave::Saved: return {FileResult::done(), edited, written};
+    case spread::GuardedSave::Failed: return {FileResult::failed(basic::ErrPathFileAccess, error), {}, {}};
     case spread::GuardedSave::ChangedOnDisk: break;
     }
     // Another writer saved the file since this window read it: its version is read and the
@@ -166,39 +167,40 @@ Written write(const QString &path, const std::shared_ptr<const spread::Sheet> &e
         pricelistjoin::joinIntoFile(path, base.sheet(), *edited, {.rows = rows});
     switch (joined.result) {
     case pricelistjoin::JoinedWrite::Result::Joined:
-        return {{Result::Joined, {}}, handedTo(std::move(joined.sheet), home), joined.stamp};
-    case pricelistjoin::JoinedWrite::Result::Refused: return {{Result::Refused, joined.reason}, {}, {}};
+        return {FileResult::joined(), handedTo(std::move(joined.sheet), home), joined.stamp};
+    case pricelistjoin::JoinedWrite::Result::Refused: return {FileResult::refused(0, joined.reason), {}, {}};
     case pricelistjoin::JoinedWrite::Result::Failed: break;
     }
-    return {{Result::Failed, joined.reason}, {}, {}};
+    return {FileResult::failed(basic::ErrPathFileAccess, joined.reason), {}, {}};
 }
 
 } // namespace
 
-PriceList::SaveResult PriceList::save(std::shared_ptr<const spread::Sheet> edited,
-                                      std::shared_ptr<const PriceListContent> base,
-                                      const std::optional<std::set<int>> &rows, bool partsAsRead)
+FileResult PriceList::save(std::shared_ptr<const spread::Sheet> edited,
+                           std::shared_ptr<const PriceListContent> base,
+                           const std::optional<std::set<int>> &rows, bool partsAsRead)
 {
-    SaveResult result;
+    FileResult result;
     startSave(std::move(edited), std::move(base), rows, partsAsRead,
-              [&result](const SaveResult &r) { result = r; });
+              [&result](const FileResult &r) { result = r; });
     finishSave();
     return result;
 }
 
 void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
                           std::shared_ptr<const PriceListContent> base, std::optional<std::set<int>> rows,
-                          bool partsAsRead, std::function<void(const SaveResult &)> done)
+                          bool partsAsRead, std::function<void(const FileResult &)> done)
 {
-    if (!quotelayout::isInventoryFile(m_path)) {
+    if (!quotelayout::isInventoryFile(path())) {
         finishSave();
         if (done) {
-            done({SaveResult::NotInventoryFile, {}});
+            done(FileResult::refused(kNotInventoryFile,
+                                     u"its name does not end in .VSF: it is no inventory source file"_s));
         }
         return;
     }
     auto outcome = std::make_shared<Written>();
-    std::function<void()> work = [outcome, path = m_path, edited = std::move(edited), base,
+    std::function<void()> work = [outcome, path = path(), edited = std::move(edited), base,
                                   rows = std::move(rows), home = thread()] {
         *outcome = write(path, edited, *base, rows ? &*rows : nullptr, home);
     };
@@ -206,9 +208,9 @@ void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
         std::move(work), [this, outcome, base = std::move(base), partsAsRead, done = std::move(done)] {
             if (outcome->sheet) {
                 // The index made of the base serves a sheet written with its part numbers as read.
-                const bool sameParts = partsAsRead && outcome->result.outcome == SaveResult::Written;
+                const bool sameParts = partsAsRead && outcome->result.outcome == FileResult::Outcome::Done;
                 adopt(outcome->sheet, outcome->stamp, sameParts ? base.get() : nullptr);
-                emit saved(m_path);
+                emit saved(path());
             }
             if (done) {
                 done(outcome->result);
@@ -228,51 +230,10 @@ void PriceList::finishSave(ui::StatusProgress *progress)
 
 void PriceList::finishAllSaves()
 {
-    const QHash<QString, std::weak_ptr<PriceList>> documents = programState().record<PriceLists>().documents;
+    const QHash<QString, std::weak_ptr<PriceList>> documents = priceLists();
     for (const std::weak_ptr<PriceList> &document : documents) {
         if (std::shared_ptr<PriceList> list = document.lock()) {
             list->finishSave();
         }
     }
-}
-
-PriceList::StockResult PriceList::lowerStock(const SoldStock &sold)
-{
-    StockResult result;
-    std::shared_ptr<PriceList> list = of(sold.priceList);
-    QString error;
-    const std::shared_ptr<const PriceListContent> base = list->content(&error);
-    if (!base) {
-        result.reason = error;
-        return result;
-    }
-    const spread::Sheet &file = base->sheet();
-    const PartNumberIndex *index = base->index(inventory::PartNumber);
-    std::shared_ptr<spread::Sheet> edited = base->copy();
-    std::set<int> rows;
-    for (const SoldStock::Item &item : sold.items) {
-        const int row = int(PartNumberIndex::findRow(file, inventory::PartNumber, item.part, index));
-        const std::optional<qint64> now =
-            row > 0 ? saleplan::wholeNumber(file.text(inventory::InStock, row)) : std::nullopt;
-        switch (soldstock::found(item, now)) {
-        case soldstock::Found::Lowered: break;
-        case soldstock::Found::Unsure: result.unsure.append(item.part); break;
-        case soldstock::Found::NotLowered:
-            edited->setText(inventory::InStock, row, QString::number(item.after));
-            if (item.after <= 0) {
-                edited->setBackColor(inventory::InStock, row, inventory::kZeroStockColor);
-            }
-            rows.insert(row);
-            break;
-        }
-    }
-    if (rows.empty()) {
-        result.written = true;
-        return result;
-    }
-    const SaveResult saved = list->save(edited, base, rows, true);
-    result.written = saved.ok();
-    result.lowered = saved.ok();
-    result.reason = saved.reason;
-    return result;
 }

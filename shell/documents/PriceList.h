@@ -1,12 +1,12 @@
 #pragma once
 
+#include "components/basic/BasicError.h"
 #include "components/spread/SheetFileStamp.h"
+#include "shell/documents/Document.h"
 #include "shell/rules/PartNumberIndex.h"
-#include "shell/rules/SoldStock.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -50,18 +50,20 @@ private:
     mutable int m_indexColumn = 0;
 };
 
-// A price-list file as the quote windows show it: one document per file, shared by every window
-// that shows the file. It reads the file (again once it changed on disk), writes a window's edited
-// master grid back without ever writing over what another program saved in between, and tells the
-// windows that show the file when they must show it again.
-class PriceList : public QObject {
+// A price-list file as the quote windows and Pelkin show it: one document per file, shared by
+// every window of the program that shows the file. It reads the file (again once it changed on
+// disk), writes a window's edited list back without ever writing over what another program saved
+// in between, and tells the windows that show the file when they must show it again (saved,
+// reloaded). Its path is the file's for good.
+class PriceList : public Document {
     Q_OBJECT
 public:
     // The document of the file at `path`: the one the windows already share, or a new one.
     static std::shared_ptr<PriceList> of(const QString &path);
     ~PriceList() override;
 
-    const QString &path() const { return m_path; }
+    // The error number of a write-back refused because the path names no inventory source file.
+    static constexpr int kNotInventoryFile = basic::ErrBadFileName;
 
     // How far a long reading is (bytes done of the total); called on the reading thread.
     using Progress = std::function<void(qint64 done, qint64 total)>;
@@ -78,19 +80,6 @@ public:
     // False, with the reason, when it cannot be read: nothing changes then.
     bool reload(QString *error);
 
-    // What a write-back came to.
-    struct SaveResult {
-        enum Outcome {
-            Written,          // the window's sheet is the file now
-            Joined,           // the file had changed since: the window's changes were joined to it
-            NotInventoryFile, // the path does not name an inventory source file: nothing written
-            Refused,          // the file had changed in a way the changes cannot join: nothing written
-            Failed,           // the system refused the write: the file is as it was
-        } outcome = Failed;
-        QString reason;
-        bool ok() const { return outcome == Written || outcome == Joined; }
-    };
-
     // Writes a window's master grid `edited`, read as `base`, back to the file, and then has every
     // window that shows the file show what was written (saved). With `partsAsRead`, `edited` holds
     // the part numbers of `base` in the same rows (a sale changes only stock), so the index made of
@@ -98,8 +87,12 @@ public:
     // `base` was read (another program or another window saved it), the file is read again and the
     // window's own changes in `rows` (its record rows that changed; none: any) are joined to it:
     // stock as a difference, every other cell where only this window changed it. Changes that
-    // cannot be joined that way refuse the write. The caller reports what went wrong.
-    SaveResult save(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
+    // cannot be joined that way refuse the write. What it came to: Done (the window's sheet is the
+    // file now), Joined, Refused (number kNotInventoryFile: the path does not name an inventory
+    // source file; else 0: the changes cannot be joined), or Failed (the system refused the write,
+    // number ErrPathFileAccess). Nothing is written unless done or joined. The caller reports what
+    // went wrong.
+    FileResult save(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
                     const std::optional<std::set<int>> &rows, bool partsAsRead = false);
 
     // The same write on a thread of its own: the window answers meanwhile. `edited` is a copy that
@@ -109,7 +102,7 @@ public:
     // waits for that one first.
     void startSave(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
                    std::optional<std::set<int>> rows, bool partsAsRead,
-                   std::function<void(const SaveResult &)> done);
+                   std::function<void(const FileResult &)> done);
     bool saving() const;
     // Returns once the write in progress, if any, has ended and its `done` has run. The windows
     // repaint meanwhile (through `progress` when given).
@@ -118,25 +111,13 @@ public:
     // a failure is still told.
     static void finishAllSaves();
 
-    // What lowering a stopped sale's stock came to.
-    struct StockResult {
-        bool written = false; // every item reads its stock after the sale now
-        bool lowered = false; // this call took some stock off (else it was off already)
-        QStringList unsure;   // parts whose stock another program changed since: left alone
-        QString reason;       // why the file could not be read or written
-    };
-    // Takes the stock of a sale that was recorded but not written off (a stopped run) off its
-    // price list, each item only when the file still holds its stock before the sale; the windows
-    // that show the file show what was written.
-    static StockResult lowerStock(const SoldStock &sold);
-
     // Whether the user was already offered the file as it is on disk now (so that ten windows on
     // one list ask once per change); marks it offered.
     bool offerOnce();
 
+    // saved(path): the file was written; the windows that show it show latest() again.
+
 signals:
-    // The file was written: the windows that show it show latest() again.
-    void saved(const QString &path);
     // The file was read anew on request (reload): the windows that show it show latest() again.
     void reloaded(const QString &path);
 
@@ -147,7 +128,6 @@ private:
                                                   const spread::SheetFileStamp &stamp,
                                                   const PriceListContent *sameParts = nullptr);
 
-    QString m_path;
     std::shared_ptr<const PriceListContent> m_latest;
     spread::SheetFileStamp m_offered;
     ui::BackgroundTask *m_writer;
