@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -22,10 +24,15 @@ constexpr quint32 kKeyUnits = kHighUnits + 1;
 // cost on a busy machine.
 constexpr qint64 kParallelFrom = qint64(1) << 18;
 
+size_t threadCount()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
 // Runs f(i) for every i below `count`, on several threads, each taking the next i in turn.
 void onThreads(size_t count, const std::function<void(size_t)> &f)
 {
-    const size_t threads = std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u), count);
+    const size_t threads = std::min<size_t>(threadCount(), count);
     std::atomic<size_t> next{0};
     const auto run = [&] {
         for (size_t i = next++; i < count; i = next++) {
@@ -142,36 +149,62 @@ qint64 PartNumberIndex::midpoint(qint64 low, qint64 high)
 // search meets). Ranges wait on a list instead of a call stack; a range that keeps splitting badly
 // (a list made to defeat the middle entry) is sorted in one go, so no list takes quadratic time.
 // The parts of a step are disjoint, so the order they are sorted in, or the thread, does not
-// change the result: a large index is split step by step, the ranges of each step on threads of
-// their own, until there are enough for every thread, which then sort them to the end.
+// change the result: a large index is sorted by one set of threads sharing a list of ranges,
+// each thread splitting a large range and handing its parts back to the list, and sorting a
+// small one to the end on its own. No thread waits for the others' ranges of a step, and the
+// threads are started once.
 void PartNumberIndex::sort()
 {
     const qint64 n = size();
     if (n < 2) {
         return;
     }
-    std::vector<Range> ranges{{1, n, 0}};
-    const size_t enough = size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) * 8;
-    if (n >= kParallelFrom) {
-        while (!ranges.empty() && ranges.size() < enough) {
-            std::vector<std::vector<Range>> parts(ranges.size());
-            onThreads(ranges.size(), [&](size_t i) { partition(ranges[i], parts[i]); });
-            std::vector<Range> next;
-            for (const std::vector<Range> &p : parts) {
-                next.insert(next.end(), p.begin(), p.end());
-            }
-            ranges.swap(next);
-        }
-        // The largest first, so that no thread is left with a large one at the end.
-        std::sort(ranges.begin(), ranges.end(),
-                  [](const Range &a, const Range &b) { return a.high - a.low > b.high - b.low; });
-    }
-    onThreads(ranges.size(), [&](size_t i) {
-        std::vector<Range> pending{ranges[i]};
+    const auto sortToTheEnd = [this](const Range &range) {
+        std::vector<Range> pending{range};
         while (!pending.empty()) {
-            const Range range = pending.back();
+            const Range next = pending.back();
             pending.pop_back();
-            partition(range, pending);
+            partition(next, pending);
+        }
+    };
+    if (n < kParallelFrom) {
+        sortToTheEnd({1, n, 0});
+        return;
+    }
+    const size_t threads = threadCount();
+    // Ranges up to this size are sorted to the end by the thread that takes them: enough of them
+    // for every thread to have several.
+    const qint64 small = std::max<qint64>(n / qint64(threads * 8), 1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Range> ranges{{1, n, 0}};
+    size_t taken = 0; // ranges being split or sorted: their parts may still come
+    onThreads(threads, [&](size_t) {
+        std::vector<Range> parts;
+        for (;;) {
+            Range range{};
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !ranges.empty() || taken == 0; });
+                if (ranges.empty()) {
+                    return; // every range is sorted
+                }
+                range = ranges.back();
+                ranges.pop_back();
+                ++taken;
+            }
+            parts.clear();
+            if (range.high - range.low + 1 > small) {
+                partition(range, parts);
+            } else {
+                sortToTheEnd(range);
+            }
+            {
+                std::lock_guard lock(mutex);
+                ranges.insert(ranges.end(), parts.begin(), parts.end());
+                --taken;
+            }
+            changed.notify_all();
         }
     });
 }
