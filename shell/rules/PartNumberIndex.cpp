@@ -58,32 +58,36 @@ bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn)
     if (last < kMinRecords) {
         return false;
     }
-    // Read from the column as it is stored: rows that show no part number keep an empty one.
-    m_entries.resize(size_t(last));
-    for (qint64 r = 1; r <= last; ++r) {
-        m_entries[size_t(r - 1)].row = quint32(r);
-    }
-    m_offsets.assign(size_t(last) + 1, 0);
+    // Read from the column as it is stored: rows that show no part number keep an empty one. The
+    // entries and places are written once each, row after row, as the texts come.
+    m_entries.reserve(size_t(last));
+    m_offsets.reserve(size_t(last) + 1);
     m_text.reserve(size_t(last) * 12);
     // Keys are made of bytes while every character fits in one (nearly always: they are made as
     // the texts are read), else again of 16 bits.
     char16_t seen = 0;
-    qint64 next = 1; // the rows before this one have their part numbers in m_text
-    sheet.forEachText(partColumn, 1, int(last), [&](int row, QStringView part) {
-        for (; next <= row; ++next) {
-            m_offsets[size_t(next - 1)] = m_text.size();
+    const auto emptyUpTo = [this](qint64 row) { // rows before `row` without a part number
+        for (auto next = qint64(m_entries.size()) + 1; next < row; ++next) {
+            m_offsets.push_back(m_text.size());
+            Entry &e = m_entries.emplace_back();
+            e.row = quint32(next);
         }
+    };
+    sheet.forEachText(partColumn, 1, int(last), [&](int row, QStringView part) {
+        emptyUpTo(row);
+        m_offsets.push_back(m_text.size());
         const char16_t *units = part.utf16();
         const size_t length = size_t(part.size());
         for (size_t i = 0; i < length; ++i) {
             seen |= units[i];
         }
         m_text.insert(m_text.end(), units, units + length);
-        makeKey(m_entries[size_t(row - 1)], units, length, true);
+        Entry &e = m_entries.emplace_back();
+        e.row = quint32(row);
+        makeKey(e, units, length, true);
     });
-    for (; next <= last + 1; ++next) {
-        m_offsets[size_t(next - 1)] = m_text.size();
-    }
+    emptyUpTo(last + 1);
+    m_offsets.push_back(m_text.size());
     const bool bytes = seen <= 0xFF;
     m_keyLength = bytes ? kKeyBytes : kKeyUnits;
     m_lengthMask = bytes ? 0xFF : 0xFFFF;
