@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -22,10 +24,15 @@ constexpr quint32 kKeyUnits = kHighUnits + 1;
 // cost on a busy machine.
 constexpr qint64 kParallelFrom = qint64(1) << 18;
 
+size_t threadCount()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
 // Runs f(i) for every i below `count`, on several threads, each taking the next i in turn.
 void onThreads(size_t count, const std::function<void(size_t)> &f)
 {
-    const size_t threads = std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u), count);
+    const size_t threads = std::min<size_t>(threadCount(), count);
     std::atomic<size_t> next{0};
     const auto run = [&] {
         for (size_t i = next++; i < count; i = next++) {
@@ -51,32 +58,36 @@ bool PartNumberIndex::build(const spread::Sheet &sheet, int partColumn)
     if (last < kMinRecords) {
         return false;
     }
-    // Read from the column as it is stored: rows that show no part number keep an empty one.
-    m_entries.resize(size_t(last));
-    for (qint64 r = 1; r <= last; ++r) {
-        m_entries[size_t(r - 1)].row = quint32(r);
-    }
-    m_offsets.assign(size_t(last) + 1, 0);
+    // Read from the column as it is stored: rows that show no part number keep an empty one. The
+    // entries and places are written once each, row after row, as the texts come.
+    m_entries.reserve(size_t(last));
+    m_offsets.reserve(size_t(last) + 1);
     m_text.reserve(size_t(last) * 12);
     // Keys are made of bytes while every character fits in one (nearly always: they are made as
     // the texts are read), else again of 16 bits.
     char16_t seen = 0;
-    qint64 next = 1; // the rows before this one have their part numbers in m_text
-    sheet.forEachText(partColumn, 1, int(last), [&](int row, QStringView part) {
-        for (; next <= row; ++next) {
-            m_offsets[size_t(next - 1)] = m_text.size();
+    const auto emptyUpTo = [this](qint64 row) { // rows before `row` without a part number
+        for (auto next = qint64(m_entries.size()) + 1; next < row; ++next) {
+            m_offsets.push_back(m_text.size());
+            Entry &e = m_entries.emplace_back();
+            e.row = quint32(next);
         }
+    };
+    sheet.forEachText(partColumn, 1, int(last), [&](int row, QStringView part) {
+        emptyUpTo(row);
+        m_offsets.push_back(m_text.size());
         const char16_t *units = part.utf16();
         const size_t length = size_t(part.size());
         for (size_t i = 0; i < length; ++i) {
             seen |= units[i];
         }
         m_text.insert(m_text.end(), units, units + length);
-        makeKey(m_entries[size_t(row - 1)], units, length, true);
+        Entry &e = m_entries.emplace_back();
+        e.row = quint32(row);
+        makeKey(e, units, length, true);
     });
-    for (; next <= last + 1; ++next) {
-        m_offsets[size_t(next - 1)] = m_text.size();
-    }
+    emptyUpTo(last + 1);
+    m_offsets.push_back(m_text.size());
     const bool bytes = seen <= 0xFF;
     m_keyLength = bytes ? kKeyBytes : kKeyUnits;
     m_lengthMask = bytes ? 0xFF : 0xFFFF;
@@ -142,36 +153,62 @@ qint64 PartNumberIndex::midpoint(qint64 low, qint64 high)
 // search meets). Ranges wait on a list instead of a call stack; a range that keeps splitting badly
 // (a list made to defeat the middle entry) is sorted in one go, so no list takes quadratic time.
 // The parts of a step are disjoint, so the order they are sorted in, or the thread, does not
-// change the result: a large index is split step by step, the ranges of each step on threads of
-// their own, until there are enough for every thread, which then sort them to the end.
+// change the result: a large index is sorted by one set of threads sharing a list of ranges,
+// each thread splitting a large range and handing its parts back to the list, and sorting a
+// small one to the end on its own. No thread waits for the others' ranges of a step, and the
+// threads are started once.
 void PartNumberIndex::sort()
 {
     const qint64 n = size();
     if (n < 2) {
         return;
     }
-    std::vector<Range> ranges{{1, n, 0}};
-    const size_t enough = size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) * 8;
-    if (n >= kParallelFrom) {
-        while (!ranges.empty() && ranges.size() < enough) {
-            std::vector<std::vector<Range>> parts(ranges.size());
-            onThreads(ranges.size(), [&](size_t i) { partition(ranges[i], parts[i]); });
-            std::vector<Range> next;
-            for (const std::vector<Range> &p : parts) {
-                next.insert(next.end(), p.begin(), p.end());
-            }
-            ranges.swap(next);
-        }
-        // The largest first, so that no thread is left with a large one at the end.
-        std::sort(ranges.begin(), ranges.end(),
-                  [](const Range &a, const Range &b) { return a.high - a.low > b.high - b.low; });
-    }
-    onThreads(ranges.size(), [&](size_t i) {
-        std::vector<Range> pending{ranges[i]};
+    const auto sortToTheEnd = [this](const Range &range) {
+        std::vector<Range> pending{range};
         while (!pending.empty()) {
-            const Range range = pending.back();
+            const Range next = pending.back();
             pending.pop_back();
-            partition(range, pending);
+            partition(next, pending);
+        }
+    };
+    if (n < kParallelFrom) {
+        sortToTheEnd({1, n, 0});
+        return;
+    }
+    const size_t threads = threadCount();
+    // Ranges up to this size are sorted to the end by the thread that takes them: enough of them
+    // for every thread to have several.
+    const qint64 small = std::max<qint64>(n / qint64(threads * 8), 1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Range> ranges{{1, n, 0}};
+    size_t taken = 0; // ranges being split or sorted: their parts may still come
+    onThreads(threads, [&](size_t) {
+        std::vector<Range> parts;
+        for (;;) {
+            Range range{};
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !ranges.empty() || taken == 0; });
+                if (ranges.empty()) {
+                    return; // every range is sorted
+                }
+                range = ranges.back();
+                ranges.pop_back();
+                ++taken;
+            }
+            parts.clear();
+            if (range.high - range.low + 1 > small) {
+                partition(range, parts);
+            } else {
+                sortToTheEnd(range);
+            }
+            {
+                std::lock_guard lock(mutex);
+                ranges.insert(ranges.end(), parts.begin(), parts.end());
+                --taken;
+            }
+            changed.notify_all();
         }
     });
 }

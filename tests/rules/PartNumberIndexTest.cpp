@@ -83,15 +83,15 @@ TEST(PartNumberIndexTest, SortsByCharacterCodeAndKeepsEachRowWithItsPartNumber)
 {
     const QStringList parts{u"b"_s,    u"A"_s,       u"a"_s,          u"B"_s,          u"9"_s,     u"10"_s,
                             u"ABC"_s,  u"AB"_s,      QString(),       u"B"_s,          u"ABCDE"_s, u"ABCDA"_s,
-                            u"ABCD"_s, u"\u00C41"_s, u"ABCD\u00C4"_s, u"\U0001F600"_s, u"ABCD"_s};
+                            u"ABCD"_s, u"\u00C41"_s, u"ABCD\u00C4"_s, u"\U0001F600"_s, u"ABCD"_s,  QString()};
     const PartNumberIndex index = indexOf(parts);
     ASSERT_TRUE(index.isBuilt());
     // Capitals before small letters, "10" before "9", a text before the longer ones it begins, the
-    // empty part number first, repeated part numbers side by side; beyond the first four
-    // characters too, and past ASCII by UTF-16 code unit.
+    // empty part numbers first (the last row's too), repeated part numbers side by side; beyond the
+    // first four characters too, and past ASCII by UTF-16 code unit.
     EXPECT_EQ(sortedParts(index),
-              (QStringList{QString(), u"10"_s, u"9"_s, u"A"_s, u"AB"_s, u"ABC"_s, u"ABCD"_s, u"ABCD"_s,
-                           u"ABCDA"_s, u"ABCDE"_s, u"ABCD\u00C4"_s, u"B"_s, u"B"_s, u"a"_s, u"b"_s,
+              (QStringList{QString(), QString(), u"10"_s, u"9"_s, u"A"_s, u"AB"_s, u"ABC"_s, u"ABCD"_s,
+                           u"ABCD"_s, u"ABCDA"_s, u"ABCDE"_s, u"ABCD\u00C4"_s, u"B"_s, u"B"_s, u"a"_s, u"b"_s,
                            u"\u00C41"_s, u"\U0001F600"_s}));
     for (qint64 i = 1; i <= index.size(); ++i) {
         EXPECT_EQ(parts[index.row(i) - 1], index.partNumber(i).toString()) << i;
