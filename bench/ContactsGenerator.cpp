@@ -2,7 +2,7 @@
 
 #include "components/basic/Dates.h"
 #include "components/data/Database.h"
-#include "contacts/ContactDatabase.h"
+#include "shell/documents/ContactTables.h"
 
 #include <QDate>
 #include <QDir>
@@ -81,12 +81,12 @@ Person person(qint64 i, quint32 seed)
 
 void generate(const QString &path, const Size &size)
 {
-    contacts::CreateNewDatabase(path, QDate(2026, 12, 14));
+    contactdb::CreateNewDatabase(path, QDate(2026, 12, 14));
     data::Database db;
     db.open(path);
     QSqlDatabase &c = db.connection();
     // Rows go in fastest without the indexes, which are built once at the end.
-    for (const data::IndexDef &index : contacts::ContactIndexes()) {
+    for (const data::IndexDef &index : contactdb::ContactIndexes()) {
         db.run(u"DROP INDEX "_s + db.quoted(index.name));
     }
     db.run(u"PRAGMA synchronous = OFF"_s);
@@ -133,7 +133,7 @@ void generate(const QString &path, const Size &size)
         exec(row);
     }
     db.commit();
-    for (const data::IndexDef &index : contacts::ContactIndexes()) {
+    for (const data::IndexDef &index : contactdb::ContactIndexes()) {
         db.createIndex(index);
     }
     db.run(u"PRAGMA journal_mode = DELETE"_s);

@@ -29,6 +29,7 @@
 #include "shell/api/ProgramState.h"
 #include "shell/api/UserRecord.h"
 #include "shell/common/AppContext.h"
+#include "shell/documents/ContactDocument.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -39,6 +40,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -54,14 +56,25 @@ namespace {
 class BenchContacts final : public Correspondence {
 public:
     void Show() override {}
-    QString Data1Caption() override { return u"/data/Contacts.mdb"_s; }
+    std::shared_ptr<ContactDocument> document() override
+    {
+        if (!m_document) {
+            const QString path = m_folder.filePath(u"Contacts.mdb"_s);
+            contactdb::CreateNewDatabase(path, QDate(2026, 12, 14));
+            m_document = ContactDocument::of(path);
+        }
+        return m_document;
+    }
     ContactShown CurrentContact() override
     {
         return {u"Ann"_s,     u"Lee"_s,         u"Acme Tools"_s, u"Director"_s, u"12 Harbour Road"_s,
                 u"Suite 4"_s, u"Springfield"_s, u"IL"_s,         u"USA"_s,      u"62701"_s};
     }
     void AddRecordToCorrespondence(int, const QString &) override {}
-    void RefreshLog() override {}
+
+private:
+    QTemporaryDir m_folder;
+    std::shared_ptr<ContactDocument> m_document;
 };
 
 class BenchUser final : public UserRecord {

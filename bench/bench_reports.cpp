@@ -7,9 +7,9 @@
 #include "components/reports/ReportExport.h"
 #include "components/spread/Sheet.h"
 #include "components/spread/widget/SheetPrinter.h"
-#include "contacts/ContactDatabase.h"
 #include "contacts/SalesHistoryModel.h"
 #include "contacts/SalesRecords.h"
+#include "shell/documents/ContactTables.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,7 +44,7 @@ QString salesDatabase(qint64 rows)
     }
     const QString building = path + u".part"_s;
     QFile::remove(building);
-    contacts::CreateNewDatabase(building, QDate(2026, 12, 14));
+    contactdb::CreateNewDatabase(building, QDate(2026, 12, 14));
     {
         data::Database db;
         db.open(building);

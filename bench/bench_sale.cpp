@@ -23,7 +23,6 @@
 #include "components/pages/PageBuilder.h"
 #include "components/pages/PageFile.h"
 #include "components/spread/widget/vaSpread.h"
-#include "contacts/ContactDatabase.h"
 #include "contacts/frmDocument.h"
 #include "frame/QuoteWindows.h"
 #include "frame/VarnolStart.h"
@@ -32,11 +31,12 @@
 #include "invoice/HeldQueue.h"
 #include "invoice/InvoiceLayout.h"
 #include "invoice/InvoiceLines.h"
-#include "invoice/SalesStore.h"
 #include "invoice/frmFormsDialog.h"
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
+#include "shell/documents/ContactTables.h"
+#include "shell/documents/SalesStore.h"
 #include "shell/rules/InventoryLayout.h"
 #include "shell/rules/QuoteLayout.h"
 #include "tests/support/InventoryFixture.h"
@@ -96,7 +96,7 @@ void BM_Sale(benchmark::State &state)
     startContext(u"Varnol"_s);
     const QString contacts = AppContext::instance().programPath(u"Contacts.mdb"_s);
     QFile::remove(contacts);
-    contacts::CreateNewDatabase(contacts, QDate::currentDate());
+    contactdb::CreateNewDatabase(contacts, QDate::currentDate());
     {
         data::Database db;
         db.open(contacts);

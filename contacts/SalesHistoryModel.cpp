@@ -2,6 +2,7 @@
 
 #include "components/data/Database.h"
 #include "contacts/SalesRecords.h"
+#include "shell/documents/ContactDocument.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -41,12 +42,12 @@ const QString &selectList()
 } // namespace
 
 SalesHistoryModel::SalesHistoryModel(const QString &path, QObject *parent)
-    : QAbstractTableModel(parent), m_db(std::make_unique<data::Database>())
+    : QAbstractTableModel(parent), m_document(ContactDocument::of(path)), m_db(&m_document->database()),
+      m_table(m_db->quoted(contactdb::SalesTable().name))
 {
-    // Read-only: nothing typed into the history can reach the Sales table.
-    m_db->open(path, true);
     // Each bound on its own, so that the engine reads it off the edge of the table.
-    QSqlQuery q = m_db->run(u"SELECT (SELECT MIN(rowid) FROM Sales), (SELECT MAX(rowid) FROM Sales)"_s);
+    QSqlQuery q = m_db->run(u"SELECT (SELECT MIN(rowid) FROM "_s + m_table +
+                            u"), (SELECT MAX(rowid) FROM "_s + m_table + u')');
     if (!q.next() || q.value(0).isNull()) {
         m_counted = true;
         return;
@@ -83,8 +84,8 @@ const SalesHistoryModel::Block &SalesHistoryModel::block(int index) const
         size_t(index) < known ? m_blockKeys[size_t(index)]
         : known > 0 ? keyAfter(m_blockKeys.back(), (qint64(index) - qint64(known - 1)) * BlockRows, m_lastKey)
                     : keyAfter(m_firstKey, qint64(index) * BlockRows, m_lastKey);
-    QSqlQuery q = m_db->run(u"SELECT "_s + selectList() +
-                                u" FROM Sales WHERE rowid >= ? AND rowid <= ? ORDER BY rowid LIMIT ?"_s,
+    QSqlQuery q = m_db->run(u"SELECT "_s + selectList() + u" FROM "_s + m_table +
+                                u" WHERE rowid >= ? AND rowid <= ? ORDER BY rowid LIMIT ?"_s,
                             {from, m_lastKey, BlockRows});
     Block rows;
     rows.reserve(BlockRows);
@@ -126,9 +127,11 @@ void SalesHistoryModel::noteCounted(qint64 from, qint64 last, qint64 rows)
         }
     } else {
         // The engine numbers the rows and hands over the first key of each block alone.
-        QSqlQuery q = m_db->run(u"SELECT rowid FROM (SELECT rowid, row_number() OVER (ORDER BY rowid) AS n "
-                                u"FROM Sales WHERE rowid >= ? AND rowid <= ?) WHERE (n - 1 + ?) % ? = 0"_s,
-                                {from, last, m_countedRows, BlockRows});
+        QSqlQuery q =
+            m_db->run(u"SELECT rowid FROM (SELECT rowid, row_number() OVER (ORDER BY rowid) AS n "
+                      u"FROM "_s +
+                          m_table + u" WHERE rowid >= ? AND rowid <= ?) WHERE (n - 1 + ?) % ? = 0"_s,
+                      {from, last, m_countedRows, BlockRows});
         while (q.next()) {
             m_blockKeys.push_back(q.value(0).toLongLong());
         }
@@ -144,8 +147,8 @@ bool SalesHistoryModel::countSome(int rows)
         return true;
     }
     // The engine steps over the rows; only their number and the last key come back.
-    QSqlQuery q = m_db->run(u"SELECT COUNT(*), MAX(rowid) FROM (SELECT rowid FROM Sales WHERE rowid >= ? "
-                            u"AND rowid <= ? ORDER BY rowid LIMIT ?)"_s,
+    QSqlQuery q = m_db->run(u"SELECT COUNT(*), MAX(rowid) FROM (SELECT rowid FROM "_s + m_table +
+                                u" WHERE rowid >= ? AND rowid <= ? ORDER BY rowid LIMIT ?)"_s,
                             {from, m_lastKey, rows});
     const qint64 read = q.next() ? q.value(0).toLongLong() : 0;
     if (read == 0) {
@@ -182,19 +185,19 @@ void SalesHistoryModel::finishCounting()
     if (m_countedRows == 0 || m_countedUpTo < m_lastKey) {
         // The rows of the table the engine counts at once, less those outside the keys at hand and
         // those counted already; when that leaves a row for every key, no key is missing.
-        QSqlQuery total = m_db->run(u"SELECT COUNT(*) FROM Sales"_s);
+        const QString count = u"SELECT COUNT(*) FROM "_s + m_table;
+        QSqlQuery total = m_db->run(count);
         const qint64 all = total.next() ? total.value(0).toLongLong() : 0;
         qint64 outside = 0;
-        for (const QString &sql : {u"SELECT COUNT(*) FROM Sales WHERE rowid < ?"_s,
-                                   u"SELECT COUNT(*) FROM Sales WHERE rowid > ?"_s}) {
-            QSqlQuery q = m_db->run(sql, {sql.contains(u'<') ? m_firstKey : m_lastKey});
+        for (const auto &[sql, key] : {std::pair{count + u" WHERE rowid < ?"_s, m_firstKey},
+                                       std::pair{count + u" WHERE rowid > ?"_s, m_lastKey}}) {
+            QSqlQuery q = m_db->run(sql, {key});
             outside += q.next() ? q.value(0).toLongLong() : 0;
         }
         qint64 rest = all - outside - m_countedRows;
         if (quint64(rest) != keySpan(from, m_lastKey)) {
             // Keys are missing (or rows counted before went since): the rest counted row by row.
-            QSqlQuery q =
-                m_db->run(u"SELECT COUNT(*) FROM Sales WHERE rowid >= ? AND rowid <= ?"_s, {from, m_lastKey});
+            QSqlQuery q = m_db->run(count + u" WHERE rowid >= ? AND rowid <= ?"_s, {from, m_lastKey});
             rest = q.next() ? q.value(0).toLongLong() : 0;
         }
         noteCounted(from, m_lastKey, rest);

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+class ContactDocument;
+
 namespace data {
 class Database;
 }
@@ -29,8 +31,8 @@ class SalesHistoryModel final : public QAbstractTableModel {
 public:
     static constexpr int BlockRows = 256;
 
-    // Opens its own read-only connection to the database file `path`; throws basic::BasicError when
-    // it cannot be read.
+    // Reads the contact database `path` through its document (ContactDocument::of); throws
+    // basic::BasicError when it cannot be read. The model never writes.
     explicit SalesHistoryModel(const QString &path, QObject *parent = nullptr);
     ~SalesHistoryModel() override;
 
@@ -68,7 +70,10 @@ private:
     void countWhileIdle();
     void countingEnds();
 
-    std::unique_ptr<data::Database> m_db;
+    std::shared_ptr<ContactDocument> m_document;
+    data::Database *m_db;
+    // The table read, quoted for the statements.
+    QString m_table;
     int m_rows = 0;
     qint64 m_firstKey = 0;
     qint64 m_lastKey = 0;

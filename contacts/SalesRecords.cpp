@@ -3,6 +3,7 @@
 #include "components/basic/Dates.h"
 #include "components/basic/Numbers.h"
 #include "components/data/Database.h"
+#include "shell/documents/ContactTables.h"
 
 #include <QSqlQuery>
 
@@ -112,15 +113,15 @@ namespace {
 class SalesRows final : public reports::ReportSource {
 public:
     SalesRows(std::shared_ptr<data::Database> db, const QString &from, QString to)
-        : m_db(std::move(db)), m_to(std::move(to))
+        : m_db(std::move(db)), m_to(std::move(to)), m_table(m_db->quoted(contactdb::SalesTable().name))
     {
-        QSqlQuery last = m_db->run(u"SELECT MAX(rowid) FROM Sales"_s);
+        QSqlQuery last = m_db->run(u"SELECT MAX(rowid) FROM "_s + m_table);
         m_lastKey = last.next() ? last.value(0).toLongLong() : 0;
         // The index on the dates answers this alone, without reading a row.
-        QSqlQuery q =
-            m_db->run(u"SELECT Dates, COUNT(*) FROM Sales WHERE Dates >= ? AND Dates < ? AND rowid <= ? "
-                      u"GROUP BY Dates ORDER BY Dates"_s,
-                      {from, m_to, m_lastKey});
+        QSqlQuery q = m_db->run(u"SELECT Dates, COUNT(*) FROM "_s + m_table +
+                                    u" WHERE Dates >= ? AND Dates < ? AND rowid <= ? "
+                                    u"GROUP BY Dates ORDER BY Dates"_s,
+                                {from, m_to, m_lastKey});
         while (q.next()) {
             m_runs.push_back({q.value(0), m_rows});
             m_rows += q.value(1).toLongLong();
@@ -306,12 +307,13 @@ private:
             const auto next = std::upper_bound(m_runs.begin(), m_runs.end(), first + count - 1, byFirst);
             if (next == m_runs.end() ? first + count == m_rows : next->first == first + count) {
                 return m_db->run(
-                    u"SELECT "_s + outer + u" FROM Sales WHERE Dates >= ? AND Dates < ? AND rowid <= ?"_s,
+                    u"SELECT "_s + outer + u" FROM "_s + m_table +
+                        u" WHERE Dates >= ? AND Dates < ? AND rowid <= ?"_s,
                     {run->dates, next == m_runs.end() ? QVariant(m_to) : next->dates, m_lastKey});
             }
         }
-        const QString rows = u"SELECT "_s + fields +
-                             u" FROM Sales WHERE Dates >= ? AND Dates < ? AND rowid <= ? "
+        const QString rows = u"SELECT "_s + fields + u" FROM "_s + m_table +
+                             u" WHERE Dates >= ? AND Dates < ? AND rowid <= ? "
                              u"ORDER BY Dates, rowid LIMIT ? OFFSET ?"_s;
         return m_db->run(outer.isEmpty() ? rows : u"SELECT "_s + outer + u" FROM ("_s + rows + u')',
                          {run->dates, m_to, m_lastKey, count, first - run->first});
@@ -319,6 +321,7 @@ private:
 
     std::shared_ptr<data::Database> m_db;
     QString m_to;
+    QString m_table; // quoted
     qint64 m_lastKey = 0;
     std::vector<Run> m_runs;
     qsizetype m_rows = 0;

@@ -8,9 +8,7 @@
 #include "components/data/widget/DataControl.h"
 #include "components/help/Help.h"
 #include "components/ui/WaitCursor.h"
-#include "contacts/ContactDatabase.h"
 #include "contacts/ContactSearch.h"
-#include "contacts/ContactStore.h"
 #include "contacts/CorrespondenceLog.h"
 #include "contacts/frmSalesHistory.h"
 #include "shell/api/LetterWindow.h"
@@ -22,6 +20,7 @@
 #include "shell/common/ProgramPicture.h"
 #include "shell/common/SharedRegistries.h"
 #include "shell/common/WindowPlace.h"
+#include "shell/documents/ContactDocument.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -170,13 +169,12 @@ public:
         w.raise();
         w.activateWindow();
     }
-    QString Data1Caption() override { return frmDocument::instance().Data1Caption(); }
+    std::shared_ptr<ContactDocument> document() override { return frmDocument::instance().document(); }
     ContactShown CurrentContact() override { return frmDocument::instance().CurrentContact(); }
     void AddRecordToCorrespondence(int i, const QString &pf) override
     {
         frmDocument::instance().AddRecordToCorrespondence(i, pf);
     }
-    void RefreshLog() override { frmDocument::instance().TDBGrid1()->reload(); }
 };
 
 Correspondence &frmDocument::port()
@@ -213,7 +211,6 @@ frmDocument::frmDocument()
 frmDocument::~frmDocument()
 {
     m_rstFind.reset();
-    m_dbFind.reset();
 }
 
 void frmDocument::buildMenus()
@@ -514,7 +511,7 @@ void frmDocument::Form_Load()
             missing();
             return;
         }
-        if (!contacts::IsContactDatabase(m_dataBasePath)) {
+        if (!contactdb::IsContactDatabase(m_dataBasePath)) {
             ui::msgBox(u"The database you are attempting to open is"_s + kCr +
                            u"is not a valid contact database created by this program!"_s,
                        ui::Buttons::OK, ui::Icon::Exclamation);
@@ -534,20 +531,21 @@ void frmDocument::Form_Load()
 
 void frmDocument::bindTo(const QString &path, bool captionFirst)
 {
-    m_data1->setDatabaseName(path);
-    m_data2->setDatabaseName(path);
-    m_data3->setDatabaseName(path);
-    m_data1->setRecordSource({u"Contacts"_s, {}, {}, {}});
-    m_data2->setRecordSource({u"Correspondence"_s, {}, {}, {}});
-    m_data3->setRecordSource({u"Sales"_s, {}, {}, {}});
+    std::shared_ptr<ContactDocument> document = ContactDocument::of(path);
+    // The window lets go of the document open before: the one of `path` may be another.
+    releaseDocument();
+    m_document = std::move(document);
+    // The log shows what any window wrote to it (an invoice marks its quote "SOLD").
+    connect(m_document.get(), &ContactDocument::correspondenceChanged, m_grid, &data::BoundGrid::reload);
+    const std::shared_ptr<data::Database> database = ContactDocument::databaseOf(m_document);
+    for (data::DataControl *control : {m_data1, m_data2, m_data3}) {
+        control->setDatabase(database);
+    }
+    m_data1->setRecordSource({contactdb::ContactsTable().name, {}, {}, {}});
+    m_data2->setRecordSource({contactdb::CorrespondenceTable().name, {}, {}, {}});
+    m_data3->setRecordSource({contactdb::SalesTable().name, {}, {}, {}});
     if (captionFirst) {
         m_data1->setCaption(path);
-    }
-    // Databases made before the indexes get them; the commands stay fast on large files.
-    {
-        data::Database db;
-        db.open(path);
-        contacts::prepareForUse(db);
     }
     ui::WaitCursor wait;
     m_data1->Refresh();
@@ -558,14 +556,25 @@ void frmDocument::bindTo(const QString &path, bool captionFirst)
 
 void frmDocument::unbind()
 {
-    for (data::DataControl *control : {m_data1, m_data2}) {
-        control->setDatabaseName({});
+    for (data::DataControl *control : {m_data1, m_data2, m_data3}) {
+        control->setDatabase(nullptr);
         control->setRecordSource({});
         try {
             control->Refresh();
         } catch (const basic::BasicError &) {
             // Releasing a database cannot fail in a way the user could act on.
         }
+    }
+    releaseDocument();
+}
+
+void frmDocument::releaseDocument()
+{
+    m_rstFind.reset();
+    if (m_document) {
+        disconnect(m_document.get(), nullptr, this, nullptr);
+        disconnect(m_document.get(), nullptr, m_grid, nullptr);
+        m_document.reset();
     }
 }
 
@@ -590,8 +599,7 @@ void frmDocument::Form_Unload()
     if (!reg.Appname.isEmpty()) {
         reg.RegSave();
     }
-    m_rstFind.reset();
-    m_dbFind.reset();
+    releaseDocument();
     if (LetterWindow *letter = programState().port<LetterWindow>()) {
         letter->Unload();
     }
@@ -806,7 +814,7 @@ void frmDocument::cmdDelete_Click()
     }
     const data::Bookmark shown = rs->bookmark();
     try {
-        contacts::deleteContact(*rs);
+        m_document->deleteContact(*rs);
     } catch (const basic::BasicError &e) {
         reportContactError(e, u"Mendrel, cmdDelete"_s);
         if (e.number() == data::ErrRowDeleted) {
@@ -900,7 +908,7 @@ void frmDocument::showLogOfContact()
         return;
     }
     const data::Recordset *rs = m_data1->recordset();
-    data::RecordSource source{u"Correspondence"_s, {}, {}, {}};
+    data::RecordSource source{contactdb::CorrespondenceTable().name, {}, {}, {}};
     if (m_searching) {
         source.filter = u"\"First\" = ? AND \"Last\" = ?"_s;
         source.params = {m_txtFirst->text(), m_txtLast->text()};
@@ -949,22 +957,12 @@ void frmDocument::AddRecordToCorrespondence(int i, const QString &pf)
         m_grid->setLocked(c, false);
     }
     try {
-        data::Recordset *log = m_data2->recordset();
-        if (log == nullptr) {
+        if (!m_document) {
             throw basic::BasicError(basic::ErrObjectVariableNotSet, u"No contact database is open."_s);
         }
-        log->AddNew();
-        try {
-            for (const auto &[name, value] : contacts::logRowValues(
-                     i, pf, m_txtFirst->text(), m_txtLast->text(), today, m_cmdEMailSent->isEnabled())) {
-                log->setField(name, value);
-            }
-            log->Update();
-        } catch (...) {
-            log->CancelUpdate();
-            throw;
-        }
-        m_grid->appendStored(log->LastModified());
+        // The document tells the log to show the row (correspondenceChanged).
+        m_document->logCorrespondence(contacts::logRowValues(i, pf, m_txtFirst->text(), m_txtLast->text(),
+                                                             today, m_cmdEMailSent->isEnabled()));
     } catch (const basic::BasicError &e) {
         for (int c : locked) {
             m_grid->setLocked(c, true);
@@ -1099,8 +1097,9 @@ void frmDocument::cmdFind_Click()
     disableEMailSent();
     try {
         m_rstFind.reset();
-        m_dbFind = std::make_unique<data::Database>();
-        m_dbFind->open(m_data1->DatabaseName());
+        if (!m_document) {
+            throw basic::BasicError(basic::ErrObjectVariableNotSet, u"No contact database is open."_s);
+        }
         const int kind =
             contacts::searchKindOf(ui::inputBox(contacts::searchQuestion(), contacts::kSearchTitle));
         if (kind == 0) {
@@ -1111,7 +1110,8 @@ void frmDocument::cmdFind_Click()
         }
         const contacts::SearchKind &search = contacts::searchKind(kind);
         m_rstFind = std::make_unique<data::Recordset>(
-            *m_dbFind, data::RecordSource{u"Contacts"_s, {}, {}, search.orderBy});
+            m_document->database(),
+            data::RecordSource{contactdb::ContactsTable().name, {}, {}, search.orderBy});
         QStringList values;
         for (const QString &prompt : search.prompts) {
             const QString value = ui::inputBox(prompt, search.title).trimmed();
@@ -1151,7 +1151,6 @@ void frmDocument::cmdFind_Click()
             txtLast_Change();
         }
         m_rstFind.reset();
-        m_dbFind.reset();
     } catch (const basic::BasicError &e) {
         findErrorBox(e);
     }
@@ -1169,8 +1168,8 @@ void frmDocument::mnuFileCreateNewDatabase_Click()
     }
     try {
         ui::WaitCursor wait;
-        contacts::CreateNewDatabase(contacts::databaseFileFor(AppContext::instance().programFolder(), name),
-                                    today);
+        contactdb::CreateNewDatabase(contactdb::databaseFileFor(AppContext::instance().programFolder(), name),
+                                     today);
     } catch (const basic::BasicError &e) {
         if (e.number() == data::ErrDatabaseExists) {
             ui::msgBox(u"The name you have chosen for a database already exists."_s, ui::Buttons::OK,
@@ -1209,7 +1208,7 @@ void frmDocument::mnuFileOpenDatabase_Click()
     }
     const QString before = Data1Caption();
     try {
-        if (!contacts::IsContactDatabase(path)) {
+        if (!contactdb::IsContactDatabase(path)) {
             ui::msgBox(u"The file you are trying to open is not a contact database created by Varnol"_s,
                        ui::Buttons::OK, ui::Icon::Information);
             return;
@@ -1242,7 +1241,7 @@ void frmDocument::mnuFileCloseDatabase_Click()
 {
     disableEMailSent();
     for (data::DataControl *control : {m_data1, m_data2, m_data3}) {
-        control->setDatabaseName({});
+        control->setDatabase(nullptr);
     }
     for (data::DataControl *control : {m_data1, m_data2, m_data3}) {
         control->setRecordSource({});
@@ -1251,6 +1250,7 @@ void frmDocument::mnuFileCloseDatabase_Click()
     for (data::DataControl *control : {m_data1, m_data2, m_data3}) {
         control->Refresh();
     }
+    releaseDocument();
     ClearFields();
     m_data1->clearDataChanged();
 }

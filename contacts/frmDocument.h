@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class ContactDocument;
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -22,7 +24,6 @@ class QPushButton;
 namespace data {
 class BoundGrid;
 class DataControl;
-class Database;
 } // namespace data
 
 // The contacts window: one contact of the open contact database in bound boxes, browsed with the
@@ -46,8 +47,10 @@ public:
     // The window as the other windows reach it: each use loads it hidden first.
     static Correspondence &port();
 
-    // The contact shown and the open database.
+    // The contact shown and the open database: its document (null while none is open), and the
+    // caption of the data control Data1 ("" while none is open).
     ContactShown CurrentContact() const;
+    const std::shared_ptr<ContactDocument> &document() const { return m_document; }
     QString Data1Caption() const;
     // Logs a quote, letter or e-mail for the contact shown (nothing for no client), confirms it,
     // and reports its own errors.
@@ -142,9 +145,13 @@ private:
     // A failure of Update or Delete: a contact another program changed or deleted in plain words,
     // any other with its number and description under `title`.
     void reportContactError(const basic::BasicError &e, const QString &title);
-    // Binds the three data controls to `path`; the caption is set before or after the refreshes.
+    // Opens the document of `path` and binds the three data controls to it; the caption is set
+    // before or after the refreshes.
     void bindTo(const QString &path, bool captionFirst);
+    // Releases the document and empties the data controls.
     void unbind();
+    // Lets go of the document (Find's record set on it first).
+    void releaseDocument();
     void ShowFoundRecord();
     // Update's steps after the database test; false when nothing was saved.
     bool saveContact();
@@ -164,8 +171,9 @@ private:
     bool m_updated = false;
     bool m_searching = false;
     QString m_dataBasePath;
-    // Find's own connection and record set, and the row it shows.
-    std::unique_ptr<data::Database> m_dbFind;
+    // The open contact database.
+    std::shared_ptr<ContactDocument> m_document;
+    // Find's own record set, and the row it shows.
     std::unique_ptr<data::Recordset> m_rstFind;
     data::Bookmark m_found;
     contacts::EGG m_egg;

@@ -16,6 +16,7 @@
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/WindowPlace.h"
+#include "shell/documents/ContactDocument.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -156,8 +157,9 @@ frmSalesHistory::~frmSalesHistory() = default;
 void frmSalesHistory::Form_Load()
 {
     windowplace::place(this);
-    const QString path =
-        frmDocument::isLoaded() ? frmDocument::instance().Data1()->DatabaseName() : QString();
+    const std::shared_ptr<ContactDocument> document =
+        frmDocument::isLoaded() ? frmDocument::instance().document() : nullptr;
+    const QString path = document ? document->path() : QString();
     m_caption->setText(path);
     try {
         m_model = std::make_unique<contacts::SalesHistoryModel>(path);

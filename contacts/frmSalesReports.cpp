@@ -15,6 +15,7 @@
 #include "shell/api/UserRecord.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/WindowPlace.h"
+#include "shell/documents/ContactDocument.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -98,9 +99,9 @@ void frmSalesReports::Form_Load()
     try {
         const QDate first = byDate ? SingleDay : RangeFirstDay;
         const QDate last = byDate ? SingleDay : RangeLastDay;
-        const QString path =
-            frmDocument::isLoaded() ? frmDocument::instance().Data3()->DatabaseName() : QString();
-        if (path.isEmpty()) {
+        const std::shared_ptr<ContactDocument> document =
+            frmDocument::isLoaded() ? frmDocument::instance().document() : nullptr;
+        if (!document) {
             throw basic::BasicError(3024, u"Could not find the contact database: no database is open."_s);
         }
         if (!first.isValid() || !last.isValid()) {
@@ -110,9 +111,9 @@ void frmSalesReports::Form_Load()
                                              u"'Dates BETWEEN ## AND ##'."_s);
         }
         ui::WaitCursor wait;
-        // The report keeps its own read-only connection, and reads its pages through it.
-        auto database = std::make_shared<data::Database>();
-        database->open(path, true);
+        // The report reads its pages through the document's connection, and keeps it open while it
+        // is shown.
+        std::shared_ptr<data::Database> database = ContactDocument::databaseOf(document);
         UserRecord *user = state.port<UserRecord>();
         const QString company = user ? user->values().CompName : QString();
         auto report = std::make_shared<reports::Report>(

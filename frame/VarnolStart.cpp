@@ -7,7 +7,6 @@
 #include "frame/frmMain.h"
 #include "invoice/HeldForms.h"
 #include "invoice/SaleNote.h"
-#include "invoice/SalesStore.h"
 #include "invoice/frmFormsDialog.h"
 #include "invoice/frmPrintOptions.h"
 #include "letter/frmCover.h"
@@ -18,7 +17,9 @@
 #include "shell/common/AppContext.h"
 #include "shell/common/LoadedWindow.h"
 #include "shell/common/SettingsCommand.h"
+#include "shell/documents/ContactDocument.h"
 #include "shell/documents/PriceList.h"
+#include "shell/documents/SalesStore.h"
 #include "windows/UserInfo.h"
 #include "windows/frmPreferences.h"
 #include "windows/frmQuickStart.h"
@@ -153,8 +154,10 @@ void Main()
     programState().port<Correspondence>()->Show();
     // 3.-5. The stock of sales a stopped run recorded is taken off; invoices held over from the
     // last session (and any a stopped run left in the contact database) are offered for printing.
-    lowerStockOfStoppedSales(programState().port<Correspondence>()->Data1Caption());
-    heldforms::startupStep(programState().port<Correspondence>()->Data1Caption());
+    const std::shared_ptr<ContactDocument> contacts = programState().port<Correspondence>()->document();
+    const QString database = contacts ? contacts->path() : QString();
+    lowerStockOfStoppedSales(database);
+    heldforms::startupStep(database);
 
     // 6. The splash; its timer opens the first-run windows.
     frmSplash::showAtStart();

@@ -460,7 +460,7 @@ namespace {
 bool contactDatabaseOpen()
 {
     Correspondence *contacts = programState().port<Correspondence>();
-    return contacts != nullptr && !contacts->Data1Caption().isEmpty();
+    return contacts != nullptr && contacts->document() != nullptr;
 }
 
 // Reports a quote that could not be written; nothing about the window changes.

@@ -6,7 +6,7 @@
 #include "components/basic/BasicError.h"
 #include "components/data/Database.h"
 #include "components/data/Recordset.h"
-#include "contacts/ContactDatabase.h"
+#include "shell/documents/ContactTables.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QFile::remove(path + QLatin1String(beside));
     }
     try {
-        if (!contacts::IsContactDatabase(path)) {
+        if (!contactdb::IsContactDatabase(path)) {
             return 0;
         }
         data::Database db;

@@ -12,9 +12,9 @@
 #include "components/ui/WaitCursor.h"
 #include "invoice/HeldQueue.h"
 #include "invoice/InvoiceLayout.h"
-#include "invoice/SalesStore.h"
 #include "invoice/frmFormsPreview.h"
 #include "shell/common/AppContext.h"
+#include "shell/documents/SalesStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

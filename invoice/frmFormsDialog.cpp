@@ -9,7 +9,6 @@
 #include "invoice/HeldQueue.h"
 #include "invoice/InvoiceLines.h"
 #include "invoice/SaleNote.h"
-#include "invoice/SalesStore.h"
 #include "shell/api/Correspondence.h"
 #include "shell/api/ProgramState.h"
 #include "shell/api/QuoteFigures.h"
@@ -20,6 +19,8 @@
 #include "shell/common/OwnedWindow.h"
 #include "shell/common/SharedRegistries.h"
 #include "shell/common/WindowPlace.h"
+#include "shell/documents/ContactDocument.h"
+#include "shell/documents/SalesStore.h"
 #include "shell/rules/InvoiceNumbering.h"
 
 #include <QCheckBox>
@@ -106,12 +107,12 @@ public:
     std::optional<Sold> soldBefore(const QString &quoteFile) override
     {
         Correspondence *contacts = programState().port<Correspondence>();
-        const QString database = contacts != nullptr ? contacts->Data1Caption() : QString();
-        if (database.isEmpty() || quoteFile.isEmpty()) {
+        std::shared_ptr<ContactDocument> database = contacts != nullptr ? contacts->document() : nullptr;
+        if (!database || quoteFile.isEmpty()) {
             return std::nullopt;
         }
         try {
-            salesstore::SalesStore store(database);
+            salesstore::SalesStore store(std::move(database));
             if (const auto sold = store.soldBefore(quoteFile)) {
                 return Sold{sold->number, sold->issued};
             }
@@ -396,8 +397,8 @@ frmFormsDialog::Planned frmFormsDialog::planInvoice(const Answers &answers, bool
     invoice.LaborCosts = p.made.LaborCosts;
     p.record.rows = salesstore::salesRows(p.made.lines, client, saleDate);
 
-    p.database = contacts != nullptr ? contacts->Data1Caption() : QString();
-    if (p.database.isEmpty()) {
+    p.database = contacts != nullptr ? contacts->document() : nullptr;
+    if (!p.database) {
         throw basic::BasicError(
             basic::ErrObjectVariableNotSet,
             u"There is no database open in Vadoruzo Raradav. Open the contact database, then "
@@ -456,7 +457,7 @@ bool frmFormsDialog::makeInvoice()
     numbers.RegSave();
     basic::checkpoint("invoice.numbered");
     state.BackOrderTable = planned.made.backOrders;
-    HeldQueue::instance().queue({invoice, planned.database, recorded.record});
+    HeldQueue::instance().queue({invoice, planned.database->path(), recorded.record});
     m_salePending = false;
     salenote::end();
     basic::checkpoint("invoice.queued");
@@ -482,9 +483,6 @@ bool frmFormsDialog::makeInvoice()
     }
 
     if (recorded.marked) {
-        if (contacts != nullptr) {
-            contacts->RefreshLog();
-        }
         quote->disarmSale();
         ui::msgBox(u"A record of sale has been saved based on the items"_s + kCr +
                        u"indicated in the currently displayed quote."_s,

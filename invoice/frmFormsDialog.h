@@ -1,9 +1,9 @@
 #pragma once
 
 #include "invoice/InvoiceLines.h"
-#include "invoice/SalesStore.h"
 #include "shell/api/FormFields.h"
 #include "shell/common/LoadedWindow.h"
+#include "shell/documents/SalesStore.h"
 
 #include <QDialog>
 
@@ -79,7 +79,7 @@ private:
     struct Planned {
         invoicelines::Result made;
         salesstore::NewInvoice record;
-        QString database;
+        std::shared_ptr<ContactDocument> database;
     };
     Planned planInvoice(const Answers &answers, bool priceLabour);
     // The check of a new sale before anything changes: its invoice worked out and recorded, then

@@ -310,7 +310,7 @@ void frmCover::changeEvent(QEvent *event)
 bool frmCover::contactDatabaseOpen()
 {
     Correspondence *contacts = programState().port<Correspondence>();
-    if (contacts != nullptr && !contacts->Data1Caption().isEmpty()) {
+    if (contacts != nullptr && contacts->document() != nullptr) {
         return true;
     }
     ui::msgBox(noContactDatabaseText(false), ui::Buttons::OK, ui::Icon::Information);

@@ -40,8 +40,8 @@ void frmVDoc::cmdSale_Click()
 
     saleplan::Inputs in;
     if (Correspondence *contacts = state.port<Correspondence>()) {
-        in.database = contacts->Data1Caption();
-        if (!in.database.isEmpty()) {
+        in.databaseOpen = contacts->document() != nullptr;
+        if (in.databaseOpen) {
             in.client = contacts->CurrentContact();
         }
     }
@@ -56,8 +56,7 @@ void frmVDoc::cmdSale_Click()
     in.master = &master;
     // The part numbers of this window's own price list, as its master grid holds them now.
     in.index = partNumberIndex();
-    if (FormFields *forms = state.port<FormFields>();
-        forms != nullptr && !in.database.isEmpty() && !in.untitled) {
+    if (FormFields *forms = state.port<FormFields>(); forms != nullptr && in.databaseOpen && !in.untitled) {
         in.soldBefore = forms->soldBefore(quoteFile());
     }
 

@@ -184,7 +184,7 @@ Plan plan(const Inputs &in)
     Plan result;
     const spread::Sheet &quote = *in.quote;
 
-    if (in.database.isEmpty()) {
+    if (!in.databaseOpen) {
         return disarmed(result, u"There is no database open in Vadoruzo Raradav."_s, ui::Icon::Exclamation);
     }
     if (in.sourceFile.isEmpty()) {

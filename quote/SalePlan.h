@@ -52,8 +52,8 @@ struct StockChange {
 
 // What the sale looks at.
 struct Inputs {
-    // The contact database's path ("" when none is open) and the contact shown.
-    QString database;
+    // Whether a contact database is open, and the contact shown.
+    bool databaseOpen = false;
     ContactShown client;
     // The window: its number, whether its quote is untitled (never saved), and the price list its
     // master grid shows ("" for none).

@@ -31,13 +31,6 @@ std::map<QString, int> &heldFiles()
     return files;
 }
 
-QString heldKey(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
 QString nextConnectionName()
 {
     static std::atomic<int> counter{0};
@@ -166,7 +159,7 @@ void Database::connectTo(const QString &path, bool readOnly, bool probe, bool ma
     }
     Sqlite::startSession(m_db, readOnly);
     m_readOnly = readOnly;
-    m_heldKey = heldKey(path);
+    m_heldKey = fileKey(path);
     ++heldFiles()[m_heldKey];
 }
 
@@ -196,9 +189,22 @@ bool Database::isOpen() const
     return m_db.isValid() && m_db.isOpen();
 }
 
+QString Database::fileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
 bool Database::isHeldOpen(const QString &path)
 {
-    return heldFiles().count(heldKey(path)) > 0;
+    return heldFiles().count(fileKey(path)) > 0;
+}
+
+int Database::connectionsTo(const QString &path)
+{
+    const auto it = heldFiles().find(fileKey(path));
+    return it == heldFiles().end() ? 0 : it->second;
 }
 
 QString Database::quoted(const QString &identifier) const

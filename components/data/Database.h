@@ -67,6 +67,11 @@ public:
 
     // Whether some connection of this program holds the file `path` open.
     static bool isHeldOpen(const QString &path);
+    // The one name of a file, whichever of its names `path` is (its canonical path; the absolute
+    // path of a file that does not exist).
+    static QString fileKey(const QString &path);
+    // How many connections of this program hold the file `path` open.
+    static int connectionsTo(const QString &path);
 
     // Opens the empty file `path` that the caller has just made, to build a new database in it.
     void openEmpty(const QString &path);

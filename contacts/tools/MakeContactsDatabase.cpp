@@ -4,7 +4,7 @@
 //   make_contacts_database OUTPUT.mdb
 
 #include "components/basic/BasicError.h"
-#include "contacts/ContactDatabase.h"
+#include "shell/documents/ContactTables.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -31,7 +31,7 @@ int main(int argc, char **argv)
         return 0;
     }
     try {
-        contacts::CreateNewDatabase(path, QDate::currentDate());
+        contactdb::CreateNewDatabase(path, QDate::currentDate());
     } catch (const basic::BasicError &e) {
         err << "make_contacts_database: " << path << ": " << e.description() << '\n';
         return 1;

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "shell/documents/ContactShown.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class ContactDocument;
 
 // The name the contacts window goes by: its caption (after the program's name), the View menus'
 // entry that shows it, and every message that sends the user to it.
@@ -25,24 +31,6 @@ inline QString noContactDatabaseText(bool namingWindow)
         .join(u'\r');
 }
 
-// The contact the contacts window shows: the texts of its contact boxes (txtFirst, txtLast, ...).
-// All empty while no contact database is open.
-struct ContactShown {
-    QString First;
-    QString Last;
-    QString Company;
-    QString Title;
-    QString Address1;
-    QString Address2;
-    QString City;
-    QString ProvState;
-    QString Country;
-    QString PCodeZip;
-
-    // A last name "Doe" (exactly) or an empty one means that no client is shown.
-    bool isClient() const { return !Last.isEmpty() && Last != QStringLiteral("Doe"); }
-};
-
 // What the contacts window offers the other windows: the open contact database, the contact
 // shown, and the log of what was sent to that contact.
 class Correspondence {
@@ -55,9 +43,8 @@ public:
     // Shows the contacts window (loading it first) and brings it to the front.
     virtual void Show() = 0;
 
-    // The caption of the data control Data1: the open contact database's path, "" while none is
-    // open.
-    virtual QString Data1Caption() = 0;
+    // The open contact database, null while none is open.
+    virtual std::shared_ptr<ContactDocument> document() = 0;
 
     // The contact shown.
     virtual ContactShown CurrentContact() = 0;
@@ -66,8 +53,4 @@ public:
     // shown and confirms it in a message; does nothing when no client is shown. Reports its own
     // errors; the caller goes on either way.
     virtual void AddRecordToCorrespondence(int i, const QString &pf) = 0;
-
-    // Shows the log of the contact shown again as the database holds it, after another window
-    // wrote to it (an invoice marks its quote "SOLD").
-    virtual void RefreshLog() = 0;
 };

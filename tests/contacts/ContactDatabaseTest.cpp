@@ -1,7 +1,7 @@
-#include "contacts/ContactDatabase.h"
 #include "components/data/DataError.h"
 #include "components/data/Database.h"
 #include "components/data/Sqlite.h"
+#include "shell/documents/ContactTables.h"
 #include "tests/contacts/ContactsFixture.h"
 #include "tests/data/DataTestSupport.h"
 
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         file = dir.filePath(u"Contacts.mdb"_s);
-        contacts::CreateNewDatabase(file, QDate(2026, 12, 14));
+        contactdb::CreateNewDatabase(file, QDate(2026, 12, 14));
     }
 
     QTemporaryDir dir;
@@ -60,7 +60,7 @@ TEST_F(ContactDatabaseTest, CreationMakesTheThreeTablesAndTheSampleRows)
     EXPECT_EQ(scalar(file, u"SELECT count(*) FROM Sales"_s).toInt(), 0);
 
     // A name that is taken is never replaced.
-    EXPECT_EQ(errorOf([&] { contacts::CreateNewDatabase(file, QDate(2027, 1, 1)); }),
+    EXPECT_EQ(errorOf([&] { contactdb::CreateNewDatabase(file, QDate(2027, 1, 1)); }),
               data::ErrDatabaseExists);
     EXPECT_EQ(scalar(file, u"SELECT Date FROM Correspondence"_s).toString(), u"Dec/14/2026"_s);
 }
@@ -164,11 +164,11 @@ TEST_F(ContactDatabaseTest, OnlyFilesWithTheThreeTablesAreContactDatabases)
         {dir.filePath(u"pipe.mdb"_s), false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(contacts::IsContactDatabase(c.path), c.contactDatabase) << c.path.toStdString();
+        EXPECT_EQ(contactdb::IsContactDatabase(c.path), c.contactDatabase) << c.path.toStdString();
     }
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_EQ(text.readAll(), QByteArray("A letter saved under the wrong name."));
-    EXPECT_EQ(errorOf([&] { contacts::IsContactDatabase(dir.filePath(u"none.mdb"_s)); }),
+    EXPECT_EQ(errorOf([&] { contactdb::IsContactDatabase(dir.filePath(u"none.mdb"_s)); }),
               data::ErrFileNotFound);
     EXPECT_FALSE(QFile::exists(dir.filePath(u"none.mdb"_s)));
 }
@@ -181,7 +181,7 @@ TEST_F(ContactDatabaseTest, ADatabaseOfAnEarlierVersionGainsKeysWithoutLoss)
         data::NewDatabaseFile f(old);
         data::Database &db = f.database();
         for (const data::TableDef *table :
-             {&contacts::ContactsTable(), &contacts::CorrespondenceTable(), &contacts::SalesTable()}) {
+             {&contactdb::ContactsTable(), &contactdb::CorrespondenceTable(), &contactdb::SalesTable()}) {
             QStringList columns;
             for (const data::FieldDef &field : table->fields) {
                 columns.append(data::Sqlite::columnDefinition(db.connection(), table->name, field));
@@ -205,33 +205,33 @@ TEST_F(ContactDatabaseTest, ADatabaseOfAnEarlierVersionGainsKeysWithoutLoss)
                column(old, u"SELECT rowid || '|' || First || Dates || Qty || Cost FROM Sales"_s);
     };
     const QStringList before = everything();
-    ASSERT_TRUE(contacts::IsContactDatabase(old));
+    ASSERT_TRUE(contactdb::IsContactDatabase(old));
     {
         data::Database db;
         db.open(old);
-        contacts::prepareForUse(db);
+        contactdb::prepareForUse(db);
         for (const QString &table : {u"Contacts"_s, u"Correspondence"_s, u"Sales"_s}) {
             EXPECT_TRUE(db.hasStableKeys(table)) << table.toStdString();
         }
         QStringList fields;
-        for (const data::FieldDef &field : contacts::ContactsTable().fields) {
+        for (const data::FieldDef &field : contactdb::ContactsTable().fields) {
             fields.append(field.name);
         }
         EXPECT_EQ(db.fieldNames(u"Contacts"_s), fields);
     }
     EXPECT_EQ(everything(), before);
-    EXPECT_TRUE(contacts::IsContactDatabase(old));
+    EXPECT_TRUE(contactdb::IsContactDatabase(old));
     EXPECT_EQ(scalar(old, u"SELECT count(*) FROM sqlite_master WHERE type = 'index'"_s).toInt(),
-              static_cast<int>(contacts::ContactIndexes().size()));
+              static_cast<int>(contactdb::ContactIndexes().size()));
 }
 
 TEST_F(ContactDatabaseTest, TypedNamesStayInTheProgramFolder)
 {
-    EXPECT_EQ(contacts::databaseFileFor(u"/p"_s, u"Branch Office"_s), u"/p/Branch Office.mdb"_s);
-    EXPECT_EQ(contacts::databaseFileFor(u"/p"_s, u"Old.mdb"_s), u"/p/Old.mdb.mdb"_s);
-    EXPECT_EQ(contacts::databaseFileFor(u"/p"_s, u"..x"_s), u"/p/..x.mdb"_s);
+    EXPECT_EQ(contactdb::databaseFileFor(u"/p"_s, u"Branch Office"_s), u"/p/Branch Office.mdb"_s);
+    EXPECT_EQ(contactdb::databaseFileFor(u"/p"_s, u"Old.mdb"_s), u"/p/Old.mdb.mdb"_s);
+    EXPECT_EQ(contactdb::databaseFileFor(u"/p"_s, u"..x"_s), u"/p/..x.mdb"_s);
     for (const QString &name : {u"../Contacts"_s, u"sub/Contacts"_s, u"sub\\Contacts"_s, u".."_s, u"."_s}) {
-        EXPECT_EQ(errorOf([&] { contacts::databaseFileFor(u"/p"_s, name); }), basic::ErrBadFileNameOrNumber)
+        EXPECT_EQ(errorOf([&] { contactdb::databaseFileFor(u"/p"_s, name); }), basic::ErrBadFileNameOrNumber)
             << name.toStdString();
     }
 }

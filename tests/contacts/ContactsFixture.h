@@ -1,10 +1,10 @@
 #pragma once
 
 #include "components/data/Database.h"
-#include "contacts/ContactDatabase.h"
 #include "contacts/frmDocument.h"
 #include "shell/common/AppContext.h"
 #include "shell/common/Registry.h"
+#include "shell/documents/ContactTables.h"
 #include "tests/support/TestProgram.h"
 
 #include <QCoreApplication>
@@ -115,7 +115,7 @@ protected:
     {
         ProgramTest::SetUp();
         database = programPath(QStringLiteral("Contacts.mdb"));
-        contacts::CreateNewDatabase(database, fixedNow().date());
+        contactdb::CreateNewDatabase(database, fixedNow().date());
     }
 
     void TearDown() override

@@ -54,8 +54,8 @@ TEST_F(ContactsWindowTest, LoadReopensTheStoredDatabaseOrSaysWhy)
     const QString noSales = programPath(u"NoSales.mdb"_s);
     {
         data::NewDatabaseFile f(noSales);
-        f.database().createTable(contacts::ContactsTable());
-        f.database().createTable(contacts::CorrespondenceTable());
+        f.database().createTable(contactdb::ContactsTable());
+        f.database().createTable(contactdb::CorrespondenceTable());
         f.finish();
     }
     const QString letter = programPath(u"Letter.mdb"_s);

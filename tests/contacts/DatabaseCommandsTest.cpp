@@ -46,7 +46,7 @@ TEST_F(DatabaseCommandsTest, CreateNewDatabaseUnderATypedName)
         Buttons::OK, Icon::Information, u"Varnol"_s);
     w.mnuFileCreateNewDatabase_Click();
     const QString branch = programPath(u"Branch.mdb"_s);
-    EXPECT_TRUE(contacts::IsContactDatabase(branch));
+    EXPECT_TRUE(contactdb::IsContactDatabase(branch));
     // The new database is not opened.
     EXPECT_EQ(w.Data1Caption(), database);
 
@@ -78,7 +78,7 @@ TEST_F(DatabaseCommandsTest, CreateNewDatabaseUnderATypedName)
 TEST_F(DatabaseCommandsTest, OpenAndCloseDatabase)
 {
     const QString other = programPath(u"Other.mdb"_s);
-    contacts::CreateNewDatabase(other, fixedNow().date());
+    contactdb::CreateNewDatabase(other, fixedNow().date());
     append(other, u"Contacts"_s, {contact(u"Ann"_s, u"Lee"_s)});
     const QString text = programPath(u"Notes.mdb"_s);
     QFile f(text);
@@ -146,7 +146,7 @@ TEST_F(DatabaseCommandsTest, OpenAndCloseDatabase)
 TEST_F(DatabaseCommandsTest, CompactIntoANewFile)
 {
     const QString closed = programPath(u"Closed.mdb"_s);
-    contacts::CreateNewDatabase(closed, fixedNow().date());
+    contactdb::CreateNewDatabase(closed, fixedNow().date());
     const QString target = programPath(u"Compacted.mdb"_s);
     frmDocument &w = load();
 
@@ -180,7 +180,7 @@ TEST_F(DatabaseCommandsTest, CompactIntoANewFile)
         Buttons::OK, Icon::Information, u"Varnol"_s);
     dialogs.expectMessage(u"Process Completed"_s, Buttons::OK, Icon::None, u"Varnol"_s);
     w.mnuFileDBMaintenanceDBCompact_Click();
-    EXPECT_TRUE(contacts::IsContactDatabase(target));
+    EXPECT_TRUE(contactdb::IsContactDatabase(target));
 
     // The open database and an existing target are refused, and said so.
     auto refused = [&](const QString &source, const QString &message) {
@@ -197,7 +197,7 @@ TEST_F(DatabaseCommandsTest, CompactIntoANewFile)
     };
     QFile::remove(target);
     refused(database, u"3045 Could not use '"_s + database + u"'; file already in use."_s);
-    contacts::CreateNewDatabase(target, fixedNow().date());
+    contactdb::CreateNewDatabase(target, fixedNow().date());
     refused(closed, u"3204 Database already exists."_s);
     EXPECT_EQ(w.Data1Caption(), database);
 }
@@ -205,7 +205,7 @@ TEST_F(DatabaseCommandsTest, CompactIntoANewFile)
 TEST_F(DatabaseCommandsTest, RepairReportsWhatTheCheckFinds)
 {
     const QString closed = programPath(u"Closed.mdb"_s);
-    contacts::CreateNewDatabase(closed, fixedNow().date());
+    contactdb::CreateNewDatabase(closed, fixedNow().date());
     frmDocument &w = load();
 
     dialogs.expectMessage(kRepairWarning, Buttons::YesNo, Icon::Critical, u"Varnol"_s, Answer::No);

@@ -42,7 +42,7 @@ protected:
     void startWithClient()
     {
         database = programPath(u"Contacts.mdb"_s);
-        contacts::CreateNewDatabase(database, fixedNow().date());
+        contactdb::CreateNewDatabase(database, fixedNow().date());
         append(database, u"Contacts"_s, {contact(u"Ann"_s, u"Lee"_s)});
         start();
         contactsWindow().Data1()->MoveNext();

@@ -158,7 +158,7 @@ TEST_F(TwoWritersTest, ATriggerIsRefusedAtOpenAndNoStatementHangs)
     }
     append(database, u"Correspondence"_s, many);
     const QString hostile = programPath(u"Hostile.mdb"_s);
-    contacts::CreateNewDatabase(hostile, fixedNow().date());
+    contactdb::CreateNewDatabase(hostile, fixedNow().date());
     append(hostile, u"Correspondence"_s, many);
     {
         data::Database db;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "contacts/ContactDatabase.h"
 #include "frame/QuoteWindows.h"
 #include "frame/VarnolStart.h"
 #include "frame/frmMain.h"
@@ -9,6 +8,7 @@
 #include "quote/frmVDoc.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
+#include "shell/documents/ContactTables.h"
 #include "tests/support/TestProgram.h"
 #include "windows/UserInfo.h"
 #include "windows/frmSplash.h"
@@ -73,7 +73,7 @@ protected:
         rtf.close();
         const QString contacts = programPath(QStringLiteral("Contacts.mdb"));
         if (!QFile::exists(contacts)) {
-            contacts::CreateNewDatabase(contacts, fixedNow().date());
+            contactdb::CreateNewDatabase(contacts, fixedNow().date());
         }
         Module1::Main();
         ASSERT_NE(Module1::MainForm(), nullptr);

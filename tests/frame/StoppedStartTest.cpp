@@ -118,7 +118,7 @@ class StoppedStartTest : public testsupport::FrameTest {};
 TEST_F(StoppedStartTest, AFirstStartStoppedAtAnyWriteLeavesTheContactDatabaseToOpen)
 {
     const QString database = programPath(u"Contacts.mdb"_s);
-    contacts::CreateNewDatabase(database, fixedNow().date());
+    contactdb::CreateNewDatabase(database, fixedNow().date());
     const QString fresh = tempDir.filePath(u"fresh.mdb"_s);
     ASSERT_TRUE(QFile::copy(database, fresh));
 

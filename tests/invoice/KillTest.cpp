@@ -12,7 +12,7 @@
 #include "components/data/Database.h"
 #include "components/pages/PageFile.h"
 #include "invoice/HeldForms.h"
-#include "invoice/SalesStore.h"
+#include "shell/documents/SalesStore.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QDir>

@@ -119,7 +119,7 @@ protected:
     {
         FrameTest::SetUp();
         database = programPath(u"Contacts.mdb"_s);
-        contacts::CreateNewDatabase(database, fixedNow().date());
+        contactdb::CreateNewDatabase(database, fixedNow().date());
         contactstest::Values ann =
             contactstest::contact(u"Ann"_s, u"Baker"_s, u"555 123-4567"_s, u"Baker & Sons"_s);
         ann.emplace_back(u"Address1"_s, u"12 Mill Road"_s);

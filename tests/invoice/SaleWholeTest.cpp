@@ -5,7 +5,7 @@
 #include "tests/invoice/SaleFixture.h"
 
 #include "components/data/Database.h"
-#include "invoice/SalesStore.h"
+#include "shell/documents/SalesStore.h"
 
 #include <QSqlQuery>
 

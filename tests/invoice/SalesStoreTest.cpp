@@ -1,7 +1,7 @@
 // What an invoice writes into a real contact database: its Sales rows, the SOLD mark and its own
 // record, in one transaction.
 
-#include "invoice/SalesStore.h"
+#include "shell/documents/SalesStore.h"
 #include "components/basic/BasicError.h"
 #include "tests/contacts/ContactsFixture.h"
 
@@ -22,7 +22,7 @@ protected:
     {
         ProgramTest::SetUp();
         database = programPath(u"Contacts.mdb"_s);
-        contacts::CreateNewDatabase(database, fixedNow().date());
+        contactdb::CreateNewDatabase(database, fixedNow().date());
         contactstest::append(database, u"Contacts"_s, {contactstest::contact(u"Ann"_s, u"Baker"_s)});
     }
 

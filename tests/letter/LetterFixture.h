@@ -9,6 +9,7 @@
 #include "shell/api/ProgramState.h"
 #include "shell/api/UserRecord.h"
 #include "shell/common/AppContext.h"
+#include "shell/documents/ContactDocument.h"
 #include "tests/support/TestProgram.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -26,11 +28,11 @@ namespace lettertest {
 
 using namespace Qt::StringLiterals;
 
-// The contacts window as the letter window sees it: the database caption, the contact shown, and
-// the log rows asked for (also written into `events`).
+// The contacts window as the letter window sees it: the open database (a new one in a folder of its
+// own while `open`), the contact shown, and the log rows asked for (also written into `events`).
 class FakeContacts final : public Correspondence {
 public:
-    QString caption = u"/data/Contacts.mdb"_s;
+    bool open = true;
     ContactShown contact{u"Ann"_s,     u"Lee"_s,         u"Acme Tools"_s, u"Director"_s, u"12 Harbour Road"_s,
                          u"Suite 4"_s, u"Springfield"_s, u"IL"_s,         u"USA"_s,      u"62701"_s};
     QStringList *events = nullptr;
@@ -44,7 +46,18 @@ public:
             events->append(u"contacts shown"_s);
         }
     }
-    QString Data1Caption() override { return caption; }
+    std::shared_ptr<ContactDocument> document() override
+    {
+        if (!open) {
+            return nullptr;
+        }
+        if (!m_document) {
+            const QString path = m_folder.filePath(u"Contacts.mdb"_s);
+            contactdb::CreateNewDatabase(path, QDate(2026, 12, 14));
+            m_document = ContactDocument::of(path);
+        }
+        return m_document;
+    }
     ContactShown CurrentContact() override { return contact; }
     void AddRecordToCorrespondence(int i, const QString &pf) override
     {
@@ -53,7 +66,10 @@ public:
             events->append(u"log row "_s + pf);
         }
     }
-    void RefreshLog() override {}
+
+private:
+    QTemporaryDir m_folder;
+    std::shared_ptr<ContactDocument> m_document;
 };
 
 class FakeUser final : public UserRecord {

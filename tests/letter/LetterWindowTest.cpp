@@ -141,7 +141,7 @@ TEST_F(LetterWindowTest, SaveAsAsksForTheClientLogsTheLetterAndSaveThenOverwrite
 
 TEST_F(LetterWindowTest, SavingNeedsAnOpenContactDatabase)
 {
-    contacts.caption.clear();
+    contacts.open = false;
     showAndType(u"Hi"_s);
     const QString message = u"You must open a contact database before attempting\r"
                             u"this function.  If you are running Varnol for the\r"

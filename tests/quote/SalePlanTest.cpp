@@ -48,7 +48,7 @@ struct Sale {
         : quote(testsupport::makeQuote(items, totals, kSource)), master(priceList(stock))
     {
         index.build(*master, inventory::PartNumber);
-        in.database = u"/data/Contacts.mdb"_s;
+        in.databaseOpen = true;
         in.client.First = u"Ann"_s;
         in.client.Last = u"Baker"_s;
         in.window = 2;
@@ -80,7 +80,7 @@ TEST(SalePlanTest, ChecksComeInOrderAndEachRefusalDisarms)
         ui::Icon icon;
     };
     const QList<Case> cases{
-        {"no database", [](Sale &s) { s.in.database.clear(); }, false,
+        {"no database", [](Sale &s) { s.in.databaseOpen = false; }, false,
          u"There is no database open in Vadoruzo Raradav."_s, ui::Icon::Exclamation},
         {"no price list",
          [](Sale &s) {

@@ -145,11 +145,15 @@ bool DataControl::Refresh()
         return true;
     }
     try {
-        if (!m_database || m_database->path() != m_databaseName) {
+        if (m_given) {
+            m_database = m_given;
+            m_ownsDatabase = false;
+        } else if (!m_database || !m_ownsDatabase || m_database->path() != m_databaseName) {
             m_database.reset();
-            auto database = std::make_unique<Database>();
+            auto database = std::make_shared<Database>();
             database->open(m_databaseName);
             m_database = std::move(database);
+            m_ownsDatabase = true;
         }
         m_recordset = std::make_unique<Recordset>(*m_database, m_source);
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/basic/BasicError.h"
+#include "components/data/Database.h"
 #include "components/data/Recordset.h"
 
 #include <QPointer>
@@ -16,8 +17,6 @@ class QLineEdit;
 class QToolButton;
 
 namespace data {
-
-class Database;
 
 // Tells the user why a row was not stored: a row another writer changed or deleted since it was
 // read in plain words, any other failure with its number.
@@ -66,7 +65,19 @@ public:
     QString Caption() const { return m_caption; }
     void setCaption(const QString &caption);
     QString DatabaseName() const { return m_databaseName; }
-    void setDatabaseName(const QString &path) { m_databaseName = path; }
+    // The database file the control opens a connection of its own to.
+    void setDatabaseName(const QString &path)
+    {
+        m_databaseName = path;
+        m_given.reset();
+    }
+    // The open database the control reads and writes through instead (it keeps it open while it
+    // holds it); null releases it. Its name is the database's path.
+    void setDatabase(std::shared_ptr<Database> database)
+    {
+        m_databaseName = database ? database->path() : QString();
+        m_given = std::move(database);
+    }
     const RecordSource &recordSource() const { return m_source; }
     void setRecordSource(const RecordSource &source) { m_source = source; }
 
@@ -136,7 +147,10 @@ private:
     QString m_caption;
     QString m_databaseName;
     RecordSource m_source;
-    std::unique_ptr<Database> m_database;
+    std::shared_ptr<Database> m_given;
+    std::shared_ptr<Database> m_database;
+    // Whether m_database is the control's own connection (not a given one).
+    bool m_ownsDatabase = false;
     std::unique_ptr<Recordset> m_recordset;
     std::vector<Binding> m_bindings;
     ValidateHandler m_validate;

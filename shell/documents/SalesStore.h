@@ -1,7 +1,7 @@
 #pragma once
 
 #include "components/basic/Numbers.h"
-#include "shell/api/Correspondence.h"
+#include "shell/documents/ContactShown.h"
 #include "shell/rules/Invoice.h"
 #include "shell/rules/SoldStock.h"
 
@@ -13,11 +13,14 @@
 #include <optional>
 #include <vector>
 
+class ContactDocument;
+
 namespace data {
 class Database;
 } // namespace data
 
-// What an invoice writes into the contact database, with no window involved: one Sales row for
+// What an invoice writes into the contact database (through the database's document), with no
+// window involved: one Sales row for
 // each line sold, the "SOLD" mark with the purchase-order number on the correspondence row that
 // logged the quote, and the invoice's own record (its number, its content and whether it has been
 // printed or held), all in one transaction. The record is what makes invoice numbers unique and
@@ -106,8 +109,11 @@ struct Unfinished {
 
 class SalesStore {
 public:
-    // Opens a connection of its own to the contact database `path`. Throws basic::BasicError
-    // (components/data's numbers) when it cannot.
+    // Works on the contact database of `document`, through its connection; after a commit the
+    // document tells what changed (salesChanged, correspondenceChanged).
+    explicit SalesStore(std::shared_ptr<ContactDocument> document);
+    // The same on the document of the database file `path` (ContactDocument::of). Throws
+    // basic::BasicError (components/data's numbers) when it cannot be opened.
     explicit SalesStore(const QString &path);
     ~SalesStore();
     SalesStore(const SalesStore &) = delete;
@@ -160,7 +166,8 @@ private:
     // record() without its transaction; `checkpoints`: marks its steps for the crash tests.
     Recorded write(const NewInvoice &invoice, const QString &settingsLast, bool checkpoints);
 
-    std::unique_ptr<data::Database> m_db;
+    std::shared_ptr<ContactDocument> m_document;
+    data::Database *m_db;
 };
 
 } // namespace salesstore

@@ -1,4 +1,6 @@
-#include "contacts/ContactDatabase.h"
+#include "shell/documents/ContactTables.h"
+
+#include "shell/documents/ContactDocument.h"
 
 #include "components/basic/BasicError.h"
 #include "components/basic/Dates.h"
@@ -8,11 +10,11 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using data::FieldDef;
 using data::FieldType;
-
-namespace contacts {
 
 namespace {
 
@@ -26,7 +28,7 @@ FieldDef memo(const QString &name, bool allowZeroLength = true)
     return {name, FieldType::Memo, 0, allowZeroLength};
 }
 
-FieldDef of(const QString &name, FieldType type)
+FieldDef field(const QString &name, FieldType type)
 {
     return {name, type, 0, true};
 }
@@ -35,6 +37,8 @@ FieldDef of(const QString &name, FieldType type)
 constexpr int kDefaultTextWidth = 50;
 
 } // namespace
+
+namespace contactdb {
 
 const data::TableDef &ContactsTable()
 {
@@ -51,7 +55,7 @@ const data::TableDef &CorrespondenceTable()
 {
     static const data::TableDef table{u"Correspondence"_s,
                                       {text(u"First"_s, 30, false), text(u"Last"_s, 30, false),
-                                       of(u"Quote/Letter"_s, FieldType::Integer), text(u"Via"_s, 30),
+                                       field(u"Quote/Letter"_s, FieldType::Integer), text(u"Via"_s, 30),
                                        text(u"Date"_s, kDefaultTextWidth, false), memo(u"Regarding"_s),
                                        memo(u"Path/FileName"_s, false), text(u"SaleIndicator"_s, 10, false),
                                        text(u"ClientPONumber"_s, 10)}};
@@ -60,12 +64,12 @@ const data::TableDef &CorrespondenceTable()
 
 const data::TableDef &SalesTable()
 {
-    static const data::TableDef table{u"Sales"_s,
-                                      {text(u"First"_s, 40), text(u"Last"_s, 40), text(u"Company"_s, 40),
-                                       of(u"Dates"_s, FieldType::DateTime), text(u"PartSold"_s, 40),
-                                       of(u"Qty"_s, FieldType::Integer), of(u"Cost"_s, FieldType::Currency),
-                                       of(u"RetailPrice"_s, FieldType::Currency),
-                                       of(u"SubTotal"_s, FieldType::Currency)}};
+    static const data::TableDef table{
+        u"Sales"_s,
+        {text(u"First"_s, 40), text(u"Last"_s, 40), text(u"Company"_s, 40),
+         field(u"Dates"_s, FieldType::DateTime), text(u"PartSold"_s, 40), field(u"Qty"_s, FieldType::Integer),
+         field(u"Cost"_s, FieldType::Currency), field(u"RetailPrice"_s, FieldType::Currency),
+         field(u"SubTotal"_s, FieldType::Currency)}};
     return table;
 }
 
@@ -88,7 +92,7 @@ QString databaseFileFor(const QString &folder, const QString &typedName)
         typedName == u"."_s || typedName == u".."_s) {
         throw basic::BasicError(basic::ErrBadFileNameOrNumber);
     }
-    return folder + u'/' + typedName + kDatabaseExtension;
+    return folder + u'/' + typedName + databaseExtension();
 }
 
 void CreateNewDatabase(const QString &path, const QDate &today)
@@ -102,15 +106,15 @@ void CreateNewDatabase(const QString &path, const QDate &today)
     for (const data::IndexDef &index : ContactIndexes()) {
         db.createIndex(index);
     }
-    db.insert(u"Contacts"_s, {{u"First"_s, u"John"_s},
-                              {u"Last"_s, u"Doe"_s},
-                              {u"Phone"_s, u"564 555-5655"_s},
-                              {u"Company"_s, u"Bogus Test Ltd."_s}});
-    db.insert(u"Correspondence"_s, {{u"First"_s, u"John"_s},
-                                    {u"Last"_s, u"Doe"_s},
-                                    {u"Quote/Letter"_s, 1},
-                                    {u"Date"_s, basic::formatMmmDdYyyy(today)},
-                                    {u"Path/FileName"_s, u"There is none."_s}});
+    db.insert(ContactsTable().name, {{u"First"_s, u"John"_s},
+                                     {u"Last"_s, u"Doe"_s},
+                                     {u"Phone"_s, u"564 555-5655"_s},
+                                     {u"Company"_s, u"Bogus Test Ltd."_s}});
+    db.insert(CorrespondenceTable().name, {{u"First"_s, u"John"_s},
+                                           {u"Last"_s, u"Doe"_s},
+                                           {u"Quote/Letter"_s, 1},
+                                           {u"Date"_s, basic::formatMmmDdYyyy(today)},
+                                           {u"Path/FileName"_s, u"There is none."_s}});
     transaction.commit();
     file.finish();
 }
@@ -122,18 +126,24 @@ bool IsContactDatabase(const QString &path)
     if (info.exists() && !info.isFile()) {
         return false;
     }
-    data::Database db;
-    try {
-        db.open(path, true);
-    } catch (const basic::BasicError &e) {
-        // A file that is not a database at all is simply not a contact database.
-        if (e.number() == data::ErrNotADatabase) {
-            return false;
+    std::vector<data::Sqlite::SchemaEntry> schema;
+    if (const std::shared_ptr<ContactDocument> open = ContactDocument::find(path)) {
+        schema = open->database().schema();
+    } else {
+        data::Database db;
+        try {
+            db.open(path, true);
+        } catch (const basic::BasicError &e) {
+            // A file that is not a database at all is simply not a contact database.
+            if (e.number() == data::ErrNotADatabase) {
+                return false;
+            }
+            throw;
         }
-        throw;
+        schema = db.schema();
     }
     QStringList tables;
-    for (const data::Sqlite::SchemaEntry &entry : db.schema()) {
+    for (const data::Sqlite::SchemaEntry &entry : schema) {
         // A trigger would run with every change the program makes, and could keep it from ever
         // ending; we never make one.
         if (entry.type == u"trigger"_s) {
@@ -143,8 +153,10 @@ bool IsContactDatabase(const QString &path)
             tables.append(entry.name);
         }
     }
-    return tables.contains(u"Contacts"_s) && tables.contains(u"Correspondence"_s) &&
-           tables.contains(u"Sales"_s);
+    return std::ranges::all_of(
+        std::initializer_list<const data::TableDef *>{&ContactsTable(), &CorrespondenceTable(),
+                                                      &SalesTable()},
+        [&tables](const data::TableDef *table) { return tables.contains(table->name); });
 }
 
 void prepareForUse(data::Database &db)
@@ -164,4 +176,4 @@ void prepareForUse(data::Database &db)
     }
 }
 
-} // namespace contacts
+} // namespace contactdb

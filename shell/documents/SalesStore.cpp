@@ -1,4 +1,4 @@
-#include "invoice/SalesStore.h"
+#include "shell/documents/SalesStore.h"
 
 #include "components/basic/BasicError.h"
 #include "components/basic/Checkpoints.h"
@@ -8,6 +8,7 @@
 #include "components/data/Schema.h"
 #include "components/data/Sqlite.h"
 #include "components/data/Transaction.h"
+#include "shell/documents/ContactDocument.h"
 #include "shell/rules/InvoiceNumbering.h"
 
 #include <QSqlQuery>
@@ -71,10 +72,12 @@ std::vector<SaleRow> salesRows(const std::vector<InvoiceLine> &lines, const Cont
     return rows;
 }
 
-SalesStore::SalesStore(const QString &path) : m_db(std::make_unique<data::Database>())
+SalesStore::SalesStore(std::shared_ptr<ContactDocument> document)
+    : m_document(std::move(document)), m_db(&m_document->database())
 {
-    m_db->open(path);
 }
+
+SalesStore::SalesStore(const QString &path) : SalesStore(ContactDocument::of(path)) {}
 
 SalesStore::~SalesStore() = default;
 
@@ -121,6 +124,12 @@ Recorded SalesStore::record(const NewInvoice &invoice, const QString &settingsLa
     Recorded recorded = write(invoice, settingsLast, true);
     work.commit();
     basic::checkpoint("invoice.committed");
+    if (!invoice.rows.empty()) {
+        m_document->noteSalesChanged();
+    }
+    if (recorded.marked) {
+        m_document->noteCorrespondenceChanged();
+    }
     return recorded;
 }
 
@@ -176,22 +185,25 @@ Recorded SalesStore::write(const NewInvoice &invoice, const QString &settingsLas
          {u"StockState"_s, invoice.stock ? invoice.session : QString()}});
     step("invoice.recorded");
     for (const SaleRow &row : invoice.rows) {
-        m_db->insert(u"Sales"_s, {{u"First"_s, row.First},
-                                  {u"Last"_s, row.Last},
-                                  {u"Company"_s, row.Company},
-                                  {u"Dates"_s, row.Dates.toString(Qt::ISODate)},
-                                  {u"PartSold"_s, row.PartSold},
-                                  {u"Qty"_s, row.Qty},
-                                  {u"Cost"_s, row.Cost.raw()},
-                                  {u"RetailPrice"_s, row.RetailPrice.raw()},
-                                  {u"SubTotal"_s, row.SubTotal.raw()}});
+        m_db->insert(contactdb::SalesTable().name, {{u"First"_s, row.First},
+                                                    {u"Last"_s, row.Last},
+                                                    {u"Company"_s, row.Company},
+                                                    {u"Dates"_s, row.Dates.toString(Qt::ISODate)},
+                                                    {u"PartSold"_s, row.PartSold},
+                                                    {u"Qty"_s, row.Qty},
+                                                    {u"Cost"_s, row.Cost.raw()},
+                                                    {u"RetailPrice"_s, row.RetailPrice.raw()},
+                                                    {u"SubTotal"_s, row.SubTotal.raw()}});
     }
 
     step("invoice.sales-rows");
     // The log of the contact lists its rows in the order they were logged; the first that logged
     // this quote file for this contact is marked.
-    data::Recordset log(
-        *m_db, {u"Correspondence"_s, u"\"First\" = ? AND \"Last\" = ?"_s, {invoice.first, invoice.last}, {}});
+    data::Recordset log(*m_db,
+                        {contactdb::CorrespondenceTable().name,
+                         m_db->quoted(u"First"_s) + u" = ? AND "_s + m_db->quoted(u"Last"_s) + u" = ?"_s,
+                         {invoice.first, invoice.last},
+                         {}});
     for (; !log.isEOF(); log.MoveNext()) {
         if (log.field(u"Path/FileName"_s).toString() == invoice.quoteFile &&
             log.field(u"Last"_s).toString() == invoice.last) {
@@ -281,11 +293,11 @@ std::optional<SoldBefore> SalesStore::soldBefore(const QString &quoteFile)
                               QDate::fromString(q.value(1).toString().left(10), Qt::ISODate)};
         }
     }
-    if (m_db->tableNames().contains(u"Correspondence"_s)) {
-        QSqlQuery q =
-            m_db->run(u"SELECT 1 FROM Correspondence WHERE \"Path/FileName\" = ? AND SaleIndicator = ? "
-                      "LIMIT 1"_s,
-                      {quoteFile, u"SOLD"_s});
+    if (const QString &log = contactdb::CorrespondenceTable().name; m_db->tableNames().contains(log)) {
+        QSqlQuery q = m_db->run(u"SELECT 1 FROM "_s + m_db->quoted(log) + u" WHERE "_s +
+                                    m_db->quoted(u"Path/FileName"_s) + u" = ? AND "_s +
+                                    m_db->quoted(u"SaleIndicator"_s) + u" = ? LIMIT 1"_s,
+                                {quoteFile, u"SOLD"_s});
         if (q.next()) {
             return SoldBefore{};
         }

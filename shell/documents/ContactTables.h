@@ -9,13 +9,15 @@
 
 namespace data {
 class Database;
-}
+} // namespace data
 
 // The contact database: one file with the tables "Contacts" (the clients), "Correspondence" (every
-// quote, letter and e-mail logged for a client) and "Sales" (one row per invoice line sold). A
-// client's correspondence and sales rows carry the client's first and last name; nothing else ties
-// them to the contact. Texts compare without regard to letter case.
-namespace contacts {
+// quote, letter and e-mail logged for a client) and "Sales" (one row per invoice line sold), and the
+// invoices' own records. A client's correspondence and sales rows carry the client's first and last
+// name; nothing else ties them to the contact. Texts compare without regard to letter case. The
+// program reaches an open one through its document (ContactDocument.h); these are its tables and
+// what is done to a file before it is opened.
+namespace contactdb {
 
 // The tables, their fields in order, widths and empty-text rules.
 const data::TableDef &ContactsTable();
@@ -25,11 +27,13 @@ const data::TableDef &SalesTable();
 const std::vector<data::IndexDef> &ContactIndexes();
 
 // The extension of contact database files.
-inline const QString kDatabaseExtension = QStringLiteral(".mdb");
-
+inline QString databaseExtension()
+{
+    return QStringLiteral(".mdb");
+}
 // The file a database name typed by the user stands for: `folder`, the name as typed and ".mdb".
-// A name that could lead out of the folder (a separator, "." or "..") is refused with error 52 (bad file
-// name).
+// A name that could lead out of the folder (a separator, "." or "..") is refused with error 52
+// (bad file name).
 QString databaseFileFor(const QString &folder, const QString &typedName);
 
 // Creates a contact database at `path` with its three tables, its indexes and the sample rows:
@@ -40,16 +44,17 @@ void CreateNewDatabase(const QString &path, const QDate &today);
 // Whether the database file `path` holds the tables "Contacts", "Correspondence" and "Sales"
 // (names compared exactly, letter case included; other tables and other fields do not matter).
 // A contact database is our own file: one whose schema holds something this program never makes
-// there and that would run when the program writes (a trigger; a view or a virtual table in place
-// of one of the three tables) is not one. A file that is not a database (a text file, a pipe, a
-// folder) is not one; nothing is written to it. A missing, damaged or locked database file throws
-// basic::BasicError.
+// there and that would run when the program writes (a trigger; a view or a virtual table in
+// place of one of the three tables) is not one. A file that is not a database (a text file, a
+// pipe, a folder) is not one; nothing is written to it. A missing, damaged or locked database
+// file throws basic::BasicError. The file's open document (ContactDocument) answers
+// through its connection.
 bool IsContactDatabase(const QString &path);
 
-// Makes an open contact database made by an earlier version ready for use: the indexes it lacks,
-// and the three tables' key column, whose keys are never reused (each table rebuilt in one
-// transaction, every row, field and index kept). A database that cannot be written works on
+// Makes an open contact database made by an earlier version ready for use: the indexes it
+// lacks, and the three tables' key column, whose keys are never reused (each table rebuilt in
+// one transaction, every row, field and index kept). A database that cannot be written works on
 // without them.
 void prepareForUse(data::Database &db);
 
-} // namespace contacts
+} // namespace contactdb
