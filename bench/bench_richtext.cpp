@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -421,13 +422,12 @@ QByteArray distinctFontRuns(int runs)
     return rtf;
 }
 
-// The letter window's open of a file of one paragraph of N runs in distinct fonts, to its first
-// screen laid out and painted: the process's first such letter, so that no font is at hand yet.
-void BM_DistinctFontRunsFirstLayout(benchmark::State &state)
+// The letter window's open of `rtf`, a file of one paragraph of many runs in distinct fonts, to its
+// first screen laid out and painted: the process's first such letter, so that no font is at hand
+// yet.
+void openToFirstScreen(benchmark::State &state, const QString &name, const QByteArray &rtf)
 {
-    const int n = int(state.range(0));
-    const QByteArray rtf = distinctFontRuns(n);
-    const QString path = writeFile(u"distinct-fonts-%1.rtf"_s.arg(n), rtf);
+    const QString path = writeFile(name, rtf);
     bool loaded = false;
     std::vector<std::unique_ptr<RichTextControl>> controls;
     for (auto _ : state) {
@@ -439,10 +439,53 @@ void BM_DistinctFontRunsFirstLayout(benchmark::State &state)
     state.counters.insert(
         {{"loaded", loaded ? 1 : 0}, {"bytes", double(rtf.size())}, {"peak_rss_MB", peakResidentMB()}});
 }
+
+void BM_DistinctFontRunsFirstLayout(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    openToFirstScreen(state, u"distinct-fonts-%1.rtf"_s.arg(n), distinctFontRuns(n));
+}
 BENCHMARK(BM_DistinctFontRunsFirstLayout)
     ->Arg(20000)
     ->Arg(40000)
     ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// One paragraph of `runs` runs in the families the system has (every one of them, in turn) and
+// in half-point sizes from 4 to 999.5 points: each family takes the next size when its turn comes
+// round again, so that the paragraph holds as many family and size pairs as it has runs (up to
+// 1,992 sizes a family).
+QByteArray distinctInstalledFontRuns(int runs)
+{
+    const QStringList families = QFontDatabase::families();
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+    for (qsizetype f = 0; f < families.size(); ++f) {
+        rtf += "{\\f" + QByteArray::number(f) + " " + families[f].toUtf8() + ";}";
+    }
+    rtf += "}\n\\pard ";
+    rtf.reserve(qsizetype(runs) * 16 + 4096);
+    const int count = int(std::max<qsizetype>(1, families.size()));
+    for (int i = 0; i < runs; ++i) {
+        rtf += "\\f" + QByteArray::number(i % count) + "\\fs" + QByteArray::number(8 + (i / count) % 1992) +
+               " ab ";
+    }
+    rtf += "\\par}";
+    return rtf;
+}
+
+// The same open with the families the system has: every family and size is one the system can
+// show as it is. At 20,000 runs the paragraph's sizes reach 833 points and it has thousands
+// of lines, whose layout takes minutes: hence the smaller counts.
+void BM_DistinctInstalledFontRunsFirstLayout(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    openToFirstScreen(state, u"installed-fonts-%1.rtf"_s.arg(n), distinctInstalledFontRuns(n));
+    state.counters["families"] = double(QFontDatabase::families().size());
+}
+BENCHMARK(BM_DistinctInstalledFontRunsFirstLayout)
+    ->Arg(2000)
+    ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
