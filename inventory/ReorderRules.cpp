@@ -16,30 +16,29 @@ namespace pelkin {
 
 namespace {
 
-// Paints `color` over every cell of the sheet that is not already that colour, one block per run
-// of rows in each column.
+// Paints `color` over every cell of the sheet below the header row. Cells of that colour keep
+// their format, and the parts of the sheet holding none but them are left as they are (shared
+// with the copies of the list).
 void paintAll(spread::Sheet &sheet, spread::BgrColor color)
 {
-    const int rows = sheet.maxRows();
-    for (int c = 1; c <= sheet.maxCols(); ++c) {
-        int runStart = 0;
-        for (int r = 1; r <= rows + 1; ++r) {
-            const bool differs = r <= rows && sheet.backColor(c, r) != color;
-            if (differs && runStart == 0) {
-                runStart = r;
-            } else if (!differs && runStart != 0) {
-                sheet.setBackColor(CellRange{c, runStart, c, r - 1}, color);
-                runStart = 0;
-            }
-        }
-    }
+    sheet.setBackColor(CellRange{1, 1, sheet.maxCols(), sheet.maxRows()}, color);
+}
+
+// What cellValue() gives for rows 0..last of column `col`, read in one walk down the column.
+std::vector<double> columnValues(const spread::Sheet &sheet, int col, int last)
+{
+    std::vector<double> values(size_t(std::max(last, 0)) + 1, 0.0);
+    sheet.forEachNumber(col, 1, last, [&](int row, const spread::Sheet::ReadNumber &c) {
+        values[size_t(row)] = c.ok ? c.value : inventory::leadingValue(sheet.text(col, row));
+    });
+    return values;
 }
 
 // Marks the in-stock cells of column `col` that read 0 or less (a text by its leading number) and
 // are not marked yet, skipping the empty ones left in the normal colour.
 void markZeroStockColumn(spread::Sheet &sheet, int col)
 {
-    // The rows to mark found in one walk down the column, then marked a run of rows at a time.
+    // The rows to mark found in one walk down the column, then marked in one go, run by run.
     std::vector<int> marked;
     sheet.forEachNumber(col, 1, sheet.lastDataRow(), [&](int row, const spread::Sheet::ReadNumber &c) {
         if ((c.empty && c.back == inventory::kNormalColor) || c.back == inventory::kZeroStockColor) {
@@ -50,14 +49,16 @@ void markZeroStockColumn(spread::Sheet &sheet, int col)
             marked.push_back(row);
         }
     });
+    std::vector<CellRange> runs;
     for (size_t i = 0; i < marked.size();) {
         size_t end = i + 1;
         while (end < marked.size() && marked[end] == marked[end - 1] + 1) {
             ++end;
         }
-        sheet.setBackColor(CellRange{col, marked[i], col, marked[end - 1]}, inventory::kZeroStockColor);
+        runs.push_back(CellRange{col, marked[i], col, marked[end - 1]});
         i = end;
     }
+    sheet.setBackColor(runs, inventory::kZeroStockColor);
 }
 } // namespace
 
@@ -68,35 +69,53 @@ bool needsReorder(const spread::Sheet &sheet, int row)
     return inStock < level;
 }
 
+std::vector<bool> rowsToReorder(const spread::Sheet &sheet)
+{
+    const int last = sheet.lastDataRow();
+    const std::vector<double> inStock = columnValues(sheet, inventory::InStock, last);
+    const std::vector<double> level = columnValues(sheet, inventory::ReOrderLevel, last);
+    std::vector<bool> chosen(inStock.size());
+    for (size_t row = 1; row < chosen.size(); ++row) {
+        chosen[row] = basic::roundHalfEven(inStock[row]) < basic::roundHalfEven(level[row]);
+    }
+    return chosen;
+}
+
+std::vector<bool> rowsOfProductLine(const spread::Sheet &sheet, const QString &line)
+{
+    const int last = sheet.lastDataRow();
+    std::vector<bool> chosen(size_t(std::max(last, 0)) + 1);
+    if (line.isEmpty()) {
+        return chosen;
+    }
+    sheet.forEachText(inventory::ProductLine, 1, last,
+                      [&](int row, QStringView text) { chosen[size_t(row)] = text == line; });
+    return chosen;
+}
+
 void SelectNone(spread::Sheet &sheet)
 {
+    // Every cell white: the stock cells marked then are the non-empty ones of 0 or less.
     paintAll(sheet, inventory::kNormalColor);
-    const int last = sheet.lastDataRow();
-    for (int row = 1; row <= last; ++row) {
-        if (!sheet.isEmpty(inventory::InStock, row) && cellValue(sheet, inventory::InStock, row) <= 0) {
-            sheet.setBackColor(inventory::InStock, row, inventory::kZeroStockColor);
-        }
-    }
+    markZeroStockColumn(sheet, inventory::InStock);
 }
 
 int highlightRows(spread::Sheet &sheet, const std::function<bool(int row)> &pick)
 {
     const int last = sheet.lastDataRow();
-    int first = 0;
+    std::vector<CellRange> runs;
     int runStart = 0;
     for (int row = 1; row <= last + 1; ++row) {
         const bool chosen = row <= last && pick(row);
-        if (chosen && first == 0) {
-            first = row;
-        }
         if (chosen && runStart == 0) {
             runStart = row;
         } else if (!chosen && runStart != 0) {
-            sheet.setBackColor(CellRange{1, runStart, sheet.maxCols(), row - 1}, inventory::kHighlightColor);
+            runs.push_back(CellRange{1, runStart, sheet.maxCols(), row - 1});
             runStart = 0;
         }
     }
-    return first;
+    sheet.setBackColor(runs, inventory::kHighlightColor);
+    return runs.empty() ? 0 : runs.front().row1;
 }
 
 void zeroStockPass(spread::Sheet &sheet)

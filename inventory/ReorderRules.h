@@ -16,6 +16,11 @@ namespace pelkin {
 // to the even neighbour), is below its ReOrderLevel rounded the same way. An empty cell counts
 // as 0. Values of any size take part.
 bool needsReorder(const spread::Sheet &sheet, int row);
+// needsReorder() for every row from 0 to the last data row (row 0, the headers, is never chosen),
+// read a column at a time.
+std::vector<bool> rowsToReorder(const spread::Sheet &sheet);
+// For the same rows: whether the row's ProductLine shows `line` exactly (never, for "").
+std::vector<bool> rowsOfProductLine(const spread::Sheet &sheet, const QString &line);
 
 // Every cell white, then the zero-stock mark on each record row's InStock cell that holds a value
 // of 0 or less (an empty one stays white).

@@ -36,7 +36,8 @@ void PelkinController::mnuSelectItemsToOrderAllProductLines_Click()
     mnuSelectNone_Click();
     int first = 0;
     withRedrawOff([&first](spread::Sheet &s) {
-        first = pelkin::highlightRows(s, [&s](int row) { return pelkin::needsReorder(s, row); });
+        const std::vector<bool> reorder = pelkin::rowsToReorder(s);
+        first = pelkin::highlightRows(s, [&reorder](int row) { return reorder[size_t(row)]; });
         pelkin::zeroStockPass(s);
     });
     if (first > 0) {
@@ -77,9 +78,10 @@ void PelkinController::ReorderProductLine(const QString &chosenLine)
     if (!chosenLine.isEmpty()) {
         mnuSelectNone_Click();
         withRedrawOff([&](spread::Sheet &s) {
-            first = pelkin::highlightRows(s, [&](int row) {
-                return s.text(inventory::ProductLine, row) == chosenLine && pelkin::needsReorder(s, row);
-            });
+            const std::vector<bool> inLine = pelkin::rowsOfProductLine(s, chosenLine);
+            const std::vector<bool> reorder = pelkin::rowsToReorder(s);
+            first = pelkin::highlightRows(
+                s, [&](int row) { return inLine[size_t(row)] && reorder[size_t(row)]; });
         });
     }
     withRedrawOff(pelkin::zeroStockPass);
@@ -97,8 +99,8 @@ void PelkinController::HighlightProductLine(const QString &chosenLine)
     int first = 0;
     if (!chosenLine.isEmpty()) {
         withRedrawOff([&](spread::Sheet &s) {
-            first = pelkin::highlightRows(
-                s, [&](int row) { return s.text(inventory::ProductLine, row) == chosenLine; });
+            const std::vector<bool> inLine = pelkin::rowsOfProductLine(s, chosenLine);
+            first = pelkin::highlightRows(s, [&inLine](int row) { return inLine[size_t(row)]; });
         });
     }
     withRedrawOff(pelkin::zeroStockPass);

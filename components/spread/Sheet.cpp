@@ -1065,6 +1065,29 @@ void Sheet::setBackColor(const CellRange &block, BgrColor color)
     changeFormats(block, [color](Format &f) { f.back = color; });
 }
 
+void Sheet::setBackColor(const std::vector<CellRange> &blocks, BgrColor color)
+{
+    std::vector<CellRange> inSheet;
+    inSheet.reserve(blocks.size());
+    CellRange reach{d->maxCols, d->maxRows, 0, 0};
+    for (CellRange b : blocks) {
+        if (clampBlock(*d, &b)) {
+            inSheet.push_back(b);
+            reach = {std::min(reach.col1, b.col1), std::min(reach.row1, b.row1), std::max(reach.col2, b.col2),
+                     std::max(reach.row2, b.row2)};
+        }
+    }
+    if (inSheet.empty()) {
+        return;
+    }
+    d->mapFormats(inSheet, [&](quint32 old) {
+        Format f = d->formats.at(old);
+        f.back = color;
+        return d->formats.intern(f);
+    });
+    emit cellsChanged(reach);
+}
+
 // --- Columns ---
 
 bool Sheet::columnHidden(int col) const

@@ -204,6 +204,9 @@ public:
     void setIntegerSettings(const CellRange &block, const IntegerSettings &s);
     void setHAlign(const CellRange &block, HAlign align);
     void setBackColor(const CellRange &block, BgrColor color);
+    // Every cell of the blocks, as one change: many blocks (the rows a rule picks, run by run) cost
+    // one walk down each column.
+    void setBackColor(const std::vector<CellRange> &blocks, BgrColor color);
     void setText(const CellRange &block, const QString &text);
     // Stores texts[i] in (col, row1 + i), each as setText() stores it, as one change; texts past
     // the last row are left out.

@@ -558,6 +558,13 @@ struct SheetData {
     // Gives every cell of `block` the format map(its format). `map` is asked once per distinct
     // format, in the order the cells are met (column by column, row by row).
     template <typename Map> void mapFormats(const CellRange &block, Map map);
+    // The same over several blocks, column by column, `map` asked once per distinct format over
+    // all of them.
+    template <typename Map> void mapFormats(const std::vector<CellRange> &blocks, Map map);
+    // Rows row1..row2 of column `c` mapped through `mapped`, which records in `remap`.
+    // `at`: where in the column's chunks to look first; on return, where the rows ended.
+    template <typename Mapped>
+    void mapColumnFormats(int c, int row1, int row2, std::vector<quint32> &remap, Mapped &mapped, size_t *at);
 
     void resize(int cols, int rows);
     // Rows from `row` on move down `count` rows in column `col`; what passes maxRows is dropped.
@@ -708,6 +715,11 @@ template <typename F> bool SheetData::forSlots(int col, int row1, int row2, F f)
 
 template <typename Map> void SheetData::mapFormats(const CellRange &b, Map map)
 {
+    mapFormats(std::vector<CellRange>{b}, map);
+}
+
+template <typename Map> void SheetData::mapFormats(const std::vector<CellRange> &blocks, Map map)
+{
     // remap[old] is the new format of cells holding `old` (~0u: not asked yet).
     std::vector<quint32> remap;
     const auto mapped = [&](quint32 old) {
@@ -723,48 +735,78 @@ template <typename Map> void SheetData::mapFormats(const CellRange &b, Map map)
         }
         return remap[old];
     };
-    for (int c = b.col1; c <= b.col2; ++c) {
-        Column &column = columns[size_t(c)];
-        int row = b.row1; // rows before it are done
-        size_t p = column.lowerBound(row);
-        while (row <= b.row2) {
-            const bool inChunk = p < column.chunks.size() && column.chunks[p].first <= row;
-            if (!inChunk) {
-                // Rows no chunk covers hold the default format.
-                const int gapEnd =
-                    p < column.chunks.size() ? std::min(column.chunks[p].first - 1, b.row2) : b.row2;
-                if (mapped(0) != 0) {
-                    fillFormat(c, row, gapEnd, remap[0]);
-                    p = column.lowerBound(gapEnd + 1);
-                }
-                row = gapEnd + 1;
-                continue;
+    if (blocks.empty()) {
+        return;
+    }
+    int col1 = blocks.front().col1;
+    int col2 = blocks.front().col2;
+    for (const CellRange &b : blocks) {
+        col1 = std::min(col1, b.col1);
+        col2 = std::max(col2, b.col2);
+    }
+    // Column by column, each column's blocks in turn: a column's chunks are met while they are
+    // at hand.
+    for (int c = col1; c <= col2; ++c) {
+        size_t at = 0;
+        for (const CellRange &b : blocks) {
+            if (c >= b.col1 && c <= b.col2) {
+                mapColumnFormats(c, b.row1, b.row2, remap, mapped, &at);
             }
-            Column::Entry &e = column.chunks[p];
-            const int last = std::min(e.end() - 1, b.row2);
-            const Chunk &ch = *e.chunk;
-            // Ask in the order the rows meet the formats; a sparse chunk's rows without a slot
-            // hold the default format.
-            if (ch.palette.size() == 1 && ch.formats.isUniform() && (ch.dense || ch.slotCount() == e.span)) {
-                mapped(ch.palette[0]);
-            } else {
-                int s = ch.lowerBound(row - e.first);
-                for (int r = row; r <= last;) {
-                    if (s < ch.slotCount() && e.first + ch.offsetOf(s) == r) {
-                        mapped(ch.format(s));
-                        ++s;
-                        ++r;
-                    } else {
-                        mapped(0);
-                        r = s < ch.slotCount() ? std::min(last + 1, e.first + ch.offsetOf(s)) : last + 1;
-                    }
-                }
-            }
-            mapChunkFormats(e, row, last, remap);
-            row = last + 1;
-            p = column.lowerBound(row);
         }
     }
+}
+
+template <typename Mapped>
+void SheetData::mapColumnFormats(int c, int row1, int row2, std::vector<quint32> &remap, Mapped &mapped,
+                                 size_t *at)
+{
+    Column &column = columns[size_t(c)];
+    int row = row1; // rows before it are done
+    // Blocks given by ascending rows start where the one before ended: no search.
+    size_t p = *at;
+    if (p > column.chunks.size() || (p < column.chunks.size() && column.chunks[p].end() <= row) ||
+        (p > 0 && column.chunks[p - 1].end() > row)) {
+        p = column.lowerBound(row);
+    }
+    while (row <= row2) {
+        const bool inChunk = p < column.chunks.size() && column.chunks[p].first <= row;
+        if (!inChunk) {
+            // Rows no chunk covers hold the default format.
+            const int gapEnd = p < column.chunks.size() ? std::min(column.chunks[p].first - 1, row2) : row2;
+            if (mapped(0) != 0) {
+                fillFormat(c, row, gapEnd, remap[0]);
+                p = column.lowerBound(gapEnd + 1);
+            }
+            row = gapEnd + 1;
+            continue;
+        }
+        Column::Entry &e = column.chunks[p];
+        const int last = std::min(e.end() - 1, row2);
+        const Chunk &ch = *e.chunk;
+        // Ask in the order the rows meet the formats; a sparse chunk's rows without a slot
+        // hold the default format.
+        if (ch.palette.size() == 1 && ch.formats.isUniform() && (ch.dense || ch.slotCount() == e.span)) {
+            mapped(ch.palette[0]);
+        } else {
+            int s = ch.lowerBound(row - e.first);
+            for (int r = row; r <= last;) {
+                if (s < ch.slotCount() && e.first + ch.offsetOf(s) == r) {
+                    mapped(ch.format(s));
+                    ++s;
+                    ++r;
+                } else {
+                    mapped(0);
+                    r = s < ch.slotCount() ? std::min(last + 1, e.first + ch.offsetOf(s)) : last + 1;
+                }
+            }
+        }
+        mapChunkFormats(e, row, last, remap);
+        if (last == e.end() - 1) {
+            ++p;
+        }
+        row = last + 1;
+    }
+    *at = p;
 }
 
 } // namespace spread::detail

@@ -38,6 +38,23 @@ TEST(ReorderRulesTest, ReorderTestComparesWholeNumbersRoundedHalfToEven)
             << QString::fromUtf16(t.inStock).toStdString() << " / "
             << QString::fromUtf16(t.level).toStdString();
     }
+    // A stock a formula gives, and a level in a whole-number cell.
+    s.setFormula(10, ++row, u"1+2"_s);
+    s.setText(11, row, u"4"_s);
+    s.setCellType(10, ++row, spread::CellType::Integer);
+    s.setText(10, row, u"7"_s);
+    s.setCellType(11, row, spread::CellType::Integer);
+    s.setText(11, row, u"7"_s);
+    // Read a column at a time, every row gets the same answer; the header row is never chosen.
+    s.setText(11, 0, u"9"_s);
+    const std::vector<bool> chosen = pelkin::rowsToReorder(s);
+    ASSERT_EQ(chosen.size(), size_t(row) + 1);
+    EXPECT_FALSE(chosen[0]);
+    EXPECT_TRUE(chosen[size_t(row) - 1]);
+    EXPECT_FALSE(chosen[size_t(row)]);
+    for (int r = 1; r <= row; ++r) {
+        EXPECT_EQ(chosen[size_t(r)], pelkin::needsReorder(s, r)) << "row " << r;
+    }
 }
 
 TEST(ReorderRulesTest, HighlightPaintsWholeRowsAndThePassMarksZeroStockOnTop)

@@ -153,6 +153,73 @@ TEST(Cell, FormatsAndColoursReadBackAsSet)
     EXPECT_TRUE(rows.rowsWithBackColor(3, 1, 3000, spread::kWhite).empty());
 }
 
+// Many blocks coloured at once give each cell what colouring the blocks one by one gives: over
+// dense and sparse chunks, rows no cell is kept for, chunk edges, blocks out of order, overlapping
+// or reaching past the sheet; the other formats stay, a copy keeps its colours, and the change is
+// told once.
+TEST(Cell, ManyBlocksColourAsEachBlockWould)
+{
+    constexpr int kRows = 12000;
+    Sheet s(4, kRows);
+    for (int r = 1; r <= 9000; ++r) {
+        s.setText(1, r, QString::number(r)); // dense chunks
+    }
+    for (int r = 3; r <= kRows; r += 397) {
+        s.setText(2, r, u"x"_s); // sparse ones
+    }
+    s.setCellType(CellRange{3, 4000, 3, 4100}, CellType::Integer);
+    s.setBackColor(CellRange{1, 5000, 4, 5100}, 0x00FF80FF);
+    const std::vector<CellRange> blocks{
+        {1, 1, 4, 1},
+        {1, 3, 4, 5},
+        {1, 4090, 4, 4200},
+        {1, 4201, 4, 4201},
+        {2, 8190, 3, 8200},
+        {1, 8300, 4, 8300},
+        {1, 100, 4, 120},
+        {1, 110, 4, 130}, // back, overlap
+        {3, 11990, 9, 12500},
+        {1, 5050, 1, 5060},
+        {4, 6000, 4, 5990},           // reversed rows
+        {-3, 7000, 1, 7000},          // the part in the sheet: the row header too
+        {1, kRows + 1, 4, kRows + 9}, // below the sheet: nothing
+    };
+    Sheet oneByOne(4, kRows);
+    for (int c = 1; c <= 4; ++c) {
+        for (int r = 0; r <= kRows; ++r) {
+            oneByOne.setBackColor(c, r, s.backColor(c, r));
+        }
+    }
+    for (const CellRange &b : blocks) {
+        oneByOne.setBackColor(b, 0x00FFFF00);
+    }
+    const std::unique_ptr<Sheet> before = s.clone();
+    QSignalSpy changed(&s, &Sheet::cellsChanged);
+    s.setBackColor(blocks, 0x00FFFF00);
+    ASSERT_EQ(changed.size(), 1);
+    const auto told = changed.at(0).at(0).value<CellRange>();
+    EXPECT_EQ(told, (CellRange{0, 1, 4, kRows}));
+    int differ = 0;
+    for (int c = 0; c <= 4; ++c) {
+        for (int r = 0; r <= kRows; ++r) {
+            differ += s.backColor(c, r) != oneByOne.backColor(c, r) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(s.backColor(1, 2), spread::kWhite);
+    EXPECT_EQ(s.backColor(0, 7000), 0x00FFFF00u);
+    EXPECT_EQ(s.backColor(4, 5055), 0x00FF80FFu);
+    EXPECT_EQ(s.backColor(1, 5055), 0x00FFFF00u);
+    EXPECT_EQ(s.cellType(3, 4095), CellType::Integer);
+    EXPECT_EQ(s.text(1, 4100), u"4100"_s);
+    EXPECT_EQ(before->backColor(1, 4100), spread::kWhite);
+    EXPECT_EQ(before->backColor(1, 5055), 0x00FF80FFu);
+    // No block in the sheet: no change.
+    s.setBackColor(std::vector<CellRange>{{9, 1, 9, 5}}, 0x00FFFF00);
+    s.setBackColor(std::vector<CellRange>{}, 0x00FFFF00);
+    EXPECT_EQ(changed.size(), 1);
+}
+
 TEST(Cell, LastDataRowCountsOnlyData)
 {
     Sheet s(18, 2000);
