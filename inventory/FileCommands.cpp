@@ -15,6 +15,7 @@
 #include "inventory/PelkinPrinting.h"
 #include "inventory/ReorderRules.h"
 #include "shell/common/AppContext.h"
+#include "shell/documents/PriceList.h"
 #include "shell/rules/PriceListJoin.h"
 
 #include <QDir>
@@ -125,7 +126,7 @@ std::shared_ptr<const spread::Sheet> PelkinController::listToWrite()
 }
 
 spread::GuardedSave PelkinController::writeGrid(const QString &path, const spread::SheetFileStamp *read,
-                                                spread::SheetFileStamp *written, QString *error)
+                                                QString *error)
 {
     finishSaving();
     ui::StatusProgress progress(&m_grid, u"Saving "_s + QFileInfo(path).fileName());
@@ -135,11 +136,8 @@ spread::GuardedSave PelkinController::writeGrid(const QString &path, const sprea
     if (error) {
         *error = result->error;
     }
-    if (written) {
-        *written = result->written;
-    }
     if (result->saved == spread::GuardedSave::Saved) {
-        m_read = list;
+        keep(path, list, result->written);
     }
     return result->saved;
 }
@@ -174,7 +172,8 @@ void PelkinController::saveInBackground()
     const quint64 changes = m_sheetChanges;
     // Over the file shown only while it still holds what was read here; the check is part of the
     // write on the worker, and a changed file is asked about here once the write has ended.
-    const spread::SheetFileStamp *read = m_fileStamp.file.exists ? &m_fileStamp : nullptr;
+    const spread::SheetFileStamp *read =
+        m_content && m_content->stamp().file.exists ? &m_content->stamp() : nullptr;
     m_savingShown = std::make_unique<ui::StatusProgress>(&m_grid, u"Saving "_s + QFileInfo(path).fileName(),
                                                          ui::StatusProgress::Work::Background);
     const std::shared_ptr<const spread::Sheet> list = listToWrite();
@@ -192,8 +191,7 @@ void PelkinController::saveInBackground()
             return;
         }
         if (path == CurrentFileName) {
-            m_fileStamp = result.written;
-            m_read = list;
+            keep(path, list, result.written);
             if (changes == m_sheetChanges) {
                 GridChanged = false;
             }
@@ -267,8 +265,7 @@ bool PelkinController::loadFile(const QString &path, const QString &title)
         fileError(loadErrorNumber(path), error, title);
         return false;
     }
-    m_fileStamp = stamp;
-    m_read = sheet().clone();
+    keep(path, sheet().clone(), stamp);
     CurrentFileName = path;
     GridChanged = false;
     setText2(path.toUpper());
@@ -280,11 +277,12 @@ bool PelkinController::writeFile(const QString &path, const QString &title)
 {
     // Over the file shown, only while it is still what was read here; another file the user chose
     // to replace in the dialog, whatever it holds.
-    const bool overShown = path == CurrentFileName && m_fileStamp.file.exists;
+    const bool overShown = path == CurrentFileName && m_content && m_content->stamp().file.exists;
+    // The reading the grid's changes are told from: the write below replaces m_content.
+    const std::shared_ptr<const PriceListContent> read = overShown ? m_content : nullptr;
     QString error;
-    spread::SheetFileStamp written;
     std::optional<pricelistjoin::TurnLock> turn(std::in_place, path);
-    spread::GuardedSave saved = writeGrid(path, overShown ? &m_fileStamp : nullptr, &written, &error);
+    spread::GuardedSave saved = writeGrid(path, read ? &read->stamp() : nullptr, &error);
     // The cells both changed where the user chose the values shown here.
     pricelistjoin::Cells mineWins;
     while (saved == spread::GuardedSave::ChangedOnDisk) {
@@ -297,9 +295,9 @@ bool PelkinController::writeFile(const QString &path, const QString &title)
                                           {},
                                           {},
                                           {}};
-        if (m_read) {
+        if (read) {
             ui::WaitCursor wait;
-            joined = pricelistjoin::joinIntoFile(path, *m_read, *listToWrite(),
+            joined = pricelistjoin::joinIntoFile(path, read->sheet(), *listToWrite(),
                                                  {.byPartNumber = true, .mineWins = &mineWins});
         }
         turn.reset();
@@ -346,7 +344,7 @@ bool PelkinController::writeFile(const QString &path, const QString &title)
                            ui::Icon::Exclamation, {}, 3)) {
         case ui::Answer::Yes:
             turn.emplace(path);
-            saved = writeGrid(path, nullptr, &written, &error);
+            saved = writeGrid(path, nullptr, &error);
             break;
         case ui::Answer::No: return loadFile(path, title);
         default: return false;
@@ -356,21 +354,29 @@ bool PelkinController::writeFile(const QString &path, const QString &title)
         fileError(basic::ErrPathFileAccess, error, title);
         return false;
     }
-    m_fileStamp = written;
     return true;
+}
+
+void PelkinController::keep(const QString &path, std::shared_ptr<const spread::Sheet> list,
+                            const spread::SheetFileStamp &stamp)
+{
+    if (!m_list || m_list->path() != path) {
+        m_list = PriceList::of(path);
+    }
+    m_content = m_list->share(std::move(list), stamp);
 }
 
 void PelkinController::offerChangedFile()
 {
-    if (CurrentFileName.isEmpty() || m_fileStamp.stillDescribes(CurrentFileName)) {
+    if (CurrentFileName.isEmpty() || !m_content || m_list->path() != CurrentFileName ||
+        !m_list->changedOnDisk(*m_content)) {
         return;
     }
-    // One question per change on disk, however often the window is activated.
-    const spread::SheetFileStamp now = spread::SheetFileStamp::of(CurrentFileName);
-    if (now == m_offeredStamp) {
+    // One question per change on disk, however often the window is activated, and however many
+    // windows of the program show the list.
+    if (!m_list->offerOnce()) {
         return;
     }
-    m_offeredStamp = now;
     QString question =
         u"The price list\r\n"_s + QDir::toNativeSeparators(CurrentFileName) +
         u"\r\nwas changed by another program after it was opened here. Do you want to reload it?"_s;

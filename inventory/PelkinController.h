@@ -16,6 +16,8 @@
 #include <memory>
 
 class vaSpread;
+class PriceList;
+class PriceListContent;
 
 namespace spread {
 class Sheet;
@@ -176,9 +178,9 @@ private:
     std::shared_ptr<const spread::Sheet> listToWrite();
     // Writes the grid to `path` from a copy on a worker thread, the window repainting and showing
     // the progress meanwhile, unless the file no longer holds what `read` describes (null: write
-    // whatever it holds); `written` gets the new file's stamp, `error` the system's reason.
-    spread::GuardedSave writeGrid(const QString &path, const spread::SheetFileStamp *read,
-                                  spread::SheetFileStamp *written, QString *error);
+    // whatever it holds); once written, the list written is kept as what the file holds; `error`
+    // gets the system's reason.
+    spread::GuardedSave writeGrid(const QString &path, const spread::SheetFileStamp *read, QString *error);
     bool loadGrid(const QString &path, QString *error);
 
     vaSpread &m_grid;
@@ -186,12 +188,14 @@ private:
     QString m_text2;
     bool m_gridMenus = false;
     QString m_lastFileName; // the file dialogs' name, kept from one command to the next
-    // What the file shown looked like when it was read or written here, and the list it held then
-    // (what the grid's changes are told from when another program saved the file meanwhile).
-    spread::SheetFileStamp m_fileStamp;
-    std::shared_ptr<const spread::Sheet> m_read;
-    // The file as it was on disk when the user was last offered to reload it.
-    spread::SheetFileStamp m_offeredStamp;
+    // The document of the file read or written here last, shared with every window of the
+    // program on that file, and the list the file held then with what the file looked like (what
+    // the grid's changes are told from when another program saved the file meanwhile).
+    std::shared_ptr<PriceList> m_list;
+    std::shared_ptr<const PriceListContent> m_content;
+    // Keeps `list`, just read or written, as what the file `path` holds by `stamp`.
+    void keep(const QString &path, std::shared_ptr<const spread::Sheet> list,
+              const spread::SheetFileStamp &stamp);
     ui::BackgroundTask *m_saving;
     // The background save in the pointer and the status bar while it writes.
     std::unique_ptr<ui::StatusProgress> m_savingShown;

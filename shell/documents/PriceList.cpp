@@ -87,6 +87,12 @@ std::shared_ptr<const PriceListContent> PriceList::adopt(std::shared_ptr<const s
     return content;
 }
 
+std::shared_ptr<const PriceListContent> PriceList::share(std::shared_ptr<const spread::Sheet> sheet,
+                                                         const spread::SheetFileStamp &stamp)
+{
+    return adopt(std::move(sheet), stamp);
+}
+
 std::shared_ptr<const PriceListContent> PriceList::read(QString *error, const Progress &progress)
 {
     auto sheet = std::make_shared<spread::Sheet>(0, 0);

@@ -74,6 +74,12 @@ public:
     // The content read or saved last; null before the first reading.
     std::shared_ptr<const PriceListContent> latest() const { return m_latest; }
 
+    // A reading made by a window that reads or writes the file into a grid of its own (Pelkin):
+    // `sheet` as the file held it by `stamp`, kept as the latest, so that the other windows of the
+    // program share it instead of reading the file again while it still holds it.
+    std::shared_ptr<const PriceListContent> share(std::shared_ptr<const spread::Sheet> sheet,
+                                                  const spread::SheetFileStamp &stamp);
+
     // Whether the file no longer holds `content`: one stat while nobody wrote it.
     bool changedOnDisk(const PriceListContent &content) const;
     // Reads the file anew and has every window that shows it show what it holds now (reloaded).

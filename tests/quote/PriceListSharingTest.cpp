@@ -299,6 +299,30 @@ TEST_F(PriceListSharingTest, UpdateShowsItsWriteInThePointerUntilItHasEnded)
     EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"3"_s);
 }
 
+// Pelkin and the quote windows of one program share one reading of the list: a window opened on
+// the list Pelkin read or saved shows that reading, without reading the file again.
+TEST_F(PriceListSharingTest, PelkinAndTheQuoteWindowsShareOneReading)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
+    const std::shared_ptr<PriceList> list = PriceList::of(path);
+    const std::shared_ptr<const PriceListContent> read = list->latest();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->sheet().text(kStock, rowOf(read->sheet(), u"P-3"_s)), u"50"_s);
+    fileOpen(1, path);
+    EXPECT_EQ(list->latest(), read);
+
+    pelkin->edit(kCost, u"P-3"_s, u"3.30"_s);
+    ASSERT_TRUE(pelkin->c.mnufileSave_Click());
+    const std::shared_ptr<const PriceListContent> saved = list->latest();
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved, read);
+    EXPECT_FALSE(list->changedOnDisk(*saved));
+    QString error;
+    EXPECT_EQ(list->content(&error), saved);
+    EXPECT_EQ(saved->sheet().text(kCost, rowOf(saved->sheet(), u"P-3"_s)), u"3.30"_s);
+}
+
 TEST_F(PriceListSharingTest, UpdateAndPelkinJoinTheirChangesToWhatTheOtherSaved)
 {
     const QString path = priceList(u"Stock.VSF"_s);
