@@ -266,6 +266,7 @@ TEST(PriceListJoinTest, RecordsMatchedByPartNumberAndTheCellsBothChanged)
         const pricelistjoin::Joined asked =
             pricelistjoin::join(*l.base, *l.mine, *l.theirs, {.byPartNumber = true});
         std::vector<Cell> cells;
+        cells.reserve(asked.conflicts.size());
         for (const pricelistjoin::Conflict &conflict : asked.conflicts) {
             cells.push_back(conflict.cell);
         }
