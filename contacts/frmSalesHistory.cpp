@@ -29,6 +29,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -161,6 +164,26 @@ void frmSalesHistory::Form_Load()
         frmDocument::isLoaded() ? frmDocument::instance().document() : nullptr;
     const QString path = document ? document->path() : QString();
     m_caption->setText(path);
+    connect(m_grid, &data::LongTableView::currentRowChanged, this, &frmSalesHistory::updateCaption);
+    showSales(path);
+    if (document) {
+        // A sale recorded by any window of the program shows here at once; a print under way reads
+        // the rows it started with to its end.
+        connect(document.get(), &ContactDocument::salesChanged, this, [this, path] {
+            if (m_printing) {
+                m_salesChanged = true;
+            } else {
+                showSales(path);
+            }
+        });
+    }
+}
+
+void frmSalesHistory::showSales(const QString &path)
+{
+    const int row = m_model ? m_grid->currentRow() : 0;
+    m_grid->setSourceModel(nullptr);
+    m_model.reset();
     try {
         m_model = std::make_unique<contacts::SalesHistoryModel>(path);
     } catch (const basic::BasicError &e) {
@@ -175,9 +198,8 @@ void frmSalesHistory::Form_Load()
         for (int c = 0; c < m_model->columnCount(); ++c) {
             m_grid->setColumnWidth(c, m_grid->columnWidth(c) + 18);
         }
-        m_grid->setCurrentRow(0, 0);
+        m_grid->setCurrentRow(std::max(0, row), 0);
         connect(m_model.get(), &contacts::SalesHistoryModel::counted, this, &frmSalesHistory::updateCaption);
-        connect(m_grid, &data::LongTableView::currentRowChanged, this, &frmSalesHistory::updateCaption);
     }
     updateCaption();
 }
@@ -247,6 +269,9 @@ void frmSalesHistory::mnuFilePrint_Click()
     m_progress->hide();
     m_cancelPrint->hide();
     m_printing = false;
+    if (std::exchange(m_salesChanged, false)) {
+        showSales(m_caption->text());
+    }
     if (result.status == pages::PrintResult::Status::Failed && !result.reason.isEmpty()) {
         ui::msgBox(basic::errorBoxText(basic::ErrPrinterError, result.reason), ui::Buttons::OK,
                    ui::Icon::Critical, u"frmSalesHistory.mnuFilePrint"_s);

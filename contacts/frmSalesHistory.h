@@ -19,7 +19,8 @@ class SalesHistoryModel;
 
 // The sales history: every Sales row of the contact database open in the contacts window, in a
 // read-only grid, with a bar that moves through them, File > Print, and the way into the sales
-// reports (Reports and View). Each load binds afresh to the database open at that moment.
+// reports (Reports and View). Each load binds afresh to the database open at that moment, and the
+// grid shows the sales again whenever a sale is recorded in that database.
 class frmSalesHistory : public QMainWindow, public LoadedWindow<frmSalesHistory> {
     Q_OBJECT
 public:
@@ -50,6 +51,8 @@ protected:
 
 private:
     void Form_Load();
+    // Reads the sales of the database `path` anew into the grid, on the row shown before.
+    void showSales(const QString &path);
     void move(int row);
     void updateCaption();
 
@@ -63,4 +66,6 @@ private:
     std::unique_ptr<contacts::SalesHistoryModel> m_model;
     bool m_printing = false;
     bool m_cancelled = false;
+    // Sales were recorded while the grid was printed: they are shown once the print has ended.
+    bool m_salesChanged = false;
 };

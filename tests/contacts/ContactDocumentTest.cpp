@@ -7,12 +7,14 @@
 #include "components/data/widget/BoundGrid.h"
 #include "components/data/widget/DataControl.h"
 #include "contacts/SalesHistoryModel.h"
+#include "contacts/frmSalesHistory.h"
 #include "shell/documents/SalesStore.h"
 #include "tests/contacts/ContactsFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,20 @@ TEST_F(ContactDocumentTest, AnInvoiceRecordedByAnotherWindowShowsSoldInTheOpenLo
     // A row logged by another window shows as well.
     w.document()->logCorrespondence(logged(u"Ann"_s, u"Baker"_s, 1, u"/letters/a.rtf"_s));
     EXPECT_EQ(w.TDBGrid1()->rowCount(), 2);
+}
+
+TEST_F(ContactDocumentTest, ASaleRecordedByAnotherWindowShowsInTheOpenHistory)
+{
+    loadOnAnn();
+    frmSalesHistory &history = frmSalesHistory::instance();
+    const auto closeHistory = qScopeGuard([] { frmSalesHistory::discard(); });
+    ASSERT_EQ(history.LastDataRow(), 0);
+
+    salesstore::SalesStore(database).record(saleOf(kQuote), {});
+    ASSERT_EQ(history.LastDataRow(), 1);
+    EXPECT_EQ(history.model()->cellText(0, 4), u"P-1"_s);
+    salesstore::SalesStore(database).record(saleOf(u"/home/sales/Data/Other.VTS"_s), {});
+    EXPECT_EQ(history.LastDataRow(), 2);
 }
 
 TEST_F(ContactDocumentTest, TheProgramHoldsOneConnectionToTheFileWhateverReadsOrWritesIt)
