@@ -70,18 +70,20 @@ void offerPorts()
     }
 }
 
-// The sales a stopped run recorded but did not write off its price list: their stock is taken off
-// now, each by one run only (the one that takes it over), and never twice.
-void lowerStockOfStoppedSales(const QString &database)
+// The sales a stopped run recorded in the open contact database `contacts` but did not write off
+// their price list: their stock is taken off now, each by one run only (the one that takes it
+// over), and never twice. Without an open database nothing is done: the contacts window has told
+// why, and the sales wait for a start that opens it.
+void lowerStockOfStoppedSales(const std::shared_ptr<ContactDocument> &contacts)
 {
-    if (database.isEmpty()) {
+    if (!contacts) {
         return;
     }
     const QString session = heldforms::session();
     QStringList told;
     QStringList unsold;
     try {
-        salesstore::SalesStore store(database);
+        salesstore::SalesStore store(contacts);
         for (const salenote::Stopped &sale : salenote::takeStopped()) {
             if (!store.recordedBy(sale.session, sale.quoteFile)) {
                 unsold.append(QFileInfo(sale.quoteFile).fileName() + u" for "_s + sale.client);
@@ -150,14 +152,15 @@ void Main()
     mainForm()->Form_Load();
     mainForm()->showMaximized();
 
-    // 2. The contacts window, whose load reopens the contact database.
+    // 2. The contacts window, whose load reopens the contact database and tells when it cannot.
     programState().port<Correspondence>()->Show();
     // 3.-5. The stock of sales a stopped run recorded is taken off; invoices held over from the
     // last session (and any a stopped run left in the contact database) are offered for printing.
+    // Both work on the database the contacts window opened, through its document; none opens the
+    // file on its own.
     const std::shared_ptr<ContactDocument> contacts = programState().port<Correspondence>()->document();
-    const QString database = contacts ? contacts->path() : QString();
-    lowerStockOfStoppedSales(database);
-    heldforms::startupStep(database);
+    lowerStockOfStoppedSales(contacts);
+    heldforms::startupStep(contacts);
 
     // 6. The splash; its timer opens the first-run windows.
     frmSplash::showAtStart();

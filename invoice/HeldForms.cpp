@@ -82,8 +82,11 @@ std::shared_ptr<const pages::PageDocument> layOut(const Invoice &invoice)
 }
 
 // Notes in each invoice's database record that it was printed or held, one transaction per
-// database. A database that cannot be reached now changes nothing for the user: the invoices are
-// printed or in their files either way.
+// database. Each invoice names the database of its sale: the document open for that file (by any
+// of its names) when there is one, else the file is opened for the note alone and let go of after
+// it (ContactDocument::of), so that a database closed meanwhile stays closed. A database that
+// cannot be reached now changes nothing for the user: the invoices are printed or in their files
+// either way.
 void note(const std::vector<HeldForm> &forms, salesstore::State state)
 {
     std::map<QString, std::vector<qint64>> records;
@@ -305,12 +308,12 @@ std::set<QString> numbersHeld(const QString &folder)
     return numbers;
 }
 
-// Invoices a run that stopped left queued in `database` become held-invoice files.
-void recover(const QString &database, const QString &folder)
+// Invoices a run that stopped left queued in `contacts` become held-invoice files.
+void recover(const std::shared_ptr<ContactDocument> &contacts, const QString &folder)
 {
     QStringList failures;
     try {
-        salesstore::SalesStore store(database);
+        salesstore::SalesStore store(contacts);
         const auto unfinished = store.unfinished();
         if (unfinished.empty()) {
             return;
@@ -335,7 +338,8 @@ void recover(const QString &database, const QString &folder)
             store.setState(u.record, salesstore::State::Held);
         }
     } catch (const basic::BasicError &) {
-        // The contacts window reports a database it cannot open; the invoices wait for it.
+        // A database the contacts window opened but whose invoice records cannot be read now: the
+        // invoices wait there for a later start.
         return;
     }
     if (!failures.isEmpty()) {
@@ -347,8 +351,9 @@ void recover(const QString &database, const QString &folder)
 }
 
 // Prints the held-invoice files of `folder` in the order of their numbers, deletes each that
-// printed and notes its invoice as printed in the contact database `database`; tells which did not.
-void printHeldFiles(const QString &folder, const QString &database)
+// printed and notes its invoice as printed in the open contact database `contacts` (none when
+// null); tells which did not.
+void printHeldFiles(const QString &folder, const std::shared_ptr<ContactDocument> &contacts)
 {
     std::optional<ui::WaitCursor> wait(std::in_place);
     // Another run printing the held files now: the files it has printed are gone once it has
@@ -362,11 +367,8 @@ void printHeldFiles(const QString &folder, const QString &database)
         return;
     }
     std::optional<salesstore::SalesStore> store;
-    if (!database.isEmpty()) {
-        try {
-            store.emplace(database);
-        } catch (const basic::BasicError &) {
-        }
+    if (contacts) {
+        store.emplace(contacts);
     }
     QStringList failures;
     {
@@ -588,16 +590,16 @@ bool closingStep()
     return true;
 }
 
-void startupStep(const QString &database)
+void startupStep(const std::shared_ptr<ContactDocument> &contacts)
 {
     const QString folder = formsFolder();
     session();
     removeStaleSessions(folder);
-    if (!database.isEmpty()) {
+    if (contacts) {
         // One run at a time writes what stopped runs left queued; a run that waited finds it done.
         const FormsLock lock(folder, kRecoveryWait);
         if (!lock.busy()) {
-            recover(database, folder);
+            recover(contacts, folder);
         }
     }
     if (heldFiles(folder).isEmpty()) {
@@ -612,7 +614,7 @@ void startupStep(const QString &database)
         // The files stay for the next start; meanwhile View > Forms says they wait there.
         return;
     }
-    printHeldFiles(folder, database);
+    printHeldFiles(folder, contacts);
 }
 
 } // namespace heldforms

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class ContactDocument;
+
 // What is done with the queue of held invoices (HeldQueue): showing the oldest in the forms
 // preview, printing them all, saving them as held-invoice files ("In", a number and ".vpr" in
 // "Forms") when the program closes, and printing those files at the next start. Every invoice also
@@ -50,11 +54,12 @@ void removePrinted();
 // stays queued (the program must keep running).
 bool closingStep();
 
-// The start-up step: writes the invoices that a stopped run left queued in the contact database
-// `database` as held-invoice files, then, when "Forms" holds held-invoice files, offers to print
-// them; Yes prints each, deletes the files that printed and notes their invoices as printed. One
-// run at a time does either (a lock in "Forms"): two programs started at once write a queued
-// invoice once, and print a held file once. No leaves the files for the next start.
-void startupStep(const QString &database);
+// The start-up step: writes the invoices that a stopped run left queued in the open contact
+// database `contacts` as held-invoice files, then, when "Forms" holds held-invoice files, offers to
+// print them; Yes prints each, deletes the files that printed and notes their invoices as printed
+// in `contacts`. One run at a time does either (a lock in "Forms"): two programs started at once
+// write a queued invoice once, and print a held file once. No leaves the files for the next start.
+// Without an open database (null) the held files are still offered; nothing is written or noted.
+void startupStep(const std::shared_ptr<ContactDocument> &contacts);
 
 } // namespace heldforms

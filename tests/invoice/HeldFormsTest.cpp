@@ -64,11 +64,12 @@ protected:
         forms = programPath(u"Forms"_s);
     }
     // A sale whose program is killed once its invoice is recorded and queued and its stock taken
-    // off, before the invoice is printed or held.
-    void sellAndStopBeforeHolding()
+    // off (or, stopped at "invoice.queued", before its stock is taken off), before the invoice is
+    // printed or held.
+    void sellAndStopBeforeHolding(const char *step = "sale.noted")
     {
         const int status = testsupport::runInChild([&] {
-            g_killAt = "sale.noted";
+            g_killAt = step;
             basic::setCheckpointHook(&killAtNamed);
             startShowingClient();
             quote(1, {{u"A-1"_s, u"1"_s}});
@@ -78,7 +79,7 @@ protected:
             frmFormsDialog::instance().OKButton()->click();
         });
         ASSERT_EQ(status, -SIGKILL);
-        ASSERT_EQ(stockInFile(u"A-1"_s), u"9"_s);
+        ASSERT_EQ(stockInFile(u"A-1"_s), std::strcmp(step, "invoice.queued") == 0 ? u"10"_s : u"9"_s);
     }
     // A sale of one item and its invoice, previewed or held.
     void sellOne(Answer preview)
@@ -158,6 +159,43 @@ TEST_F(HeldFormsTest, TwoStartsAtOnceHoldAQueuedInvoiceOnce)
     EXPECT_EQ(heldNumbers(), QStringList{u"1000"_s});
     EXPECT_EQ(invoiceStates(), u"HELD"_s);
     EXPECT_EQ(contactstest::scalar(database, u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+}
+
+// A start whose contact database cannot be opened says so once, in the contacts window, and does
+// nothing of what a stopped sale left in that database: its stock and its queued invoice wait for
+// the first start that opens it.
+TEST_F(HeldFormsTest, AStartWithoutItsDatabaseSaysSoOnceAndLeavesTheStoppedSaleForTheNext)
+{
+    sellAndStopBeforeHolding("invoice.queued");
+    const QString kept = tempDir.filePath(u"kept.mdb"_s);
+    ASSERT_TRUE(QFile::rename(database, kept));
+    QFile damaged(database);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+    dialogs.expectMessage(
+        u"Error Number: 3049In frmDocument Form_Load Event. Cannot open database '"_s + database +
+            u"'. It may not be a database that your application recognizes, or the file may be "
+            "corrupt."_s,
+        Buttons::OK, Icon::Critical, u"Form_Load Error"_s);
+    start();
+    dialogs.verify();
+    EXPECT_TRUE(heldNumbers().isEmpty());
+    EXPECT_EQ(stockInFile(u"A-1"_s), u"10"_s);
+    Module1::Shutdown();
+    flush();
+
+    ASSERT_TRUE(QFile::remove(database));
+    ASSERT_TRUE(QFile::rename(kept, database));
+    dialogs.expectMessage(u"Varnol was stopped during a sale, after its Invoice was recorded.\r\n"
+                          "Invoice 1000: the stock it sold has now been taken off Stock.VSF."_s,
+                          Buttons::OK, Icon::Information, u"Varnol"_s);
+    dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
+    start();
+    dialogs.verify();
+    EXPECT_EQ(stockInFile(u"A-1"_s), u"9"_s);
+    EXPECT_EQ(heldNumbers(), QStringList{u"1000"_s});
+    EXPECT_EQ(invoiceStates(), u"HELD"_s);
 }
 
 // "No" at the start leaves the held files for the next start, and the rest of the run says so:
