@@ -375,6 +375,35 @@ TEST_F(PriceListSharingTest, TheQuoteWindowsShowPelkinsSavesAtOnce)
     pelkin->c.offerChangedFile();
 }
 
+// A background save that joins Pelkin's changes to another program's list keeps the edits made
+// while it wrote; the next save joins them to the file in turn: a stock difference is joined once,
+// and no change of the other program is undone.
+TEST_F(PriceListSharingTest, EditsMadeWhilePelkinsBackgroundSaveJoinsAreJoinedByTheNextSave)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
+    saveElsewhere(path, [](spread::Sheet &s) {
+        s.setText(kStock, 5, u"45"_s);
+        s.setText(kCost, 2, u"20.00"_s);
+    });
+    pelkin->edit(kStock, u"P-1"_s, u"40"_s);
+    pelkin->c.saveInBackground();
+    pelkin->edit(kCost, u"P-6"_s, u"6.60"_s);
+    pelkin->c.finishSaving();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(onDisk(path, kStock, u"P-1"_s), u"40"_s);
+    EXPECT_EQ(pelkin->cell(kCost, u"P-6"_s), u"6.60"_s);
+    EXPECT_TRUE(pelkin->c.GridChanged);
+
+    ASSERT_TRUE(pelkin->c.mnufileSave_Click());
+    EXPECT_EQ(onDisk(path, kCost, u"P-6"_s), u"6.60"_s);
+    EXPECT_EQ(onDisk(path, kStock, u"P-1"_s), u"40"_s);
+    EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"45"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-2"_s), u"20.00"_s);
+    EXPECT_EQ(pelkin->cell(kStock, u"P-5"_s), u"45"_s);
+    EXPECT_FALSE(pelkin->c.GridChanged);
+}
+
 TEST_F(PriceListSharingTest, UpdateAndPelkinJoinTheirChangesToWhatTheOtherSaved)
 {
     const QString path = priceList(u"Stock.VSF"_s);
