@@ -7,10 +7,8 @@
 #include "components/spread/Sheet.h"
 #include "components/spread/SheetFileStamp.h"
 #include "components/spread/widget/vaSpread.h"
-#include "components/ui/BackgroundTask.h"
 #include "components/ui/Dialogs.h"
 #include "components/ui/StatusProgress.h"
-#include "components/ui/WaitCursor.h"
 #include "inventory/PelkinHelp.h"
 #include "inventory/PelkinPrinting.h"
 #include "inventory/ReorderRules.h"
@@ -21,7 +19,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,32 +70,6 @@ ui::FileDialogRequest fileRequest(const QString &title, const QString &filter, c
     return r;
 }
 
-// How a write on the worker thread ended.
-struct WriteResult {
-    spread::GuardedSave saved = spread::GuardedSave::Failed;
-    spread::SheetFileStamp written;
-    QString error;
-};
-
-// Starts writing `copy` to `path` on `task`'s worker, unless the file no longer holds what `read`
-// describes (null: whatever it holds); `then` runs on the window's thread once the write ended.
-std::shared_ptr<WriteResult> startWrite(ui::BackgroundTask &task, std::shared_ptr<const spread::Sheet> copy,
-                                        const QString &path, const spread::SheetFileStamp *read,
-                                        std::function<void(const WriteResult &)> then)
-{
-    const std::optional<spread::SheetFileStamp> readCopy =
-        read ? std::optional<spread::SheetFileStamp>(*read) : std::nullopt;
-    auto result = std::make_shared<WriteResult>();
-    task.start(
-        [copy = std::move(copy), path, readCopy, result] {
-            result->saved = spread::saveSheetUnlessChanged(*copy, path, readCopy ? &*readCopy : nullptr,
-                                                           &result->written, &result->error);
-        },
-        then ? std::function<void()>([then = std::move(then), result] { then(*result); })
-             : std::function<void()>());
-    return result;
-}
-
 } // namespace
 
 bool PelkinController::loadGrid(const QString &path, QString *error)
@@ -125,36 +96,32 @@ std::shared_ptr<const spread::Sheet> PelkinController::listToWrite()
     return std::shared_ptr<const spread::Sheet>(std::move(plain));
 }
 
-spread::GuardedSave PelkinController::writeGrid(const QString &path, const spread::SheetFileStamp *read,
-                                                QString *error)
+PriceList::SaveReport PelkinController::writeList(PriceList &document,
+                                                  std::shared_ptr<const spread::Sheet> list,
+                                                  std::shared_ptr<const PriceListContent> read,
+                                                  const PriceList::SaveOptions &options)
 {
-    finishSaving();
-    ui::StatusProgress progress(&m_grid, u"Saving "_s + QFileInfo(path).fileName());
-    const std::shared_ptr<const spread::Sheet> list = listToWrite();
-    const std::shared_ptr<WriteResult> result = startWrite(*m_saving, list, path, read, {});
-    m_saving->wait(&progress);
-    if (error) {
-        *error = result->error;
-    }
-    if (result->saved == spread::GuardedSave::Saved) {
-        keep(path, list, result->written);
-    }
-    return result->saved;
+    ui::StatusProgress progress(&m_grid, u"Saving "_s + QFileInfo(document.path()).fileName());
+    PriceList::SaveReport report;
+    document.startSave(std::move(list), std::move(read), options,
+                       [&report](const PriceList::SaveReport &r) { report = r; });
+    document.finishSave(&progress);
+    return report;
 }
 
 bool PelkinController::savingInBackground() const
 {
-    return m_saving->running();
+    return m_savingInBackground;
 }
 
 void PelkinController::finishSaving()
 {
-    if (m_saving->running()) {
+    if (m_savingInBackground) {
         // The window waits for the write now: the wait shows in the status bar instead of the
         // write in the background, never beside it.
         m_savingShown.reset();
         ui::StatusProgress progress(&m_grid, u"Saving"_s);
-        m_saving->wait(&progress);
+        m_list->finishSave(&progress);
     }
 }
 
@@ -169,34 +136,63 @@ void PelkinController::saveInBackground()
         return; // the write that just ended saved every change
     }
     const QString path = CurrentFileName;
+    if (!m_content || !m_list || m_list->path() != path) {
+        mnufileSave_Click(); // no reading of the file here to tell the grid's changes from
+        return;
+    }
     const quint64 changes = m_sheetChanges;
-    // Over the file shown only while it still holds what was read here; the check is part of the
-    // write on the worker, and a changed file is asked about here once the write has ended.
-    const spread::SheetFileStamp *read =
-        m_content && m_content->stamp().file.exists ? &m_content->stamp() : nullptr;
     m_savingShown = std::make_unique<ui::StatusProgress>(&m_grid, u"Saving "_s + QFileInfo(path).fileName(),
                                                          ui::StatusProgress::Work::Background);
+    m_savingInBackground = true;
     const std::shared_ptr<const spread::Sheet> list = listToWrite();
-    startWrite(*m_saving, list, path, read, [this, path, changes, list](const WriteResult &result) {
-        m_savingShown.reset();
-        if (result.saved == spread::GuardedSave::ChangedOnDisk) {
-            // Another program saved the list meanwhile: the user chooses, as with File Save.
-            QMetaObject::invokeMethod(
-                this, [this] { mnufileSave_Click(); }, Qt::QueuedConnection);
-            return;
-        }
-        if (result.saved != spread::GuardedSave::Saved) {
-            // The list stays changed: the next Save, or the closing question, writes it again.
-            fileError(basic::ErrPathFileAccess, result.error, u"frmPelkin.mnuFileSave"_s);
-            return;
-        }
-        if (path == CurrentFileName) {
-            keep(path, list, result.written);
-            if (changes == m_sheetChanges) {
-                GridChanged = false;
+    // Over the file shown while it still holds what was read here; else the changes made here
+    // are joined to what another program saved, as with File Save, and the user is asked only
+    // when they cannot be.
+    m_list->startSave(
+        list, m_content, {.byPartNumber = true, .anyName = true},
+        [this, alive = std::weak_ptr<bool>(m_alive), path, changes,
+         list](const PriceList::SaveReport &result) {
+            if (alive.expired()) {
+                return; // the window has gone: the file is written, the other windows are told
             }
-        }
-    });
+            m_savingInBackground = false;
+            m_savingShown.reset();
+            switch (result.outcome) {
+            case FileResult::Outcome::Done:
+                m_content = m_list->latest();
+                if (path == CurrentFileName && changes == m_sheetChanges) {
+                    GridChanged = false;
+                }
+                return;
+            case FileResult::Outcome::Joined:
+                // The file holds the list another program saved with the copy's changes joined to
+                // it. Changes made here since are told from the copy, so that the next save joins
+                // them in turn; the grid shows the joined list unless it holds such changes.
+                m_content = std::make_shared<const PriceListContent>(list, spread::SheetFileStamp{});
+                if (path == CurrentFileName && changes == m_sheetChanges) {
+                    GridChanged = false;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, path, changes] {
+                            if (path == CurrentFileName && changes == m_sheetChanges && !GridChanged) {
+                                loadFile(path, u"frmPelkin.mnuFileSave"_s);
+                            }
+                        },
+                        Qt::QueuedConnection);
+                }
+                return;
+            case FileResult::Outcome::Refused:
+                // Another program saved the list meanwhile, and the changes made here cannot all be
+                // joined to it: the user chooses, as with File Save.
+                QMetaObject::invokeMethod(
+                    this, [this] { mnufileSave_Click(); }, Qt::QueuedConnection);
+                return;
+            case FileResult::Outcome::Failed:
+                // The list stays changed: the next Save, or the closing question, writes it again.
+                fileError(result.number, result.reason, u"frmPelkin.mnuFileSave"_s);
+                return;
+            }
+        });
 }
 
 void PelkinController::mnuFileNew_Click()
@@ -275,59 +271,49 @@ bool PelkinController::loadFile(const QString &path, const QString &title)
 
 bool PelkinController::writeFile(const QString &path, const QString &title)
 {
+    finishSaving();
     // Over the file shown, only while it is still what was read here; another file the user chose
     // to replace in the dialog, whatever it holds.
-    const bool overShown = path == CurrentFileName && m_content && m_content->stamp().file.exists;
-    // The reading the grid's changes are told from: the write below replaces m_content.
+    const bool overShown = path == CurrentFileName && m_content && m_list && m_list->path() == path;
+    // The reading the grid's changes are told from.
     const std::shared_ptr<const PriceListContent> read = overShown ? m_content : nullptr;
-    QString error;
-    std::optional<pricelistjoin::TurnLock> turn(std::in_place, path);
-    spread::GuardedSave saved = writeGrid(path, read ? &read->stamp() : nullptr, &error);
-    // The cells both changed where the user chose the values shown here.
-    pricelistjoin::Cells mineWins;
-    while (saved == spread::GuardedSave::ChangedOnDisk) {
-        // Another program saved the list since it was read here: the changes made here are joined
-        // to its list as a quote window's write-back joins them (a stock as the difference made
-        // here, any other cell that only one side changed; records by part number, those added
-        // here added, those deleted here deleted), and the grid shows the joined list.
-        pricelistjoin::JoinedWrite joined{pricelistjoin::JoinedWrite::Result::Refused,
-                                          u"the list as it was read here is not known"_s,
-                                          {},
-                                          {},
-                                          {}};
-        if (read) {
-            ui::WaitCursor wait;
-            joined = pricelistjoin::joinIntoFile(path, read->sheet(), *listToWrite(),
-                                                 {.byPartNumber = true, .mineWins = &mineWins});
-        }
-        turn.reset();
-        if (joined.result == pricelistjoin::JoinedWrite::Result::Joined) {
-            return loadFile(path, title);
-        }
-        if (joined.result == pricelistjoin::JoinedWrite::Result::Failed) {
-            fileError(basic::ErrPathFileAccess, joined.reason, title);
-            return false;
+    const std::shared_ptr<PriceList> document = overShown ? m_list : PriceList::of(path);
+    const std::shared_ptr<const spread::Sheet> list = listToWrite();
+    // When another program saved the list since it was read here, the changes made here are joined
+    // to its list as a quote window's write-back joins them (a stock as the difference made here,
+    // any other cell that only one side changed; records by part number, those added here added,
+    // those deleted here deleted), and the grid shows the joined list.
+    PriceList::SaveOptions options{.byPartNumber = true, .overwrite = !read, .anyName = true};
+    for (;;) {
+        const PriceList::SaveReport saved = writeList(*document, list, read, options);
+        switch (saved.outcome) {
+        case FileResult::Outcome::Done:
+            m_list = document;
+            m_content = document->latest();
+            return true;
+        case FileResult::Outcome::Joined: return loadFile(path, title);
+        case FileResult::Outcome::Failed: fileError(saved.number, saved.reason, title); return false;
+        case FileResult::Outcome::Refused: break;
         }
         const QString changed = u"The price list\r\n"_s + QDir::toNativeSeparators(path) +
                                 u"\r\nwas changed by another program after it was opened here"_s;
         const QString reload =
             u"Reload: the list as the other program saved it is shown, and the changes made "
             u"here are dropped.\r\nCancel: nothing is saved now."_s;
-        if (!joined.conflicts.empty()) {
+        if (!saved.conflicts.empty()) {
             // Cells both changed: the user chooses whose values they keep. Every other change of
             // either side is joined whatever the answer.
             const QString question =
-                changed + u". Both changed "_s + pricelistjoin::conflictNames(joined.conflicts) +
+                changed + u". Both changed "_s + pricelistjoin::conflictNames(saved.conflicts) +
                 u".\r\n\r\nSave Over It: these keep the values shown here; every other change of the other "
                 u"program is kept.\r\n"_s +
                 reload;
             switch (ui::msgBox(question, ui::Buttons::YesNoCancel,
                                {u"Save Over It"_s, u"Reload"_s, u"Cancel"_s}, ui::Icon::Exclamation, {}, 3)) {
             case ui::Answer::Yes:
-                for (const pricelistjoin::Conflict &conflict : joined.conflicts) {
-                    mineWins.insert(conflict.cell);
+                for (const pricelistjoin::Conflict &conflict : saved.conflicts) {
+                    options.mineWins.insert(conflict.cell);
                 }
-                turn.emplace(path);
                 continue;
             case ui::Answer::No: return loadFile(path, title);
             default: return false;
@@ -336,25 +322,17 @@ bool PelkinController::writeFile(const QString &path, const QString &title)
         // The records cannot be matched: the list shown here can only replace the other program's,
         // and the user is told so.
         const QString question =
-            changed + u", and the changes made here cannot be joined to its list: "_s + joined.reason +
+            changed + u", and the changes made here cannot be joined to its list: "_s + saved.reason +
             u".\r\n\r\nSave Over It: the list as shown here replaces the file, and every change the other "
             u"program made is lost.\r\n"_s +
             reload;
         switch (ui::msgBox(question, ui::Buttons::YesNoCancel, {u"Save Over It"_s, u"Reload"_s, u"Cancel"_s},
                            ui::Icon::Exclamation, {}, 3)) {
-        case ui::Answer::Yes:
-            turn.emplace(path);
-            saved = writeGrid(path, nullptr, &error);
-            break;
+        case ui::Answer::Yes: options.overwrite = true; continue;
         case ui::Answer::No: return loadFile(path, title);
         default: return false;
         }
     }
-    if (saved != spread::GuardedSave::Saved) {
-        fileError(basic::ErrPathFileAccess, error, title);
-        return false;
-    }
-    return true;
 }
 
 void PelkinController::keep(const QString &path, std::shared_ptr<const spread::Sheet> list,
@@ -368,7 +346,8 @@ void PelkinController::keep(const QString &path, std::shared_ptr<const spread::S
 
 void PelkinController::offerChangedFile()
 {
-    if (CurrentFileName.isEmpty() || !m_content || m_list->path() != CurrentFileName ||
+    // A write in progress changes the file: its end tells what the file holds.
+    if (CurrentFileName.isEmpty() || !m_content || m_list->path() != CurrentFileName || m_list->saving() ||
         !m_list->changedOnDisk(*m_content)) {
         return;
     }

@@ -3,7 +3,6 @@
 #include "components/basic/Numbers.h"
 #include "components/spread/Sheet.h"
 #include "components/spread/widget/vaSpread.h"
-#include "components/ui/BackgroundTask.h"
 #include "components/ui/Dialogs.h"
 #include "components/ui/StatusProgress.h"
 #include "inventory/CategoryLists.h"
@@ -31,8 +30,7 @@ QString PelkinController::caption()
     return u"Varnol  INVENTORY"_s;
 }
 
-PelkinController::PelkinController(vaSpread &grid, QObject *parent)
-    : QObject(parent), m_grid(grid), m_saving(new ui::BackgroundTask(this))
+PelkinController::PelkinController(vaSpread &grid, QObject *parent) : QObject(parent), m_grid(grid)
 {
     currentSlot() = this;
     // Every change to the sheet counts, so that a save that ends after more changes were made

@@ -6,6 +6,7 @@
 
 #include "components/spread/SheetFileStamp.h"
 #include "inventory/RecordGrid.h"
+#include "shell/documents/PriceList.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,15 +17,12 @@
 #include <memory>
 
 class vaSpread;
-class PriceList;
-class PriceListContent;
 
 namespace spread {
 class Sheet;
 }
 
 namespace ui {
-class BackgroundTask;
 class StatusProgress;
 } // namespace ui
 
@@ -176,11 +174,12 @@ private:
     bool writeFile(const QString &path, const QString &title);
     // The list as it is written: a copy of the grid's sheet without the reorder highlighting.
     std::shared_ptr<const spread::Sheet> listToWrite();
-    // Writes the grid to `path` from a copy on a worker thread, the window repainting and showing
-    // the progress meanwhile, unless the file no longer holds what `read` describes (null: write
-    // whatever it holds); once written, the list written is kept as what the file holds; `error`
-    // gets the system's reason.
-    spread::GuardedSave writeGrid(const QString &path, const spread::SheetFileStamp *read, QString *error);
+    // Writes `list`, the grid as it was read as `read`, through the document of its file (the
+    // windows that show the file are told) on a worker thread, the window repainting and showing
+    // the progress meanwhile; what the write came to.
+    PriceList::SaveReport writeList(PriceList &document, std::shared_ptr<const spread::Sheet> list,
+                                    std::shared_ptr<const PriceListContent> read,
+                                    const PriceList::SaveOptions &options);
     bool loadGrid(const QString &path, QString *error);
 
     vaSpread &m_grid;
@@ -196,8 +195,11 @@ private:
     // Keeps `list`, just read or written, as what the file `path` holds by `stamp`.
     void keep(const QString &path, std::shared_ptr<const spread::Sheet> list,
               const spread::SheetFileStamp &stamp);
-    ui::BackgroundTask *m_saving;
-    // The background save in the pointer and the status bar while it writes.
+    // A background save is writing through m_list; it is shown in the pointer and the status bar
+    // meanwhile.
+    bool m_savingInBackground = false;
     std::unique_ptr<ui::StatusProgress> m_savingShown;
+    // Gone with the window: a save that ends later tells nobody here.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     quint64 m_sheetChanges = 0; // changes made to the grid's sheet so far
 };

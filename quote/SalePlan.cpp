@@ -362,7 +362,7 @@ StockResult lowerStock(const SoldStock &sold)
         result.written = true;
         return result;
     }
-    const FileResult saved = list->save(edited, base, rows, true);
+    const FileResult saved = list->save(edited, base, {.rows = std::move(rows), .partsAsRead = true});
     result.written = saved.ok();
     result.lowered = saved.ok();
     result.reason = saved.reason;

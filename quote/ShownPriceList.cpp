@@ -165,11 +165,13 @@ void ShownPriceList::startSave(std::function<void(const FileResult &)> report,
     m_changedRows.clear();
     m_rowsMoved = false;
     m_saving = true;
-    const std::optional<std::set<int>> rows =
-        m_writing.rowsMoved ? std::nullopt : std::optional<std::set<int>>(m_writing.rows);
+    PriceList::SaveOptions options;
+    if (!m_writing.rowsMoved) {
+        options.rows = m_writing.rows;
+    }
     // A sheet with the part numbers of its base where they were read keeps the base's index.
-    const bool partsAsRead = !m_ownPartNumbers && !m_writing.rowsMoved;
-    m_list->startSave(m_writing.sheet, m_base, rows, partsAsRead,
+    options.partsAsRead = !m_ownPartNumbers && !m_writing.rowsMoved;
+    m_list->startSave(m_writing.sheet, m_base, std::move(options),
                       [this, report = std::move(report)](const FileResult &result) {
                           saveEnded(result);
                           if (report) {

@@ -142,10 +142,15 @@ namespace {
 // What a write on the worker came to: the outcome and, when the file was written, the sheet it
 // holds now with its stamp.
 struct Written {
-    FileResult result;
+    PriceList::SaveReport report;
     std::shared_ptr<const spread::Sheet> sheet;
     spread::SheetFileStamp stamp;
 };
+
+Written failed(const QString &reason)
+{
+    return {{FileResult::failed(basic::ErrPathFileAccess, reason), {}}, {}, {}};
+}
 
 // A sheet made on the worker goes to the thread of the windows that will show it.
 std::shared_ptr<const spread::Sheet> handedTo(std::shared_ptr<spread::Sheet> sheet, QThread *home)
@@ -154,74 +159,83 @@ std::shared_ptr<const spread::Sheet> handedTo(std::shared_ptr<spread::Sheet> she
     return sheet;
 }
 
-// The write itself (on the worker): `edited` over the file while it holds `base`, else the window's
-// changes joined to what the file holds now.
+// The write itself (on the worker): `edited` over the file while it holds `base` (with
+// `overwrite`, whatever it holds), else the window's changes joined to what the file holds now.
 Written write(const QString &path, const std::shared_ptr<const spread::Sheet> &edited,
-              const PriceListContent &base, const std::set<int> *rows, QThread *home)
+              const PriceListContent *base, const PriceList::SaveOptions &options, QThread *home)
 {
     const pricelistjoin::TurnLock turn(path);
     QString error;
     spread::SheetFileStamp written;
-    switch (spread::saveSheetUnlessChanged(*edited, path, &base.stamp(), &written, &error)) {
-    case spread::GuardedSave::Saved: return {FileResult::done(), edited, written};
-    case spread::GuardedSave::Failed: return {FileResult::failed(basic::ErrPathFileAccess, error), {}, {}};
+    const spread::SheetFileStamp *read = options.overwrite ? nullptr : &base->stamp();
+    switch (spread::saveSheetUnlessChanged(*edited, path, read, &written, &error)) {
+    case spread::GuardedSave::Saved: return {{FileResult::done(), {}}, edited, written};
+    case spread::GuardedSave::Failed: return failed(error);
     case spread::GuardedSave::ChangedOnDisk: break;
     }
     // Another writer saved the file since this window read it: its version is read and the
     // window's changes are joined to it, never written over it.
     pricelistjoin::JoinedWrite joined =
-        pricelistjoin::joinIntoFile(path, base.sheet(), *edited, {.rows = rows});
+        pricelistjoin::joinIntoFile(path, base->sheet(), *edited,
+                                    {.rows = options.rows ? &*options.rows : nullptr,
+                                     .byPartNumber = options.byPartNumber,
+                                     .mineWins = &options.mineWins});
     switch (joined.result) {
     case pricelistjoin::JoinedWrite::Result::Joined:
-        return {FileResult::joined(), handedTo(std::move(joined.sheet), home), joined.stamp};
-    case pricelistjoin::JoinedWrite::Result::Refused: return {FileResult::refused(0, joined.reason), {}, {}};
+        return {{FileResult::joined(), {}}, handedTo(std::move(joined.sheet), home), joined.stamp};
+    case pricelistjoin::JoinedWrite::Result::Refused:
+        return {{FileResult::refused(0, joined.reason), std::move(joined.conflicts)}, {}, {}};
     case pricelistjoin::JoinedWrite::Result::Failed: break;
     }
-    return {FileResult::failed(basic::ErrPathFileAccess, joined.reason), {}, {}};
+    return failed(joined.reason);
 }
 
 } // namespace
 
-FileResult PriceList::save(std::shared_ptr<const spread::Sheet> edited,
-                           std::shared_ptr<const PriceListContent> base,
-                           const std::optional<std::set<int>> &rows, bool partsAsRead)
+PriceList::SaveReport PriceList::save(std::shared_ptr<const spread::Sheet> edited,
+                                      std::shared_ptr<const PriceListContent> base,
+                                      const SaveOptions &options)
 {
-    FileResult result;
-    startSave(std::move(edited), std::move(base), rows, partsAsRead,
-              [&result](const FileResult &r) { result = r; });
+    SaveReport report;
+    startSave(std::move(edited), std::move(base), options, [&report](const SaveReport &r) { report = r; });
     finishSave();
-    return result;
+    return report;
 }
 
 void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
-                          std::shared_ptr<const PriceListContent> base, std::optional<std::set<int>> rows,
-                          bool partsAsRead, std::function<void(const FileResult &)> done)
+                          std::shared_ptr<const PriceListContent> base, SaveOptions options,
+                          std::function<void(const SaveReport &)> done)
 {
-    if (!quotelayout::isInventoryFile(path())) {
+    if (!options.anyName && !quotelayout::isInventoryFile(path())) {
         finishSave();
         if (done) {
-            done(FileResult::refused(kNotInventoryFile,
-                                     u"its name does not end in .VSF: it is no inventory source file"_s));
+            done({FileResult::refused(kNotInventoryFile,
+                                      u"its name does not end in .VSF: it is no inventory source file"_s),
+                  {}});
         }
         return;
     }
+    Q_ASSERT(base || options.overwrite);
+    const bool partsAsRead = options.partsAsRead;
     auto outcome = std::make_shared<Written>();
     std::function<void()> work = [outcome, path = path(), edited = std::move(edited), base,
-                                  rows = std::move(rows), home = thread()] {
-        *outcome = write(path, edited, *base, rows ? &*rows : nullptr, home);
+                                  options = std::move(options), home = thread()] {
+        *outcome = write(path, edited, base.get(), options, home);
     };
-    m_writer->start(
-        std::move(work), [this, outcome, base = std::move(base), partsAsRead, done = std::move(done)] {
-            if (outcome->sheet) {
-                // The index made of the base serves a sheet written with its part numbers as read.
-                const bool sameParts = partsAsRead && outcome->result.outcome == FileResult::Outcome::Done;
-                adopt(outcome->sheet, outcome->stamp, sameParts ? base.get() : nullptr);
-                emit saved(path());
-            }
-            if (done) {
-                done(outcome->result);
-            }
-        });
+    m_writer->start(std::move(work),
+                    [this, outcome, base = std::move(base), partsAsRead, done = std::move(done)] {
+                        if (outcome->sheet) {
+                            // The index made of the base serves a sheet written with its part numbers as
+                            // read.
+                            const bool sameParts =
+                                partsAsRead && base && outcome->report.outcome == FileResult::Outcome::Done;
+                            adopt(outcome->sheet, outcome->stamp, sameParts ? base.get() : nullptr);
+                            emit saved(path());
+                        }
+                        if (done) {
+                            done(outcome->report);
+                        }
+                    });
 }
 
 bool PriceList::saving() const

@@ -4,6 +4,7 @@
 #include "components/spread/SheetFileStamp.h"
 #include "shell/documents/Document.h"
 #include "shell/rules/PartNumberIndex.h"
+#include "shell/rules/PriceListJoin.h"
 
 #include <QObject>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace spread {
 class Sheet;
@@ -86,20 +88,42 @@ public:
     // False, with the reason, when it cannot be read: nothing changes then.
     bool reload(QString *error);
 
-    // Writes a window's master grid `edited`, read as `base`, back to the file, and then has every
-    // window that shows the file show what was written (saved). With `partsAsRead`, `edited` holds
-    // the part numbers of `base` in the same rows (a sale changes only stock), so the index made of
-    // `base` serves what was written. When the file changed on disk since
-    // `base` was read (another program or another window saved it), the file is read again and the
-    // window's own changes in `rows` (its record rows that changed; none: any) are joined to it:
-    // stock as a difference, every other cell where only this window changed it. Changes that
-    // cannot be joined that way refuse the write. What it came to: Done (the window's sheet is the
-    // file now), Joined, Refused (number kNotInventoryFile: the path does not name an inventory
-    // source file; else 0: the changes cannot be joined), or Failed (the system refused the write,
-    // number ErrPathFileAccess). Nothing is written unless done or joined. The caller reports what
-    // went wrong.
-    FileResult save(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
-                    const std::optional<std::set<int>> &rows, bool partsAsRead = false);
+    // How a window's list is written back (save, startSave).
+    struct SaveOptions {
+        // The window's record rows that changed; none: any.
+        std::optional<std::set<int>> rows{};
+        // The list written holds the part numbers of the base in the same rows (a sale changes
+        // only stock): the index made of the base serves what was written.
+        bool partsAsRead = false;
+        // The window's records are matched to the base's by part number: it may have sorted them,
+        // added records and deleted some (Pelkin's grid).
+        bool byPartNumber = false;
+        // The cells both changed where the window's value is written: the user chose so.
+        pricelistjoin::Cells mineWins{};
+        // The list replaces whatever the file holds, with no base: the user chose to lose every
+        // change another program made, or to replace another file.
+        bool overwrite = false;
+        // The user named the file (Pelkin opened it or chose it to save as): any name is written.
+        bool anyName = false;
+    };
+    // What a write-back came to, and for one refused the cells both changed that the window's
+    // value does not win in (none: the records cannot be matched; `reason` says why).
+    struct SaveReport : FileResult {
+        std::vector<pricelistjoin::Conflict> conflicts;
+    };
+
+    // Writes a window's list `edited`, read as `base`, back to the file, and then has every window
+    // that shows the file show what was written (saved). When the file changed on disk since
+    // `base` was read (another program or another window saved it), the file is read again and
+    // the window's changes are joined to it (pricelistjoin::joinIntoFile): stock as a difference,
+    // every other cell where only this window changed it or its value wins. Changes that cannot be
+    // joined that way refuse the write. What it came to: Done (the window's list is the file now),
+    // Joined, Refused (number kNotInventoryFile: the path does not name an inventory source file
+    // and the user did not name it; else 0: the changes cannot be joined), or Failed (the system
+    // refused the write, number ErrPathFileAccess). Nothing is written unless done or joined. The
+    // caller reports what went wrong. `base` may be null only with `overwrite`.
+    SaveReport save(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
+                    const SaveOptions &options);
 
     // The same write on a thread of its own: the window answers meanwhile. `edited` is a copy that
     // nobody changes while it is written (Sheet::clone() costs next to nothing). Once the write
@@ -107,8 +131,7 @@ public:
     // `done` runs with what it came to. One write at a time: a write started while another runs
     // waits for that one first.
     void startSave(std::shared_ptr<const spread::Sheet> edited, std::shared_ptr<const PriceListContent> base,
-                   std::optional<std::set<int>> rows, bool partsAsRead,
-                   std::function<void(const FileResult &)> done);
+                   SaveOptions options, std::function<void(const SaveReport &)> done);
     bool saving() const;
     // Returns once the write in progress, if any, has ended and its `done` has run. The windows
     // repaint meanwhile (through `progress` when given).

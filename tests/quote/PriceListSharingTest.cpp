@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -136,6 +137,14 @@ protected:
     {
         mainForm().mnuFileNew_Click();
         takeInActivation();
+    }
+    // The user activates window n (1 or 2) of two: a window whose list changed on disk offers it.
+    void activate(int n)
+    {
+        QMdiArea *area = mainForm().mdiArea();
+        area->setActiveSubWindow(child(n == 1 ? 2 : 1));
+        area->setActiveSubWindow(child(n));
+        QCoreApplication::processEvents();
     }
 
     // A price list whose records P-1 .. P-`records` each have a stock of 50.
@@ -323,6 +332,78 @@ TEST_F(PriceListSharingTest, PelkinAndTheQuoteWindowsShareOneReading)
     EXPECT_EQ(saved->sheet().text(kCost, rowOf(saved->sheet(), u"P-3"_s)), u"3.30"_s);
 }
 
+// Pelkin saves through the document the quote windows of the program share: they show each of
+// its saves at once (File Save, the Save from the menu that writes in the background, and a save
+// joined to what another program saved), and no window offers the list as changed on disk.
+TEST_F(PriceListSharingTest, TheQuoteWindowsShowPelkinsSavesAtOnce)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    fileOpen(1, path);
+    newWindow(); // window 2 shows the list too
+    const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
+    QSignalSpy saved(PriceList::of(path).get(), &PriceList::saved);
+
+    pelkin->edit(kCost, u"P-3"_s, u"3.30"_s);
+    ASSERT_TRUE(pelkin->c.mnufileSave_Click());
+    EXPECT_EQ(saved.count(), 1);
+    pelkin->edit(kCost, u"P-4"_s, u"4.40"_s);
+    pelkin->c.saveInBackground();
+    pelkin->c.finishSaving();
+    EXPECT_EQ(saved.count(), 2);
+    ASSERT_FALSE(pelkin->c.GridChanged);
+    for (int n : {1, 2}) {
+        EXPECT_EQ(master(n, kCost, u"P-3"_s), u"3.30"_s) << "window " << n;
+        EXPECT_EQ(master(n, kCost, u"P-4"_s), u"4.40"_s) << "window " << n;
+    }
+    activate(1);
+    activate(2);
+
+    saveElsewhere(path, [](spread::Sheet &s) { s.setText(kStock, 5, u"45"_s); });
+    pelkin->edit(kCost, u"P-6"_s, u"6.60"_s);
+    pelkin->c.saveInBackground();
+    pelkin->c.finishSaving();
+    EXPECT_EQ(saved.count(), 3);
+    for (int n : {1, 2}) {
+        EXPECT_EQ(master(n, kCost, u"P-6"_s), u"6.60"_s) << "window " << n;
+        EXPECT_EQ(master(n, kStock, u"P-5"_s), u"45"_s) << "window " << n;
+    }
+    QCoreApplication::processEvents(); // Pelkin shows the joined list
+    EXPECT_EQ(pelkin->cell(kStock, u"P-5"_s), u"45"_s);
+    EXPECT_FALSE(pelkin->c.GridChanged);
+    activate(1);
+    activate(2);
+    pelkin->c.offerChangedFile();
+}
+
+// A background save that joins Pelkin's changes to another program's list keeps the edits made
+// while it wrote; the next save joins them to the file in turn: a stock difference is joined once,
+// and no change of the other program is undone.
+TEST_F(PriceListSharingTest, EditsMadeWhilePelkinsBackgroundSaveJoinsAreJoinedByTheNextSave)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
+    saveElsewhere(path, [](spread::Sheet &s) {
+        s.setText(kStock, 5, u"45"_s);
+        s.setText(kCost, 2, u"20.00"_s);
+    });
+    pelkin->edit(kStock, u"P-1"_s, u"40"_s);
+    pelkin->c.saveInBackground();
+    pelkin->edit(kCost, u"P-6"_s, u"6.60"_s);
+    pelkin->c.finishSaving();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(onDisk(path, kStock, u"P-1"_s), u"40"_s);
+    EXPECT_EQ(pelkin->cell(kCost, u"P-6"_s), u"6.60"_s);
+    EXPECT_TRUE(pelkin->c.GridChanged);
+
+    ASSERT_TRUE(pelkin->c.mnufileSave_Click());
+    EXPECT_EQ(onDisk(path, kCost, u"P-6"_s), u"6.60"_s);
+    EXPECT_EQ(onDisk(path, kStock, u"P-1"_s), u"40"_s);
+    EXPECT_EQ(onDisk(path, kStock, u"P-5"_s), u"45"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-2"_s), u"20.00"_s);
+    EXPECT_EQ(pelkin->cell(kStock, u"P-5"_s), u"45"_s);
+    EXPECT_FALSE(pelkin->c.GridChanged);
+}
+
 TEST_F(PriceListSharingTest, UpdateAndPelkinJoinTheirChangesToWhatTheOtherSaved)
 {
     const QString path = priceList(u"Stock.VSF"_s);
@@ -493,7 +574,8 @@ TEST_F(PriceListSharingTest, PelkinSavesJoinTheWriteBacksOfAnotherProgramsSales)
             std::shared_ptr<spread::Sheet> edited = shown->copy();
             const int row = rowOf(*edited, u"P-"_s + QString::number(1 + i % 8));
             edited->setText(kStock, row, QString::number(edited->text(kStock, row).toInt() - 1));
-            const FileResult result = list->save(edited, shown, std::set<int>{row}, true);
+            const FileResult result =
+                list->save(edited, shown, {.rows = std::set<int>{row}, .partsAsRead = true});
             ASSERT_TRUE(result.ok()) << result.reason.toStdString();
             shown = list->latest();
         }
@@ -541,7 +623,8 @@ TEST_F(PriceListSharingTest, TwoSellingProgramsAndPelkinSavingAtTheSameTimeLoseN
                     std::shared_ptr<spread::Sheet> edited = shown->copy();
                     const int row = rowOf(*edited, part);
                     edited->setText(kStock, row, QString::number(edited->text(kStock, row).toInt() - 1));
-                    const FileResult result = list->save(edited, shown, std::set<int>{row}, true);
+                    const FileResult result =
+                        list->save(edited, shown, {.rows = std::set<int>{row}, .partsAsRead = true});
                     if (result.ok()) {
                         shown = list->latest();
                         break;
@@ -630,13 +713,6 @@ TEST_F(PriceListSharingTest, AListChangedOnDiskIsOfferedOnceWhenAWindowIsActivat
     const QString path = priceList(u"Stock.VSF"_s);
     fileOpen(1, path);
     newWindow();
-    QMdiArea *area = mainForm().mdiArea();
-    const auto activate = [area](int n) {
-        area->setActiveSubWindow(child(n == 1 ? 2 : 1));
-        area->setActiveSubWindow(child(n));
-        QCoreApplication::processEvents();
-    };
-
     // Nothing changed: nothing asked.
     activate(2);
     saveElsewhere(path, [](spread::Sheet &s) { s.setText(kCost, 2, u"20.00"_s); });
