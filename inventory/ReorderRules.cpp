@@ -249,13 +249,13 @@ int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list, bool 
     for (size_t i = 0; listed && i < places.size(); ++i) {
         (*listed)[size_t(next - 1) + i] = next + places[i];
     }
-    // What the grid shows in the highlighted rows, stored in one go, each column read down the grid
-    // once (the columns side by side).
+    // What the grid shows in the highlighted rows, each cell made when it is first wanted (shown,
+    // printed, sorted, measured): a list of many records costs what is looked at.
     std::vector<spread::Sheet::ShownColumn> columns;
     for (int c = firstColumn; c <= kListColumns; ++c) {
         columns.push_back({c, listSourceColumn(c)});
     }
-    list.copyShownColumns(columns, next, grid, rows, places);
+    list.copyShownColumnsWhenRead(columns, next, grid, rows, places);
     return int(rows.size());
 }
 
