@@ -33,6 +33,12 @@ struct WaitingCopy {
     std::unique_ptr<Sheet> source;
     std::vector<int> sourceRows;
     int row1 = 0;
+    // The rows as they were given, and the place of each counted from row1 (none: in turn): read
+    // in that order, many cells are read down the source's columns rather than all over them.
+    std::vector<int> rows;
+    std::vector<int> places;
+
+    int placeOf(size_t i) const { return places.empty() ? int(i) : places[i]; }
 };
 
 } // namespace
@@ -436,7 +442,7 @@ struct WaitingRun {
     int b = 0;
     const detail::SheetData *source = nullptr;
     int sourceCol = 0;
-    const int *sourceRows = nullptr;
+    const WaitingCopy *copy = nullptr;
 };
 
 // Sheet::longestTexts() of one column over the rows `rows`, which lie in row1..row2, its formulas
@@ -470,10 +476,31 @@ std::optional<QStringList> longestShown(const detail::SheetData &d, int col, con
     });
     // A waiting cell shows the source's text when it is a text cell, and a whole-number cell shows a
     // whole number it takes as it is (Sheet::copyShownColumn()).
+    const auto sourceRow = [](const WaitingRun &w, int row) {
+        return w.copy->sourceRows[size_t(row - w.copy->row1)];
+    };
     for (const WaitingRun &w : runs) {
         const detail::SheetData &s = *w.source;
-        for (int row = w.a; row <= w.b; ++row) {
-            const int from = w.sourceRows[row - w.a];
+        const WaitingCopy &copy = *w.copy;
+        // A long run is read in the order the rows were given (down the source's column, as a
+        // rule), a short one in its own.
+        const bool given = qint64(w.b - w.a + 1) * 8 >= qint64(copy.rows.size());
+        const size_t count = given ? copy.rows.size() : size_t(w.b - w.a + 1);
+        constexpr size_t kAhead = 16; // cells fetched ahead: the walk waits on memory, not on work
+        for (size_t k = 0; k < count; ++k) {
+            if (given && k + kAhead < count && s.valid(w.sourceCol, copy.rows[k + kAhead])) {
+                const int ahead = copy.rows[k + kAhead];
+                if (const detail::Column::Entry *e = s.entry(w.sourceCol, ahead)) {
+                    if (const int slot = e->chunk->find(ahead - e->first); slot >= 0) {
+                        e->chunk->prefetch(slot);
+                    }
+                }
+            }
+            const int row = given ? copy.row1 + copy.placeOf(k) : w.a + int(k);
+            if (row < w.a || row > w.b) {
+                continue;
+            }
+            const int from = given ? copy.rows[k] : sourceRow(w, row);
             const detail::Column::Entry *e =
                 s.valid(w.sourceCol, from) ? s.entry(w.sourceCol, from) : nullptr;
             const int slot = e ? e->chunk->find(from - e->first) : -1;
@@ -501,7 +528,7 @@ std::optional<QStringList> longestShown(const detail::SheetData &d, int col, con
     const auto textAt = [&](int row) {
         for (const WaitingRun &w : runs) {
             if (row >= w.a && row <= w.b) {
-                return w.source->displayText(w.sourceCol, w.sourceRows[row - w.a]);
+                return w.source->displayText(w.sourceCol, sourceRow(w, row));
             }
         }
         return d.displayText(col, row);
@@ -548,8 +575,7 @@ std::vector<QStringList> Sheet::longestTexts(const std::vector<int> &cols, const
         for (const Impl::Waiting &w : d->waiting) {
             if (w.col == col && w.to >= row1 && w.from <= row2) {
                 const int a = std::max(w.from, row1);
-                runs.push_back({a, std::min(w.to, row2), w.copy->source->d.get(), w.sourceCol,
-                                w.copy->sourceRows.data() + (a - w.copy->row1)});
+                runs.push_back({a, std::min(w.to, row2), w.copy->source->d.get(), w.sourceCol, w.copy.get()});
             }
         }
         return runs;
@@ -830,8 +856,10 @@ void Sheet::copyShownColumnsWhenRead(const std::vector<ShownColumn> &columns, in
     auto copy = std::make_shared<WaitingCopy>();
     copy->row1 = row1;
     copy->sourceRows.resize(size_t(row2 - row1) + 1);
+    copy->rows = rows;
+    copy->places = places;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const size_t at = places.empty() ? i : size_t(places[i]);
+        const auto at = size_t(copy->placeOf(i));
         if (at < copy->sourceRows.size()) {
             copy->sourceRows[at] = rows[i];
         }
@@ -934,8 +962,24 @@ void Sheet::makeWaiting(int col1, int col2, int row1, int row2) const
                     const Impl::Waiting &w = made[i];
                     const WaitingCopy &copy = *w.copy;
                     const auto begin = copy.sourceRows.begin() + (w.from - copy.row1);
-                    const std::vector<int> rows(begin, begin + (w.to - w.from + 1));
-                    self.copyShownColumn(w.col, w.from, w.to, *copy.source, w.sourceCol, rows, {}, rows);
+                    const std::vector<int> sourceRows(begin, begin + (w.to - w.from + 1));
+                    if (w.to - w.from < 4 * kRowsMadeAtOnce) {
+                        self.copyShownColumn(w.col, w.from, w.to, *copy.source, w.sourceCol, sourceRows, {},
+                                             sourceRows);
+                        continue;
+                    }
+                    // Many rows: read in the order given, each staged at its place.
+                    std::vector<int> rows;
+                    std::vector<int> places;
+                    for (size_t k = 0; k < copy.rows.size(); ++k) {
+                        const int row = copy.row1 + copy.placeOf(k);
+                        if (row >= w.from && row <= w.to) {
+                            rows.push_back(copy.rows[k]);
+                            places.push_back(row - w.from);
+                        }
+                    }
+                    self.copyShownColumn(w.col, w.from, w.to, *copy.source, w.sourceCol, rows, places,
+                                         sourceRows);
                 }
             }
         },
