@@ -123,6 +123,17 @@ void zeroStockPass(spread::Sheet &sheet)
     markZeroStockColumn(sheet, inventory::InStock);
 }
 
+int highlightAllToReorder(spread::Sheet &sheet)
+{
+    // The zero-stock marks SelectNone() makes are left to zeroStockPass(), which makes each of them
+    // after the highlighting: the stock column is read and marked once.
+    paintAll(sheet, inventory::kNormalColor);
+    const std::vector<bool> reorder = rowsToReorder(sheet);
+    const int first = highlightRows(sheet, [&reorder](int row) { return reorder[size_t(row)]; });
+    zeroStockPass(sheet);
+    return first;
+}
+
 bool isHighlighted(const spread::Sheet &sheet, int row)
 {
     return sheet.backColor(inventory::PartNumber, row) == inventory::kHighlightColor;
