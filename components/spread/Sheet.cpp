@@ -877,7 +877,20 @@ void Sheet::copyShownColumnsWhenRead(const std::vector<ShownColumn> &columns, in
         }
     }
     copy->source = std::make_unique<Sheet>(0, 0);
-    static_cast<detail::SheetData &>(*copy->source->d) = s;
+    detail::SheetData &kept = *copy->source->d;
+    kept = s;
+    // Only the columns read are kept: the others' cells go with the source as it changes.
+    std::vector<bool> read(kept.columns.size());
+    for (const ShownColumn &c : columns) {
+        if (c.sourceCol >= 0 && size_t(c.sourceCol) < read.size()) {
+            read[size_t(c.sourceCol)] = true;
+        }
+    }
+    for (size_t c = 0; c < kept.columns.size(); ++c) {
+        if (!read[c]) {
+            kept.columns[c].chunks.clear();
+        }
+    }
     CellRange changed{d->maxCols + 1, row1, -1, row2};
     for (const ShownColumn &c : columns) {
         if (!d->valid(c.col, row1)) {
