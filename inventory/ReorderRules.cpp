@@ -123,6 +123,17 @@ void zeroStockPass(spread::Sheet &sheet)
     markZeroStockColumn(sheet, inventory::InStock);
 }
 
+int highlightAllToReorder(spread::Sheet &sheet)
+{
+    // The zero-stock marks SelectNone() makes are left to zeroStockPass(), which makes each of them
+    // after the highlighting: the stock column is read and marked once.
+    paintAll(sheet, inventory::kNormalColor);
+    const std::vector<bool> reorder = rowsToReorder(sheet);
+    const int first = highlightRows(sheet, [&reorder](int row) { return reorder[size_t(row)]; });
+    zeroStockPass(sheet);
+    return first;
+}
+
 bool isHighlighted(const spread::Sheet &sheet, int row)
 {
     return sheet.backColor(inventory::PartNumber, row) == inventory::kHighlightColor;
@@ -249,13 +260,13 @@ int copyHighlightedRecords(const spread::Sheet &grid, spread::Sheet &list, bool 
     for (size_t i = 0; listed && i < places.size(); ++i) {
         (*listed)[size_t(next - 1) + i] = next + places[i];
     }
-    // What the grid shows in the highlighted rows, stored in one go, each column read down the grid
-    // once (the columns side by side).
+    // What the grid shows in the highlighted rows, each cell made when it is first wanted (shown,
+    // printed, sorted, measured): a list of many records costs what is looked at.
     std::vector<spread::Sheet::ShownColumn> columns;
     for (int c = firstColumn; c <= kListColumns; ++c) {
         columns.push_back({c, listSourceColumn(c)});
     }
-    list.copyShownColumns(columns, next, grid, rows, places);
+    list.copyShownColumnsWhenRead(columns, next, grid, rows, places);
     return int(rows.size());
 }
 

@@ -30,6 +30,10 @@ void SelectNone(spread::Sheet &sheet);
 // first row painted, 0 when none was.
 int highlightRows(spread::Sheet &sheet, const std::function<bool(int row)> &pick);
 
+// Select > Items to Order > All ProductLines: every cell white, the records needsReorder() chooses
+// highlighted, then zeroStockPass(). Returns the first row highlighted, 0 when none was.
+int highlightAllToReorder(spread::Sheet &sheet);
+
 // After highlighting: each InStock cell of 0 or less becomes pink, also inside a cyan row and
 // also when it is empty but coloured. Never removes a pink mark.
 void zeroStockPass(spread::Sheet &sheet);

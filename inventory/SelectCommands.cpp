@@ -33,13 +33,8 @@ void PelkinController::mnuSelectItemsToOrderAllProductLines_Click()
         noRecordsMessage();
         return;
     }
-    mnuSelectNone_Click();
     int first = 0;
-    withRedrawOff([&first](spread::Sheet &s) {
-        const std::vector<bool> reorder = pelkin::rowsToReorder(s);
-        first = pelkin::highlightRows(s, [&reorder](int row) { return reorder[size_t(row)]; });
-        pelkin::zeroStockPass(s);
-    });
+    withRedrawOff([&first](spread::Sheet &s) { first = pelkin::highlightAllToReorder(s); });
     if (first > 0) {
         activate(1, first);
     }

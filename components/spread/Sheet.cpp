@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +25,36 @@ using detail::Cell;
 using detail::Format;
 using detail::Kind;
 
-struct Sheet::Impl : detail::SheetData {};
+namespace {
+
+// Cells of copyShownColumnsWhenRead() not made yet: the source as it stood, and the source row of
+// each row from row1.
+struct WaitingCopy {
+    std::unique_ptr<Sheet> source;
+    std::vector<int> sourceRows;
+    int row1 = 0;
+    // The rows as they were given, and the place of each counted from row1 (none: in turn): read
+    // in that order, many cells are read down the source's columns rather than all over them.
+    std::vector<int> rows;
+    std::vector<int> places;
+
+    int placeOf(size_t i) const { return places.empty() ? int(i) : places[i]; }
+};
+
+} // namespace
+
+struct Sheet::Impl : detail::SheetData {
+    // Rows from..to of column `col` show, once made, what copy->source shows in `sourceCol` of
+    // their rows copy->sourceRows. The runs of a column do not overlap.
+    struct Waiting {
+        int col = 0;
+        int sourceCol = 0;
+        int from = 0;
+        int to = 0;
+        std::shared_ptr<const WaitingCopy> copy;
+    };
+    std::vector<Waiting> waiting;
+};
 
 namespace {
 
@@ -95,6 +125,7 @@ Sheet::~Sheet() = default;
 
 std::unique_ptr<Sheet> Sheet::clone() const
 {
+    makeAllWaiting();
     d->ensureCalculated();
     // The copy shares the dependency index too. A sheet just loaded has none yet: it is made here,
     // once, rather than by every copy at its first change (the quote windows on one price list
@@ -120,6 +151,7 @@ void Sheet::setMaxCols(int cols)
     if (cols == d->maxCols) {
         return;
     }
+    makeAllWaiting();
     d->resize(cols, d->maxRows);
     emit layoutChanged();
 }
@@ -129,22 +161,37 @@ void Sheet::setMaxRows(int rows)
     if (rows == d->maxRows) {
         return;
     }
+    makeAllWaiting();
     d->resize(d->maxCols, rows);
     emit layoutChanged();
 }
 
 int Sheet::lastDataRow() const
 {
-    return d->lastDataRow();
+    // Waiting cells below the last row made hold data when one of them does: their last block is
+    // made, until a row made reaches them or none is left below it.
+    for (;;) {
+        const int last = d->lastDataRow();
+        int below = -1;
+        for (const Impl::Waiting &w : d->waiting) {
+            below = std::max(below, w.to > last ? w.to : -1);
+        }
+        if (below < 0) {
+            return last;
+        }
+        makeWaiting(0, d->maxCols, std::max(below - kRowsMadeAtOnce + 1, last + 1), below);
+    }
 }
 
 int Sheet::lastDataCol() const
 {
+    makeAllWaiting();
     return d->lastDataCol();
 }
 
 bool Sheet::holdsData(int col, int row1, int row2) const
 {
+    makeWaiting(col, col, row1, row2);
     return col >= 0 && col <= d->maxCols && d->rowsHoldData(col, col, row1, row2);
 }
 
@@ -205,6 +252,7 @@ QString Sheet::text(int col, int row) const
     if (!d->valid(col, row)) {
         return {};
     }
+    makeWaitingAround(col, row);
     if (detail::isFormula(d->kindAt(col, row))) {
         d->ensureCalculated();
         d->settle(col, row);
@@ -258,6 +306,7 @@ bool readyToWalk(detail::SheetData &d, int col, int *row1, int *row2)
 
 void Sheet::forEachText(int col, int row1, int row2, const std::function<void(int, QStringView)> &f) const
 {
+    makeWaiting(col, col, row1, row2);
     if (!readyToWalk(*d, col, &row1, &row2)) {
         return;
     }
@@ -273,6 +322,9 @@ void Sheet::forEachText(int col, const std::vector<int> &rows,
 {
     if (col < 0 || col > d->maxCols) {
         return;
+    }
+    if (int from = 0, to = 0; anyWaiting() && spanOfRows(*d, rows, &from, &to)) {
+        makeWaiting(col, col, from, to);
     }
     d->ensureCalculated();
     std::vector<char16_t> units;
@@ -296,6 +348,7 @@ void Sheet::forEachText(int col, const std::vector<int> &rows,
 void Sheet::forEachNumber(int col, int row1, int row2,
                           const std::function<void(int row, const ReadNumber &cell)> &f) const
 {
+    makeWaiting(col, col, row1, row2);
     if (!readyToWalk(*d, col, &row1, &row2)) {
         return;
     }
@@ -361,6 +414,7 @@ qsizetype shownLength(const detail::SheetData &d, int col, int row, const detail
 
 QStringList Sheet::longestTexts(int col, int row1, int row2, qsizetype slack, int most) const
 {
+    makeWaiting(col, col, row1, row2);
     std::vector<int> rows;
     if (col >= 0 && col <= d->maxCols) {
         d->forSlots(col, std::max(row1, 0), std::min(row2, d->maxRows),
@@ -381,10 +435,22 @@ QStringList Sheet::longestTexts(int col, const std::vector<int> &rows, qsizetype
 
 namespace {
 
+// Rows a..b of a column whose cells wait to be made: they will show what `source` shows in
+// `sourceCol` of the rows sourceRows[0 .. b - a].
+struct WaitingRun {
+    int a = 0;
+    int b = 0;
+    const detail::SheetData *source = nullptr;
+    int sourceCol = 0;
+    const WaitingCopy *copy = nullptr;
+};
+
 // Sheet::longestTexts() of one column over the rows `rows`, which lie in row1..row2, its formulas
-// settled: it only reads the sheet.
-QStringList longestShown(const detail::SheetData &d, int col, const std::vector<int> &rows, int row1,
-                         int row2, qsizetype slack, int most)
+// settled: it only reads the sheet. The cells of `runs` are measured in the sheet they wait in;
+// nothing when one of them may show otherwise once made (it is to be made first).
+std::optional<QStringList> longestShown(const detail::SheetData &d, int col, const std::vector<int> &rows,
+                                        int row1, int row2, qsizetype slack, int most,
+                                        const std::vector<WaitingRun> &runs)
 {
     QStringList found;
     if (col < 0 || col > d.maxCols) {
@@ -393,6 +459,8 @@ QStringList longestShown(const detail::SheetData &d, int col, const std::vector<
     // Each row's shown length read in one walk down the column; only the texts chosen are made.
     // (A shown text is far shorter than 2^31 code units.)
     std::vector<int> length(size_t(row2 - row1) + 1, -1);
+    // The type of each row's cell, where a waiting cell is to be measured.
+    std::vector<CellType> typeAt(runs.empty() ? 0 : length.size(), d.formats.at(0).type);
     quint32 format = ~0u;
     CellType type = CellType::Text;
     d.forSlots(col, row1, row2, [&](int row, const detail::Chunk &ch, int, int s) {
@@ -401,10 +469,69 @@ QStringList longestShown(const detail::SheetData &d, int col, const std::vector<
             type = d.formats.at(format).type;
         }
         length[size_t(row - row1)] = int(shownLength(d, col, row, ch, s, type));
+        if (!typeAt.empty()) {
+            typeAt[size_t(row - row1)] = type;
+        }
         return true;
     });
+    // A waiting cell shows the source's text when it is a text cell, and a whole-number cell shows a
+    // whole number it takes as it is (Sheet::copyShownColumn()).
+    const auto sourceRow = [](const WaitingRun &w, int row) {
+        return w.copy->sourceRows[size_t(row - w.copy->row1)];
+    };
+    for (const WaitingRun &w : runs) {
+        const detail::SheetData &s = *w.source;
+        const WaitingCopy &copy = *w.copy;
+        // A long run is read in the order the rows were given (down the source's column, as a
+        // rule), a short one in its own.
+        const bool given = qint64(w.b - w.a + 1) * 8 >= qint64(copy.rows.size());
+        const size_t count = given ? copy.rows.size() : size_t(w.b - w.a + 1);
+        constexpr size_t kAhead = 16; // cells fetched ahead: the walk waits on memory, not on work
+        for (size_t k = 0; k < count; ++k) {
+            if (given && k + kAhead < count && s.valid(w.sourceCol, copy.rows[k + kAhead])) {
+                const int ahead = copy.rows[k + kAhead];
+                if (const detail::Column::Entry *e = s.entry(w.sourceCol, ahead)) {
+                    if (const int slot = e->chunk->find(ahead - e->first); slot >= 0) {
+                        e->chunk->prefetch(slot);
+                    }
+                }
+            }
+            const int row = given ? copy.row1 + copy.placeOf(k) : w.a + int(k);
+            if (row < w.a || row > w.b) {
+                continue;
+            }
+            const int from = given ? copy.rows[k] : sourceRow(w, row);
+            const detail::Column::Entry *e =
+                s.valid(w.sourceCol, from) ? s.entry(w.sourceCol, from) : nullptr;
+            const int slot = e ? e->chunk->find(from - e->first) : -1;
+            const Kind kind = slot < 0 ? Kind::Empty : e->chunk->kind(slot);
+            if (kind == Kind::Empty) {
+                length[size_t(row - row1)] = -1;
+                continue;
+            }
+            const detail::Chunk &ch = *e->chunk;
+            const CellType fromType = s.formats.at(ch.format(slot)).type;
+            const CellType to = typeAt[size_t(row - row1)];
+            const bool same =
+                to == CellType::Text ||
+                (to == CellType::Integer && fromType == CellType::Integer && detail::hasNumber(kind) &&
+                 !detail::isFormula(kind) && std::abs(basic::roundHalfEven(ch.num(slot))) < 9.0e15);
+            if (!same) {
+                return std::nullopt;
+            }
+            length[size_t(row - row1)] = int(shownLength(s, w.sourceCol, from, ch, slot, fromType));
+        }
+    }
     const auto lengthAt = [&](int row) {
         return row < row1 || row > row2 ? qsizetype(-1) : qsizetype(length[size_t(row - row1)]);
+    };
+    const auto textAt = [&](int row) {
+        for (const WaitingRun &w : runs) {
+            if (row >= w.a && row <= w.b) {
+                return w.source->displayText(w.sourceCol, sourceRow(w, row));
+            }
+        }
+        return d.displayText(col, row);
     };
     qsizetype longest = 0;
     for (const int row : rows) {
@@ -416,7 +543,7 @@ QStringList longestShown(const detail::SheetData &d, int col, const std::vector<
     for (const int row : rows) {
         const qsizetype n = lengthAt(row);
         if (n >= 0 && n + slack >= longest) {
-            found.append(d.displayText(col, row));
+            found.append(textAt(row));
             if (found.size() >= most) {
                 break;
             }
@@ -442,14 +569,40 @@ std::vector<QStringList> Sheet::longestTexts(const std::vector<int> &cols, const
             d->settleColumn(col, row1, row2);
         }
     }
+    // Waiting cells are measured where they wait, without making them.
+    const auto runsOf = [&](int col) {
+        std::vector<WaitingRun> runs;
+        for (const Impl::Waiting &w : d->waiting) {
+            if (w.col == col && w.to >= row1 && w.from <= row2) {
+                const int a = std::max(w.from, row1);
+                runs.push_back({a, std::min(w.to, row2), w.copy->source->d.get(), w.sourceCol, w.copy.get()});
+            }
+        }
+        return runs;
+    };
+    std::vector<std::vector<WaitingRun>> runs(cols.size());
+    for (size_t i = 0; i < cols.size() && anyWaiting(); ++i) {
+        runs[i] = runsOf(cols[i]);
+    }
+    std::vector<char> toMake(cols.size());
     // The columns read side by side (about ten units a cell: a few thousand cells stay on this
     // thread).
     detail::parallelFor(cols.size(), qint64(rows.size()) * qint64(cols.size()) * 10,
                         [&](size_t first, size_t end) {
                             for (size_t i = first; i < end; ++i) {
-                                found[i] = longestShown(*d, cols[i], rows, row1, row2, slack, most);
+                                std::optional<QStringList> texts =
+                                    longestShown(*d, cols[i], rows, row1, row2, slack, most, runs[i]);
+                                toMake[i] = texts ? 0 : 1;
+                                found[i] = texts.value_or(QStringList{});
                             }
                         });
+    // A column whose waiting cells may show otherwise once made is made and read again.
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (toMake[i]) {
+            makeWaiting(cols[i], cols[i], row1, row2);
+            found[i] = longestShown(*d, cols[i], rows, row1, row2, slack, most, {}).value_or(QStringList{});
+        }
+    }
     return found;
 }
 
@@ -490,6 +643,7 @@ void Sheet::setText(int col, int row, const QString &text)
     if (!d->valid(col, row)) {
         return;
     }
+    makeWaitingAround(col, row);
     storeText(col, row, text);
     contentChanged({col, row, col, row});
 }
@@ -500,6 +654,7 @@ void Sheet::setTexts(int col, int row1, const std::vector<QStringView> &texts)
         return;
     }
     const int row2 = int(std::min<qint64>(qint64(row1) + qint64(texts.size()) - 1, d->maxRows));
+    makeWaiting(col, col, row1, row2);
     for (int r = row1; r <= row2; ++r) {
         storeText(col, r, texts[size_t(r - row1)]);
     }
@@ -609,6 +764,7 @@ void Sheet::copyShownColumns(const std::vector<ShownColumn> &columns, int row1, 
         return;
     }
     const int row2 = int(std::min<qint64>(qint64(row1) + qint64(rows.size()) - 1, d->maxRows));
+    makeWaitingFor(columns, row1, row2, source, rows);
     // The source row of each row stored, counted from row1.
     std::vector<int> placed;
     if (!places.empty()) {
@@ -675,6 +831,184 @@ void Sheet::copyShownColumns(const std::vector<ShownColumn> &columns, int row1, 
     }
     if (changed.col1 <= changed.col2) {
         contentChanged(changed);
+    }
+}
+
+void Sheet::copyShownColumnsWhenRead(const std::vector<ShownColumn> &columns, int row1, const Sheet &source,
+                                     const std::vector<int> &rows, const std::vector<int> &places)
+{
+    if (rows.empty() || !d->valid(0, row1) || (!places.empty() && !isPlacement(places, rows.size()))) {
+        return;
+    }
+    const int row2 = int(std::min<qint64>(qint64(row1) + qint64(rows.size()) - 1, d->maxRows));
+    bool later = &source != this && d->formulaCount == 0; // formulas read cells made
+    for (const ShownColumn &c : columns) {
+        if (d->valid(c.col, row1)) {
+            later = later && c.sourceCol >= 0 && c.sourceCol <= source.d->maxCols &&
+                    !formulasIn(*d, c.col, row1, row2);
+        }
+    }
+    if (!later) {
+        copyShownColumns(columns, row1, source, rows, places);
+        return;
+    }
+    makeWaitingFor(columns, row1, row2, source, rows);
+    auto copy = std::make_shared<WaitingCopy>();
+    copy->row1 = row1;
+    copy->sourceRows.resize(size_t(row2 - row1) + 1);
+    copy->rows = rows;
+    copy->places = places;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto at = size_t(copy->placeOf(i));
+        if (at < copy->sourceRows.size()) {
+            copy->sourceRows[at] = rows[i];
+        }
+    }
+    // The source's formulas settled first, so that making the cells only reads the copy.
+    detail::SheetData &s = *source.d;
+    s.ensureCalculated();
+    int from = 0;
+    int to = 0;
+    if (spanOfRows(s, rows, &from, &to)) {
+        for (const ShownColumn &c : columns) {
+            if (c.sourceCol >= 0 && c.sourceCol <= s.maxCols) {
+                s.settleColumn(c.sourceCol, from, to);
+            }
+        }
+    }
+    copy->source = std::make_unique<Sheet>(0, 0);
+    detail::SheetData &kept = *copy->source->d;
+    kept = s;
+    // Only the columns read are kept: the others' cells go with the source as it changes.
+    std::vector<bool> read(kept.columns.size());
+    for (const ShownColumn &c : columns) {
+        if (c.sourceCol >= 0 && size_t(c.sourceCol) < read.size()) {
+            read[size_t(c.sourceCol)] = true;
+        }
+    }
+    for (size_t c = 0; c < kept.columns.size(); ++c) {
+        if (!read[c]) {
+            kept.columns[c].chunks.clear();
+        }
+    }
+    CellRange changed{d->maxCols + 1, row1, -1, row2};
+    for (const ShownColumn &c : columns) {
+        if (!d->valid(c.col, row1)) {
+            continue;
+        }
+        d->noteColumnUsed(c.col);
+        d->waiting.push_back({c.col, c.sourceCol, row1, row2, copy});
+        changed.col1 = std::min(changed.col1, c.col);
+        changed.col2 = std::max(changed.col2, c.col);
+    }
+    if (changed.col1 <= changed.col2) {
+        contentChanged(changed);
+    }
+}
+
+void Sheet::makeWaitingFor(const std::vector<ShownColumn> &columns, int row1, int row2, const Sheet &source,
+                           const std::vector<int> &rows)
+{
+    int from = 0;
+    int to = 0;
+    const bool read = source.anyWaiting() && spanOfRows(*source.d, rows, &from, &to);
+    for (const ShownColumn &c : columns) {
+        makeWaiting(c.col, c.col, row1, row2);
+        if (read) {
+            source.makeWaiting(c.sourceCol, c.sourceCol, from, to);
+        }
+    }
+}
+
+bool Sheet::anyWaiting() const
+{
+    return !d->waiting.empty();
+}
+
+void Sheet::makeWaiting(int col1, int col2, int row1, int row2) const
+{
+    if (d->waiting.empty()) {
+        return;
+    }
+    std::vector<Impl::Waiting> made;
+    std::vector<Impl::Waiting> left;
+    for (const Impl::Waiting &w : d->waiting) {
+        if (w.col < col1 || w.col > col2 || w.to < row1 || w.from > row2) {
+            left.push_back(w);
+            continue;
+        }
+        const int a = std::max(w.from, row1);
+        const int b = std::min(w.to, row2);
+        if (w.from < a) {
+            left.push_back({w.col, w.sourceCol, w.from, a - 1, w.copy});
+        }
+        if (b < w.to) {
+            left.push_back({w.col, w.sourceCol, b + 1, w.to, w.copy});
+        }
+        made.push_back({w.col, w.sourceCol, a, b, w.copy});
+    }
+    if (made.empty()) {
+        return;
+    }
+    // Taken off the list before they are made: making them reads and writes the cells.
+    d->waiting = std::move(left);
+    // The cells only take what they already stand for: no change is told, and a const read may make them.
+    auto &self = const_cast<Sheet &>(*this);
+    // A column's runs are made on one thread; the columns side by side (see copyShownColumns()).
+    std::stable_sort(made.begin(), made.end(),
+                     [](const Impl::Waiting &x, const Impl::Waiting &y) { return x.col < y.col; });
+    std::vector<size_t> starts;
+    qint64 cells = 0;
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (i == 0 || made[i].col != made[i - 1].col) {
+            starts.push_back(i);
+        }
+        cells += made[i].to - made[i].from + 1;
+    }
+    starts.push_back(made.size());
+    constexpr int kMostThreads = 4;
+    detail::parallelFor(
+        starts.size() - 1, cells * 20,
+        [&](size_t first, size_t end) {
+            for (size_t k = first; k < end; ++k) {
+                for (size_t i = starts[k]; i < starts[k + 1]; ++i) {
+                    const Impl::Waiting &w = made[i];
+                    const WaitingCopy &copy = *w.copy;
+                    const auto begin = copy.sourceRows.begin() + (w.from - copy.row1);
+                    const std::vector<int> sourceRows(begin, begin + (w.to - w.from + 1));
+                    if (w.to - w.from < 4 * kRowsMadeAtOnce) {
+                        self.copyShownColumn(w.col, w.from, w.to, *copy.source, w.sourceCol, sourceRows, {},
+                                             sourceRows);
+                        continue;
+                    }
+                    // Many rows: read in the order given, each staged at its place.
+                    std::vector<int> rows;
+                    std::vector<int> places;
+                    for (size_t k = 0; k < copy.rows.size(); ++k) {
+                        const int row = copy.row1 + copy.placeOf(k);
+                        if (row >= w.from && row <= w.to) {
+                            rows.push_back(copy.rows[k]);
+                            places.push_back(row - w.from);
+                        }
+                    }
+                    self.copyShownColumn(w.col, w.from, w.to, *copy.source, w.sourceCol, rows, places,
+                                         sourceRows);
+                }
+            }
+        },
+        kMostThreads);
+}
+
+void Sheet::makeAllWaiting() const
+{
+    makeWaiting(0, d->maxCols, 0, d->maxRows);
+}
+
+void Sheet::makeWaitingAround(int col, int row) const
+{
+    if (!d->waiting.empty()) {
+        const int first = row - row % kRowsMadeAtOnce;
+        makeWaiting(col, col, first, first + kRowsMadeAtOnce - 1);
     }
 }
 
@@ -835,6 +1169,7 @@ void Sheet::setText(const CellRange &block, const QString &text)
     if (!clampBlock(*d, &b)) {
         return;
     }
+    makeWaiting(b.col1, b.col2, b.row1, b.row2);
     for (int c = b.col1; c <= b.col2; ++c) {
         for (int r = b.row1; r <= b.row2; ++r) {
             storeText(c, r, text);
@@ -857,6 +1192,7 @@ QString Sheet::formula(int col, int row) const
 
 bool Sheet::setFormula(int col, int row, const QString &formula, QString *error)
 {
+    makeAllWaiting(); // formulas read cells made
     if (!d->valid(col, row)) {
         if (error) {
             *error = u"The cell lies outside the sheet."_s;
@@ -889,6 +1225,7 @@ bool Sheet::setFormula(int col, int row, const QString &formula)
 
 double Sheet::number(int col, int row, bool *ok) const
 {
+    makeWaitingAround(col, row);
     auto result = [ok](double v, bool good) {
         if (ok) {
             *ok = good;
@@ -916,7 +1253,11 @@ double Sheet::number(int col, int row, bool *ok) const
 
 bool Sheet::isEmpty(int col, int row) const
 {
-    return !d->valid(col, row) || d->kindAt(col, row) == Kind::Empty;
+    if (!d->valid(col, row)) {
+        return true;
+    }
+    makeWaitingAround(col, row);
+    return d->kindAt(col, row) == Kind::Empty;
 }
 
 // --- Formats ---
@@ -950,6 +1291,7 @@ void Sheet::setCellType(const CellRange &block, CellType type)
     if (type != CellType::Text && type != CellType::Float && type != CellType::Integer) {
         return;
     }
+    makeWaiting(block.col1, block.col2, block.row1, block.row2); // a cell's type decides what it stores
     changeFormats(block, [type](Format &f) { f.type = type; });
 }
 
@@ -981,6 +1323,7 @@ void Sheet::setFloatSettings(int col, int row, const FloatSettings &s)
 void Sheet::setFloatSettings(const CellRange &block, const FloatSettings &s)
 {
     const FloatSettings checked = checkedFloatSettings(s);
+    makeWaiting(block.col1, block.col2, block.row1, block.row2);
     changeFormats(block, [&checked](Format &f) { f.flt = checked; });
 }
 
@@ -996,6 +1339,7 @@ void Sheet::setIntegerSettings(int col, int row, const IntegerSettings &s)
 
 void Sheet::setIntegerSettings(const CellRange &block, const IntegerSettings &s)
 {
+    makeWaiting(block.col1, block.col2, block.row1, block.row2);
     changeFormats(block, [&s](Format &f) { f.integer = s; });
 }
 
@@ -1130,12 +1474,14 @@ void Sheet::clear(const CellRange &block, bool formatsToo)
     if (!clampBlock(*d, &b)) {
         return;
     }
+    makeWaiting(b.col1, b.col2, b.row1, b.row2);
     d->clearBlock(b, formatsToo);
     contentChanged(b);
 }
 
 void Sheet::insertRows(int row, int count)
 {
+    makeAllWaiting();
     if (row < 1 || row > d->maxRows || count < 1) {
         return;
     }
@@ -1155,6 +1501,7 @@ void Sheet::insertRows(int row, int count)
 
 void Sheet::deleteRows(int row, int count)
 {
+    makeAllWaiting();
     if (row < 1 || row > d->maxRows || count < 1) {
         return;
     }
@@ -1167,6 +1514,7 @@ void Sheet::deleteRows(int row, int count)
 
 void Sheet::insertColumns(int col, int count)
 {
+    makeAllWaiting();
     if (col < 1 || col > d->maxCols || count < 1) {
         return;
     }
@@ -1195,6 +1543,7 @@ void Sheet::insertColumns(int col, int count)
 
 void Sheet::deleteColumns(int col, int count)
 {
+    makeAllWaiting();
     if (col < 1 || col > d->maxCols || count < 1) {
         return;
     }
@@ -1231,9 +1580,18 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
     }
     // Rows below the last one that stores anything in the block or a key column are empty there:
     // they stay at the end whatever the keys, so they are left out.
+    // Waiting cells: the keys' are made to be compared; the others wait unless rows move.
+    for (const SortKey &k : used) {
+        makeWaiting(k.column, k.column, b.row1, b.row2);
+    }
     int last = d->lastStoredRow(b.col1, b.col2, b.row1, b.row2);
     for (const SortKey &k : used) {
         last = std::max(last, d->lastStoredRow(k.column, k.column, b.row1, b.row2));
+    }
+    for (const Impl::Waiting &w : d->waiting) {
+        if (w.col >= b.col1 && w.col <= b.col2 && w.from <= b.row2 && w.to >= b.row1) {
+            last = std::max(last, std::min(w.to, b.row2));
+        }
     }
     if (last <= b.row1) {
         return;
@@ -1245,6 +1603,9 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
     }
     detail::SortPlan plan = detail::planSort(*d, used, b.row1, b.row2);
     const int sortedTo = b.row2; // remembered as sorted: every row of the block
+    if (plan.way != detail::SortPlan::InOrder) {
+        makeWaiting(b.col1, b.col2, b.row1, sortedTo);
+    }
     b.row2 = plan.row2;
     // Formulas that move change the places the dependency index lists; values change either way.
     bool formulasMove = false;
@@ -1310,6 +1671,7 @@ std::vector<int> Sheet::rowsInSortOrder(const std::vector<int> &rows, const Sort
     int row1 = 0;
     int row2 = 0;
     if (spanOfRows(*d, rows, &row1, &row2)) {
+        makeWaiting(key.column, key.column, row1, row2);
         d->settleColumn(key.column, row1, row2);
     }
     return detail::orderOfRows(*d, key, rows);
@@ -1329,6 +1691,7 @@ void Sheet::arrangeRows(int col, int row1, const std::vector<int> &order)
         return;
     }
     const int row2 = int(row1 + count - 1);
+    makeWaiting(col, col, row1, row2);
     const bool formulasMove = formulasIn(*d, col, row1, row2);
     d->permuteRows(col, row1, row2, std::vector<quint32>(places.begin(), places.end()));
     if (formulasMove) {
@@ -1377,6 +1740,7 @@ bool Sheet::saveToFile(const QString &path, QString *error) const
 bool Sheet::saveToFile(const QString &path, QString *error, const FileProgress &progress,
                        FileDigest *digest) const
 {
+    makeAllWaiting();
     detail::SheetFileDigest written;
     if (!detail::saveSheetFile(*d, path, error, progress, &written)) {
         return false;
@@ -1389,6 +1753,7 @@ bool Sheet::saveToFile(const QString &path, QString *error, const FileProgress &
 
 void Sheet::writeTo(files::AtomicFileWriter &file, const FileProgress &progress, FileDigest *digest) const
 {
+    makeAllWaiting();
     detail::SheetFileDigest written;
     detail::writeSheetFile(*d, file, progress, &written);
     if (digest) {
@@ -1409,6 +1774,7 @@ bool Sheet::loadFromFile(const QString &path, QString *error, const FileProgress
     if (!detail::loadSheetFile(path, &loaded, error, progress, &read)) {
         return false;
     }
+    d->waiting.clear(); // the loaded cells replace them
     if (digest) {
         *digest = {read.size, read.checksum};
     }

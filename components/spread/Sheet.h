@@ -227,6 +227,17 @@ public:
     // threads when there are many cells and none of them holds a formula here.
     void copyShownColumns(const std::vector<ShownColumn> &columns, int row1, const Sheet &source,
                           const std::vector<int> &rows, const std::vector<int> &places = {});
+    // copyShownColumns() whose cells are made when they are first wanted: read (shown, printed,
+    // measured), changed, sorted or saved. Until then they wait in a copy of `source` as it stands
+    // now, which shares its unchanged parts with it: a list of many rows costs what is looked at.
+    // Reading a cell makes its block of rows (kRowsMadeAtOnce) in that column; moving rows or
+    // columns, resizing, copying, saving or loading the sheet makes them all first. Measuring
+    // (longestTexts()) reads the copy's texts where they show the same. Made as copyShownColumns()
+    // when this sheet is the source or a formula is in the way.
+    void copyShownColumnsWhenRead(const std::vector<ShownColumn> &columns, int row1, const Sheet &source,
+                                  const std::vector<int> &rows, const std::vector<int> &places = {});
+    // Rows made at once when a waiting cell is read.
+    static constexpr int kRowsMadeAtOnce = 1024;
 
     // --- Columns ---
     bool columnHidden(int col) const;
@@ -318,6 +329,17 @@ private:
                          const std::vector<int> &rows, const std::vector<int> &places,
                          const std::vector<int> &sourceRows);
     template <typename Change> void changeFormats(const CellRange &block, Change change);
+    // Makes the cells copyShownColumnsWhenRead() left waiting in columns col1..col2, rows
+    // row1..row2 (they only take what they stand for: a const read may make them).
+    void makeWaiting(int col1, int col2, int row1, int row2) const;
+    void makeAllWaiting() const;
+    // makeWaiting() for the block of kRowsMadeAtOnce rows around (col, row).
+    void makeWaitingAround(int col, int row) const;
+    bool anyWaiting() const;
+    // The waiting cells a copy of `source`'s rows `rows` into rows row1..row2 of `columns` writes
+    // over or reads, made.
+    void makeWaitingFor(const std::vector<ShownColumn> &columns, int row1, int row2, const Sheet &source,
+                        const std::vector<int> &rows);
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -3,10 +3,15 @@
 
 #include "inventory/ReorderRules.h"
 #include "tests/inventory/PelkinFixture.h"
+#include "tests/support/InventoryFixture.h"
 #include "tests/support/PdfReader.h"
+#include "tests/support/UserInput.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
 
 using namespace pelkintest;
 using ui::Answer;
@@ -255,6 +260,54 @@ TEST_F(SelectCommandsTest, TheItemsListPrintsWithoutColourUnderItsHeading)
     EXPECT_TRUE(text.contains(u"SW-4305"_s));
     EXPECT_TRUE(text.contains(u"Page # 1"_s));
     EXPECT_FALSE(frmHighlightedItems::instance().SS1()->PrintColor());
+}
+
+// A list of many records makes its rows as they are wanted. Scrolled to its end with the keys, it
+// shows each record as the price list does; read whole, it holds them all, by product line.
+TEST_F(SelectCommandsTest, ALongListShowsEachRecordAsThePriceListDoes)
+{
+    const QString path = programPath(u"Long.VSF"_s);
+    ASSERT_TRUE(testsupport::writeInventoryFile(path, 20000));
+    open(path);
+    c->mnuSelectItemsToOrderAllProductLines_Click();
+    c->mnuSelectItemsToOrderDHI_Click();
+    QHash<QString, int> recordOf; // by part number, unique in the made-up list
+    for (int row = 1; row <= grid->LastDataRow(); ++row) {
+        recordOf.insert(cell(inventory::PartNumber, row), row);
+    }
+    const auto expectAsTheGrid = [&](int row, const std::function<QString(int col)> &shown) {
+        const int record = recordOf.value(shown(2), -1);
+        ASSERT_GT(record, 0) << row;
+        for (int col = 1; col <= pelkin::kListColumns; ++col) {
+            ASSERT_EQ(shown(col), cell(pelkin::listSourceColumn(col), record)) << col << " " << row;
+        }
+    };
+
+    QTableView *view = frmHighlightedItems::instance().SS1()->view();
+    ASSERT_TRUE(testsupport::focus(view));
+    testsupport::pressKey(Qt::Key_End, Qt::ControlModifier);
+    const int listed = list().lastDataRow();
+    ASSERT_GT(listed, 2 * spread::Sheet::kRowsMadeAtOnce);
+    while (view->currentIndex().row() + 1 > listed) {
+        testsupport::pressKey(Qt::Key_PageUp);
+    }
+    ASSERT_GT(view->verticalScrollBar()->value(), 0);
+    (void)view->viewport()->grab(); // drawn as the screen draws it
+    const int top = view->indexAt(QPoint(1, 1)).row() + 1;
+    const int bottom = view->indexAt(QPoint(1, view->viewport()->height() - 1)).row() + 1;
+    ASSERT_GT(top, 2 * spread::Sheet::kRowsMadeAtOnce);
+    for (int row = top; row <= std::min(bottom, listed); ++row) {
+        expectAsTheGrid(row, [&](int col) {
+            return view->model()->data(view->model()->index(row - 1, col - 1)).toString();
+        });
+    }
+    for (int row = 1; row <= listed; ++row) {
+        expectAsTheGrid(row, [&](int col) { return list().text(col, row); });
+        if (row > 1) {
+            ASSERT_LE(list().text(1, row - 1), list().text(1, row)) << row;
+        }
+    }
+    EXPECT_EQ(highlighted().size(), listed);
 }
 
 } // namespace

@@ -605,4 +605,84 @@ TEST(Cell, CopiedShownTextsCrossChunksAndKeepTheCellsAround)
     }
 }
 
+// Cells copied to be made when read hold, whatever first reaches them, what the cells copied at
+// once hold: read from the bottom up (a list scrolled), measured, sorted, counted, written over,
+// moved or saved. They show the source as it was copied, not as it is changed afterwards.
+TEST(Cell, CellsMadeWhenReadHoldWhatCellsCopiedAtOnceHold)
+{
+    constexpr int kRows = 3000;
+    Sheet source(4, kRows);
+    source.setCellType(CellRange{2, 1, 2, kRows}, CellType::Integer);
+    source.setCellType(CellRange{3, 1, 4, kRows}, CellType::Float);
+    for (int r = 1; r <= kRows; ++r) {
+        source.setText(1, r,
+                       r % 13 == 0 ? QString() : u"part "_s + QString(r % 97, u'x') + QString::number(r));
+        source.setText(2, r, QString::number(r % 5 == 0 ? -r : r * 7));
+        source.setText(3, r, QString::number(r * 1.25 + 0.5));
+        source.setText(4, r, r % 17 == 0 ? QString() : QString::number(r / 3.0));
+    }
+    source.setFormula(3, 2999, u"R1C3*1000"_s);
+    // Every other row, in reverse, into the rows after a heading: places of their own, as the
+    // order list groups its records.
+    std::vector<int> rows;
+    for (int r = 1; r <= kRows; r += 2) {
+        rows.push_back(r);
+    }
+    std::vector<int> places(rows.size());
+    std::iota(places.rbegin(), places.rend(), 0);
+    const std::vector<Sheet::ShownColumn> columns{{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    const auto target = [] {
+        auto t = std::make_unique<Sheet>(4, 1600);
+        t->setText(1, 1, u"heading"_s);
+        t->setCellType(CellRange{2, 1, 2, 1600}, CellType::Integer);
+        t->setCellType(CellRange{4, 1, 4, 1600}, CellType::Integer); // decimals shown as whole numbers
+        return t;
+    };
+    std::vector<int> listed(rows.size());
+    std::iota(listed.begin(), listed.end(), 2);
+    const std::vector<std::pair<const char *, std::function<void(Sheet &)>>> firstReaches{
+        {"read from the bottom up", [](Sheet &t) { (void)t.text(3, 1500); }},
+        {"counted", [](Sheet &t) { (void)t.lastDataRow(); }},
+        {"measured",
+         [&](Sheet &t) {
+             (void)t.longestTexts({1, 2, 3, 4}, listed, 4, 64);
+         }},
+        {"sorted",
+         [](Sheet &t) {
+             t.sortRows(CellRange{1, 2, 4, 1501}, {{2, true}});
+         }},
+        {"written over",
+         [](Sheet &t) {
+             t.setText(CellRange{1, 1400, 4, 1450}, u"7"_s);
+         }},
+        {"given a type",
+         [](Sheet &t) {
+             t.setCellType(CellRange{3, 1, 3, 1600}, CellType::Integer);
+         }},
+        {"moved", [](Sheet &t) { t.insertRows(3, 2); }},
+        {"source changed", [&](Sheet &) { source.setText(1, 1, u"changed"_s); }},
+        {"saved", [](Sheet &t) { (void)t.clone(); }},
+    };
+    for (const auto &[what, reach] : firstReaches) {
+        SCOPED_TRACE(what);
+        const std::unique_ptr<Sheet> atOnce = target();
+        const std::unique_ptr<Sheet> whenRead = target();
+        atOnce->copyShownColumns(columns, 2, source, rows, places);
+        whenRead->copyShownColumnsWhenRead(columns, 2, source, rows, places);
+        const QString before = source.text(1, 1);
+        reach(*whenRead);
+        reach(*atOnce);
+        source.setText(1, 1, before);
+        EXPECT_EQ(whenRead->longestTexts({1, 2, 3, 4}, listed, 4, 64),
+                  atOnce->longestTexts({1, 2, 3, 4}, listed, 4, 64));
+        ASSERT_EQ(whenRead->lastDataRow(), atOnce->lastDataRow());
+        for (int c = 1; c <= 4; ++c) {
+            for (int r = whenRead->maxRows(); r >= 0; --r) {
+                ASSERT_EQ(whenRead->text(c, r), atOnce->text(c, r)) << c << " " << r;
+            }
+        }
+        expectSameFile(*whenRead, *atOnce);
+    }
+}
+
 } // namespace
