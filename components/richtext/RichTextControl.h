@@ -287,7 +287,13 @@ private:
     void mergeCharFormat(const QTextCharFormat &format);
     void mergeBlockFormat(const std::function<void(QTextBlockFormat &)> &change, int kind);
     int blockValue(const std::function<int(const QTextBlockFormat &)> &read) const;
-    bool loadInto(const QByteArray &data);
+    // Reads rich text into the selection (the whole document when it is selected whole); a
+    // `FileStatus`.
+    int loadInto(const QByteArray &data);
+    // Whether the letter with `data` (or `addition`) put into it can still be shown whole;
+    // otherwise `lastFileError` says why.
+    bool roomFor(const QByteArray &data, bool fragment, const QTextCharFormat &baseFormat);
+    bool roomFor(const QTextDocument &addition);
     void reportPartsNotKept(const QStringList &parts);
 
     PageSetup m_pageSetup;
