@@ -325,7 +325,12 @@ void BM_LargeLetterFirstPage(benchmark::State &state)
     state.counters["bytes"] = double(QFileInfo(path).size());
     state.counters["peak_rss_MB"] = peakResidentMB();
 }
-BENCHMARK(BM_LargeLetterFirstPage)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LargeLetterFirstPage)
+    ->Arg(500)
+    ->Arg(6500)
+    ->Arg(65000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // One paragraph of `runs` runs, each formatted unlike its neighbours; `words`: each run a word and a
 // blank, else the runs make one long word.
