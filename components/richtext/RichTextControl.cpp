@@ -443,9 +443,6 @@ bool RichTextControl::InsertRtf(const QString &fragment)
         }
     }
     QTextCursor cursor = selection();
-    if (!roomFor(bytes, true, withoutTag(currentCharFormat()))) {
-        return false;
-    }
     RtfReadResult result;
     {
         const Silence silence(m_silent);

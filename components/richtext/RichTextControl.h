@@ -117,7 +117,9 @@ public:
 
     // Inserts a fragment of rich text without header or braces at the caret, replacing the
     // selection. The inserted text starts from the format at the caret. Returns false (and inserts
-    // nothing) when the fragment cannot be read.
+    // nothing) when the fragment cannot be read. The fragments are the program's own (the form
+    // letters), some lines long: their height is not measured, the margin a letter keeps below the
+    // screen's limit (MaxLetterHeight) holds them.
     bool InsertRtf(const QString &fragment);
 
     // Font of the selection, or of the text typed next when nothing is selected.
