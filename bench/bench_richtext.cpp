@@ -325,7 +325,12 @@ void BM_LargeLetterFirstPage(benchmark::State &state)
     state.counters["bytes"] = double(QFileInfo(path).size());
     state.counters["peak_rss_MB"] = peakResidentMB();
 }
-BENCHMARK(BM_LargeLetterFirstPage)->Arg(6500)->Arg(65000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LargeLetterFirstPage)
+    ->Arg(500)
+    ->Arg(6500)
+    ->Arg(65000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // One paragraph of `runs` runs, each formatted unlike its neighbours; `words`: each run a word and a
 // blank, else the runs make one long word.
@@ -453,10 +458,10 @@ BENCHMARK(BM_DistinctFontRunsFirstLayout)
     ->Iterations(1);
 
 // One paragraph of `runs` runs in the families the system has (every one of them, in turn) and
-// in half-point sizes from 4 to 999.5 points: each family takes the next size when its turn comes
-// round again, so that the paragraph holds as many family and size pairs as it has runs (up to
-// 1,992 sizes a family).
-QByteArray distinctInstalledFontRuns(int runs)
+// in half-point sizes from 4 points up: each family takes the next of its `sizes` sizes when its
+// turn comes round again (4 to 999.5 points when `sizes` is 1,992, so that the paragraph holds
+// as many family and size pairs as it has runs).
+QByteArray installedFontRuns(int runs, int sizes)
 {
     const QStringList families = QFontDatabase::families();
     QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl";
@@ -467,25 +472,49 @@ QByteArray distinctInstalledFontRuns(int runs)
     rtf.reserve(qsizetype(runs) * 16 + 4096);
     const int count = int(std::max<qsizetype>(1, families.size()));
     for (int i = 0; i < runs; ++i) {
-        rtf += "\\f" + QByteArray::number(i % count) + "\\fs" + QByteArray::number(8 + (i / count) % 1992) +
+        rtf += "\\f" + QByteArray::number(i % count) + "\\fs" + QByteArray::number(8 + (i / count) % sizes) +
                " ab ";
     }
     rtf += "\\par}";
     return rtf;
 }
 
-// The same open with the families the system has: every family and size is one the system can
-// show as it is. At 20,000 runs the paragraph's sizes reach 833 points and it has thousands
-// of lines, whose layout takes minutes: hence the smaller counts.
-void BM_DistinctInstalledFontRunsFirstLayout(benchmark::State &state)
+// The open of installedFontRuns(N, sizes), N the benchmark's argument.
+void openInstalledFontRuns(benchmark::State &state, int sizes)
 {
     const int n = int(state.range(0));
-    openToFirstScreen(state, u"installed-fonts-%1.rtf"_s.arg(n), distinctInstalledFontRuns(n));
+    openToFirstScreen(state, u"installed-fonts-%1-%2.rtf"_s.arg(n).arg(sizes), installedFontRuns(n, sizes));
     state.counters["families"] = double(QFontDatabase::families().size());
+}
+
+// The same open with the families the system has, each run in a family and size no other run has:
+// every family and whole-pixel size on the screen is a font of its own, and the fonts' cost grows
+// faster than their number (Qt's font cache looks at every font in use on each new one once it
+// holds some hundreds). Hence the smaller counts. Besides, such a paragraph soon stands taller
+// than Qt's layout can hold (8,388,607 pixels), and its layout then never ends: at a text width of
+// 6.5 inches, 20,000 runs in 21 families (sizes up to 480 points) are some 10 million pixels
+// tall, 40,000 in 35 families some 28 million.
+void BM_DistinctInstalledFontRunsFirstLayout(benchmark::State &state)
+{
+    openInstalledFontRuns(state, 1992);
 }
 BENCHMARK(BM_DistinctInstalledFontRunsFirstLayout)
     ->Arg(2000)
     ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The same paragraph in 40 sizes a family (4 to 23.5 points): as many fonts as 2,000 distinct runs
+// of 50 families have, whatever the count of runs, so that what grows is the reader's and the
+// layout's share.
+void BM_InstalledFontRunsFewSizesFirstLayout(benchmark::State &state)
+{
+    openInstalledFontRuns(state, 40);
+}
+BENCHMARK(BM_InstalledFontRunsFewSizesFirstLayout)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(40000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -4,8 +4,10 @@
 #include "components/files/FileReading.h"
 #include "components/files/FileWriting.h"
 #include "components/richtext/EmbeddedObject.h"
+#include "components/richtext/LayoutBound.h"
 #include "components/richtext/RtfReader.h"
 #include "components/richtext/RtfWriter.h"
+#include "components/ui/Dialogs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextImageFormat>
 #include <QUrl>
 
@@ -530,6 +533,17 @@ void RichTextControl::setSelectionFontSize(double points)
     if (!(points > 0) || points > 1638) {
         return;
     }
+    // Larger text on a selection must leave the letter short enough to show.
+    const QTextCursor selected = selection();
+    if (selected.hasSelection()) {
+        const double height =
+            layoutHeightBound(*document(), twipsToUnits(m_pageSetup.docWidth),
+                              SizeChange{selected.selectionStart(), selected.selectionEnd(), points});
+        if (!fitsTheScreen(height)) {
+            ui::msgBox(tooTallText(height), ui::Buttons::OK, ui::Icon::Exclamation);
+            return;
+        }
+    }
     QTextCharFormat format;
     format.setFontPointSize(points);
     mergeCharFormat(format);
@@ -976,13 +990,16 @@ void RichTextControl::selectFieldAtCaret(bool click)
 
 // ---- files -------------------------------------------------------------------------------------
 
-bool RichTextControl::loadInto(const QByteArray &data)
+int RichTextControl::loadInto(const QByteArray &data)
 {
     const QTextCursor selected = selection();
     const bool whole =
         selected.selectionStart() == 0 && selected.selectionEnd() >= document()->characterCount() - 1;
     const Silence silence(m_silent);
     if (!whole) {
+        if (!roomFor(data, false, withoutTag(currentCharFormat()))) {
+            return FileCannotOpen;
+        }
         QTextCursor cursor = selected;
         const RtfReadResult result = readRtf(data, cursor, false, withoutTag(currentCharFormat()));
         m_lastFileError = rtfStatusText(result.status);
@@ -1002,7 +1019,7 @@ bool RichTextControl::loadInto(const QByteArray &data)
             }
             reportPartsNotKept(lost);
         }
-        return result.ok();
+        return result.ok() ? FileOk : FileDamaged;
     }
     // A whole document is read into a fresh one, which takes the old one's place once it read.
     auto *fresh = new QTextDocument(this);
@@ -1014,7 +1031,15 @@ bool RichTextControl::loadInto(const QByteArray &data)
     m_loadIncomplete = result.incomplete;
     if (!result.ok()) {
         delete fresh;
-        return false;
+        return FileDamaged;
+    }
+    // The letter is given to the layout only when the screen can show it whole.
+    const double height = layoutHeightBound(*fresh, twipsToUnits(result.pageSetup.docWidth));
+    if (!fitsTheScreen(height)) {
+        delete fresh;
+        m_lastFileError = tooTallText(height);
+        m_loadIncomplete = false;
+        return FileCannotOpen;
     }
     fresh->setUndoRedoEnabled(true);
     // The new letter's page setup first, so that it is laid out once, at its own width.
@@ -1041,7 +1066,31 @@ bool RichTextControl::loadInto(const QByteArray &data)
     m_fieldNumber = 0;
     m_lastBlock = 0;
     reportPartsNotKept(result.partsNotKept);
-    return true;
+    return FileOk;
+}
+
+bool RichTextControl::roomFor(const QByteArray &data, bool fragment, const QTextCharFormat &baseFormat)
+{
+    // The addition is read on its own first: the letter's layout takes what is put into it at once.
+    QTextDocument addition;
+    prepareDocument(addition, m_pageSetup);
+    addition.setUndoRedoEnabled(false);
+    QTextCursor cursor(&addition);
+    if (!readRtf(data, cursor, fragment, baseFormat).ok()) {
+        return true; // the read into the letter tells why
+    }
+    return roomFor(addition);
+}
+
+bool RichTextControl::roomFor(const QTextDocument &addition)
+{
+    const double width = twipsToUnits(m_pageSetup.docWidth);
+    const double height = layoutHeightBound(*document(), width) + layoutHeightBound(addition, width);
+    if (fitsTheScreen(height)) {
+        return true;
+    }
+    m_lastFileError = tooTallText(height);
+    return false;
 }
 
 void RichTextControl::reportPartsNotKept(const QStringList &parts)
@@ -1072,7 +1121,7 @@ void RichTextControl::setLoadFileAction(int action)
             read.status == files::ReadStatus::TooLarge ? rtfStatusText(RtfStatus::TooLarge) : read.reason;
         return;
     }
-    m_loadStatus = loadInto(read.bytes) ? FileOk : FileDamaged;
+    m_loadStatus = loadInto(read.bytes);
 }
 
 void RichTextControl::setSaveFileAction(int action)
@@ -1104,7 +1153,7 @@ bool RichTextControl::setRtf(const QByteArray &rtf)
     QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
     setTextCursor(cursor);
-    return loadInto(rtf);
+    return loadInto(rtf) == FileOk;
 }
 
 void RichTextControl::ClearDocument()
@@ -1224,6 +1273,10 @@ void RichTextControl::insertFromMimeData(const QMimeData *source)
     }
     const QString format = source->hasFormat(RtfMime) ? RtfMime : RtfMimeAlt;
     if (source->hasFormat(format)) {
+        if (!roomFor(source->data(format), false, withoutTag(currentCharFormat()))) {
+            ui::msgBox(m_lastFileError, ui::Buttons::OK, ui::Icon::Exclamation);
+            return;
+        }
         QTextCursor cursor = textCursor();
         bool ok = false;
         {
@@ -1237,6 +1290,20 @@ void RichTextControl::insertFromMimeData(const QMimeData *source)
             emitChange(ChangeText, true);
             return;
         }
+    }
+    // Other text is measured as the editor would put it in.
+    QTextDocument addition;
+    prepareDocument(addition, m_pageSetup);
+    addition.setUndoRedoEnabled(false);
+    QTextCursor cursor(&addition);
+    if (source->hasHtml() && acceptRichText()) {
+        cursor.insertFragment(QTextDocumentFragment::fromHtml(source->html()));
+    } else {
+        cursor.insertText(source->text(), currentCharFormat());
+    }
+    if (!roomFor(addition)) {
+        ui::msgBox(m_lastFileError, ui::Buttons::OK, ui::Icon::Exclamation);
+        return;
     }
     QTextEdit::insertFromMimeData(source);
 }

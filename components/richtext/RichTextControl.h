@@ -117,7 +117,9 @@ public:
 
     // Inserts a fragment of rich text without header or braces at the caret, replacing the
     // selection. The inserted text starts from the format at the caret. Returns false (and inserts
-    // nothing) when the fragment cannot be read.
+    // nothing) when the fragment cannot be read. The fragments are the program's own (the form
+    // letters), some lines long: their height is not measured, the margin a letter keeps below the
+    // screen's limit (MaxLetterHeight) holds them.
     bool InsertRtf(const QString &fragment);
 
     // Font of the selection, or of the text typed next when nothing is selected.
@@ -287,7 +289,13 @@ private:
     void mergeCharFormat(const QTextCharFormat &format);
     void mergeBlockFormat(const std::function<void(QTextBlockFormat &)> &change, int kind);
     int blockValue(const std::function<int(const QTextBlockFormat &)> &read) const;
-    bool loadInto(const QByteArray &data);
+    // Reads rich text into the selection (the whole document when it is selected whole); a
+    // `FileStatus`.
+    int loadInto(const QByteArray &data);
+    // Whether the letter with `data` (or `addition`) put into it can still be shown whole;
+    // otherwise `lastFileError` says why.
+    bool roomFor(const QByteArray &data, bool fragment, const QTextCharFormat &baseFormat);
+    bool roomFor(const QTextDocument &addition);
     void reportPartsNotKept(const QStringList &parts);
 
     PageSetup m_pageSetup;

@@ -41,8 +41,21 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 const QByteArray kLetterRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Dear Bob,\\par Thanks.\\par}";
+const QString kTooTall = u"The letter is too tall to show: a letter can stand at most some 7575 pages of 11 "
+                         u"inches, and this one's text could stand up to some 43432."_s;
 
-class LetterWindowTest : public LetterTest {};
+class LetterWindowTest : public LetterTest {
+protected:
+    // Opens Bob's letter through File > Open; its path.
+    QString openBobsLetter()
+    {
+        const QString path = dataPath(u"Bob.rtf"_s);
+        writeFile(path, kLetterRtf);
+        dialogs.expectOpenFile(path);
+        trigger(u"mnuFileOpen"_s);
+        return path;
+    }
+};
 
 TEST_F(LetterWindowTest, IsCreatedUntitledWithItsMenusAndToolbar)
 {
@@ -198,10 +211,7 @@ TEST_F(LetterWindowTest, NewAsksAboutAChangedLetterAndSavesItWhereItBelongs)
 
 TEST_F(LetterWindowTest, OpenLoadsALetterAndAFailedOpenKeepsTheLetterShown)
 {
-    const QString good = dataPath(u"Bob.rtf"_s);
-    writeFile(good, kLetterRtf);
-    dialogs.expectOpenFile(good);
-    trigger(u"mnuFileOpen"_s);
+    const QString good = openBobsLetter();
     EXPECT_EQ(letterText().Text(), u"Dear Bob,\r\nThanks."_s);
     EXPECT_EQ(window().windowTitle(), u"Varnol "_s + good);
     EXPECT_EQ(window().PFileName, good);
@@ -227,6 +237,37 @@ TEST_F(LetterWindowTest, OpenLoadsALetterAndAFailedOpenKeepsTheLetterShown)
     EXPECT_EQ(window().PFileName, good);
     EXPECT_EQ(window().windowTitle(), u"Varnol "_s + good);
     EXPECT_EQ(window().Trovel1()->GetFileName(), good);
+}
+
+// A letter whose text would stand taller than the screen can lay out (here 3,500 lines of one
+// letter in 1,638 points, a file of some 50 KB) is refused before it is shown, with a message;
+// the letter shown, its file and its caret stay.
+TEST_F(LetterWindowTest, ALetterTooTallToShowIsRefusedAndTheLetterShownStays)
+{
+    const QString good = openBobsLetter();
+    ASSERT_EQ(letterText().Text(), u"Dear Bob,\r\nThanks."_s);
+
+    QByteArray tall = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 ";
+    for (int line = 0; line < 3500; ++line) {
+        tall += "{\\fs3276 x\\par}";
+    }
+    tall += "}";
+    const QString path = dataPath(u"Tall.rtf"_s);
+    writeFile(path, tall);
+    letterText().setSelectionStart(5);
+    dialogs.expectOpenFile(path);
+    dialogs.expectMessage(u"Error loading "_s + path + u" : "_s + kTooTall, Buttons::OK, Icon::None,
+                          u"Varnol"_s);
+    trigger(u"mnuFileOpen"_s);
+    EXPECT_EQ(letterText().SelectionStart(), 5);
+    EXPECT_EQ(letterText().SelectionLength(), 0);
+    showAndType(u"X"_s);
+    QTest::keyClick(keyTarget(), Qt::Key_End, Qt::ControlModifier);
+    showAndType(u"!"_s);
+    EXPECT_EQ(letterText().Text(), u"Dear XBob,\r\nThanks.!"_s);
+    EXPECT_EQ(window().PFileName, good);
+    EXPECT_EQ(window().windowTitle(), u"Varnol "_s + good);
+    EXPECT_EQ(fileBytes(path), tall);
 }
 
 TEST_F(LetterWindowTest, ALetterCutOffOpensWithWhatReadsAndIsSavedOverOnlyAfterAYes)

@@ -4,6 +4,7 @@
 #include "components/richtext/ObjectServers.h"
 #include "tests/richtext/RtfTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -374,6 +375,77 @@ TEST_F(RichTextControlTest, ReadOnlyDisplayOfALoadedFile)
     control.ClearDocument();
     EXPECT_EQ(control.Text(), QString());
     EXPECT_EQ(control.pageSetup(), richtext::PageSetup{});
+}
+
+// A letter opens whole unless its text would stand taller than the screen can lay out; then it is
+// refused with the reason, and the letter shown and its caret stay. Read into part of the letter
+// or pasted, such text is refused too.
+TEST_F(RichTextControlTest, LettersOpenUnlessTooTallToShow)
+{
+    const auto repeat = [](const QByteArray &paragraph, int times) -> QByteArray {
+        QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 ";
+        for (int i = 0; i < times; ++i) {
+            rtf += paragraph;
+        }
+        rtf += "}";
+        return rtf;
+    };
+    const QByteArray line =
+        "{\\fs24 A letter of some hundreds of pages, in twelve points, as long letters are.\\par}";
+    const QByteArray tall = repeat("{\\fs3276 x\\par}", 3500);
+    struct Case {
+        const char *name;
+        QByteArray rtf;
+        bool opens;
+    };
+    for (const Case &c : {Case{"300 pages of 12 points", repeat(line, 300 * 45), true},
+                          Case{"a page of lines in 200 points", repeat("{\\fs400 Large type\\par}", 5), true},
+                          Case{"3,500 lines in 1,638 points", tall, false}}) {
+        SCOPED_TRACE(c.name);
+        control.setText(u"one\r\ntwo"_s);
+        control.setSelectionStart(2);
+        EXPECT_EQ(load(writeFile(u"letter.rtf"_s, c.rtf)),
+                  c.opens ? RichTextControl::FileOk : RichTextControl::FileCannotOpen);
+        if (c.opens) {
+            EXPECT_TRUE(control.lastFileError().isEmpty());
+            EXPECT_NE(control.Text(), u"one\r\ntwo"_s);
+        } else {
+            EXPECT_TRUE(control.lastFileError().startsWith(u"The letter is too tall to show: "_s))
+                << control.lastFileError().toStdString();
+            EXPECT_EQ(control.Text(), u"one\r\ntwo"_s);
+        }
+    }
+
+    // Read into part of the letter.
+    control.setSelectionStart(1);
+    control.setDocFileName(writeFile(u"tall.rtf"_s, tall));
+    control.setLoadFileAction(1);
+    EXPECT_EQ(control.LoadFileAction(), RichTextControl::FileCannotOpen);
+    EXPECT_TRUE(control.lastFileError().startsWith(u"The letter is too tall to show: "_s));
+    EXPECT_EQ(control.Text(), u"one\r\ntwo"_s);
+
+    // Pasted: the reason is told in a box.
+    testsupport::ScriptedDialogs dialogs;
+    dialogs.expectMessage(control.lastFileError(), ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
+    auto *data = new QMimeData;
+    data->setData(u"text/rtf"_s, tall);
+    QApplication::clipboard()->setMimeData(data);
+    control.setSelectionStart(1);
+    control.ClipboardAction(3);
+    EXPECT_EQ(control.Text(), u"one\r\ntwo"_s);
+
+    // A size put on a selection: 3,000 lines in 1,638 points are refused, in 72 points they are not.
+    ASSERT_EQ(load(writeFile(u"lines.rtf"_s, repeat("{\\fs24 x\\par}", 3000))), RichTextControl::FileOk);
+    control.setSelectionStart(0);
+    control.setSelectionLength(RichTextControl::ToEnd);
+    dialogs.expectMessage(u"The letter is too tall to show: a letter can stand at most some 7575 pages of 11 "
+                          u"inches, and this one's text could stand up to some 37228."_s,
+                          ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
+    control.setSelectionFontSize(1638);
+    EXPECT_EQ(control.SelectionFontSize(), 12);
+    control.setSelectionFontSize(72);
+    EXPECT_EQ(control.SelectionFontSize(), 72);
+    dialogs.verify();
 }
 
 TEST_F(RichTextControlTest, ClipboardCarriesMergeFields)

@@ -1,0 +1,39 @@
+#pragma once
+
+class QTextDocument;
+class QString;
+
+namespace richtext {
+
+// The screen's layout of a letter's text stands at most this many pixels tall (some 7,900 pages
+// of 11 inches); a taller letter cannot be shown.
+constexpr double MaxShownHeight = 8388607.0;
+// A letter is refused once the bound below passes this height: the bound is generous, and the
+// margin keeps rounding in the layout clear of the limit.
+constexpr double MaxLetterHeight = 8000000.0;
+
+// An upper bound of the height, in pixels, that the layout of `document` wrapped at `width` pixels
+// can reach, found in one pass over its paragraphs and runs without loading a font. A paragraph has
+// no more lines than characters (and one), nor more than twice its widest advance over the width
+// and one, nor more than one when its text is no wider than the width, and a line for every line
+// break: of two lines in a row that no line break ends, the first and the second's first word
+// together are wider than the width. A line is no taller than a multiple of the largest size in its
+// paragraph, as its line height and its pictures allow; a table's row is as tall as its tallest cell.
+// `resized`: the bound as if the text from `start` to `end` were put into `points` (larger only).
+struct SizeChange {
+    int start = 0;
+    int end = 0;
+    double points = 0;
+};
+double layoutHeightBound(const QTextDocument &document, double width, const SizeChange &resized = {});
+
+// Whether a letter of that bound can be shown.
+inline bool fitsTheScreen(double heightBound)
+{
+    return heightBound <= MaxLetterHeight;
+}
+
+// The message for a letter that cannot be shown, with its height in pages as far as the bound says.
+QString tooTallText(double heightBound);
+
+} // namespace richtext
