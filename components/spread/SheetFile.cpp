@@ -585,7 +585,10 @@ bool readFully(int fd, char *to, qint64 n, qint64 at, int *error)
 }
 
 // Items handed from one thread to another, in order. take() waits for one; it gives none once the
-// queue is closed and empty.
+// queue is closed and empty. A hand-over wakes one waiting taker, and a taker that leaves items
+// behind wakes the next: the threads woken are those that find work, not every thread waiting
+// (waking them all costs the thread that hands over a wake-up for each, and most of them find
+// the queue empty again).
 template <typename T> class Handover {
 public:
     void put(T item)
@@ -605,7 +608,7 @@ public:
             }
         }
         items.clear();
-        m_wake.notify_all();
+        m_wake.notify_one();
     }
     bool take(T *item)
     {
@@ -616,6 +619,11 @@ public:
         }
         *item = std::move(m_items.front());
         m_items.pop_front();
+        const bool more = !m_items.empty();
+        lock.unlock();
+        if (more) {
+            m_wake.notify_one();
+        }
         return true;
     }
     void close()
