@@ -1273,7 +1273,12 @@ bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder
 {
     thread_local std::vector<char> text8;
     thread_local std::vector<char16_t> units;
-    builder.start(t.span, t.dense);
+    // A text cell of n ASCII characters takes 2n + 4 bytes of the file when its row, kind, format
+    // and length take a byte each, and n + 1 bytes in the chunk (a byte more each for a long
+    // text's length): about half the cells' bytes past one of each cell are the chunk's texts.
+    const auto cellBytes = size_t(t.end - t.begin);
+    const size_t textBytes = cellBytes > size_t(t.cells) ? (cellBytes - size_t(t.cells)) / 2 : 0;
+    builder.start(t.span, t.dense, nullptr, textBytes);
     Bytes r(t.begin, t.end);
     qint64 row = t.previousRow;
     for (quint32 i = 0; i < t.cells; ++i) {
