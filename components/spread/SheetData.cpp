@@ -265,9 +265,10 @@ void Chunk::compact()
 
 // --- Building chunks ---
 
-void ChunkBuilder::start(int span, bool dense, Pool pool)
+void ChunkBuilder::start(int span, bool dense, Pool pool, size_t textBytes)
 {
     m_pool = std::move(pool);
+    m_textBytes = textBytes;
     m_span = span;
     m_dense = dense;
     m_cells = 0;
@@ -293,7 +294,7 @@ void ChunkBuilder::start(int span, bool dense, Pool pool)
     }
     m_anyNumber = false;
     m_anyAux = false;
-    m_used = 0;
+    m_arena.clear();
     if (m_seen.empty()) {
         m_seen.assign(2048, 0);
     }
@@ -365,7 +366,7 @@ quint32 ChunkBuilder::appendText(const TextRef &text)
                 continue;
             }
             const auto at = quint32(entry) - 1;
-            const TextRef stored = readTextAt(m_arena.get(), at);
+            const TextRef stored = readTextAt(m_arena.data(), at);
             if (stored.size == text.size && stored.ascii == text.ascii &&
                 sameBytes(stored.data, text.data, text.size)) {
                 ++m_repeats;
@@ -373,7 +374,7 @@ quint32 ChunkBuilder::appendText(const TextRef &text)
             }
         }
     }
-    const auto headerAt = quint32(m_used);
+    const auto headerAt = quint32(m_arena.size());
     char *p = grow(size_t(headerBytes) + text.size);
     quint32 v = header;
     while (v >= 0x80) {
@@ -538,8 +539,12 @@ std::shared_ptr<Chunk> ChunkBuilder::finish()
     }
     if (m_pool) {
         ch->pool = m_pool;
+    } else if (m_textBytes > 0 && m_arena.capacity() - m_arena.size() <= m_arena.size() / 8) {
+        // The texts fill the buffer made for them: the chunk keeps it as it is.
+        ch->arena = std::move(m_arena);
+        m_arena = {};
     } else {
-        ch->arena.assign(m_arena.get(), m_arena.get() + m_used);
+        ch->arena.assign(m_arena.begin(), m_arena.end());
     }
     ch->data = m_data;
     ch->formulas = m_formulas;

@@ -186,8 +186,10 @@ public:
     // Starts a chunk covering `span` rows; `dense`: with a slot for every row. With `pool`, the
     // chunk keeps its texts in that shared buffer (Chunk::pool): its texts are given by their
     // places there (addPlaced(), addCell() from a chunk of the same pool, gather() with places),
-    // never by their bytes.
-    void start(int span, bool dense, Pool pool = nullptr);
+    // never by their bytes. `textBytes`: about the bytes the chunk's texts take in the 8-bit form
+    // (0: not known). The text buffer is made that large at once, and when the texts fill it the
+    // chunk takes the buffer over instead of a copy.
+    void start(int span, bool dense, Pool pool = nullptr, size_t textBytes = 0);
     // Adds the cell of row offset `offset`, after the offsets added before.
     void addEmpty(int offset, quint32 format) { slot(offset, Kind::Empty, format); }
     void addNumber(int offset, quint32 format, double v)
@@ -268,17 +270,12 @@ private:
     quint32 appendText(const TextRef &text);
     char *grow(size_t n)
     {
-        if (m_used + n > m_capacity) {
-            m_capacity = std::max(m_capacity * 2, m_used + n + 4096);
-            auto bytes = std::make_unique_for_overwrite<char[]>(m_capacity);
-            if (m_used > 0) {
-                std::memcpy(bytes.get(), m_arena.get(), m_used);
-            }
-            m_arena = std::move(bytes);
+        const size_t used = m_arena.size();
+        if (used + n > m_arena.capacity()) {
+            m_arena.reserve(std::max({m_arena.capacity() * 2, used + n + 4096, used == 0 ? m_textBytes : 0}));
         }
-        char *p = m_arena.get() + m_used;
-        m_used += n;
-        return p;
+        m_arena.resize(used + n);
+        return m_arena.data() + used;
     }
 
     int m_span = 0;
@@ -294,9 +291,8 @@ private:
     std::vector<quint32> m_aux;
     std::vector<double> m_nums;
     // The texts, as the chunk's buffer will hold them.
-    std::unique_ptr<char[]> m_arena;
-    size_t m_used = 0;
-    size_t m_capacity = 0;
+    std::vector<char> m_arena;
+    size_t m_textBytes = 0;
     // Texts seen in this chunk, by hash: their place in m_arena (+1; 0 is free) in the low half,
     // bits of their hash in the high half.
     std::vector<quint64> m_seen;

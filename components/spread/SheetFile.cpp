@@ -585,7 +585,10 @@ bool readFully(int fd, char *to, qint64 n, qint64 at, int *error)
 }
 
 // Items handed from one thread to another, in order. take() waits for one; it gives none once the
-// queue is closed and empty.
+// queue is closed and empty. A hand-over wakes one waiting taker, and a taker that leaves items
+// behind wakes the next: the threads woken are those that find work, not every thread waiting
+// (waking them all costs the thread that hands over a wake-up for each, and most of them find
+// the queue empty again).
 template <typename T> class Handover {
 public:
     void put(T item)
@@ -605,7 +608,7 @@ public:
             }
         }
         items.clear();
-        m_wake.notify_all();
+        m_wake.notify_one();
     }
     bool take(T *item)
     {
@@ -616,6 +619,11 @@ public:
         }
         *item = std::move(m_items.front());
         m_items.pop_front();
+        const bool more = !m_items.empty();
+        lock.unlock();
+        if (more) {
+            m_wake.notify_one();
+        }
         return true;
     }
     void close()
@@ -1265,7 +1273,12 @@ bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder
 {
     thread_local std::vector<char> text8;
     thread_local std::vector<char16_t> units;
-    builder.start(t.span, t.dense);
+    // A text cell of n ASCII characters takes 2n + 4 bytes of the file when its row, kind, format
+    // and length take a byte each, and n + 1 bytes in the chunk (a byte more each for a long
+    // text's length): about half the cells' bytes past one of each cell are the chunk's texts.
+    const auto cellBytes = size_t(t.end - t.begin);
+    const size_t textBytes = cellBytes > size_t(t.cells) ? (cellBytes - size_t(t.cells)) / 2 : 0;
+    builder.start(t.span, t.dense, nullptr, textBytes);
     Bytes r(t.begin, t.end);
     qint64 row = t.previousRow;
     for (quint32 i = 0; i < t.cells; ++i) {

@@ -566,6 +566,61 @@ TEST_F(SheetFileTest, LoadingTakesMemoryInProportionToTheFile)
     }
 }
 
+// A loaded column of texts takes about the bytes of its texts: whether the chunk keeps the buffer
+// its texts were decoded into or a copy of them, the buffer is not much larger than the texts,
+// however far the file's bytes misjudge them (texts of three bytes a character, numbers among
+// the texts, a few texts repeated).
+TEST_F(SheetFileTest, LoadedTextsTakeTheMemoryOfTheirBytes)
+{
+    struct Case {
+        const char *name;
+        std::function<QString(int row)> text;
+        qint64 textBytes; // the texts' bytes in the sheet, about
+    };
+    constexpr qint64 kRows = 4096;
+    const auto ascii = [](int row) -> QString {
+        return QString(180, QChar(u'a' + row % 26)) + QString::number(row);
+    };
+    const auto wide = [](int row) -> QString {
+        return QString(60, QChar(0x90E8 + row % 7)) + QString::number(row);
+    };
+    const Case cases[] = {
+        {"long ASCII texts", ascii, kRows * 186},
+        {"texts of three bytes a character", wide, kRows * (180 + 6)},
+        {"texts among numbers",
+         [&](int row) -> QString { return row % 2 ? ascii(row) : QString::number(row); },
+         kRows / 2 * (186 + 6)},
+        {"a few texts repeated", [](int row) { return QString(180, QChar(u'a' + row % 4)); },
+         qint64(4) * 4 * 182},
+    };
+    const spread::detail::ReadSizes usual = spread::detail::readSizes();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet sheet(1, int(kRows));
+        for (int row = 1; row <= kRows; ++row) {
+            sheet.setText(1, row, c.text(row));
+        }
+        ASSERT_TRUE(sheet.saveToFile(path(u"texts.VSF"_s)));
+        // Read on one thread, and on several as a large file is.
+        for (const spread::detail::ReadSizes &sizes : {usual, spread::detail::ReadSizes{4096, 0}}) {
+            spread::detail::setReadSizes(sizes);
+            auto loaded = std::make_unique<Sheet>(1, 1);
+            QString error;
+            const bool read = loaded->loadFromFile(path(u"texts.VSF"_s), &error);
+            spread::detail::setReadSizes(usual);
+            ASSERT_TRUE(read) << error.toStdString();
+            EXPECT_EQ(loaded->text(1, int(kRows) - 1), c.text(int(kRows) - 1));
+            // What the sheet holds, without the buffers the read keeps for the next.
+            const qint64 with = heapInUse();
+            loaded.reset();
+            const qint64 used = with - heapInUse();
+            // Besides the texts: a number and a text's place for each row, and the chunks.
+            EXPECT_LT(used, c.textBytes * 9 / 8 + kRows * 16 + (64 << 10))
+                << "threaded: " << (sizes.threadedBytes == 0);
+        }
+    }
+}
+
 // Sums over every cell of the largest sheet, in a small file: loading it, and each later edit,
 // visit the cells the sheet holds, not the 164 thousand million it could, and an edit that
 // reaches every sum finds them once, not once for every sum it reaches.
