@@ -10,7 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
-#include <utility>
 
 namespace spread::detail {
 
@@ -257,51 +256,22 @@ template <typename Less> void sortItems(Item *items, size_t n, const Less &less)
     const size_t small = std::max(kCompareBelow, n / (threads * 8));
     std::vector<Block> large{Block{0, n, 0}};
     std::vector<Block> blocks;
-    // Round by round, the large blocks are split by their next digit that differs: several at once
-    // on the threads, one alone with its digits counted on them.
+    DigitStarts starts;
     while (!large.empty()) {
-        const std::vector<Block> round = std::exchange(large, {});
-        std::vector<std::vector<Block>> split(round.size()); // the parts of each block
-        const auto splitOne = [&](size_t i) {
-            const Block b = round[i];
-            const size_t size = b.end - b.begin;
-            DigitStarts starts;
-            int d = b.digit;
-            while (size > small && d < kDigits &&
-                   !partition(items + b.begin, size, d, starts, round.size() == 1)) {
-                ++d;
-            }
-            if (size <= small || d == kDigits) {
-                split[i].push_back(Block{b.begin, b.end, -1 - d}); // to be put in order as it is
-                return;
-            }
-            for (size_t v = 0; v < 256; ++v) {
-                if (starts[v + 1] - starts[v] > 1) {
-                    split[i].push_back(Block{b.begin + starts[v], b.begin + starts[v + 1], d + 1});
-                }
-            }
-        };
-        size_t count = 0;
-        for (const Block &b : round) {
-            count += b.end - b.begin;
+        const Block b = large.back();
+        large.pop_back();
+        const size_t size = b.end - b.begin;
+        int d = b.digit;
+        while (size > small && d < kDigits && !partition(items + b.begin, size, d, starts, true)) {
+            ++d;
         }
-        if (round.size() == 1) {
-            splitOne(0);
-        } else {
-            std::atomic<size_t> next{0};
-            parallelFor(threads, qint64(count) * 2, [&](size_t, size_t) {
-                for (size_t i = next++; i < round.size(); i = next++) {
-                    splitOne(i);
-                }
-            });
+        if (size <= small || d == kDigits) {
+            blocks.push_back(Block{b.begin, b.end, d});
+            continue;
         }
-        for (const std::vector<Block> &parts : split) {
-            for (const Block &b : parts) {
-                if (b.digit < 0) {
-                    blocks.push_back(Block{b.begin, b.end, -1 - b.digit});
-                } else {
-                    large.push_back(b);
-                }
+        for (size_t v = 0; v < 256; ++v) {
+            if (starts[v + 1] - starts[v] > 1) {
+                large.push_back(Block{b.begin + starts[v], b.begin + starts[v + 1], d + 1});
             }
         }
     }
