@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -38,6 +40,20 @@ void releasePages(void *pages, size_t bytes)
     if (pages) {
         ::munmap(pages, bytes);
     }
+}
+
+void preferLargePages(void *bytes, size_t size)
+{
+#if defined(MADV_HUGEPAGE)
+    constexpr size_t kLargePage = size_t(2) << 20;
+    const size_t skip = (kLargePage - reinterpret_cast<uintptr_t>(bytes) % kLargePage) % kLargePage;
+    if (size >= kLargePagesFrom && size - skip >= kLargePage) {
+        ::madvise(static_cast<char *>(bytes) + skip, (size - skip) & ~(kLargePage - 1), MADV_HUGEPAGE);
+    }
+#else
+    (void)bytes;
+    (void)size;
+#endif
 }
 
 void returnFreedPages()

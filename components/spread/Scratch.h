@@ -15,6 +15,11 @@ namespace spread::detail {
 void *takePages(size_t bytes);
 void releasePages(void *pages, size_t bytes);
 
+// Asks for large pages under the part of bytes..bytes + size made of whole large pages, where the
+// system gives them on request: a buffer of hundreds of megabytes filled at once then faults once
+// per 2 MB instead of once per 4 KB. For memory not touched yet (a vector just reserved).
+void preferLargePages(void *bytes, size_t size);
+
 // Gives the pages of the memory freed so far back to the system. Memory a large step frees (a
 // column's old chunks after a sort built its new ones) would otherwise stay resident while the
 // allocator hands out other, untouched pages: the program grows by what it no longer uses.

@@ -1622,32 +1622,40 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
     case detail::SortPlan::Permutation: {
         // Each column is built anew beside its old chunks, which go once it is done. The largest
         // columns go first: the memory each frees takes the smaller ones built after it.
-        std::vector<std::pair<size_t, int>> bySize;
+        struct Built {
+            size_t bytes; // of its chunks
+            size_t texts; // of its chunks' own text buffers
+            int column;
+        };
+        std::vector<Built> bySize;
         size_t total = 0;
         d->forUsedColumns(b.col1, b.col2, [&](int c) {
-            size_t bytes = 0;
+            Built built{0, 0, c};
             const auto &chunks = d->columns[size_t(c)].chunks;
             for (size_t p = d->columns[size_t(c)].lowerBound(b.row1);
                  p < chunks.size() && chunks[p].first <= b.row2; ++p) {
-                bytes += chunks[p].chunk->memory();
+                built.bytes += chunks[p].chunk->memory();
+                built.texts += chunks[p].chunk->arena.capacity();
             }
-            bySize.emplace_back(bytes, c);
-            total += bytes;
+            bySize.push_back(built);
+            total += built.bytes;
         });
         std::stable_sort(bySize.begin(), bySize.end(),
-                         [](const auto &x, const auto &y) { return x.first > y.first; });
-        for (const auto &[bytes, c] : bySize) {
-            d->permuteRows(c, b.row1, b.row2, plan.order);
-            // A large column's old cells go back at once: the next column is built in fresh
-            // pages rather than on top of them.
-            if (bytes >= kReturnPagesAfterBytes) {
+                         [](const Built &x, const Built &y) { return x.bytes > y.bytes; });
+        for (const Built &built : bySize) {
+            d->permuteRows(built.column, b.row1, b.row2, {plan.order.data(), plan.order.size()});
+            // A column whose texts went into one shared buffer leaves its old buffers free, in
+            // pieces the cells of the next columns do not fill: they go back at once. Otherwise
+            // the memory a column's old cells free is where the next column's cells are made:
+            // given back, it would come again as fresh pages, a fault for every page.
+            if (built.texts >= kReturnPagesAfterBytes) {
                 detail::returnFreedPages();
             }
         }
         // A large sort gives back the pages of the old chunks: the allocator would keep them
         // resident, the program larger after the sort than before it, and the next sort's key
         // arrays would come on top of them.
-        plan.order = {};
+        plan.order = detail::ScratchArray<quint32>();
         if (total >= kReturnPagesAfterBytes) {
             detail::returnFreedPages();
         }

@@ -2,6 +2,7 @@
 
 #include "components/basic/Numbers.h"
 #include "components/spread/CellText.h"
+#include "components/spread/Scratch.h"
 
 #include <QSet>
 
@@ -1188,6 +1189,7 @@ TextPlan planTexts(const std::vector<Column::Entry> &source, qint64 rows)
     // Else the buffers one after the other.
     std::vector<char> bytes;
     bytes.reserve(own);
+    preferLargePages(bytes.data(), own);
     for (size_t i = 0; i < source.size(); ++i) {
         plan.base[i] = quint32(bytes.size());
         const std::vector<char> &arena = source[i].chunk->arena;
@@ -1199,7 +1201,7 @@ TextPlan planTexts(const std::vector<Column::Entry> &source, qint64 rows)
 
 } // namespace
 
-void SheetData::permuteRows(int col, int row1, int row2, const std::vector<quint32> &order)
+void SheetData::permuteRows(int col, int row1, int row2, std::span<const quint32> order)
 {
     noteChanged(col, row1);
     Column &column = columns[size_t(col)];

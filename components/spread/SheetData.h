@@ -45,6 +45,7 @@
 #include <atomic>
 #include <bit>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace spread::detail {
@@ -571,7 +572,7 @@ struct SheetData {
     // permutation of the rows, applied by building the column's chunks anew. Their texts stay
     // where they are: the new chunks share one buffer of them (Chunk::pool), made once from the old
     // chunks' buffers (few distinct texts: each once) and kept as it is by later sorts.
-    void permuteRows(int col, int row1, int row2, const std::vector<quint32> &order);
+    void permuteRows(int col, int row1, int row2, std::span<const quint32> order);
     // Moves the cell of row `from` to row `to` in column `col`, the rows between shifting by one.
     void moveRow(int col, int from, int to);
     bool rowsHoldData(int col1, int col2, int row1, int row2) const;

@@ -4,6 +4,8 @@
 #include "components/spread/SheetData.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -147,69 +149,139 @@ quint32 secondKey(const TextRef &t)
     return (key << 8) | std::min(t.size, kKeyBytes + 1);
 }
 
-// The rows of the sorted parts items[bounds[p] .. bounds[p + 1]) in their merged order, written
-// to `out`. Splitters sampled from every part cut the merged order into slices of about equal size;
-// each slice takes, from every part, the items between two splitters and is merged on a thread of
-// its own. `less` orders the items strictly (no two are equal).
-template <typename Less>
-void mergeParts(const Item *items, const std::vector<size_t> &bounds, const Less &less, quint32 *out)
+// The digits of a row's packed first key, most significant first: its class rank, then the
+// eight bytes of `key` and the four of `key2`. Items order as their digits do, and then as the
+// comparison of the rest (whole texts, further keys, the row) orders them.
+constexpr int kDigits = 13;
+
+inline quint32 digitOf(const Item &it, int d)
 {
-    const size_t parts = bounds.size() - 1;
-    const size_t n = bounds.back();
-    if (parts == 1) {
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = items[i].row();
-        }
-        return;
+    if (d == 0) {
+        return it.rank();
     }
-    constexpr size_t kSamples = 64; // from each part
-    std::vector<Item> samples;
-    for (size_t p = 0; p < parts; ++p) {
-        const size_t size = bounds[p + 1] - bounds[p];
-        for (size_t k = 0; k < kSamples && size > 0; ++k) {
-            samples.push_back(items[bounds[p] + k * size / kSamples]);
-        }
+    if (d <= 8) {
+        return quint32(it.key >> (8 * (8 - d))) & 0xFF;
     }
-    std::sort(samples.begin(), samples.end(), less);
-    const size_t slices = parts * 4;
-    // cut[s * parts + p]: where slice s starts in part p.
-    std::vector<size_t> cut((slices + 1) * parts);
-    for (size_t p = 0; p < parts; ++p) {
-        cut[p] = bounds[p];
-        cut[slices * parts + p] = bounds[p + 1];
-    }
-    for (size_t s = 1; s < slices; ++s) {
-        const Item &splitter = samples[s * samples.size() / slices];
-        for (size_t p = 0; p < parts; ++p) {
-            cut[s * parts + p] =
-                size_t(std::lower_bound(items + bounds[p], items + bounds[p + 1], splitter, less) - items);
-        }
-    }
-    parallelFor(slices, qint64(n) * 4, [&](size_t s0, size_t s1) {
-        std::vector<std::pair<const Item *, const Item *>> runs;
-        for (size_t s = s0; s < s1; ++s) {
-            size_t at = 0; // where the slice starts in the merged order
-            for (size_t p = 0; p < parts; ++p) {
-                at += cut[s * parts + p] - bounds[p];
+    return (it.key2 >> (8 * (12 - d))) & 0xFF;
+}
+
+// Blocks of up to this many items are put in order by comparing them.
+constexpr size_t kCompareBelow = 2048;
+
+// Where each value of a digit starts in a block, and where the block ends.
+using DigitStarts = std::array<size_t, 257>;
+
+// How many items of items[0..n) have each value of digit d, counted on several threads when
+// `threads` asks for it.
+std::array<size_t, 256> countDigits(const Item *items, size_t n, int d, bool threads)
+{
+    const size_t parts = threads ? size_t(workerThreads()) : 1;
+    std::vector<std::array<size_t, 256>> counts(parts);
+    parallelFor(parts, threads ? qint64(n) : 0, [&](size_t p0, size_t p1) {
+        for (size_t p = p0; p < p1; ++p) {
+            std::array<size_t, 256> &count = counts[p];
+            count.fill(0);
+            for (size_t i = p * n / parts, end = (p + 1) * n / parts; i < end; ++i) {
+                ++count[digitOf(items[i], d)];
             }
-            runs.clear();
-            for (size_t p = 0; p < parts; ++p) {
-                if (cut[s * parts + p] < cut[(s + 1) * parts + p]) {
-                    runs.emplace_back(items + cut[s * parts + p], items + cut[(s + 1) * parts + p]);
-                }
+        }
+    });
+    std::array<size_t, 256> total{};
+    for (const auto &count : counts) {
+        for (size_t v = 0; v < 256; ++v) {
+            total[v] += count[v];
+        }
+    }
+    return total;
+}
+
+// Puts items[0..n) in order of digit d, in place, the block of each value at `starts`; false (the
+// items untouched) when they all have the same digit.
+bool partition(Item *items, size_t n, int d, DigitStarts &starts, bool threads)
+{
+    const std::array<size_t, 256> count = countDigits(items, n, d, threads);
+    if (count[digitOf(items[0], d)] == n) {
+        return false;
+    }
+    starts[0] = 0;
+    for (size_t v = 0; v < 256; ++v) {
+        starts[v + 1] = starts[v] + count[v];
+    }
+    std::array<size_t, 256> next;
+    std::copy(starts.begin(), starts.end() - 1, next.begin());
+    // Each item goes straight to its block, the one there taking its turn.
+    for (quint32 v = 0; v < 256; ++v) {
+        while (next[v] < starts[v + 1]) {
+            Item item = items[next[v]];
+            for (quint32 w = digitOf(item, d); w != v; w = digitOf(item, d)) {
+                std::swap(item, items[next[w]++]);
             }
-            while (!runs.empty()) {
-                size_t best = 0;
-                for (size_t r = 1; r < runs.size(); ++r) {
-                    if (less(*runs[r].first, *runs[best].first)) {
-                        best = r;
-                    }
-                }
-                out[at++] = (runs[best].first++)->row();
-                if (runs[best].first == runs[best].second) {
-                    runs.erase(runs.begin() + qsizetype(best));
-                }
+            items[next[v]++] = item;
+        }
+    }
+    return true;
+}
+
+// Puts items[0..n) in order, their digits before d being equal.
+template <typename Less> void radixSort(Item *items, size_t n, int d, const Less &less)
+{
+    DigitStarts starts;
+    for (;; ++d) {
+        if (n <= kCompareBelow || d == kDigits) {
+            std::sort(items, items + n, less);
+            return;
+        }
+        if (partition(items, n, d, starts, false)) {
+            break;
+        }
+    }
+    for (size_t v = 0; v < 256; ++v) {
+        if (starts[v + 1] - starts[v] > 1) {
+            radixSort(items + starts[v], starts[v + 1] - starts[v], d + 1, less);
+        }
+    }
+}
+
+// Puts items[0..n) in order: split by their digits into blocks small enough to share among the
+// threads, and each block then put in order on a thread of its own. `less` orders the items
+// strictly (no two are equal), so the order does not depend on how the blocks are cut.
+template <typename Less> void sortItems(Item *items, size_t n, const Less &less)
+{
+    struct Block {
+        size_t begin;
+        size_t end;
+        int digit;
+    };
+    const size_t threads = size_t(workerThreads());
+    const size_t small = std::max(kCompareBelow, n / (threads * 8));
+    std::vector<Block> large{Block{0, n, 0}};
+    std::vector<Block> blocks;
+    DigitStarts starts;
+    while (!large.empty()) {
+        const Block b = large.back();
+        large.pop_back();
+        const size_t size = b.end - b.begin;
+        int d = b.digit;
+        while (size > small && d < kDigits && !partition(items + b.begin, size, d, starts, true)) {
+            ++d;
+        }
+        if (size <= small || d == kDigits) {
+            blocks.push_back(Block{b.begin, b.end, d});
+            continue;
+        }
+        for (size_t v = 0; v < 256; ++v) {
+            if (starts[v + 1] - starts[v] > 1) {
+                large.push_back(Block{b.begin + starts[v], b.begin + starts[v + 1], d + 1});
             }
+        }
+    }
+    // The largest blocks first, so that the threads finish together.
+    std::sort(blocks.begin(), blocks.end(),
+              [](const Block &x, const Block &y) { return x.end - x.begin > y.end - y.begin; });
+    std::atomic<size_t> next{0};
+    parallelFor(threads, qint64(n) * 8, [&](size_t, size_t) {
+        for (size_t i = next++; i < blocks.size(); i = next++) {
+            radixSort(items + blocks[i].begin, blocks[i].end - blocks[i].begin, blocks[i].digit, less);
         }
     });
 }
@@ -217,7 +289,7 @@ void mergeParts(const Item *items, const std::vector<size_t> &bounds, const Less
 // The order of every row, the first key packed into each row's item and its texts found through
 // a locator (chunk and slot) when packed keys tie; further keys read whole. What it holds besides
 // the items is four bytes a row.
-std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &sortKeys, int row1, int row2)
+ScratchArray<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &sortKeys, int row1, int row2)
 {
     const auto n = quint32(row2 - row1 + 1);
     const SortKey firstKey = sortKeys.front();
@@ -244,9 +316,20 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
         if (from == to) {
             return;
         }
+        const Chunk *fetched = nullptr;
         d.forSlots(
             firstKey.column, row1 + int(from), row1 + int(to) - 1,
             [&](int row, const Chunk &ch, int pos, int s) {
+                if (&ch != fetched) {
+                    // The texts of a chunk a sort made lie all over their shared buffer: the
+                    // whole chunk's are asked for at once, so that their reads overlap.
+                    fetched = &ch;
+                    for (int k = s; k < ch.slotCount(); ++k) {
+                        if (ch.kind(k) == Kind::Text) {
+                            __builtin_prefetch(ch.texts() + ch.auxOf(k));
+                        }
+                    }
+                }
                 Item &it = items[size_t(row - row1)];
                 switch (ch.kind(s)) {
                 case Kind::Empty: return true;
@@ -309,19 +392,13 @@ std::vector<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &s
         }
         return a.row() < b.row(); // stable
     };
-    // Parts sorted on several threads, then merged into the order in one pass.
-    const size_t parts = n >= 65536 ? size_t(workerThreads()) : 1;
-    std::vector<size_t> bounds;
-    for (size_t p = 0; p <= parts; ++p) {
-        bounds.push_back(p * n / parts);
-    }
-    parallelFor(parts, qint64(n) * 20, [&](size_t p0, size_t p1) {
-        for (size_t p = p0; p < p1; ++p) {
-            std::sort(items.begin() + bounds[p], items.begin() + bounds[p + 1], less);
+    sortItems(items.data(), n, less);
+    ScratchArray<quint32> order(n);
+    parallelFor(n, qint64(n), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            order[i] = items[i].row();
         }
     });
-    std::vector<quint32> order(n);
-    mergeParts(items.data(), bounds, less, order.data());
     return order;
 }
 

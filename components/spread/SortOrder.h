@@ -4,6 +4,7 @@
 // afterwards, each once (SheetData::permuteRows), or, when only a few rows at the end are out of
 // place (a record just added to a sorted list), by moving just those rows.
 
+#include "components/spread/Scratch.h"
 #include "components/spread/Sheet.h"
 
 #include <QtGlobal>
@@ -24,7 +25,7 @@ struct SortPlan {
     // takes the row out and puts it back at `to`, the rows between shifting by one.
     std::vector<std::pair<int, int>> moves;
     // Permutation: the row that ends up i-th is row order[i].
-    std::vector<quint32> order;
+    ScratchArray<quint32> order;
 };
 
 // How rows row1..row2 sort by `keys` (columns inside the sheet, formula values up to date):

@@ -259,10 +259,20 @@ std::vector<int> plainStableOrder(const Sheet &s, const std::vector<SortKey> &ke
         const double v = s.number(col, row, &ok);
         return ok ? Key{0, v, {}} : Key{1, 0, s.text(col, row)};
     };
-    std::stable_sort(rows.begin(), rows.end(), [&](int x, int y) {
+    // Each row's keys read once: rows are compared by where they stand in `rows`.
+    std::vector<std::vector<Key>> keyed(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
         for (const SortKey &k : keys) {
-            const Key a = keyOf(k.column, x);
-            const Key b = keyOf(k.column, y);
+            keyed[i].push_back(keyOf(k.column, rows[i]));
+        }
+    }
+    std::vector<size_t> at(rows.size());
+    std::iota(at.begin(), at.end(), size_t(0));
+    std::stable_sort(at.begin(), at.end(), [&](size_t x, size_t y) {
+        for (size_t n = 0; n < keys.size(); ++n) {
+            const SortKey &k = keys[n];
+            const Key &a = keyed[x][n];
+            const Key &b = keyed[y][n];
             if (a.cls == 2 || b.cls == 2) {
                 if (a.cls != b.cls) {
                     return b.cls == 2;
@@ -280,7 +290,11 @@ std::vector<int> plainStableOrder(const Sheet &s, const std::vector<SortKey> &ke
         }
         return false;
     });
-    return rows;
+    std::vector<int> sorted(rows.size());
+    for (size_t i = 0; i < at.size(); ++i) {
+        sorted[i] = rows[at[i]];
+    }
+    return sorted;
 }
 
 TEST(Actions, SortMatchesAPlainStableSort)
@@ -423,6 +437,50 @@ TEST(Actions, LongListsSortStablyAcrossTheParts)
         s.sortRows(CellRange{1, 1, 2, kRows}, {SortKey{1, c.ascending}});
         for (int i = 0; i < kRows; ++i) {
             ASSERT_EQ(s.text(2, i + 1), QString::number(order[size_t(i)])) << "row " << i + 1;
+        }
+    }
+}
+
+// A long list of keys of every sort, most of them alike in their first bytes, in the order a
+// plain stable sort gives: numbers of either sign and texts whose packed first bytes tie (long
+// texts compared whole, then the second key), many rows of equal keys kept as they stood, errors
+// and empty cells; split among the threads by the keys' bytes and put in order part by part.
+TEST(Actions, LongListsOfAlikeKeysSortAsAPlainStableSort)
+{
+    constexpr int kRows = 70000;
+    const auto keyText = [](quint32 pick) -> QString {
+        switch (pick % 8) {
+        case 0: return u"ABC-1010"_s + QString::number(10 + pick % 90);      // alike in 8 bytes
+        case 1: return u"ABC-1234567-"_s + QString::number(pick % 50);       // alike past 11 bytes
+        case 2: return QString::number(double(int(pick % 2001) - 1000) / 8); // -125 .. 125
+        case 3: return u"\u00C9t\u00E9 "_s + QString::number(pick % 7);
+        case 4: return u"-0"_s;
+        case 5: return u"ABC"_s;
+        case 6: return QString();
+        default: return u"Bath"_s;
+        }
+    };
+    QRandomGenerator rng(9001);
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending);
+        Sheet s(3, kRows);
+        for (int r = 1; r <= kRows; ++r) {
+            const quint32 pick = rng.generate();
+            if (pick % 97 == 0) {
+                s.setFormula(1, r, u"1/0"_s);
+            } else {
+                s.setText(1, r, keyText(pick));
+            }
+            s.setText(2, r, QString::number(rng.bounded(3)));
+            s.setText(3, r, QString::number(r));
+        }
+        const std::vector<SortKey> keys{SortKey{1, ascending}, SortKey{2, !ascending}};
+        std::vector<int> rows(kRows);
+        std::iota(rows.begin(), rows.end(), 1);
+        const std::vector<int> order = plainStableOrder(s, keys, rows);
+        s.sortRows(CellRange{1, 1, 3, kRows}, keys);
+        for (int i = 0; i < kRows; ++i) {
+            ASSERT_EQ(s.text(3, i + 1), QString::number(order[size_t(i)])) << "row " << i + 1;
         }
     }
 }
