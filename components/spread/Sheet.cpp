@@ -73,6 +73,24 @@ bool spanOfRows(const detail::SheetData &d, const std::vector<int> &rows, int *r
     return *row1 <= *row2;
 }
 
+// Settles the formulas of the columns of `s` that `columns` read, over the rows `rows` span, so
+// that making cells from it afterwards only reads it.
+void settleColumnsRead(detail::SheetData &s, const std::vector<Sheet::ShownColumn> &columns,
+                       const std::vector<int> &rows)
+{
+    s.ensureCalculated();
+    int from = 0;
+    int to = 0;
+    if (!spanOfRows(s, rows, &from, &to)) {
+        return;
+    }
+    for (const Sheet::ShownColumn &c : columns) {
+        if (c.sourceCol >= 0 && c.sourceCol <= s.maxCols) {
+            s.settleColumn(c.sourceCol, from, to);
+        }
+    }
+}
+
 // Whether rows row1..row2 of column `col` hold a formula.
 bool formulasIn(const detail::SheetData &d, int col, int row1, int row2)
 {
@@ -796,17 +814,9 @@ void Sheet::copyShownColumns(const std::vector<ShownColumn> &columns, int row1, 
         }
     }
     if (!built.empty()) {
-        detail::SheetData &s = *source.d;
-        s.ensureCalculated();
-        int from = 0;
-        int to = 0;
-        if (spanOfRows(s, rows, &from, &to)) {
-            // Settled first, so that building only reads the source: settling as it went would
-            // replace chunks whose texts are staged, and write the source from the threads.
-            for (const ShownColumn &c : built) {
-                s.settleColumn(c.sourceCol, from, to);
-            }
-        }
+        // Settled first, so that building only reads the source: settling as it went would
+        // replace chunks whose texts are staged, and write the source from the threads.
+        settleColumnsRead(*source.d, built, rows);
         // Each column is built on a thread of its own unless one holds a formula here: a formula
         // written over goes cell by cell through the sheet's dependency index.
         bool onThreads = built.size() > 1;
@@ -866,16 +876,7 @@ void Sheet::copyShownColumnsWhenRead(const std::vector<ShownColumn> &columns, in
     }
     // The source's formulas settled first, so that making the cells only reads the copy.
     detail::SheetData &s = *source.d;
-    s.ensureCalculated();
-    int from = 0;
-    int to = 0;
-    if (spanOfRows(s, rows, &from, &to)) {
-        for (const ShownColumn &c : columns) {
-            if (c.sourceCol >= 0 && c.sourceCol <= s.maxCols) {
-                s.settleColumn(c.sourceCol, from, to);
-            }
-        }
-    }
+    settleColumnsRead(s, columns, rows);
     copy->source = std::make_unique<Sheet>(0, 0);
     detail::SheetData &kept = *copy->source->d;
     kept = s;
