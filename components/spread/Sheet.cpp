@@ -928,13 +928,17 @@ bool Sheet::anyWaiting() const
 
 void Sheet::makeWaiting(int col1, int col2, int row1, int row2) const
 {
-    if (d->waiting.empty()) {
+    const auto apart = [&](const Impl::Waiting &w) {
+        return w.col < col1 || w.col > col2 || w.to < row1 || w.from > row2;
+    };
+    // A read of cells made already (most reads) looks, and copies nothing.
+    if (std::all_of(d->waiting.begin(), d->waiting.end(), apart)) {
         return;
     }
     std::vector<Impl::Waiting> made;
     std::vector<Impl::Waiting> left;
     for (const Impl::Waiting &w : d->waiting) {
-        if (w.col < col1 || w.col > col2 || w.to < row1 || w.from > row2) {
+        if (apart(w)) {
             left.push_back(w);
             continue;
         }
@@ -947,9 +951,6 @@ void Sheet::makeWaiting(int col1, int col2, int row1, int row2) const
             left.push_back({w.col, w.sourceCol, b + 1, w.to, w.copy});
         }
         made.push_back({w.col, w.sourceCol, a, b, w.copy});
-    }
-    if (made.empty()) {
-        return;
     }
     // Taken off the list before they are made: making them reads and writes the cells.
     d->waiting = std::move(left);
