@@ -1,12 +1,15 @@
 #include "components/richtext/LayoutBound.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QString>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -14,6 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -33,10 +39,68 @@ constexpr double DefaultPoints = 12.0;
 constexpr double ObjectHeight = 256.0;
 constexpr double PixelsPerPage = 11.0 * 96.0;
 
+// Of a letter the bound puts too tall, a paragraph whose bound passes this many pixels is measured
+// with its fonts' own metrics.
+constexpr double MeasureAbove = 1000.0;
+// What a paragraph measures stands for this many times its height, for the layout's own
+// rounding, hinting and fonts put in for characters a font lacks.
+constexpr double MeasureMargin = 1.5;
+// The size at which a font's metrics are read; a run of any other size scales them.
+constexpr double ReferencePixels = 200.0;
+
+// A font's metrics at ReferencePixels, and the advances of the characters asked for.
+struct Face {
+    explicit Face(const QFont &font) : metrics(font) {}
+    QFontMetricsF metrics;
+    QHash<char32_t, double> advances;
+    // The advance of `c`, or a negative number when the font lacks it.
+    double advance(char32_t c)
+    {
+        const auto it = advances.constFind(c);
+        if (it != advances.constEnd()) {
+            return *it;
+        }
+        const double value =
+            metrics.inFontUcs4(c) ? metrics.horizontalAdvance(QString::fromUcs4(&c, 1)) : -1.0;
+        advances.insert(c, value);
+        return value;
+    }
+};
+
+// The faces of one measure, one for each family and style however many sizes the letter gives it.
+class Faces {
+public:
+    explicit Faces(const QFont &documentFont) : m_documentFont(documentFont) {}
+    Face &of(int formatIndex, const QTextCharFormat &format)
+    {
+        if (Face *face = m_byFormat.value(formatIndex)) {
+            return *face;
+        }
+        QFont font = format.font().resolve(m_documentFont);
+        font.setPixelSize(int(ReferencePixels));
+        font.setLetterSpacing(QFont::PercentageSpacing, 100);
+        font.setWordSpacing(0);
+        font.setStretch(QFont::Unstretched);
+        font.setCapitalization(QFont::MixedCase);
+        std::unique_ptr<Face> &face = m_byKey[font.key()];
+        if (!face) {
+            face = std::make_unique<Face>(font);
+        }
+        m_byFormat.insert(formatIndex, face.get());
+        return *face;
+    }
+
+private:
+    QFont m_documentFont;
+    std::map<QString, std::unique_ptr<Face>> m_byKey;
+    QHash<int, Face *> m_byFormat;
+};
+
 struct Bounds {
     double dpi;
     double width;
     SizeChange resized;
+    Faces *faces;
 };
 
 double pixelsOf(const QTextCharFormat &format, double dpi)
@@ -106,6 +170,210 @@ double textAdvance(const QString &text, double pixels, double width, const QText
            tabs * (width + spacing);
 }
 
+// The size of a run's text in pixels, as the layout shows it.
+double runPixels(const QTextCharFormat &format, const QFont &documentFont, double dpi)
+{
+    double pixels = 0;
+    if (format.hasProperty(QTextFormat::FontPixelSize)) {
+        pixels = format.intProperty(QTextFormat::FontPixelSize);
+    } else if (format.hasProperty(QTextFormat::FontPointSize)) {
+        pixels = format.doubleProperty(QTextFormat::FontPointSize) * dpi / 72.0;
+    } else if (documentFont.pixelSize() > 0) {
+        pixels = documentFont.pixelSize();
+    } else {
+        pixels = documentFont.pointSizeF() * dpi / 72.0;
+    }
+    pixels = std::max(1.0, pixels);
+    pixels *= 1.0 + std::abs(format.doubleProperty(QTextFormat::TextBaselineOffset)) / 100.0;
+    if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript ||
+        format.verticalAlignment() == QTextCharFormat::AlignSubScript) {
+        pixels *= 1.5;
+    }
+    return pixels;
+}
+
+// A character as the measure places it: how wide it is, and how far its line must reach above
+// and below the baseline for it.
+struct Placed {
+    double advance = 0;
+    double ascent = 0;
+    double descent = 0;
+};
+
+// How tall a line is whose characters reach `ascent` above and `descent` below its baseline.
+double lineHeightOf(const QTextBlockFormat &format, double ascent, double descent)
+{
+    const double line = ascent + descent;
+    if (!format.hasProperty(QTextFormat::LineHeight)) {
+        return line;
+    }
+    const double value = format.lineHeight();
+    return format.lineHeightType() == QTextBlockFormat::ProportionalHeight
+               ? line * std::max(1.0, value / 100.0)
+               : line + std::abs(value);
+}
+
+// The characters of `block` with their advances and heights, from each run's font read once at
+// ReferencePixels and scaled to the run's size; a character its font lacks counts as wide and as
+// tall as the bound takes any character to be.
+std::vector<Placed> placeCharacters(const QTextDocument &document, const QTextBlock &block,
+                                    const Bounds &bounds, double available)
+{
+    const QString text = block.text();
+    std::vector<Placed> placed(size_t(text.size()));
+    const QFont documentFont = document.defaultFont();
+    const double tabAdvance = block.blockFormat().tabPositions().isEmpty()
+                                  ? std::max(1.0, document.defaultTextOption().tabStopDistance())
+                                  : std::max(1.0, available);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        double pixels = runPixels(format, documentFont, bounds.dpi);
+        if (fragment.position() < bounds.resized.end &&
+            fragment.position() + fragment.length() > bounds.resized.start) {
+            pixels = std::max(pixels, bounds.resized.points * bounds.dpi / 72.0);
+        }
+        const double scale = pixels / ReferencePixels;
+        Face &face = bounds.faces->of(fragment.charFormatIndex(), format);
+        const double ascent = face.metrics.ascent() * scale;
+        const double descent = (face.metrics.descent() + std::max(0.0, face.metrics.leading())) * scale;
+        const double stretch = format.hasProperty(QTextFormat::FontStretch) && format.fontStretch() > 0
+                                   ? format.fontStretch() / 100.0
+                                   : 1.0;
+        double spacingFactor = 1.0;
+        double spacing = 0;
+        if (format.hasProperty(QTextFormat::FontLetterSpacing)) {
+            if (format.fontLetterSpacingType() == QFont::PercentageSpacing) {
+                spacingFactor = std::max(0.0, format.fontLetterSpacing() / 100.0);
+            } else {
+                spacing = format.fontLetterSpacing();
+            }
+        }
+        const double wordSpacing = format.fontWordSpacing();
+        const bool upper = format.hasProperty(QTextFormat::FontCapitalization) &&
+                           format.fontCapitalization() != QFont::MixedCase;
+        const int begin = fragment.position() - block.position();
+        const int end = std::min(int(text.size()), begin + fragment.length());
+        for (int i = std::max(0, begin); i < end; ++i) {
+            Placed &p = placed[size_t(i)];
+            const QChar c = text[i];
+            if (c.isLowSurrogate()) {
+                continue; // placed with its high surrogate
+            }
+            if (c == QChar::ObjectReplacementCharacter) {
+                QSizeF size(std::max(ObjectHeight, available), ObjectHeight);
+                if (format.isImageFormat()) {
+                    size = pictureSize(document, format.toImageFormat());
+                }
+                p = Placed{size.width(), size.height(), 0};
+                continue;
+            }
+            if (c == u'\t') {
+                p = Placed{tabAdvance, ascent, descent};
+                continue;
+            }
+            if (c == QChar::LineSeparator) {
+                p = Placed{0, ascent, descent};
+                continue;
+            }
+            char32_t code = c.unicode();
+            if (c.isHighSurrogate() && i + 1 < end && text[i + 1].isLowSurrogate()) {
+                code = QChar::surrogateToUcs4(c, text[i + 1]);
+            }
+            double advance = face.advance(code);
+            if (advance >= 0 && upper) {
+                advance = std::max(advance, face.advance(QChar::toUpper(code)));
+            }
+            if (advance < 0) {
+                const double wide = code < 0x800 ? NarrowAdvance : WideAdvance;
+                p = Placed{pixels * wide * stretch + std::abs(spacing), pixels * LineFactor, 0};
+                continue;
+            }
+            advance = advance * scale * stretch * spacingFactor + spacing;
+            if (c == u' ') {
+                advance += wordSpacing;
+            }
+            p = Placed{std::max(0.0, advance), ascent, descent};
+        }
+    }
+    return placed;
+}
+
+// The height of `block` laid out in lines at `width`: its characters as placeCharacters places
+// them, broken into lines where the text may break, as the layout breaks them (a word wider than
+// a line anywhere within it), spaces at a line's end hanging past it.
+double measuredHeight(const QTextDocument &document, const QTextBlock &block, const Bounds &bounds)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    const double available =
+        bounds.width - format.leftMargin() - format.rightMargin() - format.indent() * 40.0;
+    const std::vector<Placed> placed = placeCharacters(document, block, bounds, available);
+    const QString text = block.text();
+
+    const QTextCharFormat blockChar = block.charFormat();
+    const double blockScale = runPixels(blockChar, document.defaultFont(), bounds.dpi) / ReferencePixels;
+    const Face &blockFace = bounds.faces->of(block.charFormatIndex(), blockChar);
+    const double emptyAscent = blockFace.metrics.ascent() * blockScale;
+    const double emptyDescent =
+        (blockFace.metrics.descent() + std::max(0.0, blockFace.metrics.leading())) * blockScale;
+
+    double height = 0;
+    double room = available - format.textIndent();
+    double used = 0;
+    double ascent = 0;
+    double descent = 0;
+    bool empty = true;
+    const auto endLine = [&] {
+        height +=
+            empty ? lineHeightOf(format, emptyAscent, emptyDescent) : lineHeightOf(format, ascent, descent);
+        room = available;
+        used = ascent = descent = 0;
+        empty = true;
+    };
+    const auto add = [&](const Placed &p) {
+        used += p.advance;
+        ascent = std::max(ascent, p.ascent);
+        descent = std::max(descent, p.descent);
+        empty = false;
+    };
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    int start = 0;
+    while (start < text.size()) {
+        breaks.setPosition(start);
+        int end = int(breaks.toNextBoundary());
+        if (end <= start || end > text.size()) {
+            end = int(text.size());
+        }
+        // The word's width without the spaces it ends with, which may hang past the line.
+        int visible = end;
+        while (visible > start && text[visible - 1].isSpace() && text[visible - 1] != QChar::LineSeparator) {
+            --visible;
+        }
+        double wordWidth = 0;
+        for (int i = start; i < visible; ++i) {
+            wordWidth += placed[size_t(i)].advance;
+        }
+        if (!empty && used + wordWidth > room) {
+            endLine();
+        }
+        for (int i = start; i < end; ++i) {
+            const Placed &p = placed[size_t(i)];
+            if (wordWidth > room && !empty && i < visible && used + p.advance > room) {
+                endLine(); // a word wider than a line is broken anywhere
+            }
+            add(p);
+            if (text[i] == QChar::LineSeparator) {
+                endLine();
+            }
+        }
+        start = end;
+    }
+    if (!empty || height == 0 || text.endsWith(QChar::LineSeparator)) {
+        endLine();
+    }
+    return height;
+}
+
 double blockBound(const QTextDocument &document, const QTextBlock &block, const Bounds &bounds, bool inCell)
 {
     const QTextBlockFormat format = block.blockFormat();
@@ -151,7 +419,14 @@ double blockBound(const QTextDocument &document, const QTextBlock &block, const 
                    ? line * std::max(1.0, value / 100.0)
                    : line + std::abs(value);
     }
-    return lines * line + pictures + std::abs(format.topMargin()) + std::abs(format.bottomMargin());
+    const double margins = std::abs(format.topMargin()) + std::abs(format.bottomMargin());
+    const double bound = lines * line + pictures + margins;
+    if (inCell || !bounds.faces || bound <= MeasureAbove || bounds.width < 1) {
+        return bound;
+    }
+    // Measured, a letter of lines in very large type (an initial, a poster) is shown as long as
+    // the screen can hold it, however far the bound's worst case reaches.
+    return std::min(bound, measuredHeight(document, block, bounds) * MeasureMargin + margins);
 }
 
 double frameBound(const QTextDocument &document, const QTextFrame &frame, const Bounds &bounds, bool inCell);
@@ -220,7 +495,14 @@ double layoutHeightBound(const QTextDocument &document, double width, const Size
         dpi = std::max(dpi, screen->logicalDotsPerInchY());
     }
     const QTextFrame *root = document.rootFrame();
-    return frameBound(document, *root, Bounds{dpi, width, resized}, false) + 2 * document.documentMargin();
+    const double margin = 2 * document.documentMargin();
+    const double bound = frameBound(document, *root, Bounds{dpi, width, resized, nullptr}, false) + margin;
+    if (bound <= MaxLetterHeight) {
+        return bound;
+    }
+    // Too tall by the bound alone: its tall paragraphs are measured.
+    Faces faces(document.defaultFont());
+    return frameBound(document, *root, Bounds{dpi, width, resized, &faces}, false) + margin;
 }
 
 QString tooTallText(double heightBound)

@@ -12,13 +12,18 @@ constexpr double MaxShownHeight = 8388607.0;
 // margin keeps rounding in the layout clear of the limit.
 constexpr double MaxLetterHeight = 8000000.0;
 
-// An upper bound of the height, in pixels, that the layout of `document` wrapped at `width` pixels
-// can reach, found in one pass over its paragraphs and runs without loading a font. A paragraph has
+// A bound of the height, in pixels, that the layout of `document` wrapped at `width` pixels can
+// reach. First an upper bound found in one pass over its paragraphs and runs without loading a
+// font, which serves every letter it does not put too tall. A paragraph has
 // no more lines than characters (and one), nor more than twice its widest advance over the width
 // and one, nor more than one when its text is no wider than the width, and a line for every line
 // break: of two lines in a row that no line break ends, the first and the second's first word
 // together are wider than the width. A line is no taller than a multiple of the largest size in its
 // paragraph, as its line height and its pictures allow; a table's row is as tall as its tallest cell.
+// Of a letter that bound puts too tall, each tall paragraph outside a table is then measured with
+// its fonts' own metrics (each family and style read once, at one size, and scaled, however many
+// sizes the letter gives it), broken into lines as the layout breaks them, and counted half as
+// tall again for the layout's hinting and rounding.
 // `resized`: the bound as if the text from `start` to `end` were put into `points` (larger only).
 struct SizeChange {
     int start = 0;

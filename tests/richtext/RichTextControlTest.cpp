@@ -1,11 +1,13 @@
 #include "components/richtext/RichTextControl.h"
 #include "components/basic/BasicError.h"
 #include "components/richtext/EmbeddedObject.h"
+#include "components/richtext/LayoutBound.h"
 #include "components/richtext/ObjectServers.h"
 #include "tests/richtext/RtfTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScriptedDialogs.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -393,6 +395,9 @@ TEST_F(RichTextControlTest, LettersOpenUnlessTooTallToShow)
     const QByteArray line =
         "{\\fs24 A letter of some hundreds of pages, in twelve points, as long letters are.\\par}";
     const QByteArray tall = repeat("{\\fs3276 x\\par}", 3500);
+    // Some six pages of twelve points under one initial in 1,638 points, in one paragraph.
+    const QByteArray initial = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0{\\fs3276 X}\\fs24 " +
+                               QByteArray("ab ").repeated(8000) + "\\par}";
     struct Case {
         const char *name;
         QByteArray rtf;
@@ -400,6 +405,8 @@ TEST_F(RichTextControlTest, LettersOpenUnlessTooTallToShow)
     };
     for (const Case &c : {Case{"300 pages of 12 points", repeat(line, 300 * 45), true},
                           Case{"a page of lines in 200 points", repeat("{\\fs400 Large type\\par}", 5), true},
+                          Case{"six pages under an initial in 1,638 points", initial, true},
+                          Case{"1,500 lines in 1,638 points", repeat("{\\fs3276 x\\par}", 1500), true},
                           Case{"3,500 lines in 1,638 points", tall, false}}) {
         SCOPED_TRACE(c.name);
         control.setText(u"one\r\ntwo"_s);
@@ -409,6 +416,12 @@ TEST_F(RichTextControlTest, LettersOpenUnlessTooTallToShow)
         if (c.opens) {
             EXPECT_TRUE(control.lastFileError().isEmpty());
             EXPECT_NE(control.Text(), u"one\r\ntwo"_s);
+            // Laid out whole, it stands within the screen's reach and within what was foreseen.
+            QTextDocument &shown = *control.document();
+            shown.pageCount();
+            const double height = shown.documentLayout()->documentSize().height();
+            EXPECT_LT(height, richtext::MaxShownHeight);
+            EXPECT_GE(richtext::layoutHeightBound(shown, shown.textWidth()), height);
         } else {
             EXPECT_TRUE(control.lastFileError().startsWith(u"The letter is too tall to show: "_s))
                 << control.lastFileError().toStdString();
@@ -439,7 +452,7 @@ TEST_F(RichTextControlTest, LettersOpenUnlessTooTallToShow)
     control.setSelectionStart(0);
     control.setSelectionLength(RichTextControl::ToEnd);
     dialogs.expectMessage(u"The letter is too tall to show: a letter can stand at most some 7575 pages of 11 "
-                          u"inches, and this one's text could stand up to some 37228."_s,
+                          u"inches, and this one's text could stand up to some 10703."_s,
                           ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
     control.setSelectionFontSize(1638);
     EXPECT_EQ(control.SelectionFontSize(), 12);
