@@ -489,18 +489,17 @@ void openInstalledFontRuns(benchmark::State &state, int sizes)
 
 // The same open with the families the system has, each run in a family and size no other run has:
 // every family and whole-pixel size on the screen is a font of its own, and the fonts' cost grows
-// faster than their number (Qt's font cache looks at every font in use on each new one once it
-// holds some hundreds). Hence the smaller counts. Besides, such a paragraph soon stands taller
-// than Qt's layout can hold (8,388,607 pixels), and its layout then never ends: at a text width of
-// 6.5 inches, 20,000 runs in 21 families (sizes up to 480 points) are some 10 million pixels
-// tall, 40,000 in 35 families some 28 million.
+// faster than their number (the toolkit's font cache looks at every font in use on each new one
+// once it holds some hundreds). A letter of more fonts than MaxShownFonts is refused before its
+// layout, with the reason: the larger counts time that refusal.
 void BM_DistinctInstalledFontRunsFirstLayout(benchmark::State &state)
 {
     openInstalledFontRuns(state, 1992);
 }
 BENCHMARK(BM_DistinctInstalledFontRunsFirstLayout)
     ->Arg(2000)
-    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(40000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

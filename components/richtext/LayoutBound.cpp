@@ -17,8 +17,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -39,9 +42,6 @@ constexpr double DefaultPoints = 12.0;
 constexpr double ObjectHeight = 256.0;
 constexpr double PixelsPerPage = 11.0 * 96.0;
 
-// Of a letter the bound puts too tall, a paragraph whose bound passes this many pixels is measured
-// with its fonts' own metrics.
-constexpr double MeasureAbove = 1000.0;
 // What a paragraph measures stands for this many times its height, for the layout's own
 // rounding, hinting and fonts put in for characters a font lacks.
 constexpr double MeasureMargin = 1.5;
@@ -67,6 +67,25 @@ struct Face {
     }
 };
 
+// What tells a run's font apart from another's at the same size: its family, weight and slant.
+using FontKey = std::tuple<QString, int, bool>;
+
+FontKey fontKeyOf(const QTextCharFormat &format, const QFont &documentFont)
+{
+    QString family;
+    if (format.hasProperty(QTextFormat::FontFamilies)) {
+        family = format.fontFamilies().toStringList().value(0);
+    }
+    if (family.isEmpty()) {
+        family = documentFont.families().value(0, documentFont.family());
+    }
+    const int weight =
+        format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() : int(documentFont.weight());
+    const bool italic =
+        format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : documentFont.italic();
+    return {family, weight, italic};
+}
+
 // The faces of one measure, one for each family and style however many sizes the letter gives it.
 class Faces {
 public:
@@ -76,14 +95,14 @@ public:
         if (Face *face = m_byFormat.value(formatIndex)) {
             return *face;
         }
-        QFont font = format.font().resolve(m_documentFont);
-        font.setPixelSize(int(ReferencePixels));
-        font.setLetterSpacing(QFont::PercentageSpacing, 100);
-        font.setWordSpacing(0);
-        font.setStretch(QFont::Unstretched);
-        font.setCapitalization(QFont::MixedCase);
-        std::unique_ptr<Face> &face = m_byKey[font.key()];
+        std::unique_ptr<Face> &face = m_byKey[fontKeyOf(format, m_documentFont)];
         if (!face) {
+            QFont font = format.font().resolve(m_documentFont);
+            font.setPixelSize(int(ReferencePixels));
+            font.setLetterSpacing(QFont::PercentageSpacing, 100);
+            font.setWordSpacing(0);
+            font.setStretch(QFont::Unstretched);
+            font.setCapitalization(QFont::MixedCase);
             face = std::make_unique<Face>(font);
         }
         m_byFormat.insert(formatIndex, face.get());
@@ -92,7 +111,7 @@ public:
 
 private:
     QFont m_documentFont;
-    std::map<QString, std::unique_ptr<Face>> m_byKey;
+    std::map<FontKey, std::unique_ptr<Face>> m_byKey;
     QHash<int, Face *> m_byFormat;
 };
 
@@ -168,6 +187,13 @@ double textAdvance(const QString &text, double pixels, double width, const QText
     }
     return narrow * (em * NarrowAdvance + spacing) + wide * (em * WideAdvance + spacing) +
            tabs * (width + spacing);
+}
+
+// The screen's dots per inch, as the layout turns points into pixels (96 at least).
+double screenDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return std::max(96.0, screen ? screen->logicalDotsPerInchY() : 96.0);
 }
 
 // The size of a run's text in pixels, as the layout shows it.
@@ -421,7 +447,7 @@ double blockBound(const QTextDocument &document, const QTextBlock &block, const 
     }
     const double margins = std::abs(format.topMargin()) + std::abs(format.bottomMargin());
     const double bound = lines * line + pictures + margins;
-    if (inCell || !bounds.faces || bound <= MeasureAbove || bounds.width < 1) {
+    if (inCell || !bounds.faces || bounds.width < 1) {
         return bound;
     }
     // Measured, a letter of lines in very large type (an initial, a poster) is shown as long as
@@ -490,10 +516,7 @@ double frameBound(const QTextDocument &document, const QTextFrame &frame, const 
 
 double layoutHeightBound(const QTextDocument &document, double width, const SizeChange &resized)
 {
-    double dpi = 96.0;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        dpi = std::max(dpi, screen->logicalDotsPerInchY());
-    }
+    const double dpi = screenDpi();
     const QTextFrame *root = document.rootFrame();
     const double margin = 2 * document.documentMargin();
     const double bound = frameBound(document, *root, Bounds{dpi, width, resized, nullptr}, false) + margin;
@@ -503,6 +526,32 @@ double layoutHeightBound(const QTextDocument &document, double width, const Size
     // Too tall by the bound alone: its tall paragraphs are measured.
     Faces faces(document.defaultFont());
     return frameBound(document, *root, Bounds{dpi, width, resized, &faces}, false) + margin;
+}
+
+int shownFontCount(std::initializer_list<const QTextDocument *> documents)
+{
+    const double dpi = screenDpi();
+    std::set<std::pair<FontKey, int>> fonts;
+    for (const QTextDocument *document : documents) {
+        const QFont documentFont = document->defaultFont();
+        const QList<QTextFormat> formats = document->allFormats();
+        for (const QTextFormat &format : formats) {
+            if (!format.isCharFormat() || format.isImageFormat()) {
+                continue;
+            }
+            const QTextCharFormat charFormat = format.toCharFormat();
+            const int pixels = int(std::lround(runPixels(charFormat, documentFont, dpi)));
+            fonts.emplace(fontKeyOf(charFormat, documentFont), pixels);
+        }
+    }
+    return int(std::min<size_t>(fonts.size(), size_t(std::numeric_limits<int>::max())));
+}
+
+QString tooManyFontsText(int count)
+{
+    return u"The letter uses too many fonts and sizes to show: a letter can show at most %1 different ones, "
+           u"and this one has %2."_s.arg(MaxShownFonts)
+               .arg(count);
 }
 
 QString tooTallText(double heightBound)

@@ -3,6 +3,8 @@
 class QTextDocument;
 class QString;
 
+#include <initializer_list>
+
 namespace richtext {
 
 // The screen's layout of a letter's text stands at most this many pixels tall (some 7,900 pages
@@ -20,7 +22,7 @@ constexpr double MaxLetterHeight = 8000000.0;
 // break: of two lines in a row that no line break ends, the first and the second's first word
 // together are wider than the width. A line is no taller than a multiple of the largest size in its
 // paragraph, as its line height and its pictures allow; a table's row is as tall as its tallest cell.
-// Of a letter that bound puts too tall, each tall paragraph outside a table is then measured with
+// Of a letter that bound puts too tall, each paragraph outside a table is then measured with
 // its fonts' own metrics (each family and style read once, at one size, and scaled, however many
 // sizes the letter gives it), broken into lines as the layout breaks them, and counted half as
 // tall again for the layout's hinting and rounding.
@@ -40,5 +42,17 @@ inline bool fitsTheScreen(double heightBound)
 
 // The message for a letter that cannot be shown, with its height in pages as far as the bound says.
 QString tooTallText(double heightBound);
+
+// The screen loads a font for every family, style and whole-pixel size a letter shows, and each
+// new font costs the toolkit's font cache more the more fonts it holds already: 2,000 take some
+// three quarters of a second, 5,000 five seconds, 20,000 minutes. A letter is shown with at most
+// this many.
+constexpr int MaxShownFonts = 2000;
+
+// How many fonts the screen shows `documents` in, all together.
+int shownFontCount(std::initializer_list<const QTextDocument *> documents);
+
+// The message for a letter of `count` fonts, more than MaxShownFonts.
+QString tooManyFontsText(int count);
 
 } // namespace richtext

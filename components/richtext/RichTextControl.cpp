@@ -1033,7 +1033,13 @@ int RichTextControl::loadInto(const QByteArray &data)
         delete fresh;
         return FileDamaged;
     }
-    // The letter is given to the layout only when the screen can show it whole.
+    // The letter is given to the layout only when the screen can show it whole, and in time.
+    if (const int fonts = shownFontCount({fresh}); fonts > MaxShownFonts) {
+        delete fresh;
+        m_lastFileError = tooManyFontsText(fonts);
+        m_loadIncomplete = false;
+        return FileCannotOpen;
+    }
     const double height = layoutHeightBound(*fresh, twipsToUnits(result.pageSetup.docWidth));
     if (!fitsTheScreen(height)) {
         delete fresh;
@@ -1084,6 +1090,10 @@ bool RichTextControl::roomFor(const QByteArray &data, bool fragment, const QText
 
 bool RichTextControl::roomFor(const QTextDocument &addition)
 {
+    if (const int fonts = shownFontCount({document(), &addition}); fonts > MaxShownFonts) {
+        m_lastFileError = tooManyFontsText(fonts);
+        return false;
+    }
     const double width = twipsToUnits(m_pageSetup.docWidth);
     const double height = layoutHeightBound(*document(), width) + layoutHeightBound(addition, width);
     if (fitsTheScreen(height)) {

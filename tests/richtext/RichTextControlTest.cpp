@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QImage>
 #include <QMetaProperty>
 #include <QMimeData>
@@ -52,6 +53,20 @@ protected:
     {
         control.resize(500, 300);
         control.setText(u"one\r\ntwo\r\nthree"_s);
+    }
+
+    // Pastes `rtf`, which the letter refuses with the reason its last file action gave, in a box.
+    void expectPasteRefused(const QByteArray &rtf)
+    {
+        testsupport::ScriptedDialogs dialogs;
+        dialogs.expectMessage(control.lastFileError(), ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
+        auto *data = new QMimeData;
+        data->setData(u"text/rtf"_s, rtf);
+        QApplication::clipboard()->setMimeData(data);
+        const QString before = control.Text();
+        control.ClipboardAction(3);
+        EXPECT_EQ(control.Text(), before);
+        dialogs.verify();
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -438,14 +453,9 @@ TEST_F(RichTextControlTest, LettersOpenUnlessTooTallToShow)
     EXPECT_EQ(control.Text(), u"one\r\ntwo"_s);
 
     // Pasted: the reason is told in a box.
-    testsupport::ScriptedDialogs dialogs;
-    dialogs.expectMessage(control.lastFileError(), ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
-    auto *data = new QMimeData;
-    data->setData(u"text/rtf"_s, tall);
-    QApplication::clipboard()->setMimeData(data);
     control.setSelectionStart(1);
-    control.ClipboardAction(3);
-    EXPECT_EQ(control.Text(), u"one\r\ntwo"_s);
+    expectPasteRefused(tall);
+    testsupport::ScriptedDialogs dialogs;
 
     // A size put on a selection: 3,000 lines in 1,638 points are refused, in 72 points they are not.
     ASSERT_EQ(load(writeFile(u"lines.rtf"_s, repeat("{\\fs24 x\\par}", 3000))), RichTextControl::FileOk);
@@ -459,6 +469,40 @@ TEST_F(RichTextControlTest, LettersOpenUnlessTooTallToShow)
     control.setSelectionFontSize(72);
     EXPECT_EQ(control.SelectionFontSize(), 72);
     dialogs.verify();
+}
+
+// Every family, style and size a letter shows is a font the screen loads, and the toolkit's font
+// cache takes longer for each new one the more it holds: a letter of more fonts than the screen
+// shows in time is refused with the reason, opened or pasted, and the letter shown stays.
+TEST_F(RichTextControlTest, LettersOfMoreFontsThanTheScreenShowsAreRefused)
+{
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl";
+    for (qsizetype f = 0; f < families.size(); ++f) {
+        rtf += "{\\f" + QByteArray::number(f) + " " + families[f].toUtf8() + ";}";
+    }
+    rtf += "}\\pard ";
+    // Sizes 1.5 points apart are whole pixels apart; each size in each style and family once (some
+    // families show in another's font: a quarter more runs than the screen shows fonts).
+    const char *const styles[] = {"\\b0\\i0", "\\b\\i0", "\\b0\\i", "\\b\\i"};
+    for (int run = 0; run < richtext::MaxShownFonts * 5 / 4; ++run) {
+        const auto combination = qsizetype(run) / 4;
+        rtf += "\\f" + QByteArray::number(combination % families.size()) + styles[run % 4] + "\\fs" +
+               QByteArray::number(8 + 3 * (combination / families.size())) + " ab ";
+    }
+    rtf += "\\par}";
+
+    control.setText(u"one\r\ntwo"_s);
+    control.setSelectionStart(2);
+    EXPECT_EQ(load(writeFile(u"fonts.rtf"_s, rtf)), RichTextControl::FileCannotOpen);
+    EXPECT_TRUE(
+        control.lastFileError().startsWith(u"The letter uses too many fonts and sizes to show: a letter "
+                                           u"can show at most 2000 different ones, and this one has "_s))
+        << control.lastFileError().toStdString();
+    EXPECT_EQ(control.Text(), u"one\r\ntwo"_s);
+
+    expectPasteRefused(rtf);
 }
 
 TEST_F(RichTextControlTest, ClipboardCarriesMergeFields)
