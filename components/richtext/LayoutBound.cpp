@@ -119,8 +119,20 @@ struct Bounds {
     double dpi;
     double width;
     SizeChange resized;
+    const ParagraphChange *paragraphs;
     Faces *faces;
 };
+
+// A paragraph's format, as the change the bound is asked about leaves it.
+QTextBlockFormat blockFormatOf(const QTextBlock &block, const Bounds &bounds)
+{
+    QTextBlockFormat format = block.blockFormat();
+    const ParagraphChange &change = *bounds.paragraphs;
+    if (change.change && block.position() + block.length() > change.start && block.position() <= change.end) {
+        change.change(format);
+    }
+    return format;
+}
 
 double pixelsOf(const QTextCharFormat &format, double dpi)
 {
@@ -248,7 +260,7 @@ std::vector<Placed> placeCharacters(const QTextDocument &document, const QTextBl
     const QString text = block.text();
     std::vector<Placed> placed(size_t(text.size()));
     const QFont documentFont = document.defaultFont();
-    const double tabAdvance = block.blockFormat().tabPositions().isEmpty()
+    const double tabAdvance = blockFormatOf(block, bounds).tabPositions().isEmpty()
                                   ? std::max(1.0, document.defaultTextOption().tabStopDistance())
                                   : std::max(1.0, available);
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -330,7 +342,7 @@ std::vector<Placed> placeCharacters(const QTextDocument &document, const QTextBl
 // a line anywhere within it), spaces at a line's end hanging past it.
 double measuredHeight(const QTextDocument &document, const QTextBlock &block, const Bounds &bounds)
 {
-    const QTextBlockFormat format = block.blockFormat();
+    const QTextBlockFormat format = blockFormatOf(block, bounds);
     const double available =
         bounds.width - format.leftMargin() - format.rightMargin() - format.indent() * 40.0;
     const std::vector<Placed> placed = placeCharacters(document, block, bounds, available);
@@ -402,7 +414,7 @@ double measuredHeight(const QTextDocument &document, const QTextBlock &block, co
 
 double blockBound(const QTextDocument &document, const QTextBlock &block, const Bounds &bounds, bool inCell)
 {
-    const QTextBlockFormat format = block.blockFormat();
+    const QTextBlockFormat format = blockFormatOf(block, bounds);
     double largest = pixelsOf(block.charFormat(), bounds.dpi);
     double advance = 0;
     double pictures = 0;
@@ -514,18 +526,20 @@ double frameBound(const QTextDocument &document, const QTextFrame &frame, const 
 
 } // namespace
 
-double layoutHeightBound(const QTextDocument &document, double width, const SizeChange &resized)
+double layoutHeightBound(const QTextDocument &document, double width, const SizeChange &resized,
+                         const ParagraphChange &paragraphs)
 {
     const double dpi = screenDpi();
     const QTextFrame *root = document.rootFrame();
     const double margin = 2 * document.documentMargin();
-    const double bound = frameBound(document, *root, Bounds{dpi, width, resized, nullptr}, false) + margin;
+    const double bound =
+        frameBound(document, *root, Bounds{dpi, width, resized, &paragraphs, nullptr}, false) + margin;
     if (bound <= MaxLetterHeight) {
         return bound;
     }
     // Too tall by the bound alone: its tall paragraphs are measured.
     Faces faces(document.defaultFont());
-    return frameBound(document, *root, Bounds{dpi, width, resized, &faces}, false) + margin;
+    return frameBound(document, *root, Bounds{dpi, width, resized, &paragraphs, &faces}, false) + margin;
 }
 
 int shownFontCount(std::initializer_list<const QTextDocument *> documents)

@@ -1,8 +1,10 @@
 #pragma once
 
 class QTextDocument;
+class QTextBlockFormat;
 class QString;
 
+#include <functional>
 #include <initializer_list>
 
 namespace richtext {
@@ -32,7 +34,15 @@ struct SizeChange {
     int end = 0;
     double points = 0;
 };
-double layoutHeightBound(const QTextDocument &document, double width, const SizeChange &resized = {});
+// `paragraphs`: as if the paragraphs from the one holding `start` to the one holding `end` had
+// their formats changed by `change` (indents, tabs).
+struct ParagraphChange {
+    int start = 0;
+    int end = -1;
+    std::function<void(QTextBlockFormat &)> change;
+};
+double layoutHeightBound(const QTextDocument &document, double width, const SizeChange &resized = {},
+                         const ParagraphChange &paragraphs = {});
 
 // Whether a letter of that bound can be shown.
 inline bool fitsTheScreen(double heightBound)

@@ -567,19 +567,37 @@ void RichTextControl::setFontColor(int rgb)
     mergeCharFormat(format);
 }
 
+bool RichTextControl::stillFits(double width, const ParagraphChange &paragraphs)
+{
+    const double height = layoutHeightBound(*document(), width, SizeChange{}, paragraphs);
+    if (fitsTheScreen(height)) {
+        return true;
+    }
+    ui::msgBox(tooTallText(height), ui::Buttons::OK, ui::Icon::Exclamation);
+    return false;
+}
+
 void RichTextControl::mergeBlockFormat(const std::function<void(QTextBlockFormat &)> &change, int kind)
 {
+    const auto changed = [&](QTextBlockFormat &format) {
+        change(format);
+        updateLayoutTabs(format, m_pageSetup.defaultTab);
+    };
+    // Narrower paragraphs must leave the letter short enough to show.
+    const QTextCursor selected = selection();
+    if (!stillFits(twipsToUnits(m_pageSetup.docWidth),
+                   ParagraphChange{selected.selectionStart(), selected.selectionEnd(), changed})) {
+        return;
+    }
     {
         const Silence silence(m_silent);
-        const QTextCursor selected = selection();
         QTextCursor cursor(document());
         cursor.beginEditBlock();
         const QTextBlock last = document()->findBlock(selected.selectionEnd());
         for (QTextBlock block = document()->findBlock(selected.selectionStart()); block.isValid();
              block = block.next()) {
             QTextBlockFormat format = block.blockFormat();
-            change(format);
-            updateLayoutTabs(format, m_pageSetup.defaultTab);
+            changed(format);
             cursor.setPosition(block.position());
             cursor.setBlockFormat(format);
             if (block == last) {
@@ -696,6 +714,10 @@ void RichTextControl::setDocWidth(int twips)
     // A text area between a quarter inch and 22 inches.
     const int width = std::clamp(twips, 360, 31680);
     if (width == m_pageSetup.docWidth) {
+        return;
+    }
+    // A narrower text must leave the letter short enough to show.
+    if (width < m_pageSetup.docWidth && !stillFits(twipsToUnits(width))) {
         return;
     }
     m_pageSetup.docWidth = width;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/richtext/LayoutBound.h"
 #include "components/richtext/RichTextDocument.h"
 #include "components/richtext/RtfReader.h"
 
@@ -296,6 +297,9 @@ private:
     // otherwise `lastFileError` says why.
     bool roomFor(const QByteArray &data, bool fragment, const QTextCharFormat &baseFormat);
     bool roomFor(const QTextDocument &addition);
+    // Whether the letter wrapped at `width` pixels, its paragraphs changed by `paragraphs`, can be
+    // shown; when not, says so in a box.
+    bool stillFits(double width, const ParagraphChange &paragraphs = {});
     void reportPartsNotKept(const QStringList &parts);
 
     PageSetup m_pageSetup;

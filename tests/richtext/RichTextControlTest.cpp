@@ -469,6 +469,25 @@ TEST_F(RichTextControlTest, LettersOpenUnlessTooTallToShow)
     control.setSelectionFontSize(72);
     EXPECT_EQ(control.SelectionFontSize(), 72);
     dialogs.verify();
+
+    // A narrower text or wider indents: 6,000 paragraphs of two words in 200 points stand on two
+    // lines each 6.5 inches wide, but on four a quarter of an inch wide.
+    ASSERT_EQ(load(writeFile(u"words.rtf"_s, repeat("{\\fs400 xx xx\\par}", 6000))), RichTextControl::FileOk);
+    const int width = control.DocWidth();
+    control.setDocWidth(width - 1440);
+    EXPECT_EQ(control.DocWidth(), width - 1440);
+    const QString tooTall =
+        u"The letter is too tall to show: a letter can stand at most some 7575 pages of 11 "
+        u"inches, and this one's text could stand up to some 10454."_s;
+    dialogs.expectMessage(tooTall, ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
+    control.setDocWidth(360);
+    EXPECT_EQ(control.DocWidth(), width - 1440);
+    control.setSelectionStart(0);
+    control.setSelectionLength(RichTextControl::ToEnd);
+    dialogs.expectMessage(tooTall, ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
+    control.setLeftIndent(width - 1440 - 360);
+    EXPECT_EQ(control.LeftIndent(), 0);
+    dialogs.verify();
 }
 
 // Every family, style and size a letter shows is a font the screen loads, and the toolkit's font
