@@ -570,7 +570,9 @@ void RichTextControl::setFontColor(int rgb)
 bool RichTextControl::stillFits(double width, const ParagraphChange &paragraphs)
 {
     const double height = layoutHeightBound(*document(), width, SizeChange{}, paragraphs);
-    if (fitsTheScreen(height)) {
+    // A letter already as tall (typed so) may still be changed in ways that make it no taller.
+    if (fitsTheScreen(height) ||
+        height <= layoutHeightBound(*document(), twipsToUnits(m_pageSetup.docWidth))) {
         return true;
     }
     ui::msgBox(tooTallText(height), ui::Buttons::OK, ui::Icon::Exclamation);

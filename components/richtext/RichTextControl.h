@@ -298,7 +298,7 @@ private:
     bool roomFor(const QByteArray &data, bool fragment, const QTextCharFormat &baseFormat);
     bool roomFor(const QTextDocument &addition);
     // Whether the letter wrapped at `width` pixels, its paragraphs changed by `paragraphs`, can be
-    // shown; when not, says so in a box.
+    // shown, or stands no taller than it does; when not, says so in a box.
     bool stillFits(double width, const ParagraphChange &paragraphs = {});
     void reportPartsNotKept(const QStringList &parts);
 
