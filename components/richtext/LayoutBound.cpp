@@ -42,9 +42,10 @@ constexpr double DefaultPoints = 12.0;
 constexpr double ObjectHeight = 256.0;
 constexpr double PixelsPerPage = 11.0 * 96.0;
 
-// What a paragraph measures stands for this many times its height, for the layout's own
-// rounding, hinting and fonts put in for characters a font lacks.
-constexpr double MeasureMargin = 1.5;
+// What a paragraph measures stands for this many times its height, for what the measure cannot
+// foresee of the layout (shaping that joins or widens characters, fonts put in for characters a
+// font lacks at other heights). Ordinary letters measure within 2 % of their layout.
+constexpr double MeasureMargin = 1.25;
 // The size at which a font's metrics are read; a run of any other size scales them.
 constexpr double ReferencePixels = 200.0;
 
@@ -121,6 +122,8 @@ struct Bounds {
     SizeChange resized;
     const ParagraphChange *paragraphs;
     Faces *faces;
+    // The measure alone: neither bounded nor given its margin.
+    bool measureOnly = false;
 };
 
 // A paragraph's format, as the change the bound is asked about leaves it.
@@ -236,6 +239,7 @@ struct Placed {
     double advance = 0;
     double ascent = 0;
     double descent = 0;
+    bool tab = false; // its advance depends on where it stands
 };
 
 // How tall a line is whose characters reach `ascent` above and `descent` below its baseline.
@@ -260,9 +264,6 @@ std::vector<Placed> placeCharacters(const QTextDocument &document, const QTextBl
     const QString text = block.text();
     std::vector<Placed> placed(size_t(text.size()));
     const QFont documentFont = document.defaultFont();
-    const double tabAdvance = blockFormatOf(block, bounds).tabPositions().isEmpty()
-                                  ? std::max(1.0, document.defaultTextOption().tabStopDistance())
-                                  : std::max(1.0, available);
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const QTextCharFormat format = fragment.charFormat();
@@ -273,8 +274,10 @@ std::vector<Placed> placeCharacters(const QTextDocument &document, const QTextBl
         }
         const double scale = pixels / ReferencePixels;
         Face &face = bounds.faces->of(fragment.charFormatIndex(), format);
-        const double ascent = face.metrics.ascent() * scale;
-        const double descent = (face.metrics.descent() + std::max(0.0, face.metrics.leading())) * scale;
+        // The screen's fonts round their ascent and descent up to whole pixels.
+        const double ascent = std::ceil(face.metrics.ascent() * scale);
+        const double descent =
+            std::ceil((face.metrics.descent() + std::max(0.0, face.metrics.leading())) * scale);
         const double stretch = format.hasProperty(QTextFormat::FontStretch) && format.fontStretch() > 0
                                    ? format.fontStretch() / 100.0
                                    : 1.0;
@@ -307,7 +310,7 @@ std::vector<Placed> placeCharacters(const QTextDocument &document, const QTextBl
                 continue;
             }
             if (c == u'\t') {
-                p = Placed{tabAdvance, ascent, descent};
+                p = Placed{0, ascent, descent, true};
                 continue;
             }
             if (c == QChar::LineSeparator) {
@@ -347,17 +350,41 @@ double measuredHeight(const QTextDocument &document, const QTextBlock &block, co
         bounds.width - format.leftMargin() - format.rightMargin() - format.indent() * 40.0;
     const std::vector<Placed> placed = placeCharacters(document, block, bounds, available);
     const QString text = block.text();
+    const QList<QTextOption::Tab> stops = format.tabPositions();
+    const double defaultStop = std::max(1.0, document.defaultTextOption().tabStopDistance());
 
     const QTextCharFormat blockChar = block.charFormat();
     const double blockScale = runPixels(blockChar, document.defaultFont(), bounds.dpi) / ReferencePixels;
     const Face &blockFace = bounds.faces->of(block.charFormatIndex(), blockChar);
-    const double emptyAscent = blockFace.metrics.ascent() * blockScale;
+    const double emptyAscent = std::ceil(blockFace.metrics.ascent() * blockScale);
     const double emptyDescent =
-        (blockFace.metrics.descent() + std::max(0.0, blockFace.metrics.leading())) * blockScale;
+        std::ceil((blockFace.metrics.descent() + std::max(0.0, blockFace.metrics.leading())) * blockScale);
 
     double height = 0;
     double room = available - format.textIndent();
     double used = 0;
+    // How far the tab at `i` reaches: to the next stop past where it stands, the text after it
+    // ending at a right stop and centred on a centre stop.
+    const auto tabAdvance = [&](int i) {
+        const double x = used + (available - room);
+        double stop = std::ceil((x + 1) / defaultStop) * defaultStop;
+        QTextOption::TabType type = QTextOption::LeftTab;
+        for (const QTextOption::Tab &tab : stops) {
+            if (tab.position > x) {
+                stop = tab.position;
+                type = tab.type;
+                break;
+            }
+        }
+        double after = 0;
+        for (int k = i + 1; k < text.size() && text[k] != u'\t' && text[k] != QChar::LineSeparator; ++k) {
+            after += placed[size_t(k)].advance;
+        }
+        const double shift = type == QTextOption::RightTab    ? after
+                             : type == QTextOption::CenterTab ? after / 2
+                                                              : 0.0;
+        return std::max(0.0, stop - x - shift);
+    };
     double ascent = 0;
     double descent = 0;
     bool empty = true;
@@ -395,9 +422,12 @@ double measuredHeight(const QTextDocument &document, const QTextBlock &block, co
             endLine();
         }
         for (int i = start; i < end; ++i) {
-            const Placed &p = placed[size_t(i)];
+            Placed p = placed[size_t(i)];
             if (wordWidth > room && !empty && i < visible && used + p.advance > room) {
                 endLine(); // a word wider than a line is broken anywhere
+            }
+            if (p.tab) {
+                p.advance = tabAdvance(i);
             }
             add(p);
             if (text[i] == QChar::LineSeparator) {
@@ -464,7 +494,11 @@ double blockBound(const QTextDocument &document, const QTextBlock &block, const 
     }
     // Measured, a letter of lines in very large type (an initial, a poster) is shown as long as
     // the screen can hold it, however far the bound's worst case reaches.
-    return std::min(bound, measuredHeight(document, block, bounds) * MeasureMargin + margins);
+    const double measured = measuredHeight(document, block, bounds);
+    if (bounds.measureOnly) {
+        return measured + margins;
+    }
+    return std::min(bound, measured * MeasureMargin + margins);
 }
 
 double frameBound(const QTextDocument &document, const QTextFrame &frame, const Bounds &bounds, bool inCell);
@@ -537,9 +571,18 @@ double layoutHeightBound(const QTextDocument &document, double width, const Size
     if (bound <= MaxLetterHeight) {
         return bound;
     }
-    // Too tall by the bound alone: its tall paragraphs are measured.
+    // Too tall by the bound alone: its paragraphs are measured.
     Faces faces(document.defaultFont());
     return frameBound(document, *root, Bounds{dpi, width, resized, &paragraphs, &faces}, false) + margin;
+}
+
+double measuredLayoutHeight(const QTextDocument &document, double width)
+{
+    const ParagraphChange unchanged;
+    Faces faces(document.defaultFont());
+    return frameBound(document, *document.rootFrame(),
+                      Bounds{screenDpi(), width, {}, &unchanged, &faces, true}, false) +
+           2 * document.documentMargin();
 }
 
 int shownFontCount(std::initializer_list<const QTextDocument *> documents)

@@ -26,8 +26,8 @@ constexpr double MaxLetterHeight = 8000000.0;
 // paragraph, as its line height and its pictures allow; a table's row is as tall as its tallest cell.
 // Of a letter that bound puts too tall, each paragraph outside a table is then measured with
 // its fonts' own metrics (each family and style read once, at one size, and scaled, however many
-// sizes the letter gives it), broken into lines as the layout breaks them, and counted half as
-// tall again for the layout's hinting and rounding.
+// sizes the letter gives it, ascents and descents rounded up to whole pixels), broken into lines
+// as the layout breaks them, tabs reaching to their stops, and counted a quarter taller again.
 // `resized`: the bound as if the text from `start` to `end` were put into `points` (larger only).
 struct SizeChange {
     int start = 0;
@@ -43,6 +43,10 @@ struct ParagraphChange {
 };
 double layoutHeightBound(const QTextDocument &document, double width, const SizeChange &resized = {},
                          const ParagraphChange &paragraphs = {});
+
+// The height of `document` wrapped at `width` pixels as the measure above finds it, without its
+// margin (tables as the bound finds them).
+double measuredLayoutHeight(const QTextDocument &document, double width);
 
 // Whether a letter of that bound can be shown.
 inline bool fitsTheScreen(double heightBound)

@@ -42,7 +42,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 const QByteArray kLetterRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Dear Bob,\\par Thanks.\\par}";
 const QString kTooTall = u"The letter is too tall to show: a letter can stand at most some 7575 pages of 11 "
-                         u"inches, and this one's text could stand up to some 12486."_s;
+                         u"inches, and this one's text could stand up to some 10412."_s;
 
 class LetterWindowTest : public LetterTest {
 protected:

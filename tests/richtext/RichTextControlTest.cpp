@@ -462,7 +462,7 @@ TEST_F(RichTextControlTest, LettersOpenUnlessTooTallToShow)
     control.setSelectionStart(0);
     control.setSelectionLength(RichTextControl::ToEnd);
     dialogs.expectMessage(u"The letter is too tall to show: a letter can stand at most some 7575 pages of 11 "
-                          u"inches, and this one's text could stand up to some 10703."_s,
+                          u"inches, and this one's text could stand up to some 8925."_s,
                           ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
     control.setSelectionFontSize(1638);
     EXPECT_EQ(control.SelectionFontSize(), 12);
@@ -478,7 +478,7 @@ TEST_F(RichTextControlTest, LettersOpenUnlessTooTallToShow)
     EXPECT_EQ(control.DocWidth(), width - 1440);
     const QString tooTall =
         u"The letter is too tall to show: a letter can stand at most some 7575 pages of 11 "
-        u"inches, and this one's text could stand up to some 10454."_s;
+        u"inches, and this one's text could stand up to some 8751."_s;
     dialogs.expectMessage(tooTall, ui::Buttons::OK, ui::Icon::Exclamation, u"Varnol"_s);
     control.setDocWidth(360);
     EXPECT_EQ(control.DocWidth(), width - 1440);
@@ -493,6 +493,37 @@ TEST_F(RichTextControlTest, LettersOpenUnlessTooTallToShow)
 // Every family, style and size a letter shows is a font the screen loads, and the toolkit's font
 // cache takes longer for each new one the more it holds: a letter of more fonts than the screen
 // shows in time is refused with the reason, opened or pasted, and the letter shown stays.
+// The measure of a letter too tall for the quick bound stands as tall as the layout, or a little
+// taller, never shorter: a letter of prose justified under indents, in several families, sizes
+// and styles, with a picture, a line break and rows of left, centred and right tabs.
+TEST_F(RichTextControlTest, ALettersMeasureStandsJustAboveItsLayout)
+{
+    const QByteArray prose = "We are pleased to quote the items below; prices are valid for thirty days and "
+                             "include delivery within the city. Should you have any questions, call. ";
+    QByteArray rtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\fswiss Arial;})"
+                     R"({\f2\fmodern Courier New;}}\paperw12240\margl1440\margr1440 )";
+    for (int page = 0; page < 12; ++page) {
+        rtf += R"(\pard\qr\f0\fs22 Dear Bob,\line of Prague:\par)";
+        for (int p = 0; p < 6; ++p) {
+            rtf += R"(\pard\qj\li360\fi360\f0\fs)" + QByteArray::number(18 + 4 * p) + " " + prose +
+                   R"({\b bold words} and {\i red italic} )" + prose + R"(\par)";
+        }
+        rtf += R"(\pard\ql\tx2880\tqc\tx5760\tqr\tx8640\f1\fs20\b Item\tab Qty\tab Price\tab Total\b0\par)";
+        for (int row = 0; row < 5; ++row) {
+            rtf += R"(\f2 Widget )" + QByteArray::number(row) + R"(\tab 12\tab 4.50\tab 54.00\par)";
+        }
+        rtf += R"(\pard\ql\f1\fs96 Total 270.00\par)";
+    }
+    rtf += "}";
+    ASSERT_EQ(load(writeFile(u"prose.rtf"_s, rtf)), RichTextControl::FileOk);
+    QTextDocument &shown = *control.document();
+    shown.pageCount();
+    const double height = shown.documentLayout()->documentSize().height();
+    const double measured = richtext::measuredLayoutHeight(shown, shown.textWidth());
+    EXPECT_GE(measured, height);
+    EXPECT_LE(measured, height * 1.05);
+}
+
 TEST_F(RichTextControlTest, LettersOfMoreFontsThanTheScreenShowsAreRefused)
 {
     const QStringList families = QFontDatabase::families();
