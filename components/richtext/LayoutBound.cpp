@@ -346,19 +346,21 @@ std::vector<Placed> placeCharacters(const QTextDocument &document, const QTextBl
 double measuredHeight(const QTextDocument &document, const QTextBlock &block, const Bounds &bounds)
 {
     const QTextBlockFormat format = blockFormatOf(block, bounds);
-    const double available =
-        bounds.width - format.leftMargin() - format.rightMargin() - format.indent() * 40.0;
-    const std::vector<Placed> placed = placeCharacters(document, block, bounds, available);
-    const QString text = block.text();
-    const QList<QTextOption::Tab> stops = format.tabPositions();
-    const double defaultStop = std::max(1.0, document.defaultTextOption().tabStopDistance());
-
     const QTextCharFormat blockChar = block.charFormat();
     const double blockScale = runPixels(blockChar, document.defaultFont(), bounds.dpi) / ReferencePixels;
     const Face &blockFace = bounds.faces->of(block.charFormatIndex(), blockChar);
     const double emptyAscent = std::ceil(blockFace.metrics.ascent() * blockScale);
     const double emptyDescent =
         std::ceil((blockFace.metrics.descent() + std::max(0.0, blockFace.metrics.leading())) * blockScale);
+    if (block.length() <= 1) {
+        return lineHeightOf(format, emptyAscent, emptyDescent); // an empty paragraph: one line
+    }
+    const double available =
+        bounds.width - format.leftMargin() - format.rightMargin() - format.indent() * 40.0;
+    const std::vector<Placed> placed = placeCharacters(document, block, bounds, available);
+    const QString text = block.text();
+    const QList<QTextOption::Tab> stops = format.tabPositions();
+    const double defaultStop = std::max(1.0, document.defaultTextOption().tabStopDistance());
 
     double height = 0;
     double room = available - format.textIndent();
