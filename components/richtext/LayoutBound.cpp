@@ -482,13 +482,7 @@ double blockBound(const QTextDocument &document, const QTextBlock &block, const 
         // Text as wide as the line at most stands on one line, unless broken.
         lines = std::min(lines, (advance <= width ? 1 : 2 * advance / width + 1) + breaks);
     }
-    double line = largest * LineFactor;
-    if (format.hasProperty(QTextFormat::LineHeight)) {
-        const double value = format.lineHeight();
-        line = format.lineHeightType() == QTextBlockFormat::ProportionalHeight
-                   ? line * std::max(1.0, value / 100.0)
-                   : line + std::abs(value);
-    }
+    const double line = lineHeightOf(format, largest * LineFactor, 0);
     const double margins = std::abs(format.topMargin()) + std::abs(format.bottomMargin());
     const double bound = lines * line + pictures + margins;
     if (inCell || !bounds.faces || bounds.width < 1) {
