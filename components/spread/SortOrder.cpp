@@ -3,6 +3,8 @@
 #include "components/spread/Scratch.h"
 #include "components/spread/SheetData.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -116,57 +118,98 @@ quint64 orderedBits(double v)
     return (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
 }
 
+// A key cell read where it stands.
+KeyCell keyAt(const SheetData &d, int col, int row)
+{
+    const Column::Entry *e = d.entry(col, row);
+    const int slot = e ? e->chunk->find(row - e->first) : -1;
+    return slot < 0 ? KeyCell{} : keyOf(*e->chunk, slot);
+}
+
+// The bytes of a text one step of its packed key holds.
+constexpr quint32 kStepBytes = 7;
+
+// Step `step` of a text's packed key: its bytes from kStepBytes * step on, kStepBytes of them (0
+// past its end), and then how many bytes it has from there, at most 8. Texts whose earlier steps
+// tie order as this step does, or tie; a tie whose count is below 8 means equal texts, and a count
+// of 8 means both go on, into the next step.
+quint64 textStep(const TextRef &t, quint32 step)
+{
+    const quint32 from = kStepBytes * step;
+    const quint32 left = t.size > from ? t.size - from : 0;
+    quint64 key = 0;
+    if (left >= 8) {
+        std::memcpy(&key, t.data + from, 8);
+        key = qFromBigEndian(key) & ~quint64(0xFF);
+        return key | 8;
+    }
+    for (quint32 i = 0; i < kStepBytes; ++i) {
+        key = (key << 8) | (i < left ? quint8(t.data[from + i]) : 0u);
+    }
+    return (key << 8) | left;
+}
+
 // A row with its first key packed into numbers, so that most comparisons look at nothing else: the
-// class rank and the row share a word, and a text's first eleven bytes and its length make `key`
-// and `key2` (part numbers and codes mostly differ within them, and mostly end there: two such
-// texts with equal keys are equal, and compare without reading the texts).
+// class rank and the row share a word; a number is its value's bits, a text one step of its bytes
+// (textStep()), the next step read where rows tie on this one.
 struct Item {
-    quint64 key;
-    quint32 key2;
+    quint32 keyHigh;
+    quint32 keyLow;
     quint32 rowRank; // rank << 30 | row
 
     static Item of(quint32 row, quint32 rank) { return Item{0, 0, rank << 30 | row}; }
+    quint64 key() const { return (quint64(keyHigh) << 32) | keyLow; }
+    void setKey(quint64 key)
+    {
+        keyHigh = quint32(key >> 32);
+        keyLow = quint32(key);
+    }
     quint32 row() const { return rowRank & ((quint32(1) << 30) - 1); }
     quint32 rank() const { return rowRank >> 30; }
     void setRank(quint32 rank) { rowRank = rank << 30 | row(); }
 };
-static_assert(sizeof(Item) == 16);
+static_assert(sizeof(Item) == 12);
 static_assert(kMaxSheetRows < (1 << 30));
 
-// The bytes of a text its packed keys hold; a longer one is compared whole when the keys tie.
-constexpr quint32 kKeyBytes = 11;
-
-// Bytes 8 to 10 of a text (0 past the end) and then its length, kKeyBytes + 1 for any longer text,
-// as a number. Texts whose first eight bytes are equal order as their numbers do, or tie; a tie of
-// lengths up to kKeyBytes means equal texts (a shorter text whose bytes begin a longer one, zeros
-// after it included, has the smaller length).
-quint32 secondKey(const TextRef &t)
+// Items order by their class rank, then their packed key, then the rest (further steps of texts,
+// further keys, the row).
+bool packedLess(const Item &a, const Item &b)
 {
-    quint32 key = 0;
-    for (quint32 i = 8; i < kKeyBytes; ++i) {
-        key = (key << 8) | (i < t.size ? quint8(t.data[i]) : 0u);
+    if (a.rank() != b.rank()) {
+        return a.rank() < b.rank();
     }
-    return (key << 8) | std::min(t.size, kKeyBytes + 1);
+    if (a.key() != b.key()) {
+        return a.key() < b.key();
+    }
+    return a.row() < b.row();
 }
 
-// The digits of a row's packed first key, most significant first: its class rank, then the
-// eight bytes of `key` and the four of `key2`. Items order as their digits do, and then as the
-// comparison of the rest (whole texts, further keys, the row) orders them.
-constexpr int kDigits = 13;
+bool packedTie(const Item &a, const Item &b)
+{
+    return a.rank() == b.rank() && a.key() == b.key();
+}
+
+// The digits of a row's packed key, most significant first: its class rank, then the eight bytes
+// of `key`.
+constexpr int kDigits = 9;
 
 inline quint32 digitOf(const Item &it, int d)
 {
     if (d == 0) {
         return it.rank();
     }
-    if (d <= 8) {
-        return quint32(it.key >> (8 * (8 - d))) & 0xFF;
+    if (d <= 4) {
+        return (it.keyHigh >> (8 * (4 - d))) & 0xFF;
     }
-    return (it.key2 >> (8 * (12 - d))) & 0xFF;
+    return (it.keyLow >> (8 * (8 - d))) & 0xFF;
 }
 
 // Blocks of up to this many items are put in order by comparing them.
 constexpr size_t kCompareBelow = 2048;
+
+// Steps of a text's key read at most, one after the other; texts that tie on all of them are
+// compared whole.
+constexpr quint32 kMostSteps = 6;
 
 // Where each value of a digit starts in a block, and where the block ends.
 using DigitStarts = std::array<size_t, 257>;
@@ -222,89 +265,210 @@ bool partition(Item *items, size_t n, int d, DigitStarts &starts, bool threads)
     return true;
 }
 
-// Puts items[0..n) in order, their digits before d being equal.
-template <typename Less> void radixSort(Item *items, size_t n, int d, const Less &less)
-{
-    DigitStarts starts;
-    for (;; ++d) {
-        if (n <= kCompareBelow || d == kDigits) {
-            std::sort(items, items + n, less);
-            return;
-        }
-        if (partition(items, n, d, starts, false)) {
-            break;
-        }
-    }
-    for (size_t v = 0; v < 256; ++v) {
-        if (starts[v + 1] - starts[v] > 1) {
-            radixSort(items + starts[v], starts[v + 1] - starts[v], d + 1, less);
+// The order of rows by their keys: the first packed into items, its texts read again, a step
+// further, where rows tie on the step read; further keys read whole.
+class RowSorter {
+public:
+    RowSorter(const SheetData &d, const std::vector<SortKey> &sortKeys, int row1)
+        : m_d(d), m_column(sortKeys.front().column), m_ascending(sortKeys.front().ascending), m_row1(row1)
+    {
+        m_textRank = m_ascending ? 1 : 0;
+        for (size_t k = 1; k < sortKeys.size(); ++k) {
+            KeyColumn &column = m_further.columns.emplace_back();
+            column.ascending = sortKeys[k].ascending;
         }
     }
-}
 
-// Puts items[0..n) in order: split by their digits into blocks small enough to share among the
-// threads, and each block then put in order on a thread of its own. `less` orders the items
-// strictly (no two are equal), so the order does not depend on how the blocks are cut.
-template <typename Less> void sortItems(Item *items, size_t n, const Less &less)
-{
-    struct Block {
-        size_t begin;
-        size_t end;
-        int digit;
-    };
-    const size_t threads = size_t(workerThreads());
-    const size_t small = std::max(kCompareBelow, n / (threads * 8));
-    std::vector<Block> large{Block{0, n, 0}};
-    std::vector<Block> blocks;
-    DigitStarts starts;
-    while (!large.empty()) {
-        const Block b = large.back();
-        large.pop_back();
-        const size_t size = b.end - b.begin;
-        int d = b.digit;
-        while (size > small && d < kDigits && !partition(items + b.begin, size, d, starts, true)) {
-            ++d;
+    Keys &further() { return m_further; }
+    quint32 textRank() const { return m_textRank; }
+
+    // Puts items[0..n) in order: split by their digits into blocks small enough to share among
+    // the threads, and each block then put in order on a thread of its own. The order of two
+    // items is strict (the row decides last), so it does not depend on how the blocks are cut.
+    void sort(Item *items, size_t n)
+    {
+        struct Block {
+            size_t begin;
+            size_t end;
+            int digit;
+            quint32 step;
+        };
+        const size_t threads = size_t(workerThreads());
+        const size_t small = std::max(kCompareBelow, n / (threads * 8));
+        std::vector<Block> large{Block{0, n, 0, 0}};
+        std::vector<Block> blocks;
+        DigitStarts starts;
+        while (!large.empty()) {
+            Block b = large.back();
+            large.pop_back();
+            const size_t size = b.end - b.begin;
+            int d = b.digit;
+            while (size > small && d < kDigits && !partition(items + b.begin, size, d, starts, true)) {
+                ++d;
+            }
+            if (size > small && d == kDigits && goesOn(items[b.begin], b.step)) {
+                // Every row of the block ties on this step of its text: the next one is read.
+                parallelFor(size, qint64(size) * 64, [&](size_t i0, size_t i1) {
+                    readStep(items + b.begin + i0, i1 - i0, b.step + 1);
+                });
+                large.push_back(Block{b.begin, b.end, 1, b.step + 1});
+                continue;
+            }
+            if (size <= small || d == kDigits) {
+                blocks.push_back(Block{b.begin, b.end, d, b.step});
+                continue;
+            }
+            for (size_t v = 0; v < 256; ++v) {
+                if (starts[v + 1] - starts[v] > 1) {
+                    large.push_back(Block{b.begin + starts[v], b.begin + starts[v + 1], d + 1, b.step});
+                }
+            }
         }
-        if (size <= small || d == kDigits) {
-            blocks.push_back(Block{b.begin, b.end, d});
-            continue;
-        }
-        for (size_t v = 0; v < 256; ++v) {
-            if (starts[v + 1] - starts[v] > 1) {
-                large.push_back(Block{b.begin + starts[v], b.begin + starts[v + 1], d + 1});
+        // The largest blocks first, so that the threads finish together.
+        std::sort(blocks.begin(), blocks.end(),
+                  [](const Block &x, const Block &y) { return x.end - x.begin > y.end - y.begin; });
+        std::atomic<size_t> next{0};
+        parallelFor(threads, qint64(n) * 8, [&](size_t, size_t) {
+            for (size_t i = next++; i < blocks.size(); i = next++) {
+                radixSort(items + blocks[i].begin, blocks[i].end - blocks[i].begin, blocks[i].digit,
+                          blocks[i].step);
+            }
+        });
+    }
+
+private:
+    // Whether rows tied with `it` on step `step` of the first key need the next step read.
+    bool goesOn(const Item &it, quint32 step) const
+    {
+        const quint64 key = m_ascending ? it.key() : ~it.key();
+        return it.rank() == m_textRank && (key & 0xFF) == 8 && step < kMostSteps;
+    }
+
+    // Replaces the packed keys of items[0..n) (texts) with step `step` of their texts. The rows'
+    // cells are asked for a few dozen at a time before any is read, so that the reads overlap.
+    void readStep(Item *items, size_t n, quint32 step) const
+    {
+        constexpr size_t kAtOnce = 32;
+        std::array<const Chunk *, kAtOnce> chunks{};
+        std::array<int, kAtOnce> slotOf{};
+        for (size_t i0 = 0; i0 < n; i0 += kAtOnce) {
+            const size_t count = std::min(kAtOnce, n - i0);
+            for (size_t j = 0; j < count; ++j) {
+                const int row = m_row1 + int(items[i0 + j].row());
+                const Column::Entry *e = m_d.entry(m_column, row);
+                chunks[j] = e->chunk.get();
+                slotOf[j] = chunks[j]->find(row - e->first);
+                chunks[j]->prefetch(slotOf[j]);
+            }
+            for (size_t j = 0; j < count; ++j) {
+                if (chunks[j]->kind(slotOf[j]) == Kind::Text) {
+                    __builtin_prefetch(chunks[j]->texts() + chunks[j]->auxOf(slotOf[j]));
+                }
+            }
+            for (size_t j = 0; j < count; ++j) {
+                const quint64 key = textStep(keyOf(*chunks[j], slotOf[j]).text, step);
+                items[i0 + j].setKey(m_ascending ? key : ~key);
             }
         }
     }
-    // The largest blocks first, so that the threads finish together.
-    std::sort(blocks.begin(), blocks.end(),
-              [](const Block &x, const Block &y) { return x.end - x.begin > y.end - y.begin; });
-    std::atomic<size_t> next{0};
-    parallelFor(threads, qint64(n) * 8, [&](size_t, size_t) {
-        for (size_t i = next++; i < blocks.size(); i = next++) {
-            radixSort(items + blocks[i].begin, blocks[i].end - blocks[i].begin, blocks[i].digit, less);
-        }
-    });
-}
 
-// The order of every row, the first key packed into each row's item and its texts found through
-// a locator (chunk and slot) when packed keys tie; further keys read whole. What it holds besides
-// the items is four bytes a row.
+    // Puts items[0..n) in order, their digits before d being equal (d = kDigits: every digit),
+    // their packed keys holding step `step` of their texts.
+    void radixSort(Item *items, size_t n, int d, quint32 step) const
+    {
+        DigitStarts starts;
+        for (;; ++d) {
+            if (n <= kCompareBelow || d == kDigits) {
+                std::sort(items, items + n, packedLess);
+                settleTies(items, n, step);
+                return;
+            }
+            if (partition(items, n, d, starts, false)) {
+                break;
+            }
+        }
+        for (size_t v = 0; v < 256; ++v) {
+            if (starts[v + 1] - starts[v] > 1) {
+                radixSort(items + starts[v], starts[v + 1] - starts[v], d + 1, step);
+            }
+        }
+    }
+
+    // Puts each run of items[0..n) that ties on its packed keys (in order of rows) in order by
+    // what follows: the next step of their texts, then further keys, then the row.
+    void settleTies(Item *items, size_t n, quint32 step) const
+    {
+        for (size_t b = 0; b < n;) {
+            size_t e = b + 1;
+            while (e < n && packedTie(items[e], items[b])) {
+                ++e;
+            }
+            if (e - b > 1) {
+                settle(items + b, e - b, step);
+            }
+            b = e;
+        }
+    }
+
+    void settle(Item *items, size_t n, quint32 step) const
+    {
+        const quint64 key = m_ascending ? items[0].key() : ~items[0].key();
+        const bool textGoesOn = items[0].rank() == m_textRank && (key & 0xFF) == 8;
+        if (textGoesOn && step < kMostSteps) {
+            readStep(items, n, step + 1);
+            radixSort(items, n, 1, step + 1);
+            return;
+        }
+        if (textGoesOn) {
+            // Texts long alike: compared whole.
+            std::vector<std::pair<TextRef, quint32>> texts(n);
+            for (size_t i = 0; i < n; ++i) {
+                texts[i] = {keyAt(m_d, m_column, m_row1 + int(items[i].row())).text, items[i].row()};
+            }
+            std::sort(texts.begin(), texts.end(), [&](const auto &a, const auto &b) {
+                const int c = a.first.compare(b.first);
+                if (c != 0) {
+                    return m_ascending ? c < 0 : c > 0;
+                }
+                return m_further.less(a.second, b.second) ||
+                       (!m_further.less(b.second, a.second) && a.second < b.second);
+            });
+            for (size_t i = 0; i < n; ++i) {
+                items[i] = Item::of(texts[i].second, items[i].rank());
+            }
+            return;
+        }
+        if (!m_further.columns.empty()) {
+            std::sort(items, items + n, [&](const Item &a, const Item &b) {
+                for (const KeyColumn &k : m_further.columns) {
+                    if (const int c = k.compare(a.row(), b.row())) {
+                        return c < 0;
+                    }
+                }
+                return a.row() < b.row();
+            });
+        }
+    }
+
+    const SheetData &m_d;
+    int m_column;
+    bool m_ascending;
+    int m_row1;
+    quint32 m_textRank = 1;
+    Keys m_further;
+};
+
+// The order of every row, the first key packed into each row's item (twelve bytes a row), the
+// order then written over the items.
 ScratchArray<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &sortKeys, int row1, int row2)
 {
     const auto n = quint32(row2 - row1 + 1);
     const SortKey firstKey = sortKeys.front();
-    Keys keys; // the keys after the first
+    RowSorter sorter(d, sortKeys, row1);
     for (size_t k = 1; k < sortKeys.size(); ++k) {
-        KeyColumn &column = keys.columns.emplace_back();
-        column.ascending = sortKeys[k].ascending;
-        column.read(d, sortKeys[k].column, row1, row2);
+        sorter.further().columns[k - 1].read(d, sortKeys[k].column, row1, row2);
     }
-    const Column &column = d.columns[size_t(firstKey.column)];
-    const size_t p0 = column.lowerBound(row1);
-    constexpr quint32 kErrorLocator = ~0u;
     ScratchArray<Item> items(n);
-    // Pages no text row touches stay untaken.
-    ScratchArray<quint32> locators(n);
     // The keys packed on several threads, each over a run of rows.
     const size_t runs = n >= 65536 ? size_t(workerThreads()) * 4 : 1;
     parallelFor(runs, qint64(n) * 4, [&](size_t r0, size_t r1) {
@@ -317,97 +481,44 @@ ScratchArray<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &
             return;
         }
         const Chunk *fetched = nullptr;
-        d.forSlots(
-            firstKey.column, row1 + int(from), row1 + int(to) - 1,
-            [&](int row, const Chunk &ch, int pos, int s) {
-                if (&ch != fetched) {
-                    // The texts of a chunk a sort made lie all over their shared buffer: the
-                    // whole chunk's are asked for at once, so that their reads overlap.
-                    fetched = &ch;
-                    for (int k = s; k < ch.slotCount(); ++k) {
-                        if (ch.kind(k) == Kind::Text) {
-                            __builtin_prefetch(ch.texts() + ch.auxOf(k));
-                        }
-                    }
-                }
-                Item &it = items[size_t(row - row1)];
-                switch (ch.kind(s)) {
-                case Kind::Empty: return true;
-                case Kind::Text:
-                case Kind::FormulaError: {
-                    const TextRef t = ch.kind(s) == Kind::Text ? ch.text(s) : TextRef{kErrorText, 4, true};
-                    it.setRank(firstKey.ascending ? 1 : 0);
-                    it.key = t.prefixKey();
-                    it.key2 = secondKey(t);
-                    locators[size_t(row - row1)] = ch.kind(s) == Kind::Text
-                                                       ? (quint32(size_t(pos) - p0) << 12) | quint32(s)
-                                                       : kErrorLocator;
-                    break;
-                }
-                case Kind::Number:
-                case Kind::TextNumber:
-                case Kind::Formula:
-                    it.setRank(firstKey.ascending ? 0 : 1);
-                    it.key = orderedBits(ch.num(s));
-                    break;
-                }
-                if (!firstKey.ascending) {
-                    it.key = ~it.key;
-                    it.key2 = ~it.key2;
-                }
-                return true;
-            });
+        d.forSlots(firstKey.column, row1 + int(from), row1 + int(to) - 1,
+                   [&](int row, const Chunk &ch, int, int s) {
+                       if (&ch != fetched) {
+                           // The texts of a chunk a sort made lie all over their shared buffer: the whole
+                           // chunk's are asked for at once, so that their reads overlap.
+                           fetched = &ch;
+                           for (int k = s; k < ch.slotCount(); ++k) {
+                               if (ch.kind(k) == Kind::Text) {
+                                   __builtin_prefetch(ch.texts() + ch.auxOf(k));
+                               }
+                           }
+                       }
+                       Item &it = items[size_t(row - row1)];
+                       const KeyCell k = keyOf(ch, s);
+                       if (k.cls == Blank) {
+                           return true;
+                       }
+                       quint64 key = 0;
+                       if (k.cls == Textual) {
+                           it.setRank(sorter.textRank());
+                           key = textStep(k.text, 0);
+                       } else {
+                           it.setRank(1 - sorter.textRank());
+                           key = orderedBits(k.num);
+                       }
+                       it.setKey(firstKey.ascending ? key : ~key);
+                       return true;
+                   });
     });
-    const auto textOf = [&](quint32 row) {
-        const quint32 loc = locators[row];
-        if (loc == kErrorLocator) {
-            return TextRef{kErrorText, 4, true};
-        }
-        return column.chunks[p0 + (loc >> 12)].chunk->text(int(loc & 0xFFF));
-    };
-    const auto less = [&](const Item &a, const Item &b) {
-        const quint32 rank = a.rank();
-        if (rank != b.rank()) {
-            return rank < b.rank();
-        }
-        if (a.key != b.key) {
-            return a.key < b.key;
-        }
-        if (a.key2 != b.key2) {
-            return a.key2 < b.key2;
-        }
-        // Numbers whose packed keys tie are equal, and so are texts no longer than the keys hold;
-        // longer texts are compared whole.
-        const quint32 length = (firstKey.ascending ? a.key2 : ~a.key2) & 0xFF;
-        if (rank != 2 && (rank == 1) == firstKey.ascending && length > kKeyBytes) {
-            const int c = textOf(a.row()).compare(textOf(b.row()));
-            if (c != 0) {
-                return firstKey.ascending ? c < 0 : c > 0;
-            }
-        }
-        for (const KeyColumn &k : keys.columns) {
-            if (const int c = k.compare(a.row(), b.row())) {
-                return c < 0;
-            }
-        }
-        return a.row() < b.row(); // stable
-    };
-    sortItems(items.data(), n, less);
-    ScratchArray<quint32> order(n);
-    parallelFor(n, qint64(n), [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            order[i] = items[i].row();
-        }
-    });
-    return order;
-}
-
-// A key cell read where it stands, for the few comparisons of rows moved one by one.
-KeyCell keyAt(const SheetData &d, int col, int row)
-{
-    const Column::Entry *e = d.entry(col, row);
-    const int slot = e ? e->chunk->find(row - e->first) : -1;
-    return slot < 0 ? KeyCell{} : keyOf(*e->chunk, slot);
+    sorter.sort(items.data(), n);
+    // The order takes the items' pages, row by row from the first: each row is read before its
+    // place is written over.
+    auto *order = reinterpret_cast<quint32 *>(items.data());
+    for (size_t i = 0; i < n; ++i) {
+        const quint32 row = items[i].row();
+        order[i] = row;
+    }
+    return std::move(items).reuseAs<quint32>(n);
 }
 
 int compareCells(const KeyCell &a, const KeyCell &o, bool ascending)

@@ -306,7 +306,11 @@ TEST(Actions, SortMatchesAPlainStableSort)
                              u"ABC-12345678"_s, u"ABC-12345679"_s, u"ABC-1234567890"_s, u"ABC-1234567889"_s,
                              // Alike but for their length, zeros included.
                              u"ABC-123456"_s, u"ABC-1234567"_s, u"ABC-123456"_s + QChar(0),
-                             u"ABC-123456"_s + QChar(0) + QChar(0) + u"7"_s};
+                             u"ABC-123456"_s + QChar(0) + QChar(0) + u"7"_s,
+                             // Alike in their first fifty bytes.
+                             u"Riverside Trading, bathroom fittings catalogue, entry 7"_s,
+                             u"Riverside Trading, bathroom fittings catalogue, entry 10"_s,
+                             u"Riverside Trading, bathroom fittings catalogue, entry "_s + QChar(0)};
     constexpr quint32 kWords = std::size(words);
     QRandomGenerator rng(4242);
     for (int round = 0; round < 60; ++round) {
@@ -443,15 +447,18 @@ TEST(Actions, LongListsSortStablyAcrossTheParts)
 
 // A long list of keys of every sort, most of them alike in their first bytes, in the order a
 // plain stable sort gives: numbers of either sign and texts whose packed first bytes tie (long
-// texts compared whole, then the second key), many rows of equal keys kept as they stood, errors
-// and empty cells; split among the threads by the keys' bytes and put in order part by part.
+// texts read further or compared whole, then the second key), many rows of equal keys kept as they stood,
+// errors and empty cells; split among the threads by the keys' bytes and put in order part by part.
 TEST(Actions, LongListsOfAlikeKeysSortAsAPlainStableSort)
 {
     constexpr int kRows = 70000;
     const auto keyText = [](quint32 pick) -> QString {
-        switch (pick % 8) {
-        case 0: return u"ABC-1010"_s + QString::number(10 + pick % 90);      // alike in 8 bytes
-        case 1: return u"ABC-1234567-"_s + QString::number(pick % 50);       // alike past 11 bytes
+        switch (pick % 9) {
+        case 0: return u"ABC-1010"_s + QString::number(10 + pick % 90); // alike in 8 bytes
+        case 1: return u"ABC-1234567-"_s + QString::number(pick % 50);  // alike past 11 bytes
+        case 8: // alike in their first sixty bytes, and then alike but for their length
+            return u"Riverside Trading, bathroom fittings catalogue, entry number "_s +
+                   QString(int(pick % 3), QChar(0)) + QString::number(pick % 40);
         case 2: return QString::number(double(int(pick % 2001) - 1000) / 8); // -125 .. 125
         case 3: return u"\u00C9t\u00E9 "_s + QString::number(pick % 7);
         case 4: return u"-0"_s;
