@@ -287,40 +287,24 @@ public:
     // items is strict (the row decides last), so it does not depend on how the blocks are cut.
     void sort(Item *items, size_t n)
     {
-        struct Block {
-            size_t begin;
-            size_t end;
-            int digit;
-            quint32 step;
-        };
         const size_t threads = size_t(workerThreads());
         const size_t small = std::max(kCompareBelow, n / (threads * 8));
         std::vector<Block> large{Block{0, n, 0, 0}};
         std::vector<Block> blocks;
-        DigitStarts starts;
+        // Each round splits every large block by its next digit: a block alone with its digits
+        // counted on several threads, several blocks each on a thread of its own.
         while (!large.empty()) {
-            Block b = large.back();
-            large.pop_back();
-            const size_t size = b.end - b.begin;
-            int d = b.digit;
-            while (size > small && d < kDigits && !partition(items + b.begin, size, d, starts, true)) {
-                ++d;
-            }
-            if (size > small && d == kDigits && goesOn(items[b.begin], b.step)) {
-                // Every row of the block ties on this step of its text: the next one is read.
-                parallelFor(size, qint64(size) * 64, [&](size_t i0, size_t i1) {
-                    readStep(items + b.begin + i0, i1 - i0, b.step + 1);
-                });
-                large.push_back(Block{b.begin, b.end, 1, b.step + 1});
-                continue;
-            }
-            if (size <= small || d == kDigits) {
-                blocks.push_back(Block{b.begin, b.end, d, b.step});
-                continue;
-            }
-            for (size_t v = 0; v < 256; ++v) {
-                if (starts[v + 1] - starts[v] > 1) {
-                    large.push_back(Block{b.begin + starts[v], b.begin + starts[v + 1], d + 1, b.step});
+            std::vector<std::vector<Block>> parts(large.size());
+            const bool alone = large.size() == 1;
+            parallelFor(large.size(), alone ? 0 : qint64(n) * 4, [&](size_t b0, size_t b1) {
+                for (size_t b = b0; b < b1; ++b) {
+                    split(items, large[b], alone, parts[b]);
+                }
+            });
+            large.clear();
+            for (const std::vector<Block> &part : parts) {
+                for (const Block &b : part) {
+                    (b.end - b.begin > small && b.digit <= kDigits ? large : blocks).push_back(b);
                 }
             }
         }
@@ -337,6 +321,43 @@ public:
     }
 
 private:
+    // Items block..end of the whole, their digits before `digit` equal, their packed keys
+    // holding step `step` of their texts. A digit past kDigits marks a block put in order.
+    struct Block {
+        size_t begin;
+        size_t end;
+        int digit;
+        quint32 step;
+    };
+
+    // Splits a block by its first digit that differs, into `parts`; when every digit ties, reads
+    // the next step of its texts, or leaves it to be put in order. `threads`: on several threads.
+    void split(Item *items, const Block &b, bool threads, std::vector<Block> &parts) const
+    {
+        const size_t size = b.end - b.begin;
+        DigitStarts starts;
+        int d = b.digit;
+        while (d < kDigits && !partition(items + b.begin, size, d, starts, threads)) {
+            ++d;
+        }
+        if (d < kDigits) {
+            for (size_t v = 0; v < 256; ++v) {
+                if (starts[v + 1] - starts[v] > 1) {
+                    parts.push_back(Block{b.begin + starts[v], b.begin + starts[v + 1], d + 1, b.step});
+                }
+            }
+            return;
+        }
+        if (!goesOn(items[b.begin], b.step)) {
+            parts.push_back(Block{b.begin, b.end, kDigits + 1, b.step}); // whole keys tie
+            return;
+        }
+        // Every row of the block ties on this step of its text: the next one is read.
+        parallelFor(size, threads ? qint64(size) * 64 : 0,
+                    [&](size_t i0, size_t i1) { readStep(items + b.begin + i0, i1 - i0, b.step + 1); });
+        parts.push_back(Block{b.begin, b.end, 1, b.step + 1});
+    }
+
     // Whether rows tied with `it` on step `step` of the first key need the next step read.
     bool goesOn(const Item &it, quint32 step) const
     {
@@ -372,13 +393,13 @@ private:
         }
     }
 
-    // Puts items[0..n) in order, their digits before d being equal (d = kDigits: every digit),
+    // Puts items[0..n) in order, their digits before d being equal (d >= kDigits: every digit),
     // their packed keys holding step `step` of their texts.
     void radixSort(Item *items, size_t n, int d, quint32 step) const
     {
         DigitStarts starts;
         for (;; ++d) {
-            if (n <= kCompareBelow || d == kDigits) {
+            if (n <= kCompareBelow || d >= kDigits) {
                 std::sort(items, items + n, packedLess);
                 settleTies(items, n, step);
                 return;
