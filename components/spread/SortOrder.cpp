@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <numeric>
 
 namespace spread::detail {
@@ -126,16 +127,15 @@ KeyCell keyAt(const SheetData &d, int col, int row)
     return slot < 0 ? KeyCell{} : keyOf(*e->chunk, slot);
 }
 
-// The bytes of a text one step of its packed key holds.
+// The bytes of a text a step of its packed key after the first holds.
 constexpr quint32 kStepBytes = 7;
 
-// Step `step` of a text's packed key: its bytes from kStepBytes * step on, kStepBytes of them (0
-// past its end), and then how many bytes it has from there, at most 8. Texts whose earlier steps
-// tie order as this step does, or tie; a tie whose count is below 8 means equal texts, and a count
-// of 8 means both go on, into the next step.
-quint64 textStep(const TextRef &t, quint32 step)
+// A step of a text's packed key: its bytes from `from` on, kStepBytes of them (0 past its end),
+// and then how many bytes it has from there, at most 8. Texts whose bytes before `from` are the
+// same order as this step does, or tie; a tie whose count is below 8 means equal texts, and a
+// count of 8 means both go on, into the next step.
+quint64 textStep(const TextRef &t, quint32 from)
 {
-    const quint32 from = kStepBytes * step;
     const quint32 left = t.size > from ? t.size - from : 0;
     quint64 key = 0;
     if (left >= 8) {
@@ -149,9 +149,145 @@ quint64 textStep(const TextRef &t, quint32 step)
     return (key << 8) | left;
 }
 
+// How the first bytes of a column's texts pack into a number, the first step of their keys: each
+// of the first `places` byte places takes as many bits as telling apart the bytes found there in
+// the column's texts, and the end of a text, needs. A text's code at a place is 0 past its end,
+// else 1 + how many of the bytes found there are smaller than its own; a last bit tells whether it
+// goes on past the places. The numbers of texts order as the texts do; equal numbers whose last
+// bit is 0 mean equal texts. Codes and part numbers differ in a few bytes at each place: a dozen
+// of their bytes fit where eight would.
+struct TextPacking {
+    static constexpr int kMostPlaces = 24;
+    int places = 0; // 0: packed by textStep() alone
+    int shift = 0;  // what the codes are moved up by, so that their first bits are the number's first
+    std::array<quint8, kMostPlaces> width{};
+    std::array<std::array<quint16, 256>, kMostPlaces> code{};
+
+    // The bytes the first step holds.
+    quint32 bytes() const { return places > 0 ? quint32(places) : kStepBytes; }
+
+    quint64 pack(const TextRef &t) const
+    {
+        if (places == 0) {
+            return textStep(t, 0);
+        }
+        quint64 key = 0;
+        const auto n = int(std::min<quint32>(t.size, quint32(places)));
+        for (int p = 0; p < places; ++p) {
+            key = (key << width[size_t(p)]) | (p < n ? code[size_t(p)][quint8(t.data[p])] : 0u);
+        }
+        return ((key << 1) | (t.size > quint32(places) ? 1u : 0u)) << shift;
+    }
+
+    // Whether texts whose first steps tie on `key` both go on past the step.
+    bool goesOn(quint64 key) const { return places > 0 ? ((key >> shift) & 1) != 0 : (key & 0xFF) == 8; }
+};
+
+// The byte values found at each of the first places of texts.
+using BytesSeen = std::array<std::array<quint64, 4>, TextPacking::kMostPlaces>;
+
+void noteBytes(const TextRef &t, BytesSeen &seen)
+{
+    const auto n = std::min<quint32>(t.size, quint32(TextPacking::kMostPlaces));
+    for (quint32 p = 0; p < n; ++p) {
+        const auto b = quint8(t.data[p]);
+        seen[p][b >> 6] |= quint64(1) << (b & 63);
+    }
+}
+
+// The packing of the texts in the buffers the chunks of rows row1..row2 of column `col` keep their
+// texts in; none (textStep() alone) when those buffers hold far more than the rows' texts (a few
+// rows of a long column sharing one buffer). The buffers are read in the order they lie in, on
+// several threads: a buffer shared by many chunks is cut where their first texts start.
+TextPacking packingOf(const SheetData &d, int col, int row1, int row2)
+{
+    struct Piece {
+        const char *data;
+        size_t from;
+        size_t to;
+    };
+    std::vector<Piece> pieces;
+    std::vector<const std::vector<char> *> pools;
+    std::vector<std::vector<size_t>> cuts; // by pool
+    size_t bytes = 0;
+    const Column &column = d.columns[size_t(col)];
+    for (size_t p = column.lowerBound(row1); p < column.chunks.size() && column.chunks[p].first <= row2;
+         ++p) {
+        const Chunk &ch = *column.chunks[p].chunk;
+        if (!ch.pool) {
+            pieces.push_back(Piece{ch.arena.data(), 0, ch.arena.size()});
+            bytes += ch.arena.size();
+            continue;
+        }
+        const auto at = size_t(std::find(pools.begin(), pools.end(), ch.pool.get()) - pools.begin());
+        if (at == pools.size()) {
+            pools.push_back(ch.pool.get());
+            cuts.push_back({0, ch.pool->size()});
+            bytes += ch.pool->size();
+        }
+        for (int s = 0; s < ch.slotCount(); ++s) {
+            if (ch.kind(s) == Kind::Text) {
+                cuts[at].push_back(ch.auxOf(s));
+                break;
+            }
+        }
+    }
+    constexpr size_t kBytesPerRow = 64;
+    if (bytes > (size_t(row2 - row1) + 1) * kBytesPerRow + 65536) {
+        return {};
+    }
+    for (size_t i = 0; i < pools.size(); ++i) {
+        std::vector<size_t> &at = cuts[i];
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        for (size_t k = 0; k + 1 < at.size(); ++k) {
+            pieces.push_back(Piece{pools[i]->data(), at[k], at[k + 1]});
+        }
+    }
+    BytesSeen seen{};
+    noteBytes(TextRef{kErrorText, 4, true}, seen);
+    std::mutex merging;
+    parallelFor(pieces.size(), qint64(bytes), [&](size_t p0, size_t p1) {
+        BytesSeen part{};
+        for (size_t p = p0; p < p1; ++p) {
+            const Piece &piece = pieces[p];
+            for (size_t at = piece.from; at < piece.to;) {
+                const TextRef t = readTextAt(piece.data, quint32(at));
+                noteBytes(t, part);
+                at = size_t(t.data - piece.data) + t.size;
+            }
+        }
+        const std::lock_guard lock(merging);
+        for (size_t p = 0; p < seen.size(); ++p) {
+            for (size_t w = 0; w < 4; ++w) {
+                seen[p][w] |= part[p][w];
+            }
+        }
+    });
+    TextPacking packing;
+    int bits = 1; // the last bit
+    for (int p = 0; p < TextPacking::kMostPlaces; ++p) {
+        quint16 count = 0;
+        for (quint32 b = 0; b < 256; ++b) {
+            if ((seen[size_t(p)][b >> 6] >> (b & 63)) & 1) {
+                packing.code[size_t(p)][b] = ++count;
+            }
+        }
+        const auto width = quint8(std::bit_width(count));
+        if (bits + width > 64) {
+            break;
+        }
+        packing.width[size_t(p)] = width;
+        bits += width;
+        packing.places = p + 1;
+    }
+    packing.shift = 64 - bits;
+    return packing;
+}
+
 // A row with its first key packed into numbers, so that most comparisons look at nothing else: the
 // class rank and the row share a word; a number is its value's bits, a text one step of its bytes
-// (textStep()), the next step read where rows tie on this one.
+// (TextPacking, then textStep()), the next step read where rows tie on this one.
 struct Item {
     quint32 keyHigh;
     quint32 keyLow;
@@ -281,6 +417,15 @@ public:
 
     Keys &further() { return m_further; }
     quint32 textRank() const { return m_textRank; }
+    void setPacking(const TextPacking &packing) { m_packing = packing; }
+
+    // Step `step` of a text's packed key, in the direction of the sort.
+    quint64 stepKey(const TextRef &t, quint32 step) const
+    {
+        const quint64 key =
+            step == 0 ? m_packing.pack(t) : textStep(t, m_packing.bytes() + kStepBytes * (step - 1));
+        return m_ascending ? key : ~key;
+    }
 
     // Puts items[0..n) in order: split by their digits into blocks small enough to share among
     // the threads, and each block then put in order on a thread of its own. The order of two
@@ -358,12 +503,15 @@ private:
         parts.push_back(Block{b.begin, b.end, 1, b.step + 1});
     }
 
-    // Whether rows tied with `it` on step `step` of the first key need the next step read.
-    bool goesOn(const Item &it, quint32 step) const
+    // Whether rows tied with `it` on step `step` of their texts both go on past it.
+    bool textGoesOn(const Item &it, quint32 step) const
     {
         const quint64 key = m_ascending ? it.key() : ~it.key();
-        return it.rank() == m_textRank && (key & 0xFF) == 8 && step < kMostSteps;
+        return it.rank() == m_textRank && (step == 0 ? m_packing.goesOn(key) : (key & 0xFF) == 8);
     }
+
+    // Whether rows tied with `it` on step `step` of the first key need the next step read.
+    bool goesOn(const Item &it, quint32 step) const { return step < kMostSteps && textGoesOn(it, step); }
 
     // Replaces the packed keys of items[0..n) (texts) with step `step` of their texts. The rows'
     // cells are asked for a few dozen at a time before any is read, so that the reads overlap.
@@ -387,8 +535,7 @@ private:
                 }
             }
             for (size_t j = 0; j < count; ++j) {
-                const quint64 key = textStep(keyOf(*chunks[j], slotOf[j]).text, step);
-                items[i0 + j].setKey(m_ascending ? key : ~key);
+                items[i0 + j].setKey(stepKey(keyOf(*chunks[j], slotOf[j]).text, step));
             }
         }
     }
@@ -433,8 +580,7 @@ private:
 
     void settle(Item *items, size_t n, quint32 step) const
     {
-        const quint64 key = m_ascending ? items[0].key() : ~items[0].key();
-        const bool textGoesOn = items[0].rank() == m_textRank && (key & 0xFF) == 8;
+        const bool textGoesOn = this->textGoesOn(items[0], step);
         if (textGoesOn && step < kMostSteps) {
             readStep(items, n, step + 1);
             radixSort(items, n, 1, step + 1);
@@ -476,6 +622,7 @@ private:
     bool m_ascending;
     int m_row1;
     quint32 m_textRank = 1;
+    TextPacking m_packing;
     Keys m_further;
 };
 
@@ -489,6 +636,7 @@ ScratchArray<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &
     for (size_t k = 1; k < sortKeys.size(); ++k) {
         sorter.further().columns[k - 1].read(d, sortKeys[k].column, row1, row2);
     }
+    sorter.setPacking(packingOf(d, firstKey.column, row1, row2));
     ScratchArray<Item> items(n);
     // The keys packed on several threads, each over a run of rows.
     const size_t runs = n >= 65536 ? size_t(workerThreads()) * 4 : 1;
@@ -519,15 +667,14 @@ ScratchArray<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &
                        if (k.cls == Blank) {
                            return true;
                        }
-                       quint64 key = 0;
                        if (k.cls == Textual) {
                            it.setRank(sorter.textRank());
-                           key = textStep(k.text, 0);
+                           it.setKey(sorter.stepKey(k.text, 0));
                        } else {
                            it.setRank(1 - sorter.textRank());
-                           key = orderedBits(k.num);
+                           const quint64 key = orderedBits(k.num);
+                           it.setKey(firstKey.ascending ? key : ~key);
                        }
-                       it.setKey(firstKey.ascending ? key : ~key);
                        return true;
                    });
     });

@@ -492,6 +492,57 @@ TEST(Actions, LongListsOfAlikeKeysSortAsAPlainStableSort)
     }
 }
 
+// Part numbers sorted by, then typed over in a few rows with characters no part number held
+// (smaller, larger, longer), and sorted by again either way: the rows that keep their texts in
+// the buffer the first sort made and the typed ones in order together. A few rows of the long
+// list sorted on their own too (the buffer far larger than their texts).
+TEST(Actions, TextKeysPartlyInASortedBufferSortAsAPlainStableSort)
+{
+    constexpr int kRows = 20000;
+    Sheet s(2, kRows);
+    QRandomGenerator rng(515);
+    const QString makers[] = {u"ABC"_s, u"KLM"_s, u"XYZ"_s};
+    for (int r = 1; r <= kRows; ++r) {
+        s.setText(1, r, makers[rng.bounded(3)] + u'-' + QString::number(100000 + rng.bounded(900000)));
+        s.setText(2, r, QString::number(r));
+    }
+    // The tags of rows from..to in the order a plain stable sort by `key` gives.
+    const auto expected = [&](const SortKey &key, int from, int to) {
+        std::vector<int> rows(size_t(to - from + 1));
+        std::iota(rows.begin(), rows.end(), from);
+        QStringList tags;
+        for (const int r : plainStableOrder(s, {key}, rows)) {
+            tags << s.text(2, r);
+        }
+        return tags;
+    };
+    const auto tags = [&](int from, int to) {
+        QStringList t;
+        for (int r = from; r <= to; ++r) {
+            t << s.text(2, r);
+        }
+        return t;
+    };
+    const SortKey up{1, true};
+    const SortKey down{1, false};
+    QStringList want = expected(up, 1, kRows);
+    s.sortRows(CellRange{1, 1, 2, kRows}, {up});
+    ASSERT_EQ(tags(1, kRows), want);
+    const QString typed[] = {u"ABC-1"_s,        u"ABC-1000000"_s, u"abc-5"_s, u"ABC-12345é"_s,
+                             u"KLM-500000 B"_s, u" KLM"_s,        u"~"_s,     u"KLM-500000"_s + QChar(0)};
+    for (int i = 0; i < 40; ++i) { // in the first rows: the rows below keep the buffer
+        s.setText(1, 1 + int(rng.bounded(1500)), typed[i % int(std::size(typed))]);
+    }
+    for (const SortKey &key : {down, up, down}) {
+        want = expected(key, 1, kRows);
+        s.sortRows(CellRange{1, 1, 2, kRows}, {key});
+        ASSERT_EQ(tags(1, kRows), want);
+    }
+    want = expected(up, 501, 600);
+    s.sortRows(CellRange{1, 501, 2, 600}, {up});
+    EXPECT_EQ(tags(501, 600), want);
+}
+
 QByteArray savedBytes(const Sheet &s)
 {
     QTemporaryDir dir;
