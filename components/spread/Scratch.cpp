@@ -1,6 +1,7 @@
 #include "components/spread/Scratch.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -39,6 +40,15 @@ void releasePages(void *pages, size_t bytes)
 {
     if (pages) {
         ::munmap(pages, bytes);
+    }
+}
+
+void releasePagesAfter(void *pages, size_t keep, size_t bytes)
+{
+    const auto page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t from = (keep + page - 1) / page * page;
+    if (pages && from < bytes) {
+        ::munmap(static_cast<char *>(pages) + from, bytes - from);
     }
 }
 

@@ -14,6 +14,8 @@ namespace spread::detail {
 // The pages of `bytes` bytes, zero-filled; released with releasePages().
 void *takePages(size_t bytes);
 void releasePages(void *pages, size_t bytes);
+// Gives back the pages of pages..pages + bytes past the first `keep` bytes.
+void releasePagesAfter(void *pages, size_t keep, size_t bytes);
 
 // Asks for large pages under the part of bytes..bytes + size made of whole large pages, where the
 // system gives them on request: a buffer of hundreds of megabytes filled at once then faults once
@@ -47,6 +49,19 @@ public:
         return *this;
     }
 
+    // The same memory as `count` elements of U (no more bytes than this array has), holding what
+    // was written there; the pages past them are given back, and this array is left empty.
+    template <typename U> ScratchArray<U> reuseAs(size_t count) &&
+    {
+        static_assert(alignof(U) <= alignof(T));
+        const size_t bytes = std::exchange(m_size, 0) * sizeof(T);
+        releasePagesAfter(m_data, count * sizeof(U), bytes);
+        ScratchArray<U> reused;
+        reused.m_data = reinterpret_cast<U *>(std::exchange(m_data, nullptr));
+        reused.m_size = count;
+        return reused;
+    }
+
     T *data() { return m_data; }
     const T *data() const { return m_data; }
     size_t size() const { return m_size; }
@@ -57,6 +72,8 @@ public:
     T *end() { return m_data + m_size; }
 
 private:
+    template <typename> friend class ScratchArray;
+
     T *m_data = nullptr;
     size_t m_size = 0;
 };

@@ -3,12 +3,15 @@
 #include "components/spread/Scratch.h"
 #include "components/spread/SheetData.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <numeric>
 
 namespace spread::detail {
@@ -116,57 +119,233 @@ quint64 orderedBits(double v)
     return (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
 }
 
+// A key cell read where it stands.
+KeyCell keyAt(const SheetData &d, int col, int row)
+{
+    const Column::Entry *e = d.entry(col, row);
+    const int slot = e ? e->chunk->find(row - e->first) : -1;
+    return slot < 0 ? KeyCell{} : keyOf(*e->chunk, slot);
+}
+
+// The bytes of a text a step of its packed key after the first holds.
+constexpr quint32 kStepBytes = 7;
+
+// A step of a text's packed key: its bytes from `from` on, kStepBytes of them (0 past its end),
+// and then how many bytes it has from there, at most 8. Texts whose bytes before `from` are the
+// same order as this step does, or tie; a tie whose count is below 8 means equal texts, and a
+// count of 8 means both go on, into the next step.
+quint64 textStep(const TextRef &t, quint32 from)
+{
+    const quint32 left = t.size > from ? t.size - from : 0;
+    quint64 key = 0;
+    if (left >= 8) {
+        std::memcpy(&key, t.data + from, 8);
+        key = qFromBigEndian(key) & ~quint64(0xFF);
+        return key | 8;
+    }
+    for (quint32 i = 0; i < kStepBytes; ++i) {
+        key = (key << 8) | (i < left ? quint8(t.data[from + i]) : 0u);
+    }
+    return (key << 8) | left;
+}
+
+// How the first bytes of a column's texts pack into a number, the first step of their keys: each
+// of the first `places` byte places takes as many bits as telling apart the bytes found there in
+// the column's texts, and the end of a text, needs. A text's code at a place is 0 past its end,
+// else 1 + how many of the bytes found there are smaller than its own; a last bit tells whether it
+// goes on past the places. The numbers of texts order as the texts do; equal numbers whose last
+// bit is 0 mean equal texts. Codes and part numbers differ in a few bytes at each place: a dozen
+// of their bytes fit where eight would.
+struct TextPacking {
+    static constexpr int kMostPlaces = 24;
+    int places = 0; // 0: packed by textStep() alone
+    int shift = 0;  // what the codes are moved up by, so that their first bits are the number's first
+    std::array<quint8, kMostPlaces> width{};
+    std::array<std::array<quint16, 256>, kMostPlaces> code{};
+
+    // The bytes the first step holds.
+    quint32 bytes() const { return places > 0 ? quint32(places) : kStepBytes; }
+
+    quint64 pack(const TextRef &t) const
+    {
+        if (places == 0) {
+            return textStep(t, 0);
+        }
+        quint64 key = 0;
+        const auto n = int(std::min<quint32>(t.size, quint32(places)));
+        for (int p = 0; p < places; ++p) {
+            key = (key << width[size_t(p)]) | (p < n ? code[size_t(p)][quint8(t.data[p])] : 0u);
+        }
+        return ((key << 1) | (t.size > quint32(places) ? 1u : 0u)) << shift;
+    }
+
+    // Whether texts whose first steps tie on `key` both go on past the step.
+    bool goesOn(quint64 key) const { return places > 0 ? ((key >> shift) & 1) != 0 : (key & 0xFF) == 8; }
+};
+
+// The byte values found at each of the first places of texts.
+using BytesSeen = std::array<std::array<quint64, 4>, TextPacking::kMostPlaces>;
+
+void noteBytes(const TextRef &t, BytesSeen &seen)
+{
+    const auto n = std::min<quint32>(t.size, quint32(TextPacking::kMostPlaces));
+    for (quint32 p = 0; p < n; ++p) {
+        const auto b = quint8(t.data[p]);
+        seen[p][b >> 6] |= quint64(1) << (b & 63);
+    }
+}
+
+// The packing of the texts in the buffers the chunks of rows row1..row2 of column `col` keep their
+// texts in; none (textStep() alone) when those buffers hold far more than the rows' texts (a few
+// rows of a long column sharing one buffer). The buffers are read in the order they lie in, on
+// several threads: a buffer shared by many chunks is cut where their first texts start.
+TextPacking packingOf(const SheetData &d, int col, int row1, int row2)
+{
+    struct Piece {
+        const char *data;
+        size_t from;
+        size_t to;
+    };
+    std::vector<Piece> pieces;
+    std::vector<const std::vector<char> *> pools;
+    std::vector<std::vector<size_t>> cuts; // by pool
+    size_t bytes = 0;
+    const Column &column = d.columns[size_t(col)];
+    for (size_t p = column.lowerBound(row1); p < column.chunks.size() && column.chunks[p].first <= row2;
+         ++p) {
+        const Chunk &ch = *column.chunks[p].chunk;
+        if (!ch.pool) {
+            pieces.push_back(Piece{ch.arena.data(), 0, ch.arena.size()});
+            bytes += ch.arena.size();
+            continue;
+        }
+        const auto at = size_t(std::find(pools.begin(), pools.end(), ch.pool.get()) - pools.begin());
+        if (at == pools.size()) {
+            pools.push_back(ch.pool.get());
+            cuts.push_back({0, ch.pool->size()});
+            bytes += ch.pool->size();
+        }
+        for (int s = 0; s < ch.slotCount(); ++s) {
+            if (ch.kind(s) == Kind::Text) {
+                cuts[at].push_back(ch.auxOf(s));
+                break;
+            }
+        }
+    }
+    constexpr size_t kBytesPerRow = 64;
+    if (bytes > (size_t(row2 - row1) + 1) * kBytesPerRow + 65536) {
+        return {};
+    }
+    for (size_t i = 0; i < pools.size(); ++i) {
+        std::vector<size_t> &at = cuts[i];
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        for (size_t k = 0; k + 1 < at.size(); ++k) {
+            pieces.push_back(Piece{pools[i]->data(), at[k], at[k + 1]});
+        }
+    }
+    BytesSeen seen{};
+    noteBytes(TextRef{kErrorText, 4, true}, seen);
+    std::mutex merging;
+    parallelFor(pieces.size(), qint64(bytes), [&](size_t p0, size_t p1) {
+        BytesSeen part{};
+        for (size_t p = p0; p < p1; ++p) {
+            const Piece &piece = pieces[p];
+            for (size_t at = piece.from; at < piece.to;) {
+                const TextRef t = readTextAt(piece.data, quint32(at));
+                noteBytes(t, part);
+                at = size_t(t.data - piece.data) + t.size;
+            }
+        }
+        const std::lock_guard lock(merging);
+        for (size_t p = 0; p < seen.size(); ++p) {
+            for (size_t w = 0; w < 4; ++w) {
+                seen[p][w] |= part[p][w];
+            }
+        }
+    });
+    TextPacking packing;
+    int bits = 1; // the last bit
+    for (int p = 0; p < TextPacking::kMostPlaces; ++p) {
+        quint16 count = 0;
+        for (quint32 b = 0; b < 256; ++b) {
+            if ((seen[size_t(p)][b >> 6] >> (b & 63)) & 1) {
+                packing.code[size_t(p)][b] = ++count;
+            }
+        }
+        const auto width = quint8(std::bit_width(count));
+        if (bits + width > 64) {
+            break;
+        }
+        packing.width[size_t(p)] = width;
+        bits += width;
+        packing.places = p + 1;
+    }
+    packing.shift = 64 - bits;
+    return packing;
+}
+
 // A row with its first key packed into numbers, so that most comparisons look at nothing else: the
-// class rank and the row share a word, and a text's first eleven bytes and its length make `key`
-// and `key2` (part numbers and codes mostly differ within them, and mostly end there: two such
-// texts with equal keys are equal, and compare without reading the texts).
+// class rank and the row share a word; a number is its value's bits, a text one step of its bytes
+// (TextPacking, then textStep()), the next step read where rows tie on this one.
 struct Item {
-    quint64 key;
-    quint32 key2;
+    quint32 keyHigh;
+    quint32 keyLow;
     quint32 rowRank; // rank << 30 | row
 
     static Item of(quint32 row, quint32 rank) { return Item{0, 0, rank << 30 | row}; }
+    quint64 key() const { return (quint64(keyHigh) << 32) | keyLow; }
+    void setKey(quint64 key)
+    {
+        keyHigh = quint32(key >> 32);
+        keyLow = quint32(key);
+    }
     quint32 row() const { return rowRank & ((quint32(1) << 30) - 1); }
     quint32 rank() const { return rowRank >> 30; }
     void setRank(quint32 rank) { rowRank = rank << 30 | row(); }
 };
-static_assert(sizeof(Item) == 16);
+static_assert(sizeof(Item) == 12);
 static_assert(kMaxSheetRows < (1 << 30));
 
-// The bytes of a text its packed keys hold; a longer one is compared whole when the keys tie.
-constexpr quint32 kKeyBytes = 11;
-
-// Bytes 8 to 10 of a text (0 past the end) and then its length, kKeyBytes + 1 for any longer text,
-// as a number. Texts whose first eight bytes are equal order as their numbers do, or tie; a tie of
-// lengths up to kKeyBytes means equal texts (a shorter text whose bytes begin a longer one, zeros
-// after it included, has the smaller length).
-quint32 secondKey(const TextRef &t)
+// Items order by their class rank, then their packed key, then the rest (further steps of texts,
+// further keys, the row).
+bool packedLess(const Item &a, const Item &b)
 {
-    quint32 key = 0;
-    for (quint32 i = 8; i < kKeyBytes; ++i) {
-        key = (key << 8) | (i < t.size ? quint8(t.data[i]) : 0u);
+    if (a.rank() != b.rank()) {
+        return a.rank() < b.rank();
     }
-    return (key << 8) | std::min(t.size, kKeyBytes + 1);
+    if (a.key() != b.key()) {
+        return a.key() < b.key();
+    }
+    return a.row() < b.row();
 }
 
-// The digits of a row's packed first key, most significant first: its class rank, then the
-// eight bytes of `key` and the four of `key2`. Items order as their digits do, and then as the
-// comparison of the rest (whole texts, further keys, the row) orders them.
-constexpr int kDigits = 13;
+bool packedTie(const Item &a, const Item &b)
+{
+    return a.rank() == b.rank() && a.key() == b.key();
+}
+
+// The digits of a row's packed key, most significant first: its class rank, then the eight bytes
+// of `key`.
+constexpr int kDigits = 9;
 
 inline quint32 digitOf(const Item &it, int d)
 {
     if (d == 0) {
         return it.rank();
     }
-    if (d <= 8) {
-        return quint32(it.key >> (8 * (8 - d))) & 0xFF;
+    if (d <= 4) {
+        return (it.keyHigh >> (8 * (4 - d))) & 0xFF;
     }
-    return (it.key2 >> (8 * (12 - d))) & 0xFF;
+    return (it.keyLow >> (8 * (8 - d))) & 0xFF;
 }
 
 // Blocks of up to this many items are put in order by comparing them.
 constexpr size_t kCompareBelow = 2048;
+
+// Steps of a text's key read at most, one after the other; texts that tie on all of them are
+// compared whole.
+constexpr quint32 kMostSteps = 6;
 
 // Where each value of a digit starts in a block, and where the block ends.
 using DigitStarts = std::array<size_t, 257>;
@@ -222,89 +401,243 @@ bool partition(Item *items, size_t n, int d, DigitStarts &starts, bool threads)
     return true;
 }
 
-// Puts items[0..n) in order, their digits before d being equal.
-template <typename Less> void radixSort(Item *items, size_t n, int d, const Less &less)
-{
-    DigitStarts starts;
-    for (;; ++d) {
-        if (n <= kCompareBelow || d == kDigits) {
-            std::sort(items, items + n, less);
-            return;
-        }
-        if (partition(items, n, d, starts, false)) {
-            break;
-        }
-    }
-    for (size_t v = 0; v < 256; ++v) {
-        if (starts[v + 1] - starts[v] > 1) {
-            radixSort(items + starts[v], starts[v + 1] - starts[v], d + 1, less);
+// The order of rows by their keys: the first packed into items, its texts read again, a step
+// further, where rows tie on the step read; further keys read whole.
+class RowSorter {
+public:
+    RowSorter(const SheetData &d, const std::vector<SortKey> &sortKeys, int row1)
+        : m_d(d), m_column(sortKeys.front().column), m_ascending(sortKeys.front().ascending), m_row1(row1)
+    {
+        m_textRank = m_ascending ? 1 : 0;
+        for (size_t k = 1; k < sortKeys.size(); ++k) {
+            KeyColumn &column = m_further.columns.emplace_back();
+            column.ascending = sortKeys[k].ascending;
         }
     }
-}
 
-// Puts items[0..n) in order: split by their digits into blocks small enough to share among the
-// threads, and each block then put in order on a thread of its own. `less` orders the items
-// strictly (no two are equal), so the order does not depend on how the blocks are cut.
-template <typename Less> void sortItems(Item *items, size_t n, const Less &less)
-{
+    Keys &further() { return m_further; }
+    quint32 textRank() const { return m_textRank; }
+    void setPacking(const TextPacking &packing) { m_packing = packing; }
+
+    // Step `step` of a text's packed key, in the direction of the sort.
+    quint64 stepKey(const TextRef &t, quint32 step) const
+    {
+        const quint64 key =
+            step == 0 ? m_packing.pack(t) : textStep(t, m_packing.bytes() + kStepBytes * (step - 1));
+        return m_ascending ? key : ~key;
+    }
+
+    // Puts items[0..n) in order: split by their digits into blocks small enough to share among
+    // the threads, and each block then put in order on a thread of its own. The order of two
+    // items is strict (the row decides last), so it does not depend on how the blocks are cut.
+    void sort(Item *items, size_t n)
+    {
+        const size_t threads = size_t(workerThreads());
+        const size_t small = std::max(kCompareBelow, n / (threads * 8));
+        std::vector<Block> large{Block{0, n, 0, 0}};
+        std::vector<Block> blocks;
+        // Each round splits every large block by its next digit: a block alone with its digits
+        // counted on several threads, several blocks each on a thread of its own.
+        while (!large.empty()) {
+            std::vector<std::vector<Block>> parts(large.size());
+            const bool alone = large.size() == 1;
+            parallelFor(large.size(), alone ? 0 : qint64(n) * 4, [&](size_t b0, size_t b1) {
+                for (size_t b = b0; b < b1; ++b) {
+                    split(items, large[b], alone, parts[b]);
+                }
+            });
+            large.clear();
+            for (const std::vector<Block> &part : parts) {
+                for (const Block &b : part) {
+                    (b.end - b.begin > small && b.digit <= kDigits ? large : blocks).push_back(b);
+                }
+            }
+        }
+        // The largest blocks first, so that the threads finish together.
+        std::sort(blocks.begin(), blocks.end(),
+                  [](const Block &x, const Block &y) { return x.end - x.begin > y.end - y.begin; });
+        std::atomic<size_t> next{0};
+        parallelFor(threads, qint64(n) * 8, [&](size_t, size_t) {
+            for (size_t i = next++; i < blocks.size(); i = next++) {
+                radixSort(items + blocks[i].begin, blocks[i].end - blocks[i].begin, blocks[i].digit,
+                          blocks[i].step);
+            }
+        });
+    }
+
+private:
+    // Items block..end of the whole, their digits before `digit` equal, their packed keys
+    // holding step `step` of their texts. A digit past kDigits marks a block put in order.
     struct Block {
         size_t begin;
         size_t end;
         int digit;
+        quint32 step;
     };
-    const size_t threads = size_t(workerThreads());
-    const size_t small = std::max(kCompareBelow, n / (threads * 8));
-    std::vector<Block> large{Block{0, n, 0}};
-    std::vector<Block> blocks;
-    DigitStarts starts;
-    while (!large.empty()) {
-        const Block b = large.back();
-        large.pop_back();
+
+    // Splits a block by its first digit that differs, into `parts`; when every digit ties, reads
+    // the next step of its texts, or leaves it to be put in order. `threads`: on several threads.
+    void split(Item *items, const Block &b, bool threads, std::vector<Block> &parts) const
+    {
         const size_t size = b.end - b.begin;
+        DigitStarts starts;
         int d = b.digit;
-        while (size > small && d < kDigits && !partition(items + b.begin, size, d, starts, true)) {
+        while (d < kDigits && !partition(items + b.begin, size, d, starts, threads)) {
             ++d;
         }
-        if (size <= small || d == kDigits) {
-            blocks.push_back(Block{b.begin, b.end, d});
-            continue;
+        if (d < kDigits) {
+            for (size_t v = 0; v < 256; ++v) {
+                if (starts[v + 1] - starts[v] > 1) {
+                    parts.push_back(Block{b.begin + starts[v], b.begin + starts[v + 1], d + 1, b.step});
+                }
+            }
+            return;
         }
-        for (size_t v = 0; v < 256; ++v) {
-            if (starts[v + 1] - starts[v] > 1) {
-                large.push_back(Block{b.begin + starts[v], b.begin + starts[v + 1], d + 1});
+        if (!goesOn(items[b.begin], b.step)) {
+            parts.push_back(Block{b.begin, b.end, kDigits + 1, b.step}); // whole keys tie
+            return;
+        }
+        // Every row of the block ties on this step of its text: the next one is read.
+        parallelFor(size, threads ? qint64(size) * 64 : 0,
+                    [&](size_t i0, size_t i1) { readStep(items + b.begin + i0, i1 - i0, b.step + 1); });
+        parts.push_back(Block{b.begin, b.end, 1, b.step + 1});
+    }
+
+    // Whether rows tied with `it` on step `step` of their texts both go on past it.
+    bool textGoesOn(const Item &it, quint32 step) const
+    {
+        const quint64 key = m_ascending ? it.key() : ~it.key();
+        return it.rank() == m_textRank && (step == 0 ? m_packing.goesOn(key) : (key & 0xFF) == 8);
+    }
+
+    // Whether rows tied with `it` on step `step` of the first key need the next step read.
+    bool goesOn(const Item &it, quint32 step) const { return step < kMostSteps && textGoesOn(it, step); }
+
+    // Replaces the packed keys of items[0..n) (texts) with step `step` of their texts. The rows'
+    // cells are asked for a few dozen at a time before any is read, so that the reads overlap.
+    void readStep(Item *items, size_t n, quint32 step) const
+    {
+        constexpr size_t kAtOnce = 32;
+        std::array<const Chunk *, kAtOnce> chunks{};
+        std::array<int, kAtOnce> slotOf{};
+        for (size_t i0 = 0; i0 < n; i0 += kAtOnce) {
+            const size_t count = std::min(kAtOnce, n - i0);
+            for (size_t j = 0; j < count; ++j) {
+                const int row = m_row1 + int(items[i0 + j].row());
+                const Column::Entry *e = m_d.entry(m_column, row);
+                chunks[j] = e->chunk.get();
+                slotOf[j] = chunks[j]->find(row - e->first);
+                chunks[j]->prefetch(slotOf[j]);
+            }
+            for (size_t j = 0; j < count; ++j) {
+                if (chunks[j]->kind(slotOf[j]) == Kind::Text) {
+                    __builtin_prefetch(chunks[j]->texts() + chunks[j]->auxOf(slotOf[j]));
+                }
+            }
+            for (size_t j = 0; j < count; ++j) {
+                items[i0 + j].setKey(stepKey(keyOf(*chunks[j], slotOf[j]).text, step));
             }
         }
     }
-    // The largest blocks first, so that the threads finish together.
-    std::sort(blocks.begin(), blocks.end(),
-              [](const Block &x, const Block &y) { return x.end - x.begin > y.end - y.begin; });
-    std::atomic<size_t> next{0};
-    parallelFor(threads, qint64(n) * 8, [&](size_t, size_t) {
-        for (size_t i = next++; i < blocks.size(); i = next++) {
-            radixSort(items + blocks[i].begin, blocks[i].end - blocks[i].begin, blocks[i].digit, less);
-        }
-    });
-}
 
-// The order of every row, the first key packed into each row's item and its texts found through
-// a locator (chunk and slot) when packed keys tie; further keys read whole. What it holds besides
-// the items is four bytes a row.
+    // Puts items[0..n) in order, their digits before d being equal (d >= kDigits: every digit),
+    // their packed keys holding step `step` of their texts.
+    void radixSort(Item *items, size_t n, int d, quint32 step) const
+    {
+        DigitStarts starts;
+        for (;; ++d) {
+            if (n <= kCompareBelow || d >= kDigits) {
+                std::sort(items, items + n, packedLess);
+                settleTies(items, n, step);
+                return;
+            }
+            if (partition(items, n, d, starts, false)) {
+                break;
+            }
+        }
+        for (size_t v = 0; v < 256; ++v) {
+            if (starts[v + 1] - starts[v] > 1) {
+                radixSort(items + starts[v], starts[v + 1] - starts[v], d + 1, step);
+            }
+        }
+    }
+
+    // Puts each run of items[0..n) that ties on its packed keys (in order of rows) in order by
+    // what follows: the next step of their texts, then further keys, then the row.
+    void settleTies(Item *items, size_t n, quint32 step) const
+    {
+        for (size_t b = 0; b < n;) {
+            size_t e = b + 1;
+            while (e < n && packedTie(items[e], items[b])) {
+                ++e;
+            }
+            if (e - b > 1) {
+                settle(items + b, e - b, step);
+            }
+            b = e;
+        }
+    }
+
+    void settle(Item *items, size_t n, quint32 step) const
+    {
+        const bool textGoesOn = this->textGoesOn(items[0], step);
+        if (textGoesOn && step < kMostSteps) {
+            readStep(items, n, step + 1);
+            radixSort(items, n, 1, step + 1);
+            return;
+        }
+        if (textGoesOn) {
+            // Texts long alike: compared whole.
+            std::vector<std::pair<TextRef, quint32>> texts(n);
+            for (size_t i = 0; i < n; ++i) {
+                texts[i] = {keyAt(m_d, m_column, m_row1 + int(items[i].row())).text, items[i].row()};
+            }
+            std::sort(texts.begin(), texts.end(), [&](const auto &a, const auto &b) {
+                const int c = a.first.compare(b.first);
+                if (c != 0) {
+                    return m_ascending ? c < 0 : c > 0;
+                }
+                return m_further.less(a.second, b.second) ||
+                       (!m_further.less(b.second, a.second) && a.second < b.second);
+            });
+            for (size_t i = 0; i < n; ++i) {
+                items[i] = Item::of(texts[i].second, items[i].rank());
+            }
+            return;
+        }
+        if (!m_further.columns.empty()) {
+            std::sort(items, items + n, [&](const Item &a, const Item &b) {
+                for (const KeyColumn &k : m_further.columns) {
+                    if (const int c = k.compare(a.row(), b.row())) {
+                        return c < 0;
+                    }
+                }
+                return a.row() < b.row();
+            });
+        }
+    }
+
+    const SheetData &m_d;
+    int m_column;
+    bool m_ascending;
+    int m_row1;
+    quint32 m_textRank = 1;
+    TextPacking m_packing;
+    Keys m_further;
+};
+
+// The order of every row, the first key packed into each row's item (twelve bytes a row), the
+// order then written over the items.
 ScratchArray<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &sortKeys, int row1, int row2)
 {
     const auto n = quint32(row2 - row1 + 1);
     const SortKey firstKey = sortKeys.front();
-    Keys keys; // the keys after the first
+    RowSorter sorter(d, sortKeys, row1);
     for (size_t k = 1; k < sortKeys.size(); ++k) {
-        KeyColumn &column = keys.columns.emplace_back();
-        column.ascending = sortKeys[k].ascending;
-        column.read(d, sortKeys[k].column, row1, row2);
+        sorter.further().columns[k - 1].read(d, sortKeys[k].column, row1, row2);
     }
-    const Column &column = d.columns[size_t(firstKey.column)];
-    const size_t p0 = column.lowerBound(row1);
-    constexpr quint32 kErrorLocator = ~0u;
+    sorter.setPacking(packingOf(d, firstKey.column, row1, row2));
     ScratchArray<Item> items(n);
-    // Pages no text row touches stay untaken.
-    ScratchArray<quint32> locators(n);
     // The keys packed on several threads, each over a run of rows.
     const size_t runs = n >= 65536 ? size_t(workerThreads()) * 4 : 1;
     parallelFor(runs, qint64(n) * 4, [&](size_t r0, size_t r1) {
@@ -317,97 +650,43 @@ ScratchArray<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &
             return;
         }
         const Chunk *fetched = nullptr;
-        d.forSlots(
-            firstKey.column, row1 + int(from), row1 + int(to) - 1,
-            [&](int row, const Chunk &ch, int pos, int s) {
-                if (&ch != fetched) {
-                    // The texts of a chunk a sort made lie all over their shared buffer: the
-                    // whole chunk's are asked for at once, so that their reads overlap.
-                    fetched = &ch;
-                    for (int k = s; k < ch.slotCount(); ++k) {
-                        if (ch.kind(k) == Kind::Text) {
-                            __builtin_prefetch(ch.texts() + ch.auxOf(k));
-                        }
-                    }
-                }
-                Item &it = items[size_t(row - row1)];
-                switch (ch.kind(s)) {
-                case Kind::Empty: return true;
-                case Kind::Text:
-                case Kind::FormulaError: {
-                    const TextRef t = ch.kind(s) == Kind::Text ? ch.text(s) : TextRef{kErrorText, 4, true};
-                    it.setRank(firstKey.ascending ? 1 : 0);
-                    it.key = t.prefixKey();
-                    it.key2 = secondKey(t);
-                    locators[size_t(row - row1)] = ch.kind(s) == Kind::Text
-                                                       ? (quint32(size_t(pos) - p0) << 12) | quint32(s)
-                                                       : kErrorLocator;
-                    break;
-                }
-                case Kind::Number:
-                case Kind::TextNumber:
-                case Kind::Formula:
-                    it.setRank(firstKey.ascending ? 0 : 1);
-                    it.key = orderedBits(ch.num(s));
-                    break;
-                }
-                if (!firstKey.ascending) {
-                    it.key = ~it.key;
-                    it.key2 = ~it.key2;
-                }
-                return true;
-            });
+        d.forSlots(firstKey.column, row1 + int(from), row1 + int(to) - 1,
+                   [&](int row, const Chunk &ch, int, int s) {
+                       if (&ch != fetched) {
+                           // The texts of a chunk a sort made lie all over their shared buffer: the whole
+                           // chunk's are asked for at once, so that their reads overlap.
+                           fetched = &ch;
+                           for (int k = s; k < ch.slotCount(); ++k) {
+                               if (ch.kind(k) == Kind::Text) {
+                                   __builtin_prefetch(ch.texts() + ch.auxOf(k));
+                               }
+                           }
+                       }
+                       Item &it = items[size_t(row - row1)];
+                       const KeyCell k = keyOf(ch, s);
+                       if (k.cls == Blank) {
+                           return true;
+                       }
+                       if (k.cls == Textual) {
+                           it.setRank(sorter.textRank());
+                           it.setKey(sorter.stepKey(k.text, 0));
+                       } else {
+                           it.setRank(1 - sorter.textRank());
+                           const quint64 key = orderedBits(k.num);
+                           it.setKey(firstKey.ascending ? key : ~key);
+                       }
+                       return true;
+                   });
     });
-    const auto textOf = [&](quint32 row) {
-        const quint32 loc = locators[row];
-        if (loc == kErrorLocator) {
-            return TextRef{kErrorText, 4, true};
-        }
-        return column.chunks[p0 + (loc >> 12)].chunk->text(int(loc & 0xFFF));
-    };
-    const auto less = [&](const Item &a, const Item &b) {
-        const quint32 rank = a.rank();
-        if (rank != b.rank()) {
-            return rank < b.rank();
-        }
-        if (a.key != b.key) {
-            return a.key < b.key;
-        }
-        if (a.key2 != b.key2) {
-            return a.key2 < b.key2;
-        }
-        // Numbers whose packed keys tie are equal, and so are texts no longer than the keys hold;
-        // longer texts are compared whole.
-        const quint32 length = (firstKey.ascending ? a.key2 : ~a.key2) & 0xFF;
-        if (rank != 2 && (rank == 1) == firstKey.ascending && length > kKeyBytes) {
-            const int c = textOf(a.row()).compare(textOf(b.row()));
-            if (c != 0) {
-                return firstKey.ascending ? c < 0 : c > 0;
-            }
-        }
-        for (const KeyColumn &k : keys.columns) {
-            if (const int c = k.compare(a.row(), b.row())) {
-                return c < 0;
-            }
-        }
-        return a.row() < b.row(); // stable
-    };
-    sortItems(items.data(), n, less);
-    ScratchArray<quint32> order(n);
-    parallelFor(n, qint64(n), [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            order[i] = items[i].row();
-        }
-    });
-    return order;
-}
-
-// A key cell read where it stands, for the few comparisons of rows moved one by one.
-KeyCell keyAt(const SheetData &d, int col, int row)
-{
-    const Column::Entry *e = d.entry(col, row);
-    const int slot = e ? e->chunk->find(row - e->first) : -1;
-    return slot < 0 ? KeyCell{} : keyOf(*e->chunk, slot);
+    sorter.sort(items.data(), n);
+    // The order takes the items' pages, row by row from the first: each row is read before its
+    // place is written over.
+    auto *order = reinterpret_cast<quint32 *>(items.data());
+    for (size_t i = 0; i < n; ++i) {
+        const quint32 row = items[i].row();
+        order[i] = row;
+    }
+    return std::move(items).reuseAs<quint32>(n);
 }
 
 int compareCells(const KeyCell &a, const KeyCell &o, bool ascending)

@@ -306,7 +306,11 @@ TEST(Actions, SortMatchesAPlainStableSort)
                              u"ABC-12345678"_s, u"ABC-12345679"_s, u"ABC-1234567890"_s, u"ABC-1234567889"_s,
                              // Alike but for their length, zeros included.
                              u"ABC-123456"_s, u"ABC-1234567"_s, u"ABC-123456"_s + QChar(0),
-                             u"ABC-123456"_s + QChar(0) + QChar(0) + u"7"_s};
+                             u"ABC-123456"_s + QChar(0) + QChar(0) + u"7"_s,
+                             // Alike in their first fifty bytes.
+                             u"Riverside Trading, bathroom fittings catalogue, entry 7"_s,
+                             u"Riverside Trading, bathroom fittings catalogue, entry 10"_s,
+                             u"Riverside Trading, bathroom fittings catalogue, entry "_s + QChar(0)};
     constexpr quint32 kWords = std::size(words);
     QRandomGenerator rng(4242);
     for (int round = 0; round < 60; ++round) {
@@ -443,15 +447,18 @@ TEST(Actions, LongListsSortStablyAcrossTheParts)
 
 // A long list of keys of every sort, most of them alike in their first bytes, in the order a
 // plain stable sort gives: numbers of either sign and texts whose packed first bytes tie (long
-// texts compared whole, then the second key), many rows of equal keys kept as they stood, errors
-// and empty cells; split among the threads by the keys' bytes and put in order part by part.
+// texts read further or compared whole, then the second key), many rows of equal keys kept as they stood,
+// errors and empty cells; split among the threads by the keys' bytes and put in order part by part.
 TEST(Actions, LongListsOfAlikeKeysSortAsAPlainStableSort)
 {
     constexpr int kRows = 70000;
     const auto keyText = [](quint32 pick) -> QString {
-        switch (pick % 8) {
-        case 0: return u"ABC-1010"_s + QString::number(10 + pick % 90);      // alike in 8 bytes
-        case 1: return u"ABC-1234567-"_s + QString::number(pick % 50);       // alike past 11 bytes
+        switch (pick % 9) {
+        case 0: return u"ABC-1010"_s + QString::number(10 + pick % 90); // alike in 8 bytes
+        case 1: return u"ABC-1234567-"_s + QString::number(pick % 50);  // alike past 11 bytes
+        case 8: // alike in their first sixty bytes, and then alike but for their length
+            return u"Riverside Trading, bathroom fittings catalogue, entry number "_s +
+                   QString(int(pick % 3), QChar(0)) + QString::number(pick % 40);
         case 2: return QString::number(double(int(pick % 2001) - 1000) / 8); // -125 .. 125
         case 3: return u"\u00C9t\u00E9 "_s + QString::number(pick % 7);
         case 4: return u"-0"_s;
@@ -483,6 +490,57 @@ TEST(Actions, LongListsOfAlikeKeysSortAsAPlainStableSort)
             ASSERT_EQ(s.text(3, i + 1), QString::number(order[size_t(i)])) << "row " << i + 1;
         }
     }
+}
+
+// Part numbers sorted by, then typed over in a few rows with characters no part number held
+// (smaller, larger, longer), and sorted by again either way: the rows that keep their texts in
+// the buffer the first sort made and the typed ones in order together. A few rows of the long
+// list sorted on their own too (the buffer far larger than their texts).
+TEST(Actions, TextKeysPartlyInASortedBufferSortAsAPlainStableSort)
+{
+    constexpr int kRows = 20000;
+    Sheet s(2, kRows);
+    QRandomGenerator rng(515);
+    const QString makers[] = {u"ABC"_s, u"KLM"_s, u"XYZ"_s};
+    for (int r = 1; r <= kRows; ++r) {
+        s.setText(1, r, makers[rng.bounded(3)] + u'-' + QString::number(100000 + rng.bounded(900000)));
+        s.setText(2, r, QString::number(r));
+    }
+    // The tags of rows from..to in the order a plain stable sort by `key` gives.
+    const auto expected = [&](const SortKey &key, int from, int to) {
+        std::vector<int> rows(size_t(to - from + 1));
+        std::iota(rows.begin(), rows.end(), from);
+        QStringList tags;
+        for (const int r : plainStableOrder(s, {key}, rows)) {
+            tags << s.text(2, r);
+        }
+        return tags;
+    };
+    const auto tags = [&](int from, int to) {
+        QStringList t;
+        for (int r = from; r <= to; ++r) {
+            t << s.text(2, r);
+        }
+        return t;
+    };
+    const SortKey up{1, true};
+    const SortKey down{1, false};
+    QStringList want = expected(up, 1, kRows);
+    s.sortRows(CellRange{1, 1, 2, kRows}, {up});
+    ASSERT_EQ(tags(1, kRows), want);
+    const QString typed[] = {u"ABC-1"_s,        u"ABC-1000000"_s, u"abc-5"_s, u"ABC-12345é"_s,
+                             u"KLM-500000 B"_s, u" KLM"_s,        u"~"_s,     u"KLM-500000"_s + QChar(0)};
+    for (int i = 0; i < 40; ++i) { // in the first rows: the rows below keep the buffer
+        s.setText(1, 1 + int(rng.bounded(1500)), typed[i % int(std::size(typed))]);
+    }
+    for (const SortKey &key : {down, up, down}) {
+        want = expected(key, 1, kRows);
+        s.sortRows(CellRange{1, 1, 2, kRows}, {key});
+        ASSERT_EQ(tags(1, kRows), want);
+    }
+    want = expected(up, 501, 600);
+    s.sortRows(CellRange{1, 501, 2, 600}, {up});
+    EXPECT_EQ(tags(501, 600), want);
 }
 
 QByteArray savedBytes(const Sheet &s)
