@@ -1336,14 +1336,7 @@ void SheetData::permuteRows(int col, int row1, int row2, std::span<const quint32
             fresh.push_back(std::move(e));
         }
     }
-    // The old cells go before the column takes the new ones, on the threads: a large column's
-    // thousands of chunks take a while to free.
-    parallelFor(source.size(), qint64(rows), [&](size_t s0, size_t s1) {
-        for (size_t i = s0; i < s1; ++i) {
-            source[i].chunk.reset();
-        }
-    });
-    source.clear();
+    source.clear(); // the old cells go before the column takes the new ones
     column.chunks.insert(column.chunks.begin() + qsizetype(from), std::make_move_iterator(fresh.begin()),
                          std::make_move_iterator(fresh.end()));
 }
