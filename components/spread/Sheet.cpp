@@ -1622,7 +1622,8 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
         }
         break;
     case detail::SortPlan::Permutation: {
-        // Each column is built anew beside its old chunks, which go once it is done.
+        // Each column is built anew beside its old chunks, which go once it is done. The largest
+        // columns go first: the memory each frees takes the smaller ones built after it.
         struct Built {
             size_t bytes; // of its chunks
             size_t texts; // of its chunks' own text buffers
@@ -1641,22 +1642,17 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
             bySize.push_back(built);
             total += built.bytes;
         });
-        // Columns whose own text buffers are large go first, the largest first: their texts go
-        // into one shared buffer, which leaves the old ones free, as much memory as it takes. That
-        // memory goes back before the next such column makes its buffer, so that no two stand at
-        // once. The other columns then go, the largest first, in the memory the column before
-        // freed: given back, it would come again as fresh pages, a fault for every page.
-        const auto makesBuffer = [](const Built &x) { return x.texts >= kReturnPagesAfterBytes; };
-        std::stable_sort(bySize.begin(), bySize.end(), [&](const Built &x, const Built &y) {
-            return makesBuffer(x) != makesBuffer(y) ? makesBuffer(x) : x.bytes > y.bytes;
-        });
-        bool textsFreed = false;
+        std::stable_sort(bySize.begin(), bySize.end(),
+                         [](const Built &x, const Built &y) { return x.bytes > y.bytes; });
         for (const Built &built : bySize) {
-            if (textsFreed && makesBuffer(built)) {
+            d->permuteRows(built.column, b.row1, b.row2, {plan.order.data(), plan.order.size()});
+            // A column whose texts went into one shared buffer leaves its old buffers free, in
+            // pieces the cells of the next columns do not fill: they go back at once. Otherwise
+            // the memory a column's old cells free is where the next column's cells are made:
+            // given back, it would come again as fresh pages, a fault for every page.
+            if (built.texts >= kReturnPagesAfterBytes) {
                 detail::returnFreedPages();
             }
-            d->permuteRows(built.column, b.row1, b.row2, {plan.order.data(), plan.order.size()});
-            textsFreed = makesBuffer(built);
         }
         // A large sort gives back the pages of the old chunks: the allocator would keep them
         // resident, the program larger after the sort than before it, and the next sort's key
