@@ -30,19 +30,21 @@ public:
     bool isUniform() const { return m_width == 0; }
     quint32 uniformValue() const { return m_uniform; }
 
-    quint32 at(quint32 i) const
+    quint32 at(quint32 i) const { return read(m_bytes.data(), m_width, m_uniform, i); }
+    // Element i of elements `width` bytes wide at `bytes`; `uniform` when the width is 0.
+    static quint32 read(const quint8 *bytes, int width, quint32 uniform, quint32 i)
     {
-        switch (m_width) {
-        case 0: return m_uniform;
-        case 1: return m_bytes[i];
+        switch (width) {
+        case 0: return uniform;
+        case 1: return bytes[i];
         case 2: {
             quint16 v;
-            std::memcpy(&v, m_bytes.data() + size_t(i) * 2, 2);
+            std::memcpy(&v, bytes + size_t(i) * 2, 2);
             return v;
         }
         default: {
             quint32 v;
-            std::memcpy(&v, m_bytes.data() + size_t(i) * 4, 4);
+            std::memcpy(&v, bytes + size_t(i) * 4, 4);
             return v;
         }
         }
@@ -86,6 +88,8 @@ public:
     // Builds the array from `values` with the least width they need.
     template <typename T> void assign(const T *values, quint32 count);
     size_t memory() const { return m_bytes.capacity(); }
+    // The elements' bytes, width() each (none while the array is uniform).
+    const quint8 *bytes() const { return m_bytes.data(); }
 
 private:
     static int widthFor(quint32 v) { return v <= 0xFF ? 1 : v <= 0xFFFF ? 2 : 4; }

@@ -432,25 +432,25 @@ void ChunkBuilder::addCellPlaced(int offset, const Chunk &from, int slot, quint3
     addPlaced(offset, c.format(), map ? map[place] : place, c.kind(), c.num);
 }
 
-void ChunkBuilder::gather(const Chunk *const *from, const quint32 *fromSlot, int count,
-                          const quint32 *placeBase, const quint16 *map)
+void ChunkBuilder::gather(const ChunkView *const *from, const quint32 *fromSlot, int count,
+                          const quint16 *map)
 {
     for (int i = 0; i < count; ++i) {
-        if (const Chunk *ch = from[i]) {
-            ch->prefetch(int(fromSlot[i]));
+        if (const ChunkView *v = from[i]) {
+            v->prefetch(fromSlot[i]);
         }
     }
     for (int i = 0; i < count; ++i) {
-        if (const Chunk *ch = from[i]) {
-            m_kinds[size_t(i)] = quint8(ch->kinds.at(fromSlot[i]));
-            m_formats[size_t(i)] = ch->format(int(fromSlot[i]));
+        if (const ChunkView *v = from[i]) {
+            m_kinds[size_t(i)] = quint8(v->kind(fromSlot[i]));
+            m_formats[size_t(i)] = v->format(fromSlot[i]);
         }
     }
     bool anyText = false;
     for (int i = 0; i < count; ++i) {
-        const Chunk *ch = from[i];
+        const ChunkView *v = from[i];
         const auto k = Kind(m_kinds[size_t(i)]);
-        if (!ch || (k == Kind::Empty && m_formats[size_t(i)] == 0)) {
+        if (!v || (k == Kind::Empty && m_formats[size_t(i)] == 0)) {
             continue; // nothing stored
         }
         ++m_cells;
@@ -459,16 +459,16 @@ void ChunkBuilder::gather(const Chunk *const *from, const quint32 *fromSlot, int
         }
         ++m_data;
         if (k != Kind::Number) {
-            quint32 aux = ch->auxOf(int(fromSlot[i])); // a text's place in `ch`, or a formula's template
+            quint32 aux = v->aux(fromSlot[i]); // a text's place in its chunk, or a formula's template
             if (m_pool && isText(k)) {
-                aux += placeBase[i];
+                aux += v->placeBase();
                 aux = map ? map[aux] : aux;
             }
             m_aux[size_t(i)] = aux;
             m_anyAux = true;
         }
         if (k != Kind::Text) {
-            m_nums[size_t(i)] = ch->num(int(fromSlot[i]));
+            m_nums[size_t(i)] = v->num(fromSlot[i]);
             m_anyNumber = true;
         }
         m_formulas += isFormula(k) ? 1 : 0;
@@ -1186,15 +1186,24 @@ TextPlan planTexts(const std::vector<Column::Entry> &source, qint64 rows)
         }
         plan.map = {};
     }
-    // Else the buffers one after the other.
+    // Else the buffers one after the other, copied on the threads.
+    size_t base = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        plan.base[i] = quint32(base);
+        base += source[i].chunk->arena.size();
+    }
     std::vector<char> bytes;
     bytes.reserve(own);
     preferLargePages(bytes.data(), own);
-    for (size_t i = 0; i < source.size(); ++i) {
-        plan.base[i] = quint32(bytes.size());
-        const std::vector<char> &arena = source[i].chunk->arena;
-        bytes.insert(bytes.end(), arena.begin(), arena.end());
-    }
+    bytes.resize(own);
+    parallelFor(source.size(), qint64(own / 8), [&](size_t i0, size_t i1) {
+        for (size_t i = i0; i < i1; ++i) {
+            const std::vector<char> &arena = source[i].chunk->arena;
+            if (!arena.empty()) {
+                std::memcpy(bytes.data() + plan.base[i], arena.data(), arena.size());
+            }
+        }
+    });
     plan.pool = std::make_shared<const std::vector<char>>(std::move(bytes));
     return plan;
 }
@@ -1246,11 +1255,13 @@ void SheetData::permuteRows(int col, int row1, int row2, std::span<const quint32
         int end;
         int denseSlots; // the slots of a dense chunk; -1 for a sparse one
         const Chunk *chunk;
+        ChunkView view;
     };
     std::vector<Source> sources(source.size());
     for (size_t i = 0; i < source.size(); ++i) {
         const Chunk *ch = source[i].chunk.get();
-        sources[i] = Source{source[i].first, source[i].end(), ch->dense ? ch->slotCount() : -1, ch};
+        sources[i] = Source{source[i].first, source[i].end(), ch->dense ? ch->slotCount() : -1, ch,
+                            ChunkView(*ch, texts.pool ? texts.base[i] : 0)};
     }
     // Where to look for a row: the first source chunk ending after the start of its block.
     const int rows = row2 - row1 + 1;
@@ -1273,9 +1284,9 @@ void SheetData::permuteRows(int col, int row1, int row2, std::span<const quint32
     parallelFor(blocks.size(), qint64(rows) * 4, [&](size_t b0, size_t b1) {
         ChunkBuilder builder;
         // Where each row of a new chunk comes from: a chunk (null: none holds the row) and a slot.
-        std::vector<const Chunk *> from(static_cast<size_t>(kChunkRows));
+        std::vector<const Source *> from(static_cast<size_t>(kChunkRows));
+        std::vector<const ChunkView *> views(static_cast<size_t>(kChunkRows));
         std::vector<quint32> fromSlot(static_cast<size_t>(kChunkRows));
-        std::vector<quint32> placeBase(texts.pool ? static_cast<size_t>(kChunkRows) : 0);
         for (size_t b = b0; b < b1; ++b) {
             const auto [first, end] = blocks[b];
             builder.start(end - first, dense, texts.pool);
@@ -1292,25 +1303,23 @@ void SheetData::permuteRows(int col, int row1, int row2, std::span<const quint32
                     slot =
                         e->denseSlots >= 0 ? (offset < e->denseSlots ? offset : -1) : e->chunk->find(offset);
                 }
-                from[size_t(r - first)] = slot >= 0 ? e->chunk : nullptr;
+                from[size_t(r - first)] = slot >= 0 ? e : nullptr;
+                views[size_t(r - first)] = slot >= 0 ? &e->view : nullptr;
                 fromSlot[size_t(r - first)] = quint32(std::max(slot, 0));
-                if (texts.pool && slot >= 0) {
-                    placeBase[size_t(r - first)] = texts.base[i];
-                }
             }
             if (dense) {
-                builder.gather(from.data(), fromSlot.data(), end - first, placeBase.data(), placeMap);
+                builder.gather(views.data(), fromSlot.data(), end - first, placeMap);
             } else {
                 for (int k = 0; k < end - first; ++k) {
-                    const Chunk *ch = from[size_t(k)];
+                    const Source *e = from[size_t(k)];
                     const int s = int(fromSlot[size_t(k)]);
-                    if (!ch || !ch->stored(s)) {
+                    if (!e || !e->chunk->stored(s)) {
                         continue;
                     }
                     if (texts.pool) {
-                        builder.addCellPlaced(k, *ch, s, placeBase[size_t(k)], placeMap);
+                        builder.addCellPlaced(k, *e->chunk, s, e->view.placeBase(), placeMap);
                     } else {
-                        builder.addCell(k, *ch, s);
+                        builder.addCell(k, *e->chunk, s);
                     }
                 }
             }

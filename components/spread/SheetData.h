@@ -179,6 +179,76 @@ struct Chunk {
     void compactPalette();
 };
 
+// What reading the slots of a chunk needs (its arrays and how wide their elements are), kept side
+// by side for every chunk a column's rows are gathered from (ChunkBuilder::gather()): taking a row
+// then reads its cells, not first its chunk, which stands on a page of its own.
+class ChunkView {
+public:
+    ChunkView() = default;
+    // `placeBase`: what the chunk's text places move by in the pool of the chunks made.
+    ChunkView(const Chunk &ch, quint32 placeBase)
+        : m_kinds(ch.kinds), m_formats(ch.formats), m_aux(ch.aux),
+          m_nums(ch.nums.empty() ? nullptr : ch.nums.data()), m_palette(ch.palette.data()),
+          m_texts(ch.texts()), m_placeBase(placeBase)
+    {
+        // A few formats (most chunks use one or two) are kept here: no read of the chunk's list.
+        if (ch.palette.size() <= std::size(m_fewFormats)) {
+            std::copy(ch.palette.begin(), ch.palette.end(), m_fewFormats);
+            m_palette = nullptr;
+        }
+    }
+    quint32 kind(quint32 slot) const { return m_kinds.at(slot); }
+    quint32 format(quint32 slot) const
+    {
+        const quint32 at = m_formats.at(slot);
+        return m_palette ? m_palette[at] : m_fewFormats[at];
+    }
+    quint32 aux(quint32 slot) const { return m_aux.at(slot); }
+    double num(quint32 slot) const { return m_nums ? m_nums[slot] : 0.0; }
+    const char *texts() const { return m_texts; }
+    quint32 placeBase() const { return m_placeBase; }
+    void prefetch(quint32 slot) const
+    {
+        m_kinds.prefetch(slot);
+        m_formats.prefetch(slot);
+        m_aux.prefetch(slot);
+        if (m_nums) {
+            __builtin_prefetch(m_nums + slot);
+        }
+    }
+
+private:
+    // A PackedArray's elements as read in place.
+    class Packed {
+    public:
+        Packed() = default;
+        explicit Packed(const PackedArray &a)
+            : m_bytes(a.bytes()), m_uniform(a.uniformValue()), m_width(quint8(a.width()))
+        {
+        }
+        quint32 at(quint32 i) const { return PackedArray::read(m_bytes, m_width, m_uniform, i); }
+        void prefetch(quint32 i) const
+        {
+            if (m_width != 0) {
+                __builtin_prefetch(m_bytes + size_t(i) * m_width);
+            }
+        }
+
+    private:
+        const quint8 *m_bytes = nullptr;
+        quint32 m_uniform = 0;
+        quint8 m_width = 0;
+    };
+    Packed m_kinds;
+    Packed m_formats;
+    Packed m_aux;
+    const double *m_nums = nullptr;
+    const quint32 *m_palette = nullptr;
+    const char *m_texts = nullptr;
+    quint32 m_placeBase = 0;
+    quint32 m_fewFormats[4] = {};
+};
+
 // Builds chunks from cells given in row order: the loader, the sort and the splitting of chunks
 // make their chunks through it. Texts repeated within a chunk are stored once.
 class ChunkBuilder {
@@ -233,14 +303,14 @@ public:
     // map[placeBase + place] (placeBase + place without a map).
     void addCellPlaced(int offset, const Chunk &from, int slot, quint32 placeBase, const quint16 *map);
     // Fills a dense chunk just started: row offset i (i < count) takes the cell in slot fromSlot[i]
-    // of from[i], none where from[i] is null. Every row's cells are asked for before any is read,
-    // and then read field by field (kinds and formats, then numbers and places, then texts, whose
-    // bytes are asked for first too), so that the reads of many rows are under way at once:
-    // gathering rows from all over a column waits on memory, not on work.
-    // With a pool, the texts are not read: row i's text place is map[placeBase[i] + its place in
-    // from[i]] (placeBase[i] + place without a map).
-    void gather(const Chunk *const *from, const quint32 *fromSlot, int count,
-                const quint32 *placeBase = nullptr, const quint16 *map = nullptr);
+    // of the chunk from[i] views, none where from[i] is null. Every row's cells are asked for
+    // before any is read, and then read field by field (kinds and formats, then numbers and
+    // places, then texts, whose bytes are asked for first too), so that the reads of many rows are
+    // under way at once: gathering rows from all over a column waits on memory, not on work.
+    // With a pool, the texts are not read: row i's text place is map[from[i]->placeBase() + its
+    // place in its chunk] (without the map, that sum).
+    void gather(const ChunkView *const *from, const quint32 *fromSlot, int count,
+                const quint16 *map = nullptr);
     int cells() const { return m_cells; }
     std::shared_ptr<Chunk> finish();
 

@@ -635,6 +635,44 @@ TEST(Actions, SortMovesEveryCellWhole)
     EXPECT_EQ(savedBytes(sorted), savedBytes(written));
 }
 
+// A sort moves each cell's format with it where the column's blocks of rows hold many formats
+// each (a colour per supplier, say) as well as where they hold one or two: texts, numbers and empty
+// cells alike.
+TEST(Actions, SortMovesFormatsOfColumnsOfManyFormats)
+{
+    constexpr int kRows = 5000; // several chunks of rows
+    constexpr quint32 kColours = 12;
+    QRandomGenerator rng(4242);
+    Sheet s(3, kRows);
+    std::vector<int> key(size_t(kRows) + 1);
+    for (int r = 1; r <= kRows; ++r) {
+        key[size_t(r)] = int(rng.bounded(1000));
+        s.setText(1, r, QString::number(key[size_t(r)]));
+        s.setText(2, r, QString::number(r));
+        // Column 2 takes a colour of many in its first rows, of two further down.
+        const quint32 colours = r <= kRows / 2 ? kColours : 2;
+        s.setBackColor(2, r, 0x00100000 + quint32(r) % colours);
+        if (r % 3 == 0) {
+            s.setText(3, r, u"r"_s + QString::number(r));
+        }
+        s.setBackColor(3, r, 0x00200000 + quint32(r) % colours);
+    }
+    std::vector<int> order(kRows);
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int x, int y) { return key[size_t(x)] < key[size_t(y)]; });
+    s.sortRows(CellRange{1, 1, 3, kRows}, {SortKey{1, true}});
+    for (int i = 0; i < kRows; ++i) {
+        const int row = i + 1;
+        const int rec = order[size_t(i)];
+        const quint32 colours = rec <= kRows / 2 ? kColours : 2;
+        ASSERT_EQ(s.text(2, row), QString::number(rec)) << "row " << row;
+        ASSERT_EQ(s.backColor(2, row), 0x00100000 + quint32(rec) % colours) << "row " << row;
+        ASSERT_EQ(s.text(3, row), rec % 3 == 0 ? u"r"_s + QString::number(rec) : QString()) << "row " << row;
+        ASSERT_EQ(s.backColor(3, row), 0x00200000 + quint32(rec) % colours) << "row " << row;
+    }
+}
+
 // The texts of sorted rows through what may follow the sort: sorting again, the whole list or rows
 // that start and end inside blocks of rows; typing over some of them, then sorting once more; a
 // copy made in between keeping its own order; saving. A loaded list, in columns of a few texts, of
