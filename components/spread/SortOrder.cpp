@@ -101,6 +101,7 @@ struct KeyColumn {
 struct Keys {
     std::vector<KeyColumn> columns;
 
+    // Whether row x sorts before row y by these keys, the row deciding where they tie.
     bool less(quint32 x, quint32 y) const
     {
         for (const KeyColumn &k : columns) {
@@ -108,7 +109,7 @@ struct Keys {
                 return c < 0;
             }
         }
-        return false;
+        return x < y;
     }
 };
 
@@ -597,8 +598,7 @@ private:
                 if (c != 0) {
                     return m_ascending ? c < 0 : c > 0;
                 }
-                return m_further.less(a.second, b.second) ||
-                       (!m_further.less(b.second, a.second) && a.second < b.second);
+                return m_further.less(a.second, b.second);
             });
             for (size_t i = 0; i < n; ++i) {
                 items[i] = Item::of(texts[i].second, items[i].rank());
@@ -606,14 +606,8 @@ private:
             return;
         }
         if (!m_further.columns.empty()) {
-            std::sort(items, items + n, [&](const Item &a, const Item &b) {
-                for (const KeyColumn &k : m_further.columns) {
-                    if (const int c = k.compare(a.row(), b.row())) {
-                        return c < 0;
-                    }
-                }
-                return a.row() < b.row();
-            });
+            std::sort(items, items + n,
+                      [&](const Item &a, const Item &b) { return m_further.less(a.row(), b.row()); });
         }
     }
 
