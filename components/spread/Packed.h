@@ -86,7 +86,9 @@ public:
     // Takes the least width the elements need (none when they are all equal).
     void squeeze();
     // Builds the array from `values` with the least width they need.
-    template <typename T> void assign(const T *values, quint32 count);
+    template <typename T> void assign(const T *values, quint32 count) { assign(values, count, {}); }
+    // The same, the elements' bytes kept in `room` when it has room for them and not much more.
+    template <typename T> void assign(const T *values, quint32 count, std::vector<quint8> &&room);
     size_t memory() const { return m_bytes.capacity(); }
     // The elements' bytes, width() each (none while the array is uniform).
     const quint8 *bytes() const { return m_bytes.data(); }
@@ -113,7 +115,7 @@ private:
     quint8 m_width = 0;
 };
 
-template <typename T> void PackedArray::assign(const T *values, quint32 count)
+template <typename T> void PackedArray::assign(const T *values, quint32 count, std::vector<quint8> &&room)
 {
     m_bytes = {};
     m_size = count;
@@ -130,7 +132,11 @@ template <typename T> void PackedArray::assign(const T *values, quint32 count)
     }
     const auto largest = quint32(any); // has every bit any value has: as wide as the widest
     m_width = quint8(widthFor(largest));
-    m_bytes.resize(size_t(count) * m_width);
+    const size_t bytes = size_t(count) * m_width;
+    if (room.capacity() >= bytes && room.capacity() - bytes <= bytes / 4) {
+        m_bytes = std::move(room);
+    }
+    m_bytes.resize(bytes);
     switch (m_width) {
     case 1:
         for (quint32 i = 0; i < count; ++i) {

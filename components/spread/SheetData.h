@@ -312,6 +312,13 @@ public:
     void gather(const ChunkView *const *from, const quint32 *fromSlot, int count,
                 const quint16 *map = nullptr);
     int cells() const { return m_cells; }
+    // Memory the chunk finished next keeps its numbers and its text places in, where it has room
+    // for them and not much more (else it is freed).
+    struct Room {
+        std::vector<double> nums;
+        std::vector<quint8> aux;
+    };
+    void keepIn(Room &&room) { m_room = std::move(room); }
     std::shared_ptr<Chunk> finish();
 
 private:
@@ -361,6 +368,7 @@ private:
     std::vector<quint32> m_formats;
     std::vector<quint32> m_aux;
     std::vector<double> m_nums;
+    Room m_room;
     // The texts, as the chunk's buffer will hold them.
     std::vector<char> m_arena;
     size_t m_textBytes = 0;
