@@ -4,6 +4,8 @@
 // given back whole when the step ends. The allocator would keep it afterwards, resident and split
 // among its heaps, making the program larger after the step than before it.
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -75,6 +77,34 @@ private:
     template <typename> friend class ScratchArray;
 
     T *m_data = nullptr;
+    size_t m_size = 0;
+};
+
+// Row numbers below 2^24 (any row of a sheet), three bytes each: the order a sort moves the cells
+// of every column by, standing beside each column while that is built anew.
+class RowList {
+public:
+    RowList() = default;
+    explicit RowList(size_t count) : m_bytes(count * 3), m_size(count) {}
+    // The rows written (write()) at the start of `bytes`, `count` of them.
+    RowList(ScratchArray<unsigned char> &&bytes, size_t count) : m_bytes(std::move(bytes)), m_size(count) {}
+
+    static void write(unsigned char *bytes, size_t i, quint32 row)
+    {
+        bytes[i * 3] = static_cast<unsigned char>(row);
+        bytes[i * 3 + 1] = static_cast<unsigned char>(row >> 8);
+        bytes[i * 3 + 2] = static_cast<unsigned char>(row >> 16);
+    }
+    void set(size_t i, quint32 row) { write(m_bytes.data(), i, row); }
+    quint32 operator[](size_t i) const
+    {
+        const unsigned char *b = m_bytes.data() + i * 3;
+        return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16;
+    }
+    size_t size() const { return m_size; }
+
+private:
+    ScratchArray<unsigned char> m_bytes;
     size_t m_size = 0;
 };
 

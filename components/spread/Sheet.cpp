@@ -1645,7 +1645,7 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
         std::stable_sort(bySize.begin(), bySize.end(),
                          [](const Built &x, const Built &y) { return x.bytes > y.bytes; });
         for (const Built &built : bySize) {
-            d->permuteRows(built.column, b.row1, b.row2, {plan.order.data(), plan.order.size()});
+            d->permuteRows(built.column, b.row1, b.row2, plan.order);
             // A column whose texts went into one shared buffer leaves its old buffers free, in
             // pieces the cells of the next columns do not fill: they go back at once. Otherwise
             // the memory a column's old cells free is where the next column's cells are made:
@@ -1657,7 +1657,7 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
         // A large sort gives back the pages of the old chunks: the allocator would keep them
         // resident, the program larger after the sort than before it, and the next sort's key
         // arrays would come on top of them.
-        plan.order = detail::ScratchArray<quint32>();
+        plan.order = detail::RowList();
         if (total >= kReturnPagesAfterBytes) {
             detail::returnFreedPages();
         }
@@ -1703,7 +1703,11 @@ void Sheet::arrangeRows(int col, int row1, const std::vector<int> &order)
     const int row2 = int(row1 + count - 1);
     makeWaiting(col, col, row1, row2);
     const bool formulasMove = formulasIn(*d, col, row1, row2);
-    d->permuteRows(col, row1, row2, std::vector<quint32>(places.begin(), places.end()));
+    detail::RowList rows(places.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        rows.set(i, quint32(places[i]));
+    }
+    d->permuteRows(col, row1, row2, rows);
     if (formulasMove) {
         d->deps.reset();
     }

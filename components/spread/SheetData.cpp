@@ -1214,7 +1214,7 @@ TextPlan planTexts(const std::vector<Column::Entry> &source, qint64 rows)
 
 } // namespace
 
-void SheetData::permuteRows(int col, int row1, int row2, std::span<const quint32> order)
+void SheetData::permuteRows(int col, int row1, int row2, const RowList &order)
 {
     noteChanged(col, row1);
     Column &column = columns[size_t(col)];

@@ -36,6 +36,7 @@
 #include "components/spread/Formula.h"
 #include "components/spread/Packed.h"
 #include "components/spread/Parallel.h"
+#include "components/spread/Scratch.h"
 #include "components/spread/Sheet.h"
 
 #include <QHash>
@@ -53,6 +54,7 @@ namespace spread::detail {
 // Size limits of a sheet and of one cell's text (longer texts are cut there).
 inline constexpr int kMaxSheetCols = 16384;
 inline constexpr int kMaxSheetRows = 10000000;
+static_assert(kMaxSheetRows < (1 << 24)); // a row fits a RowList
 inline constexpr int kMaxTextLength = 1000000;
 inline constexpr double kDefaultColumnWidth = 8.0;
 // The row-header column starts narrower: it only shows row numbers.
@@ -650,7 +652,7 @@ struct SheetData {
     // permutation of the rows, applied by building the column's chunks anew. Their texts stay
     // where they are: the new chunks share one buffer of them (Chunk::pool), made once from the old
     // chunks' buffers (few distinct texts: each once) and kept as it is by later sorts.
-    void permuteRows(int col, int row1, int row2, std::span<const quint32> order);
+    void permuteRows(int col, int row1, int row2, const RowList &order);
     // Moves the cell of row `from` to row `to` in column `col`, the rows between shifting by one.
     void moveRow(int col, int from, int to);
     bool rowsHoldData(int col1, int col2, int row1, int row2) const;

@@ -621,8 +621,8 @@ private:
 };
 
 // The order of every row, the first key packed into each row's item (twelve bytes a row), the
-// order then written over the items.
-ScratchArray<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &sortKeys, int row1, int row2)
+// order then written over the items, three bytes a row.
+RowList fullOrder(const SheetData &d, const std::vector<SortKey> &sortKeys, int row1, int row2)
 {
     const auto n = quint32(row2 - row1 + 1);
     const SortKey firstKey = sortKeys.front();
@@ -675,12 +675,12 @@ ScratchArray<quint32> fullOrder(const SheetData &d, const std::vector<SortKey> &
     sorter.sort(items.data(), n);
     // The order takes the items' pages, row by row from the first: each row is read before its
     // place is written over.
-    auto *order = reinterpret_cast<quint32 *>(items.data());
+    auto *order = reinterpret_cast<unsigned char *>(items.data());
     for (size_t i = 0; i < n; ++i) {
         const quint32 row = items[i].row();
-        order[i] = row;
+        RowList::write(order, i, row);
     }
-    return std::move(items).reuseAs<quint32>(n);
+    return RowList(std::move(items).reuseAs<unsigned char>(size_t(n) * 3), n);
 }
 
 int compareCells(const KeyCell &a, const KeyCell &o, bool ascending)

@@ -25,7 +25,7 @@ struct SortPlan {
     // takes the row out and puts it back at `to`, the rows between shifting by one.
     std::vector<std::pair<int, int>> moves;
     // Permutation: the row that ends up i-th is row order[i].
-    ScratchArray<quint32> order;
+    RowList order;
 };
 
 // How rows row1..row2 sort by `keys` (columns inside the sheet, formula values up to date):
