@@ -6,6 +6,9 @@
 
 #include <QSet>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -151,6 +154,105 @@ void Chunk::setNum(int slot, double v)
         nums.assign(size_t(slotCount()), 0.0);
     }
     nums[size_t(slot)] = v;
+}
+
+// --- Shared texts ---
+
+namespace {
+
+// A pool filled in place is made writable this much at a time.
+constexpr size_t kPoolStep = size_t(16) << 20;
+// Places are four bytes: a pool holds no more.
+constexpr size_t kMostPoolBytes = size_t(0xFFFF0000);
+
+std::atomic<size_t> g_poolPages{0};
+
+size_t wholePages(size_t bytes)
+{
+    const auto page = size_t(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
+std::shared_ptr<TextPool> TextPool::reserve(size_t capacity)
+{
+    capacity = wholePages(std::min(std::max<size_t>(capacity, 1), kMostPoolBytes));
+    // Address space only: no memory is taken until a claim makes pages writable.
+    void *pages = ::mmap(nullptr, capacity, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (pages == MAP_FAILED) {
+        return nullptr;
+    }
+    preferLargePages(pages, capacity);
+    std::shared_ptr<TextPool> pool(new TextPool());
+    pool->m_pages = static_cast<char *>(pages);
+    pool->m_mapped = capacity;
+    return pool;
+}
+
+TextPool::~TextPool()
+{
+    if (m_pages) {
+        ::munmap(m_pages, m_mapped);
+        g_poolPages -= m_counted;
+    }
+}
+
+bool TextPool::claim(size_t bytes, size_t *at)
+{
+    const std::lock_guard lock(m_claiming);
+    if (!m_pages || bytes > m_mapped - m_used) {
+        return false;
+    }
+    if (m_used + bytes > m_writable) {
+        const size_t writable = std::min(m_mapped, wholePages(m_used + bytes) + kPoolStep);
+        if (::mprotect(m_pages + m_writable, writable - m_writable, PROT_READ | PROT_WRITE) != 0) {
+            return false;
+        }
+        m_writable = writable;
+    }
+    *at = m_used;
+    m_used += bytes;
+    return true;
+}
+
+void TextPool::close()
+{
+    const std::lock_guard lock(m_claiming);
+    if (!m_pages) {
+        return;
+    }
+    const size_t keep = wholePages(m_used);
+    if (keep < m_mapped) {
+        ::munmap(m_pages + keep, m_mapped - keep);
+        m_mapped = keep;
+        m_writable = std::min(m_writable, keep);
+    }
+    g_poolPages += m_mapped - m_counted;
+    m_counted = m_mapped;
+}
+
+size_t TextPool::pagesInUse()
+{
+    return g_poolPages.load();
+}
+
+bool Chunk::moveTextsInto(const std::shared_ptr<TextPool> &into)
+{
+    size_t at = 0;
+    if (pool || arena.empty() || !into->claim(arena.size(), &at)) {
+        return false;
+    }
+    std::memcpy(into->writable(at), arena.data(), arena.size());
+    for (int s = 0; s < slotCount(); ++s) {
+        if (isText(kind(s))) {
+            aux.set(quint32(s), auxOf(s) + quint32(at));
+        }
+    }
+    arena = {};
+    garbage = 0;
+    pool = into;
+    return true;
 }
 
 void Chunk::compactPalette()
@@ -490,6 +592,23 @@ void ChunkBuilder::gather(const ChunkView *const *from, const quint32 *fromSlot,
             m_aux[size_t(i)] = appendText(readTextAt(at, 0));
         }
     }
+}
+
+std::shared_ptr<Chunk> ChunkBuilder::finishInto(const std::shared_ptr<TextPool> &pool)
+{
+    size_t at = 0;
+    if (m_pool || m_cells == 0 || m_arena.empty() || !pool->claim(m_arena.size(), &at)) {
+        return finish();
+    }
+    std::memcpy(pool->writable(at), m_arena.data(), m_arena.size());
+    const size_t n = m_dense ? size_t(m_span) : m_offsets.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (isText(Kind(m_kinds[i]))) {
+            m_aux[i] += quint32(at);
+        }
+    }
+    m_pool = pool;
+    return finish();
 }
 
 std::shared_ptr<Chunk> ChunkBuilder::finish()
@@ -1130,9 +1249,11 @@ private:
 };
 
 // The pool the chunks made from `source` (covering `rows` rows) share: the one the source chunks
-// share already, or one made of their own buffers; none when some share one and some do not, or
-// when they hold no text.
-TextPlan planTexts(const std::vector<Column::Entry> &source, qint64 rows)
+// share already, or one made of their buffers (the shared one first, its places kept, then the
+// buffers of chunks written to since, which keep texts of their own); none when they share
+// different ones or hold no text.
+// `copyShared`: a shared buffer may be copied into the new one (the rows hold most of its texts).
+TextPlan planTexts(const std::vector<Column::Entry> &source, qint64 rows, bool copyShared)
 {
     TextPlan plan;
     const ChunkBuilder::Pool *shared = nullptr;
@@ -1150,21 +1271,20 @@ TextPlan planTexts(const std::vector<Column::Entry> &source, qint64 rows)
             own += ch.arena.size();
         }
     }
-    if (shared) {
-        if (!anyOwn) {
-            plan.pool = *shared; // kept as it is: the places do not change
-            plan.base.assign(source.size(), 0);
-        }
+    if (shared && !anyOwn) {
+        plan.pool = *shared; // kept as it is: the places do not change
+        plan.base.assign(source.size(), 0);
         return plan;
     }
-    if (!anyOwn || own > size_t(0xFFFFFFF0)) {
+    const size_t sharedBytes = shared ? (*shared)->size() : 0;
+    if (!anyOwn || (shared && !copyShared) || sharedBytes + own > size_t(0xFFFFFFF0)) {
         return {};
     }
     plan.base.resize(source.size());
     // Few distinct texts (a product line, a vendor) are kept once each: their places take a byte
     // or two. The map of places costs two bytes per byte of the old buffers, tried only where that
     // is no more than what the new chunks' places cost.
-    if (own <= size_t(rows) * 2) {
+    if (!shared && own <= size_t(rows) * 2) {
         PoolInterner interner;
         plan.map.resize(own);
         bool fits = true;
@@ -1185,30 +1305,42 @@ TextPlan planTexts(const std::vector<Column::Entry> &source, qint64 rows)
             base += arena.size();
         }
         if (fits) {
-            plan.pool = std::make_shared<const std::vector<char>>(interner.take());
+            plan.pool = std::make_shared<const TextPool>(interner.take());
             return plan;
         }
         plan.map = {};
     }
-    // Else the buffers one after the other, copied on the threads.
-    size_t base = 0;
+    // Else the buffers one after the other, copied on the threads in pieces of at most a few
+    // megabytes: the shared one (its chunks' places stay), then each chunk's own.
+    struct Piece {
+        const char *from;
+        size_t to;
+        size_t size;
+    };
+    constexpr size_t kPieceBytes = size_t(4) << 20;
+    std::vector<Piece> pieces;
+    for (size_t at = 0; at < sharedBytes; at += kPieceBytes) {
+        pieces.push_back(Piece{(*shared)->data() + at, at, std::min(kPieceBytes, sharedBytes - at)});
+    }
+    size_t base = sharedBytes;
     for (size_t i = 0; i < source.size(); ++i) {
-        plan.base[i] = quint32(base);
-        base += source[i].chunk->arena.size();
+        const Chunk &ch = *source[i].chunk;
+        plan.base[i] = ch.pool ? 0 : quint32(base);
+        if (!ch.pool && !ch.arena.empty()) {
+            pieces.push_back(Piece{ch.arena.data(), base, ch.arena.size()});
+            base += ch.arena.size();
+        }
     }
     std::vector<char> bytes;
-    bytes.reserve(own);
-    preferLargePages(bytes.data(), own);
-    bytes.resize(own);
-    parallelFor(source.size(), qint64(own / 8), [&](size_t i0, size_t i1) {
-        for (size_t i = i0; i < i1; ++i) {
-            const std::vector<char> &arena = source[i].chunk->arena;
-            if (!arena.empty()) {
-                std::memcpy(bytes.data() + plan.base[i], arena.data(), arena.size());
-            }
+    bytes.reserve(base);
+    preferLargePages(bytes.data(), base);
+    bytes.resize(base);
+    parallelFor(pieces.size(), qint64(base / 8), [&](size_t p0, size_t p1) {
+        for (size_t p = p0; p < p1; ++p) {
+            std::memcpy(bytes.data() + pieces[p].to, pieces[p].from, pieces[p].size);
         }
     });
-    plan.pool = std::make_shared<const std::vector<char>>(std::move(bytes));
+    plan.pool = std::make_shared<const TextPool>(std::move(bytes));
     return plan;
 }
 
@@ -1240,7 +1372,23 @@ void SheetData::permuteRows(int col, int row1, int row2, const RowList &order)
         slotTotal += e.chunk->slotCount();
     }
     const bool dense = isDense(slotTotal, qint64(row2) - row1 + 1);
-    const TextPlan texts = planTexts(source, qint64(row2) - row1 + 1);
+    // A buffer the moved chunks share is copied into the new one only when the other chunks of the
+    // column that use it cover few rows (the row of titles above a list): else the copy would cost
+    // far more than the rows' own texts.
+    const ChunkBuilder::Pool *oldPool = nullptr;
+    for (const Column::Entry &e : source) {
+        if (e.chunk->pool) {
+            oldPool = &e.chunk->pool;
+            break;
+        }
+    }
+    qint64 rowsBesides = 0;
+    for (const Column::Entry &e : column.chunks) {
+        rowsBesides += oldPool && e.chunk->pool == *oldPool ? e.span : 0;
+    }
+    const qint64 rows = qint64(row2) - row1 + 1;
+    const TextPlan texts = planTexts(source, rows, rowsBesides <= rows / 8);
+    const ChunkBuilder::Pool replaced = oldPool && texts.pool != *oldPool ? *oldPool : nullptr;
     if (texts.pool) {
         // The old buffers' texts are in the pool: a chunk no copy of the sheet shares gives its
         // buffer back now, for the new chunks to be made in.
@@ -1268,7 +1416,6 @@ void SheetData::permuteRows(int col, int row1, int row2, const RowList &order)
                             ChunkView(*ch, texts.pool ? texts.base[i] : 0)};
     }
     // Where to look for a row: the first source chunk ending after the start of its block.
-    const int rows = row2 - row1 + 1;
     std::vector<quint32> start(size_t(rows >> kChunkShift) + 1);
     for (size_t k = 0, i = 0; k < start.size(); ++k) {
         const int r = row1 + int(k << kChunkShift);
@@ -1362,6 +1509,15 @@ void SheetData::permuteRows(int col, int row1, int row2, const RowList &order)
         }
     }
     source.clear(); // the old cells go before the column takes the new ones
+    // The other chunks of the column take their few texts out of a buffer the moved ones left, so
+    // that it can go.
+    if (replaced) {
+        for (Column::Entry &e : column.chunks) {
+            if (e.chunk->pool == replaced) {
+                writable(e).compact();
+            }
+        }
+    }
     column.chunks.insert(column.chunks.begin() + qsizetype(from), std::make_move_iterator(fresh.begin()),
                          std::make_move_iterator(fresh.end()));
 }

@@ -24,6 +24,8 @@
 // Rows inserted or deleted inside a chunk shift only that chunk's cells; the chunks below only
 // renumber their first row. Sorting builds the sorted columns anew from a permutation; their texts
 // do not move: the new chunks share one buffer of the texts (Chunk::pool) and only the places move.
+// A large file's columns of different texts are read into such a buffer too, so that even the
+// first sort after a load copies no text.
 //
 // Recalculation: formula values are computed when read. A change that moves cells or loads a file
 // marks every formula's value out of date (a bit per row of the chunk list, not in the shared
@@ -46,6 +48,7 @@
 #include <atomic>
 #include <bit>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -102,6 +105,44 @@ inline constexpr int kMaxChunkSpan = 4 * kChunkRows;
 // A chunk lists its cells by row until it holds this many, then keeps all its rows.
 inline constexpr int kSparseCells = 128;
 
+// A buffer of texts that chunks share (Chunk::pool), read only once a chunk uses it. Either made
+// whole from a buffer (the texts of the chunks a sort makes), or filled in place from pages taken
+// for it as a whole (the large text columns of a file being read): each chunk's texts are copied
+// where claim() puts them, on any thread, and close() gives back the pages no text took.
+class TextPool {
+public:
+    explicit TextPool(std::vector<char> bytes) : m_bytes(std::move(bytes)) {}
+    // A pool of room for up to `capacity` bytes (at most 4 GB, the reach of a place), filled with
+    // claim(); null when the system gives no room. Only the pages texts take cost memory.
+    static std::shared_ptr<TextPool> reserve(size_t capacity);
+    ~TextPool();
+    TextPool(const TextPool &) = delete;
+    TextPool &operator=(const TextPool &) = delete;
+
+    const char *data() const { return m_pages ? m_pages : m_bytes.data(); }
+    // The bytes of its texts (claimed so far, while it is filled).
+    size_t size() const { return m_pages ? m_used : m_bytes.size(); }
+    // Room for `bytes` more bytes, where they start being set in `at`; false when the pool is full
+    // or the system gives no more memory. The bytes are written through writable().
+    bool claim(size_t bytes, size_t *at);
+    char *writable(size_t at) { return m_pages + at; }
+    // Ends the filling: the pages past the claimed bytes go back.
+    void close();
+    // The bytes of the pages pools filled in place hold, all of them (a measure of memory).
+    static size_t pagesInUse();
+
+private:
+    TextPool() = default;
+
+    std::vector<char> m_bytes;
+    char *m_pages = nullptr;
+    size_t m_mapped = 0;   // bytes of address space taken for m_pages
+    size_t m_writable = 0; // bytes of it that may be written
+    size_t m_used = 0;     // bytes claimed
+    size_t m_counted = 0;  // bytes counted in pagesInUse()
+    std::mutex m_claiming;
+};
+
 struct Chunk {
     // The stored cells ("slots"). A dense chunk has a slot for every row it covers, slot i being
     // row offset i; a sparse one at most kSparseCells, slot i being row offset offsets[i]
@@ -119,8 +160,9 @@ struct Chunk {
     std::vector<char> arena;
     // Texts kept in a buffer shared with other chunks, read only: the chunks a sort makes keep the
     // texts where they were and only take their places (then `arena` is empty and every text
-    // place is in `pool`). Writing a text to the chunk first gives it its own buffer (compact()).
-    std::shared_ptr<const std::vector<char>> pool;
+    // place is in `pool`); so do the chunks of a large text column read from a file. Writing a
+    // text to the chunk first gives it its own buffer (compact()).
+    std::shared_ptr<const TextPool> pool;
     quint32 garbage = 0;  // bytes of the buffer no cell uses any more (at most)
     quint32 data = 0;     // cells that are not empty
     quint32 formulas = 0; // formula cells
@@ -179,6 +221,9 @@ struct Chunk {
     void compact();
     // The palette without entries no slot uses.
     void compactPalette();
+    // Moves the texts of a chunk that keeps them in a buffer of its own into `pool`, at the end of
+    // what was claimed there; false (the chunk as it was) when the pool has no room.
+    bool moveTextsInto(const std::shared_ptr<TextPool> &pool);
 };
 
 // What reading the slots of a chunk needs (its arrays and how wide their elements are), kept side
@@ -255,7 +300,7 @@ private:
 // make their chunks through it. Texts repeated within a chunk are stored once.
 class ChunkBuilder {
 public:
-    using Pool = std::shared_ptr<const std::vector<char>>;
+    using Pool = std::shared_ptr<const TextPool>;
     // Starts a chunk covering `span` rows; `dense`: with a slot for every row. With `pool`, the
     // chunk keeps its texts in that shared buffer (Chunk::pool): its texts are given by their
     // places there (addPlaced(), addCell() from a chunk of the same pool, gather() with places),
@@ -314,6 +359,8 @@ public:
     void gather(const ChunkView *const *from, const quint32 *fromSlot, int count,
                 const quint16 *map = nullptr);
     int cells() const { return m_cells; }
+    // The bytes the texts added so far take in the chunk's own buffer.
+    size_t textBytes() const { return m_arena.size(); }
     // Memory the chunk finished next keeps its numbers and its text places in, where it has room
     // for them and not much more (else it is freed).
     struct Room {
@@ -322,6 +369,9 @@ public:
     };
     void keepIn(Room &&room) { m_room = std::move(room); }
     std::shared_ptr<Chunk> finish();
+    // The same, the texts copied into `pool` (claimed there) instead of a buffer of the chunk's
+    // own; as finish() when the pool has no room.
+    std::shared_ptr<Chunk> finishInto(const std::shared_ptr<TextPool> &pool);
 
 private:
     int slot(int offset, Kind kind, quint32 format)

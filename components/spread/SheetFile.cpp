@@ -18,6 +18,7 @@
 #include <future>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <cerrno>
@@ -1255,6 +1256,7 @@ struct ChunkTask {
     const char *begin = nullptr;
     const char *end = nullptr;
     quint32 cells = 0;
+    int col = 0;
     int first = 0; // the chunk covers rows first .. first + span - 1
     int span = 0;
     bool dense = false;
@@ -1268,8 +1270,67 @@ struct Tables {
     std::vector<quint32> formulas; // file formula index -> the sheet's template
 };
 
+// A chunk whose texts take more than this many bytes a row keeps them in its column's shared
+// buffer: a column of different texts (part numbers, descriptions). A column of a few texts
+// repeated (product lines, vendors) keeps each chunk's few in a buffer of its own, where their
+// places take a byte or two.
+constexpr size_t kSharedTextBytesPerRow = 2;
+
+// The buffers the large text columns of a file being read keep their texts in, one a column,
+// filled by the decoding threads: a sort then moves the places of the texts, not their bytes, and
+// the column takes no buffer of its own per chunk.
+class ColumnTexts {
+public:
+    // `bodyBytes`: the file's cells take this many bytes; a column's texts take at most one and a
+    // half times as many (a character of two bytes there takes at most three here).
+    ColumnTexts(int columns, qint64 bodyBytes)
+        : m_capacity(size_t(bodyBytes) / 2 * 3 + (size_t(1) << 20)), m_pools(size_t(columns) + 1),
+          m_refused(size_t(columns) + 1, false)
+    {
+    }
+    // The pool of column `col`, made when first asked for; null when the system gives no room.
+    std::shared_ptr<TextPool> of(int col)
+    {
+        const std::lock_guard lock(m_making);
+        std::shared_ptr<TextPool> &pool = m_pools[size_t(col)];
+        if (!pool && !m_refused[size_t(col)] && m_made < kMostPools) {
+            pool = TextPool::reserve(m_capacity);
+            m_refused[size_t(col)] = !pool;
+            m_made += pool ? 1 : 0;
+        }
+        return pool;
+    }
+    // Once every chunk is made: the chunks of a column with a pool that keep texts of their own
+    // move them there too, so that the column shares one buffer; the pools' spare pages go back.
+    void settle(SheetData &d)
+    {
+        for (size_t col = 0; col < m_pools.size(); ++col) {
+            const std::shared_ptr<TextPool> &pool = m_pools[col];
+            if (!pool) {
+                continue;
+            }
+            for (Column::Entry &e : d.columns[col].chunks) {
+                e.chunk->moveTextsInto(pool);
+            }
+            pool->close();
+        }
+    }
+
+private:
+    // A list has a few large text columns; a file of thousands takes address space for no more.
+    static constexpr int kMostPools = 256;
+
+    size_t m_capacity;
+    int m_made = 0;
+    std::mutex m_making;
+    std::vector<std::shared_ptr<TextPool>> m_pools;
+    std::vector<bool> m_refused;
+};
+
 // Decodes a chunk's cells; false when they break a rule the walk over the cells did not check.
-bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder, std::shared_ptr<Chunk> *out)
+// With `shared`, a chunk of many texts keeps them in its column's pool there.
+bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder, ColumnTexts *shared,
+                 std::shared_ptr<Chunk> *out)
 {
     thread_local std::vector<char> text8;
     thread_local std::vector<char16_t> units;
@@ -1338,6 +1399,12 @@ bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder
         default: return false;
         }
     }
+    if (shared && builder.textBytes() > size_t(t.span) * kSharedTextBytesPerRow) {
+        if (const std::shared_ptr<TextPool> pool = shared->of(t.col)) {
+            *out = builder.finishInto(pool);
+            return true;
+        }
+    }
     *out = builder.finish();
     return true;
 }
@@ -1345,7 +1412,8 @@ bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder
 // Decodes chunks on worker threads while the reading thread walks on.
 class Decoders {
 public:
-    Decoders(const Tables &tables, int threads) : m_tables(tables)
+    // `shared`: the column pools of a threaded read (none: each chunk keeps its own texts).
+    Decoders(const Tables &tables, int threads, ColumnTexts *shared) : m_tables(tables), m_shared(shared)
     {
         for (int i = 0; i < threads; ++i) {
             m_threads.emplace_back([this] { run(); });
@@ -1364,7 +1432,7 @@ public:
     {
         if (m_threads.empty()) {
             std::shared_ptr<Chunk> made;
-            if (!decodeChunk(t, m_tables, m_inline, &made)) {
+            if (!decodeChunk(t, m_tables, m_inline, m_shared, &made)) {
                 m_damaged = true;
             }
             m_results[t.result] = std::move(made);
@@ -1408,7 +1476,7 @@ private:
         ChunkTask t;
         while (m_tasks.take(&t)) {
             std::shared_ptr<Chunk> made;
-            const bool ok = !m_damaged && decodeChunk(t, m_tables, builder, &made);
+            const bool ok = !m_damaged && decodeChunk(t, m_tables, builder, m_shared, &made);
             if (!ok) {
                 m_damaged = true;
             }
@@ -1421,6 +1489,7 @@ private:
     }
 
     const Tables &m_tables;
+    ColumnTexts *m_shared;
     ChunkBuilder m_inline;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex; // the results
@@ -1510,7 +1579,13 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
     if (!r.ok() || columnCount > maxCols + 1) {
         return false;
     }
-    Decoders decoders(tables, s.parallel() ? std::max(1, workerThreads() - 2) : 0);
+    // A file large enough to be decoded on threads keeps its large text columns in shared pools.
+    std::optional<ColumnTexts> shared;
+    if (s.parallel()) {
+        shared.emplace(int(maxCols), s.size());
+    }
+    Decoders decoders(tables, s.parallel() ? std::max(1, workerThreads() - 2) : 0,
+                      shared ? &*shared : nullptr);
     // Each column's chunks, in order, with the task that makes each.
     struct Pending {
         int col;
@@ -1541,6 +1616,7 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
             task.window = s.window();
             task.begin = w.data + (taskStart - w.start);
             task.end = w.data + (end - w.start);
+            task.col = int(col);
             task.result = decoders.newResult();
             pending.push_back({int(col), task.first, task.span, task.result});
             decoders.add(std::move(task));
@@ -1653,6 +1729,9 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
             d.formulaCount += e.chunk->formulas;
             d.columns[size_t(p.col)].chunks.push_back(std::move(e));
         }
+    }
+    if (shared) {
+        shared->settle(d);
     }
     d.rebuildUsedColumns();
     return true;

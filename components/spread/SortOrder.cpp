@@ -208,7 +208,7 @@ TextPacking packingOf(const SheetData &d, int col, int row1, int row2)
         size_t to;
     };
     std::vector<Piece> pieces;
-    std::vector<const std::vector<char> *> pools;
+    std::vector<const TextPool *> pools;
     std::vector<std::vector<size_t>> cuts; // by pool
     size_t bytes = 0;
     const Column &column = d.columns[size_t(col)];

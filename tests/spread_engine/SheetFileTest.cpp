@@ -186,7 +186,7 @@ qint64 heapInUse()
     return qint64(__sanitizer_get_current_allocated_bytes());
 #else
     const struct mallinfo2 m = mallinfo2();
-    return qint64(m.uordblks) + qint64(m.hblkhd);
+    return qint64(m.uordblks) + qint64(m.hblkhd) + qint64(spread::detail::TextPool::pagesInUse());
 #endif
 }
 
@@ -619,6 +619,112 @@ TEST_F(SheetFileTest, LoadedTextsTakeTheMemoryOfTheirBytes)
                 << "threaded: " << (sizes.threadedBytes == 0);
         }
     }
+}
+
+// A column of different texts read on threads, as a large file is, keeps its texts in one buffer,
+// and a sort of the list keeps that buffer: it moves the texts' places, not their bytes. A column
+// of a few texts repeated keeps them chunk by chunk, a byte or two a place; a column of both
+// shares one buffer. Whatever each column keeps, the sheet sorts, takes edits and saves as the
+// same sheet read on one thread does.
+TEST_F(SheetFileTest, TextColumnsReadOnThreadsShareOneBufferThatSortsKeep)
+{
+    using namespace spread::detail;
+    constexpr int kRows = 5000;
+    const char16_t *lines[] = {u"Bath", u"Lighting", u"Plumbing", u"Appliances"};
+    Sheet source(5, kRows);
+    for (int row = 1; row <= kRows; ++row) {
+        const int n = (row * 7919) % kRows;
+        source.setText(1, row, u"P-"_s + QString::number(n).rightJustified(6, u'0'));
+        source.setText(2, row, QString::fromUtf16(lines[n % 4]));
+        // Repeated in the first two chunks, then different texts of three bytes a character.
+        source.setText(3, row,
+                       row < 2048 ? QString::fromUtf16(lines[n % 2])
+                                  : QString(3, QChar(0x90E8 + n % 9)) + QString::number(n));
+        if (row % 2) {
+            source.setText(4, row, QString::number(n));
+        } else {
+            source.setText(4, row, u"Note "_s + QString::number(n));
+        }
+        source.setText(5, row, QString::number(n % 97));
+    }
+    ASSERT_TRUE(source.saveToFile(path(u"list.VSF"_s)));
+    QFile file(path(u"list.VSF"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    const ReadSizes usual = readSizes();
+    const ReadSizes threaded{4096, 0};
+    setReadSizes(threaded);
+    SheetData d;
+    QString error;
+    const bool read = readSheetFileBytes(bytes, u"list.VSF"_s, &d, &error);
+    setReadSizes(usual);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_TRUE(sheetFileBytes(d) == bytes);
+    // The buffer every chunk of the list's rows of column `col` keeps its texts in; null when they
+    // keep them in different buffers, or any in a buffer of its own.
+    const auto sharedPool = [&](int col) -> const TextPool * {
+        const TextPool *pool = nullptr;
+        for (const Column::Entry &e : d.columns[size_t(col)].chunks) {
+            if (e.end() <= 1) {
+                continue; // the row of titles
+            }
+            if (!e.chunk->pool || (pool && e.chunk->pool.get() != pool) || !e.chunk->arena.empty()) {
+                return nullptr;
+            }
+            pool = e.chunk->pool.get();
+        }
+        return pool;
+    };
+    EXPECT_TRUE(sharedPool(1)) << "different texts";
+    EXPECT_TRUE(sharedPool(3)) << "repeated texts, then different ones";
+    EXPECT_TRUE(sharedPool(4)) << "texts among numbers";
+    for (const Column::Entry &e : d.columns[2].chunks) {
+        EXPECT_FALSE(e.chunk->pool) << "a few texts repeated";
+    }
+    // A chunk written to takes its texts into a buffer of its own; moving the rows makes the column
+    // share one buffer again.
+    const QString before = d.textOf(1, 7).toString();
+    d.putContent(1, 4000, Kind::Text, 0, 0, u"EDITED-1");
+    spread::detail::RowList reversed(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        reversed.set(size_t(i), quint32(kRows - 1 - i));
+    }
+    d.permuteRows(1, 1, kRows, reversed);
+    EXPECT_TRUE(sharedPool(1)) << "written to, then moved";
+    EXPECT_EQ(d.textOf(1, kRows + 1 - 4000).toString(), u"EDITED-1"_s);
+    EXPECT_EQ(d.textOf(1, kRows + 1 - 7).toString(), before);
+
+    // Sorted by each text column both ways, edited and saved: the same as read on one thread.
+    Sheet one;
+    ASSERT_TRUE(one.loadFromFile(path(u"list.VSF"_s)));
+    setReadSizes(threaded);
+    Sheet many;
+    const bool loaded = many.loadFromFile(path(u"list.VSF"_s));
+    setReadSizes(usual);
+    ASSERT_TRUE(loaded);
+    const CellRange block{1, 1, 5, kRows};
+    for (const spread::SortKey key :
+         {spread::SortKey{1, true}, spread::SortKey{3, false}, spread::SortKey{4, true},
+          spread::SortKey{2, false}, spread::SortKey{3, true}}) {
+        SCOPED_TRACE(testing::Message() << "by " << key.column << (key.ascending ? " up" : " down"));
+        one.sortRows(block, {key});
+        many.sortRows(block, {key});
+        for (int row = 1; row <= kRows; ++row) {
+            for (int col = 1; col <= 5; ++col) {
+                ASSERT_EQ(many.text(col, row), one.text(col, row)) << col << "," << row;
+            }
+        }
+    }
+    for (Sheet *s : {&one, &many}) {
+        s->setText(1, 4000, u"EDITED-1"_s);
+        s->setText(3, 10, u"Edited \u00e9"_s);
+        ASSERT_TRUE(s->saveToFile(path(s == &one ? u"one.VSF"_s : u"many.VSF"_s)));
+    }
+    QFile a(path(u"one.VSF"_s));
+    QFile b(path(u"many.VSF"_s));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll());
 }
 
 // Sums over every cell of the largest sheet, in a small file: loading it, and each later edit,
