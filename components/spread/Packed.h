@@ -86,9 +86,7 @@ public:
     // Takes the least width the elements need (none when they are all equal).
     void squeeze();
     // Builds the array from `values` with the least width they need.
-    template <typename T> void assign(const T *values, quint32 count) { assign(values, count, {}); }
-    // The same, the elements' bytes kept in `room` when it has room for them and not much more.
-    template <typename T> void assign(const T *values, quint32 count, std::vector<quint8> &&room);
+    template <typename T> void assign(const T *values, quint32 count);
     size_t memory() const { return m_bytes.capacity(); }
     // The elements' bytes, width() each (none while the array is uniform).
     const quint8 *bytes() const { return m_bytes.data(); }
@@ -115,7 +113,7 @@ private:
     quint8 m_width = 0;
 };
 
-template <typename T> void PackedArray::assign(const T *values, quint32 count, std::vector<quint8> &&room)
+template <typename T> void PackedArray::assign(const T *values, quint32 count)
 {
     m_bytes = {};
     m_size = count;
@@ -132,11 +130,7 @@ template <typename T> void PackedArray::assign(const T *values, quint32 count, s
     }
     const auto largest = quint32(any); // has every bit any value has: as wide as the widest
     m_width = quint8(widthFor(largest));
-    const size_t bytes = size_t(count) * m_width;
-    if (room.capacity() >= bytes && room.capacity() - bytes <= bytes / 4) {
-        m_bytes = std::move(room);
-    }
-    m_bytes.resize(bytes);
+    m_bytes.resize(size_t(count) * m_width);
     switch (m_width) {
     case 1:
         for (quint32 i = 0; i < count; ++i) {

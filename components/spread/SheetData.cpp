@@ -653,14 +653,10 @@ std::shared_ptr<Chunk> ChunkBuilder::finish()
         m_formats[i] = p;
     }
     ch->formats.assign(m_formats.data(), n);
-    ch->aux.assign(m_aux.data(), n, std::move(m_room.aux));
+    ch->aux.assign(m_aux.data(), n);
     if (m_anyNumber) {
-        if (m_room.nums.capacity() >= n) {
-            ch->nums = std::move(m_room.nums);
-        }
         ch->nums.assign(m_nums.begin(), m_nums.begin() + n);
     }
-    m_room = {};
     if (m_pool) {
         ch->pool = m_pool;
     } else if (m_textBytes > 0 && m_arena.capacity() - m_arena.size() <= m_arena.size() / 8) {
@@ -1431,24 +1427,6 @@ void SheetData::permuteRows(int col, int row1, int row2, const RowList &order)
         blocks.emplace_back(r, end);
         r = end;
     }
-    // The bulk of the new chunks, their numbers and their text places, goes in memory taken here,
-    // on this thread, as the old chunks' was: the memory they free is then where the next columns'
-    // go. Taken on the worker threads, whose heaps differ from sort to sort, each column would
-    // come to need fresh memory while what the one before freed stood unused in another heap.
-    const bool numbers = std::any_of(source.begin(), source.end(),
-                                     [](const Column::Entry &e) { return !e.chunk->nums.empty(); });
-    const size_t placeWidth = !texts.pool                    ? 0
-                              : texts.pool->size() <= 0xFF   ? 1
-                              : texts.pool->size() <= 0xFFFF ? 2
-                                                             : 4;
-    std::vector<ChunkBuilder::Room> rooms(dense && (numbers || placeWidth > 0) ? blocks.size() : 0);
-    for (size_t b = 0; b < rooms.size(); ++b) {
-        const auto span = size_t(blocks[b].second - blocks[b].first);
-        if (numbers) {
-            rooms[b].nums.reserve(span);
-        }
-        rooms[b].aux.reserve(span * placeWidth);
-    }
     std::vector<std::shared_ptr<Chunk>> made(blocks.size());
     parallelFor(blocks.size(), qint64(rows) * 4, [&](size_t b0, size_t b1) {
         ChunkBuilder builder;
@@ -1491,9 +1469,6 @@ void SheetData::permuteRows(int col, int row1, int row2, const RowList &order)
                         builder.addCell(k, *e->chunk, s);
                     }
                 }
-            }
-            if (!rooms.empty()) {
-                builder.keepIn(std::move(rooms[b]));
             }
             made[b] = builder.finish();
         }

@@ -361,13 +361,6 @@ public:
     int cells() const { return m_cells; }
     // The bytes the texts added so far take in the chunk's own buffer.
     size_t textBytes() const { return m_arena.size(); }
-    // Memory the chunk finished next keeps its numbers and its text places in, where it has room
-    // for them and not much more (else it is freed).
-    struct Room {
-        std::vector<double> nums;
-        std::vector<quint8> aux;
-    };
-    void keepIn(Room &&room) { m_room = std::move(room); }
     std::shared_ptr<Chunk> finish();
     // The same, the texts copied into `pool` (claimed there) instead of a buffer of the chunk's
     // own; as finish() when the pool has no room.
@@ -420,7 +413,6 @@ private:
     std::vector<quint32> m_formats;
     std::vector<quint32> m_aux;
     std::vector<double> m_nums;
-    Room m_room;
     // The texts, as the chunk's buffer will hold them.
     std::vector<char> m_arena;
     size_t m_textBytes = 0;
