@@ -178,7 +178,7 @@ size_t wholePages(size_t bytes)
 std::shared_ptr<TextPool> TextPool::reserve(size_t capacity)
 {
     capacity = wholePages(std::min(std::max<size_t>(capacity, 1), kMostPoolBytes));
-    // Address space only: no memory is taken until a claim makes pages writable.
+    // Address space only: no memory is taken until texts added make pages writable.
     void *pages = ::mmap(nullptr, capacity, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (pages == MAP_FAILED) {
         return nullptr;
@@ -198,27 +198,32 @@ TextPool::~TextPool()
     }
 }
 
-bool TextPool::claim(size_t bytes, size_t *at)
+bool TextPool::add(const std::vector<char> &texts, size_t *at)
 {
-    const std::lock_guard lock(m_claiming);
-    if (!m_pages || bytes > m_mapped - m_used) {
-        return false;
-    }
-    if (m_used + bytes > m_writable) {
-        const size_t writable = std::min(m_mapped, wholePages(m_used + bytes) + kPoolStep);
-        if (::mprotect(m_pages + m_writable, writable - m_writable, PROT_READ | PROT_WRITE) != 0) {
+    const size_t bytes = texts.size();
+    {
+        const std::lock_guard lock(m_adding);
+        if (!m_pages || bytes > m_mapped - m_used) {
             return false;
         }
-        m_writable = writable;
+        if (m_used + bytes > m_writable) {
+            const size_t writable = std::min(m_mapped, wholePages(m_used + bytes) + kPoolStep);
+            if (::mprotect(m_pages + m_writable, writable - m_writable, PROT_READ | PROT_WRITE) != 0) {
+                return false;
+            }
+            m_writable = writable;
+        }
+        *at = m_used;
+        m_used += bytes;
     }
-    *at = m_used;
-    m_used += bytes;
+    // Copied beside the other threads' copies: each into bytes of its own.
+    std::memcpy(m_pages + *at, texts.data(), bytes);
     return true;
 }
 
 void TextPool::close()
 {
-    const std::lock_guard lock(m_claiming);
+    const std::lock_guard lock(m_adding);
     if (!m_pages) {
         return;
     }
@@ -240,10 +245,9 @@ size_t TextPool::pagesInUse()
 bool Chunk::moveTextsInto(const std::shared_ptr<TextPool> &into)
 {
     size_t at = 0;
-    if (pool || arena.empty() || !into->claim(arena.size(), &at)) {
+    if (pool || arena.empty() || !into->add(arena, &at)) {
         return false;
     }
-    std::memcpy(into->writable(at), arena.data(), arena.size());
     for (int s = 0; s < slotCount(); ++s) {
         if (isText(kind(s))) {
             aux.set(quint32(s), auxOf(s) + quint32(at));
@@ -597,10 +601,9 @@ void ChunkBuilder::gather(const ChunkView *const *from, const quint32 *fromSlot,
 std::shared_ptr<Chunk> ChunkBuilder::finishInto(const std::shared_ptr<TextPool> &pool)
 {
     size_t at = 0;
-    if (m_pool || m_cells == 0 || m_arena.empty() || !pool->claim(m_arena.size(), &at)) {
+    if (m_pool || m_cells == 0 || m_arena.empty() || !pool->add(m_arena, &at)) {
         return finish();
     }
-    std::memcpy(pool->writable(at), m_arena.data(), m_arena.size());
     const size_t n = m_dense ? size_t(m_span) : m_offsets.size();
     for (size_t i = 0; i < n; ++i) {
         if (isText(Kind(m_kinds[i]))) {

@@ -107,26 +107,25 @@ inline constexpr int kSparseCells = 128;
 
 // A buffer of texts that chunks share (Chunk::pool), read only once a chunk uses it. Either made
 // whole from a buffer (the texts of the chunks a sort makes), or filled in place from pages taken
-// for it as a whole (the large text columns of a file being read): each chunk's texts are copied
-// where claim() puts them, on any thread, and close() gives back the pages no text took.
+// for it as a whole (the large text columns of a file being read): each chunk's texts are added
+// after what was added before, on any thread, and close() gives back the pages no text took.
 class TextPool {
 public:
     explicit TextPool(std::vector<char> bytes) : m_bytes(std::move(bytes)) {}
     // A pool of room for up to `capacity` bytes (at most 4 GB, the reach of a place), filled with
-    // claim(); null when the system gives no room. Only the pages texts take cost memory.
+    // add(); null when the system gives no room. Only the pages texts take cost memory.
     static std::shared_ptr<TextPool> reserve(size_t capacity);
     ~TextPool();
     TextPool(const TextPool &) = delete;
     TextPool &operator=(const TextPool &) = delete;
 
     const char *data() const { return m_pages ? m_pages : m_bytes.data(); }
-    // The bytes of its texts (claimed so far, while it is filled).
+    // The bytes of its texts (added so far, while it is filled).
     size_t size() const { return m_pages ? m_used : m_bytes.size(); }
-    // Room for `bytes` more bytes, where they start being set in `at`; false when the pool is full
-    // or the system gives no more memory. The bytes are written through writable().
-    bool claim(size_t bytes, size_t *at);
-    char *writable(size_t at) { return m_pages + at; }
-    // Ends the filling: the pages past the claimed bytes go back.
+    // Copies `texts` (a chunk's buffer) after what was added before; where they start is set in
+    // `at`. False when the pool is full or the system gives no more memory.
+    bool add(const std::vector<char> &texts, size_t *at);
+    // Ends the filling: the pages past the texts added go back.
     void close();
     // The bytes of the pages pools filled in place hold, all of them (a measure of memory).
     static size_t pagesInUse();
@@ -138,9 +137,9 @@ private:
     char *m_pages = nullptr;
     size_t m_mapped = 0;   // bytes of address space taken for m_pages
     size_t m_writable = 0; // bytes of it that may be written
-    size_t m_used = 0;     // bytes claimed
+    size_t m_used = 0;     // bytes taken by what was added
     size_t m_counted = 0;  // bytes counted in pagesInUse()
-    std::mutex m_claiming;
+    std::mutex m_adding;
 };
 
 struct Chunk {
@@ -221,8 +220,8 @@ struct Chunk {
     void compact();
     // The palette without entries no slot uses.
     void compactPalette();
-    // Moves the texts of a chunk that keeps them in a buffer of its own into `pool`, at the end of
-    // what was claimed there; false (the chunk as it was) when the pool has no room.
+    // Moves the texts of a chunk that keeps them in a buffer of its own into `pool`, after what was
+    // added there; false (the chunk as it was) when the pool has no room.
     bool moveTextsInto(const std::shared_ptr<TextPool> &pool);
 };
 
@@ -362,7 +361,7 @@ public:
     // The bytes the texts added so far take in the chunk's own buffer.
     size_t textBytes() const { return m_arena.size(); }
     std::shared_ptr<Chunk> finish();
-    // The same, the texts copied into `pool` (claimed there) instead of a buffer of the chunk's
+    // The same, the texts added to `pool` instead of a buffer of the chunk's
     // own; as finish() when the pool has no room.
     std::shared_ptr<Chunk> finishInto(const std::shared_ptr<TextPool> &pool);
 
