@@ -12,7 +12,7 @@ namespace spread::detail {
 
 void PackedArray::widen(int width)
 {
-    std::vector<quint8> bytes(size_t(m_size) * size_t(width));
+    ChunkVector<quint8> bytes(size_t(m_size) * size_t(width));
     const PackedArray old = std::move(*this);
     m_bytes = std::move(bytes);
     m_size = old.m_size;

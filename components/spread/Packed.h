@@ -11,6 +11,8 @@
 // character, any sequence of code units (unpaired surrogates included) comes back exactly, and
 // comparing two texts byte by byte orders them as comparing their code units does.
 
+#include "components/spread/ChunkMemory.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -107,7 +109,7 @@ private:
     }
     void widen(int width);
 
-    std::vector<quint8> m_bytes;
+    ChunkVector<quint8> m_bytes;
     quint32 m_size = 0;
     quint32 m_uniform = 0;
     quint8 m_width = 0;

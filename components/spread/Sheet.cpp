@@ -1,6 +1,7 @@
 #include "components/spread/Sheet.h"
 
 #include "components/spread/CellText.h"
+#include "components/spread/ChunkMemory.h"
 #include "components/spread/Parallel.h"
 #include "components/spread/Scratch.h"
 #include "components/spread/SheetData.h"
@@ -1654,12 +1655,13 @@ void Sheet::sortRows(const CellRange &block, const std::vector<SortKey> &keys)
                 detail::returnFreedPages();
             }
         }
-        // A large sort gives back the pages of the old chunks: the allocator would keep them
-        // resident, the program larger after the sort than before it, and the next sort's key
-        // arrays would come on top of them.
+        // A large sort gives back the pages of the old chunks: the allocator and the chunks' heap
+        // would keep them resident, the program larger after the sort than before it, and the
+        // next sort's key arrays would come on top of them.
         plan.order = detail::RowList();
         if (total >= kReturnPagesAfterBytes) {
             detail::returnFreedPages();
+            detail::chunkmemory::trim();
         }
         break;
     }

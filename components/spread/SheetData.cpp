@@ -107,7 +107,7 @@ int Chunk::slotFor(int offset, int span)
     std::vector<quint32> k(n, 0);
     std::vector<quint32> f(n, 0);
     std::vector<quint32> a(n, 0);
-    std::vector<double> v(nums.empty() ? 0 : n, 0.0);
+    ChunkVector<double> v(nums.empty() ? 0 : n, 0.0);
     auto zero = quint32(std::find(palette.begin(), palette.end(), 0u) - palette.begin());
     if (zero == palette.size()) {
         palette.push_back(0);
@@ -619,7 +619,7 @@ std::shared_ptr<Chunk> ChunkBuilder::finish()
     if (m_cells == 0) {
         return nullptr;
     }
-    auto ch = std::make_shared<Chunk>();
+    auto ch = makeChunk();
     ch->dense = m_dense;
     const auto n = quint32(m_dense ? size_t(m_span) : m_offsets.size());
     if (!m_dense) {
@@ -710,7 +710,7 @@ TextRef SheetData::textOf(int col, int row) const
 Chunk &SheetData::writable(Column::Entry &e)
 {
     if (e.chunk.use_count() > 1) {
-        e.chunk = std::make_shared<Chunk>(*e.chunk);
+        e.chunk = makeChunk(*e.chunk);
     } else {
         // A copy on another thread (a file being written) has let go of it: what it read is done.
         std::atomic_thread_fence(std::memory_order_acquire);
@@ -737,7 +737,7 @@ Column::Entry &SheetData::writableEntry(int col, int row, bool dense)
         Column::Entry e;
         e.first = first;
         e.span = end - first;
-        e.chunk = std::make_shared<Chunk>();
+        e.chunk = makeChunk();
         if (dense) {
             e.chunk->dense = true;
             e.chunk->kinds = PackedArray(quint32(e.span), 0);
@@ -1026,7 +1026,7 @@ void SheetData::fillFormat(int col, int row1, int row2, quint32 format)
         Column::Entry e;
         e.first = r;
         e.span = end - r;
-        e.chunk = std::make_shared<Chunk>();
+        e.chunk = makeChunk();
         e.chunk->dense = true;
         e.chunk->kinds = PackedArray(quint32(e.span), 0);
         e.chunk->palette = {format};
@@ -1431,7 +1431,11 @@ void SheetData::permuteRows(int col, int row1, int row2, const RowList &order)
         r = end;
     }
     std::vector<std::shared_ptr<Chunk>> made(blocks.size());
+    // The new chunks' arrays take memory of their own, whichever thread builds them: when the old
+    // chunks go, their memory is whole and free for the next column.
+    const MemoryGroups group(1);
     parallelFor(blocks.size(), qint64(rows) * 4, [&](size_t b0, size_t b1) {
+        const MemoryGroups::Use use(group, 0);
         ChunkBuilder builder;
         // Where each row of a new chunk comes from: a chunk (null: none holds the row) and a slot.
         std::vector<const Source *> from(static_cast<size_t>(kChunkRows));
@@ -1967,7 +1971,7 @@ private:
             return; // unchanged: a chunk shared with a copy of the sheet stays shared
         }
         if (e.chunk.use_count() > 1) {
-            e.chunk = std::make_shared<Chunk>(*e.chunk);
+            e.chunk = makeChunk(*e.chunk);
         } else {
             std::atomic_thread_fence(std::memory_order_acquire);
         }

@@ -154,7 +154,7 @@ struct Chunk {
     PackedArray formats;
     PackedArray aux;
     // One per slot while any slot holds a number; else empty.
-    std::vector<double> nums;
+    ChunkVector<double> nums;
     // The texts: each its header and its bytes (Packed.h).
     std::vector<char> arena;
     // Texts kept in a buffer shared with other chunks, read only: the chunks a sort makes keep the
@@ -224,6 +224,12 @@ struct Chunk {
     // added there; false (the chunk as it was) when the pool has no room.
     bool moveTextsInto(const std::shared_ptr<TextPool> &pool);
 };
+
+// A new chunk: its record goes in the chunks' memory with its arrays (ChunkMemory.h).
+template <typename... Args> std::shared_ptr<Chunk> makeChunk(Args &&...args)
+{
+    return std::allocate_shared<Chunk>(ChunkAllocator<Chunk>(), std::forward<Args>(args)...);
+}
 
 // What reading the slots of a chunk needs (its arrays and how wide their elements are), kept side
 // by side for every chunk a column's rows are gathered from (ChunkBuilder::gather()): taking a row

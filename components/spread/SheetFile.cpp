@@ -2,6 +2,7 @@
 
 #include "components/files/FileReading.h"
 #include "components/files/FileWriting.h"
+#include "components/spread/ChunkMemory.h"
 #include "components/spread/SheetData.h"
 
 #include <QDir>
@@ -1330,8 +1331,9 @@ private:
 // Decodes a chunk's cells; false when they break a rule the walk over the cells did not check.
 // With `shared`, a chunk of many texts keeps them in its column's pool there.
 bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder, ColumnTexts *shared,
-                 std::shared_ptr<Chunk> *out)
+                 const MemoryGroups &groups, std::shared_ptr<Chunk> *out)
 {
+    const MemoryGroups::Use use(groups, t.col);
     thread_local std::vector<char> text8;
     thread_local std::vector<char16_t> units;
     // A text cell of n ASCII characters takes 2n + 4 bytes of the file when its row, kind, format
@@ -1413,7 +1415,9 @@ bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder
 class Decoders {
 public:
     // `shared`: the column pools of a threaded read (none: each chunk keeps its own texts).
-    Decoders(const Tables &tables, int threads, ColumnTexts *shared) : m_tables(tables), m_shared(shared)
+    // `groups`: one per column, for the memory of the column's chunks.
+    Decoders(const Tables &tables, int threads, ColumnTexts *shared, const MemoryGroups &groups)
+        : m_tables(tables), m_shared(shared), m_groups(groups)
     {
         for (int i = 0; i < threads; ++i) {
             m_threads.emplace_back([this] { run(); });
@@ -1432,7 +1436,7 @@ public:
     {
         if (m_threads.empty()) {
             std::shared_ptr<Chunk> made;
-            if (!decodeChunk(t, m_tables, m_inline, m_shared, &made)) {
+            if (!decodeChunk(t, m_tables, m_inline, m_shared, m_groups, &made)) {
                 m_damaged = true;
             }
             m_results[t.result] = std::move(made);
@@ -1476,7 +1480,7 @@ private:
         ChunkTask t;
         while (m_tasks.take(&t)) {
             std::shared_ptr<Chunk> made;
-            const bool ok = !m_damaged && decodeChunk(t, m_tables, builder, m_shared, &made);
+            const bool ok = !m_damaged && decodeChunk(t, m_tables, builder, m_shared, m_groups, &made);
             if (!ok) {
                 m_damaged = true;
             }
@@ -1490,6 +1494,7 @@ private:
 
     const Tables &m_tables;
     ColumnTexts *m_shared;
+    const MemoryGroups &m_groups;
     ChunkBuilder m_inline;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex; // the results
@@ -1584,8 +1589,11 @@ bool readBody(BodyStream &s, SheetData &d, const FileProgress &progress)
     if (s.parallel()) {
         shared.emplace(int(maxCols), s.size());
     }
+    // The chunks of a column take memory of their own: a sort that builds the column anew frees
+    // it whole, for the next column to take.
+    const MemoryGroups groups(int(maxCols) + 1);
     Decoders decoders(tables, s.parallel() ? std::max(1, workerThreads() - 2) : 0,
-                      shared ? &*shared : nullptr);
+                      shared ? &*shared : nullptr, groups);
     // Each column's chunks, in order, with the task that makes each.
     struct Pending {
         int col;

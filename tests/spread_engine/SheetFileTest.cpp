@@ -1,4 +1,5 @@
 #include "components/spread/SheetFile.h"
+#include "components/spread/ChunkMemory.h"
 #include "components/spread/Sheet.h"
 #include "components/spread/SheetData.h"
 #include "tests/support/ChildProcess.h"
@@ -182,11 +183,12 @@ private:
 // Bytes the process holds on its heap.
 qint64 heapInUse()
 {
+    const auto chunks = qint64(spread::detail::chunkmemory::stats().inUse);
 #if defined(__SANITIZE_ADDRESS__)
-    return qint64(__sanitizer_get_current_allocated_bytes());
+    return qint64(__sanitizer_get_current_allocated_bytes()) + chunks;
 #else
     const struct mallinfo2 m = mallinfo2();
-    return qint64(m.uordblks) + qint64(m.hblkhd) + qint64(spread::detail::TextPool::pagesInUse());
+    return qint64(m.uordblks) + qint64(m.hblkhd) + qint64(spread::detail::TextPool::pagesInUse()) + chunks;
 #endif
 }
 
