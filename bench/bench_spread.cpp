@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,12 +42,24 @@ QString inventoryFile(int records)
     auto it = files.find(records);
     if (it == files.end()) {
         const QString path = workDir().filePath(u"Inventory%1.VSF"_s.arg(records));
-        QString error;
-        if (!testsupport::writeInventoryFile(path, records, 1, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        // Written by a child process: the generator builds the list cell by cell, and the memory
+        // that leaves free in the heap would stay in the measured process, where the program's
+        // own allocations wander over it.
+        const pid_t child = fork();
+        if (child == 0) {
+            QString error;
+            const bool written = testsupport::writeInventoryFile(path, records, 1, &error);
+            if (!written) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+            }
+            std::fflush(stderr);
+            _exit(written ? 0 : 1);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
             std::abort();
         }
-        malloc_trim(0); // the generator's memory goes back before anything is measured
         it = files.emplace(records, path).first;
     }
     return it->second;
