@@ -1,5 +1,7 @@
 #include "components/spread/ChunkMemory.h"
 
+#include "components/spread/Scratch.h"
+
 #include <pthread.h>
 #include <sys/mman.h>
 
@@ -106,13 +108,9 @@ char *mapRegion(bool largePages)
         ::munmap(start, skip);
     }
     ::munmap(aligned + bytes, kAlign - skip);
-#if defined(MADV_HUGEPAGE)
     if (largePages) {
-        ::madvise(aligned, bytes, MADV_HUGEPAGE);
+        preferLargePages(aligned, bytes);
     }
-#else
-    (void)largePages;
-#endif
     return aligned;
 }
 
