@@ -189,8 +189,10 @@ void SalesHistoryModel::finishCounting()
         QSqlQuery total = m_db->run(count);
         const qint64 all = total.next() ? total.value(0).toLongLong() : 0;
         qint64 outside = 0;
-        for (const auto &[sql, key] : {std::pair{count + u" WHERE rowid < ?"_s, m_firstKey},
-                                       std::pair{count + u" WHERE rowid > ?"_s, m_lastKey}}) {
+        // Each text is made a QString here: a string-builder expression would keep references to
+        // parts that are gone before the loop's body runs.
+        for (const auto &[sql, key] : {std::pair{QString(count + u" WHERE rowid < ?"_s), m_firstKey},
+                                       std::pair{QString(count + u" WHERE rowid > ?"_s), m_lastKey}}) {
             QSqlQuery q = m_db->run(sql, {key});
             outside += q.next() ? q.value(0).toLongLong() : 0;
         }
