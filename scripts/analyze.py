@@ -152,7 +152,7 @@ def analyze(source: str, build: str, root: str, entry=None, cache=None):
         clazy_checks += ",no-non-pod-global-static"
     runs = [
         ["clazy-standalone", "-p", build, f"-checks={clazy_checks}", "-ignore-dirs=_autogen", source],
-        [CLANG_TIDY, "-p", build, "--quiet", source],
+        [CLANG_TIDY, "-p", build, "--quiet", "--experimental-custom-checks", source],
     ]
     findings, failures = [], []
     spared = 0
