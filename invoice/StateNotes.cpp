@@ -63,7 +63,8 @@ std::vector<Kept> readKept(const QString &folder)
             continue;
         }
         Kept k{path, o.value(u"database"_s).toString(), {}};
-        for (const QJsonValue &invoice : o.value(u"invoices"_s).toArray()) {
+        const QJsonArray invoices = o.value(u"invoices"_s).toArray();
+        for (const auto &invoice : invoices) {
             const qint64 record = invoice.toObject().value(u"record"_s).toInteger();
             if (record > 0) {
                 k.notes.push_back({record, state == stateName(salesstore::State::Printed)
