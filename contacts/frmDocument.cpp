@@ -511,9 +511,11 @@ void frmDocument::Form_Load()
             missing();
             return;
         }
-        if (!contactdb::IsContactDatabase(m_dataBasePath)) {
+        QString why;
+        if (!contactdb::IsContactDatabase(m_dataBasePath, &why)) {
             ui::msgBox(u"The database you are attempting to open is"_s + kCr +
-                           u"is not a valid contact database created by this program!"_s,
+                           u"is not a valid contact database created by this program!"_s +
+                           (why.isEmpty() ? QString() : QString(kCr + why)),
                        ui::Buttons::OK, ui::Icon::Exclamation);
             return;
         }
@@ -1208,8 +1210,10 @@ void frmDocument::mnuFileOpenDatabase_Click()
     }
     const QString before = Data1Caption();
     try {
-        if (!contactdb::IsContactDatabase(path)) {
-            ui::msgBox(u"The file you are trying to open is not a contact database created by Varnol"_s,
+        QString why;
+        if (!contactdb::IsContactDatabase(path, &why)) {
+            ui::msgBox(u"The file you are trying to open is not a contact database created by Varnol"_s +
+                           (why.isEmpty() ? QString() : QString(kCr + why)),
                        ui::Buttons::OK, ui::Icon::Information);
             return;
         }

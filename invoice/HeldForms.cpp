@@ -3,6 +3,7 @@
 #include "components/basic/BasicError.h"
 #include "components/basic/Checkpoints.h"
 #include "components/basic/Numbers.h"
+#include "components/data/Database.h"
 #include "components/files/FileWriting.h"
 #include "components/pages/PageBuilder.h"
 #include "components/pages/PageFile.h"
@@ -12,8 +13,10 @@
 #include "components/ui/WaitCursor.h"
 #include "invoice/HeldQueue.h"
 #include "invoice/InvoiceLayout.h"
+#include "invoice/StateNotes.h"
 #include "invoice/frmFormsPreview.h"
 #include "shell/common/AppContext.h"
+#include "shell/documents/ContactDocument.h"
 #include "shell/documents/SalesStore.h"
 
 #include <QCoreApplication>
@@ -29,7 +32,6 @@
 #include <chrono>
 #include <deque>
 #include <fcntl.h>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -81,26 +83,52 @@ std::shared_ptr<const pages::PageDocument> layOut(const Invoice &invoice)
     return form.document();
 }
 
-// Notes in each invoice's database record that it was printed or held, one transaction per
-// database. Each invoice names the database of its sale: the document open for that file (by any
-// of its names) when there is one, else the file is opened for the note alone and let go of after
-// it (ContactDocument::of), so that a database closed meanwhile stays closed. A database that
-// cannot be reached now changes nothing for the user: the invoices are printed or in their files
-// either way.
+// Notes in each invoice's database record that it was printed or held (statenotes::write). Each
+// invoice names the database of its sale: the document open for that file (by any of its names)
+// when there is one, else the file is opened for the note alone and let go of after it
+// (ContactDocument::of), so that a database closed meanwhile stays closed.
 void note(const std::vector<HeldForm> &forms, salesstore::State state)
 {
-    std::map<QString, std::vector<qint64>> records;
+    std::vector<statenotes::Note> notes;
+    notes.reserve(forms.size());
     for (const HeldForm &form : forms) {
-        if (!form.database.isEmpty() && form.record != 0) {
-            records[form.database].push_back(form.record);
-        }
+        notes.push_back({form.database, form.record, form.invoice.InvoiceNumber});
     }
-    for (const auto &[database, ids] : records) {
-        try {
-            salesstore::SalesStore(database).setStates(ids, state);
-        } catch (const basic::BasicError &) {
-        }
+    statenotes::write(notes, state);
+}
+
+// A held-invoice file names its invoice in its header (pages::PageFileTags): the contact
+// database's file (its one name, Database::fileKey), the invoice's record there and its number. A
+// start tells by them which queued invoice a file holds; a file written before held files named
+// their invoice names none.
+const QString kTagDatabase = u"Database"_s;
+const QString kTagRecord = u"Record"_s;
+const QString kTagInvoice = u"Invoice"_s;
+
+// An invoice to write as a held-invoice file, with the database and the record that recorded it
+// (none for an invoice no database recorded).
+struct ToHold {
+    const Invoice *invoice = nullptr;
+    QString database;
+    qint64 record = 0;
+};
+
+// The invoice a held-invoice file names: none when it names none.
+std::optional<statenotes::Note> invoiceNamed(const pages::PageFileTags &tags)
+{
+    const auto database = tags.find(kTagDatabase);
+    const auto record = tags.find(kTagRecord);
+    const auto number = tags.find(kTagInvoice);
+    if (database == tags.end() || record == tags.end()) {
+        return std::nullopt;
     }
+    bool ok = false;
+    statenotes::Note named{database->second, record->second.toLongLong(&ok),
+                           number == tags.end() ? QString() : number->second};
+    if (!ok || named.record <= 0 || named.database.isEmpty()) {
+        return std::nullopt;
+    }
+    return named;
 }
 
 // What became of one invoice written as a held-invoice file: its file, or why there is none.
@@ -113,15 +141,21 @@ struct HeldWrite {
 // (left after the last one used), all at once: a disk flushes many files about as fast as one.
 // Never writes over another file: a name taken in any letter case is passed over, and one another
 // program takes meanwhile is tried again under the next free number.
-std::vector<HeldWrite> writeHeldFiles(const std::vector<const Invoice *> &invoices, const QString &folder,
-                                      int &number)
+std::vector<HeldWrite> writeHeldFiles(const std::vector<ToHold> &invoices, const QString &folder, int &number)
 {
     std::vector<HeldWrite> result(invoices.size());
     std::vector<QByteArray> bytes(invoices.size());
     std::vector<size_t> pending;
     for (size_t i = 0; i < invoices.size(); ++i) {
-        if (const auto document = layOut(*invoices[i])) {
-            bytes[i] = pages::encodePages(*document);
+        const ToHold &invoice = invoices[i];
+        if (const auto document = layOut(*invoice.invoice)) {
+            pages::PageFileTags tags;
+            if (!invoice.database.isEmpty() && invoice.record != 0) {
+                tags = {{kTagDatabase, data::Database::fileKey(invoice.database)},
+                        {kTagRecord, QString::number(invoice.record)},
+                        {kTagInvoice, invoice.invoice->InvoiceNumber}};
+            }
+            bytes[i] = pages::encodePages(*document, tags);
             pending.push_back(i);
         } else {
             result[i].reason = u"The invoice could not be laid out."_s;
@@ -163,9 +197,9 @@ std::vector<HeldWrite> writeHeldFiles(const std::vector<const Invoice *> &invoic
 }
 
 // Writes one invoice as a held-invoice file (writeHeldFiles).
-bool writeHeldFile(const Invoice &invoice, const QString &folder, int &number, QString *reason)
+bool writeHeldFile(const ToHold &invoice, const QString &folder, int &number, QString *reason)
 {
-    const HeldWrite write = writeHeldFiles({&invoice}, folder, number).front();
+    const HeldWrite write = writeHeldFiles({invoice}, folder, number).front();
     *reason = write.reason;
     return !write.path.isEmpty();
 }
@@ -285,6 +319,8 @@ private:
 constexpr std::chrono::seconds kRecoveryWait{10};
 constexpr std::chrono::seconds kPrintingWait{30};
 
+// The number a held-invoice file written before held files named their invoice shows on its first
+// page; such a file is noted printed by it (in the open database, when it holds it as held).
 QString numberShown(const pages::PageDocument &document)
 {
     static const QRegularExpression re(u"INVOICE NO: (\\S+)"_s);
@@ -294,23 +330,27 @@ QString numberShown(const pages::PageDocument &document)
     return re.match(pages::pageText(document.page(0))).captured(1);
 }
 
-// The invoice numbers the held-invoice files of `folder` show on their first page.
-std::set<QString> numbersHeld(const QString &folder)
+// The records of the database file `database` whose invoices the held-invoice files of `folder`
+// name: a file written before held files named their invoice stands for none.
+std::set<qint64> recordsHeld(const QString &folder, const QString &database)
 {
-    std::set<QString> numbers;
+    std::set<qint64> records;
     for (const QString &name : heldFiles(folder)) {
-        const auto document = pages::loadPageFile(folder + u'/' + name);
-        const QString number = document ? numberShown(*document) : QString();
-        if (!number.isEmpty()) {
-            numbers.insert(number);
+        const auto tags = pages::loadPageFileTags(folder + u'/' + name);
+        const auto named = tags ? invoiceNamed(*tags) : std::nullopt;
+        if (named && named->database == database) {
+            records.insert(named->record);
         }
     }
-    return numbers;
+    return records;
 }
 
-// Invoices a run that stopped left queued in `contacts` become held-invoice files.
+// Invoices a run that stopped left queued in `contacts` become held-invoice files, unless a file
+// names them already or a note kept to be written says where they stand.
 void recover(const std::shared_ptr<ContactDocument> &contacts, const QString &folder)
 {
+    const QString database = data::Database::fileKey(contacts->path());
+    std::vector<statenotes::Note> held;
     QStringList failures;
     try {
         salesstore::SalesStore store(contacts);
@@ -318,30 +358,32 @@ void recover(const std::shared_ptr<ContactDocument> &contacts, const QString &fo
         if (unfinished.empty()) {
             return;
         }
-        std::optional<std::set<QString>> held;
+        const std::set<qint64> noted = statenotes::keptFor(folder, database);
+        std::optional<std::set<qint64>> inFiles;
         int number = int(heldFiles(folder).size()) + 1;
         for (const salesstore::Unfinished &u : unfinished) {
-            if (sessionAlive(u.session, folder)) {
+            if (noted.count(u.record) != 0 || sessionAlive(u.session, folder)) {
                 continue;
             }
-            if (!held) {
-                held = numbersHeld(folder);
+            if (!inFiles) {
+                inFiles = recordsHeld(folder, database);
             }
-            if (held->count(u.invoice.InvoiceNumber) == 0) {
+            if (inFiles->count(u.record) == 0) {
                 basic::checkpoint("held.recovering");
                 QString reason;
-                if (!writeHeldFile(u.invoice, folder, number, &reason)) {
+                if (!writeHeldFile({&u.invoice, database, u.record}, folder, number, &reason)) {
                     failures.append(u"Invoice "_s + u.invoice.InvoiceNumber + u": "_s + reason);
                     continue;
                 }
             }
-            store.setState(u.record, salesstore::State::Held);
+            held.push_back({database, u.record, u.invoice.InvoiceNumber});
         }
     } catch (const basic::BasicError &) {
         // A database the contacts window opened but whose invoice records cannot be read now: the
         // invoices wait there for a later start.
         return;
     }
+    statenotes::write(held, salesstore::State::Held);
     if (!failures.isEmpty()) {
         ui::msgBox(
             u"These Invoices, made before Varnol last stopped, could not be written to the Forms folder:\r\n"_s +
@@ -371,12 +413,14 @@ void printHeldFiles(const QString &folder, const std::shared_ptr<ContactDocument
         store.emplace(contacts);
     }
     QStringList failures;
+    std::vector<statenotes::Note> printed;
     {
         const printing::PrintService::Run run;
         for (const QString &name : heldFiles(folder)) {
             const QString path = folder + u'/' + name;
             QString reason;
-            const auto document = pages::loadPageFile(path, &reason);
+            pages::PageFileTags tags;
+            const auto document = pages::loadPageFile(path, &reason, &tags);
             if (!document) {
                 failures.append(name + u": "_s + reason);
                 continue;
@@ -391,16 +435,19 @@ void printHeldFiles(const QString &folder, const std::shared_ptr<ContactDocument
             basic::checkpoint("held.printed");
             // Only a file that printed is deleted, and its invoice is printed from then on.
             QFile::remove(path);
-            const QString number = numberShown(*document);
-            if (store && !number.isEmpty()) {
+            if (auto named = invoiceNamed(tags)) {
+                printed.push_back(std::move(*named));
+            } else if (const QString number = numberShown(*document); store && !number.isEmpty()) {
                 try {
                     store->setHeldPrinted({number});
                 } catch (const basic::BasicError &) {
+                    // Its record says held: a start never offers a held invoice again by itself.
                 }
             }
         }
         wait.reset();
     }
+    statenotes::write(printed, salesstore::State::Printed);
     if (!failures.isEmpty()) {
         ui::msgBox(u"These held Invoice forms were not printed and stay in the Forms folder:\r\n"_s +
                        failures.join(u"\r\n"_s),
@@ -559,10 +606,10 @@ bool closingStep()
     std::optional<ui::WaitCursor> wait(std::in_place);
     const QString folder = formsFolder();
     int number = int(heldFiles(folder).size()) + 1;
-    std::vector<const Invoice *> invoices;
+    std::vector<ToHold> invoices;
     invoices.reserve(queue.forms().size());
     for (const HeldForm &form : queue.forms()) {
-        invoices.push_back(&form.invoice);
+        invoices.push_back({&form.invoice, form.database, form.record});
     }
     const std::vector<HeldWrite> writes = writeHeldFiles(invoices, folder, number);
     basic::checkpoint("held.written");
@@ -573,7 +620,7 @@ bool closingStep()
     for (size_t i = 0; i < writes.size(); ++i) {
         written[i] = !writes[i].path.isEmpty();
         if (!written[i] && failure.isEmpty()) {
-            failure = u"Invoice "_s + invoices[i]->InvoiceNumber +
+            failure = u"Invoice "_s + invoices[i].invoice->InvoiceNumber +
                       u" could not be saved to the Forms folder: "_s + writes[i].reason;
         }
     }
@@ -595,6 +642,9 @@ void startupStep(const std::shared_ptr<ContactDocument> &contacts)
     const QString folder = formsFolder();
     session();
     removeStaleSessions(folder);
+    // Notes a database could not take when they were made are written first, so that recovery
+    // finds their invoices where they stand.
+    statenotes::writeKept(folder);
     if (contacts) {
         // One run at a time writes what stopped runs left queued; a run that waited finds it done.
         const FormsLock lock(folder, kRecoveryWait);

@@ -3,10 +3,13 @@
 #include "components/data/DataError.h"
 #include "components/data/Database.h"
 #include "components/data/Sqlite.h"
+#include "components/data/Transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -436,15 +439,9 @@ void Recordset::Update()
                 sets.append(m_db.quoted(m_fields.at(index)) + u" = ?"_s);
                 values.append(value);
             }
-            QStringList conditions;
-            matching(m_row, &conditions, &values);
-            const QSqlQuery q = m_db.run(u"UPDATE "_s + m_db.quoted(m_source.table) + u" SET "_s +
-                                             sets.join(u", "_s) + u" WHERE "_s + conditions.join(u" AND "_s),
-                                         values);
-            if (q.numRowsAffected() == 0) {
-                refuseStale(m_row.bookmark, u"your changes were not saved"_s,
-                            u"your changes were not saved"_s);
-            }
+            writeUnchanged(m_row,
+                           u"UPDATE "_s + m_db.quoted(m_source.table) + u" SET "_s + sets.join(u", "_s),
+                           values, u"your changes were not saved"_s, u"your changes were not saved"_s);
             if (auto row = readRow(m_row.bookmark)) {
                 m_row = *row;
             } else {
@@ -470,27 +467,32 @@ void Recordset::Delete()
     if (m_place != Place::OnRow) {
         throw dataError(ErrNoCurrentRecord);
     }
-    QStringList conditions;
-    QVariantList values;
-    matching(m_row, &conditions, &values);
-    const QSqlQuery q = m_db.run(
-        u"DELETE FROM "_s + m_db.quoted(m_source.table) + u" WHERE "_s + conditions.join(u" AND "_s), values);
-    if (q.numRowsAffected() == 0) {
-        refuseStale(m_row.bookmark, u"it was not deleted"_s, QString());
-    }
+    writeUnchanged(m_row, u"DELETE FROM "_s + m_db.quoted(m_source.table), {}, u"it was not deleted"_s,
+                   QString());
     m_place = Place::Deleted;
 }
 
-void Recordset::matching(const Row &row, QStringList *conditions, QVariantList *values) const
+void Recordset::writeUnchanged(const Row &asRead, const QString &statement, QVariantList values,
+                               const QString &ifChanged, const QString &ifDeleted)
 {
-    conditions->append(Sqlite::rowKey() + u" = ?"_s);
-    values->append(row.bookmark.key);
-    // Letter case counts here, though the fields compare without it: a name another writer only
-    // capitalised is a change too.
-    for (qsizetype i = 0; i < m_fields.size() && i < row.values.size(); ++i) {
-        conditions->append(m_db.quoted(m_fields.at(i)) + u" IS ? COLLATE BINARY"_s);
-        values->append(row.values.at(i));
+    // The row is compared as this record set reads it, not as its bytes are stored: a text another
+    // program stored in an encoding of its own reads the same each time, but never matches what it
+    // reads as when bound again. Letter case counts, though the fields compare without it: a name
+    // another writer only capitalised is a change too.
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        return a.metaType() == b.metaType() && a.isNull() == b.isNull() && (a.isNull() || a == b);
+    };
+    Transaction transaction(m_db);
+    const std::optional<Row> stored = readRow(asRead.bookmark, true);
+    if (!stored || !std::ranges::equal(stored->values, asRead.values, same)) {
+        refuseStale(asRead.bookmark, ifChanged, ifDeleted);
     }
+    values.append(asRead.bookmark.key);
+    const QSqlQuery q = m_db.run(statement + u" WHERE "_s + Sqlite::rowKey() + u" = ?"_s, values);
+    if (q.numRowsAffected() == 0) {
+        refuseStale(asRead.bookmark, ifChanged, ifDeleted);
+    }
+    transaction.commit();
 }
 
 void Recordset::refuseStale(const Bookmark &mark, const QString &ifChanged, const QString &ifDeleted)
@@ -540,16 +542,10 @@ void Recordset::writeField(const Row &asRead, const QString &name, const QVarian
         throw dataError(ErrEngine, u"Item not found in this collection."_s);
     }
     const Bookmark mark = asRead.bookmark;
-    QStringList conditions;
-    QVariantList values{value};
-    matching(asRead, &conditions, &values);
-    const QSqlQuery q =
-        m_db.run(u"UPDATE "_s + m_db.quoted(m_source.table) + u" SET "_s + m_db.quoted(m_fields.at(index)) +
-                     u" = ? WHERE "_s + conditions.join(u" AND "_s),
-                 values);
-    if (q.numRowsAffected() == 0) {
-        refuseStale(mark, u"your change was not saved"_s, u"your change was not saved"_s);
-    }
+    writeUnchanged(asRead,
+                   u"UPDATE "_s + m_db.quoted(m_source.table) + u" SET "_s + m_db.quoted(m_fields.at(index)) +
+                       u" = ?"_s,
+                   {value}, u"your change was not saved"_s, u"your change was not saved"_s);
     if (m_place == Place::OnRow && m_row.bookmark.key == mark.key) {
         if (auto row = readRow(mark)) {
             m_row = *row;

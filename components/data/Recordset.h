@@ -158,8 +158,11 @@ private:
     void findIn(const std::vector<Part> &parts, const Criteria &criteria);
     QSqlQuery &prepared(const QString &sql);
     QString ascending() const;
-    // "rowid = ? AND" each field as `row` holds it, compared exactly, with the values to bind.
-    void matching(const Row &row, QStringList *conditions, QVariantList *values) const;
+    // Runs `statement` (an UPDATE or DELETE of the table, with `values` for its "?" marks; the
+    // condition on the row's key is added) on the row `asRead` only while it still holds what was
+    // read, all in one transaction; otherwise refused (refuseStale) with nothing written.
+    void writeUnchanged(const Row &asRead, const QString &statement, QVariantList values,
+                        const QString &ifChanged, const QString &ifDeleted);
     // After a write that found its row changed or gone: reads the row again and throws the error
     // that says so, with what was not done in each case ("" when nothing needs saying).
     [[noreturn]] void refuseStale(const Bookmark &mark, const QString &ifChanged, const QString &ifDeleted);

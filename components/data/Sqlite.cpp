@@ -187,6 +187,17 @@ std::vector<Sqlite::SchemaEntry> Sqlite::schema(QSqlDatabase &db, const QString 
     if (q.lastError().isValid()) {
         throw error(q.lastError(), path);
     }
+    QSqlQuery withoutRowKeys =
+        run(db, u"SELECT name FROM pragma_table_list WHERE schema = 'main' AND wr"_s, path, statementLimit());
+    while (withoutRowKeys.next()) {
+        const QString name = withoutRowKeys.value(0).toString();
+        for (SchemaEntry &entry : entries) {
+            entry.withoutRowKey = entry.withoutRowKey || (entry.type == u"table"_s && entry.name == name);
+        }
+    }
+    if (withoutRowKeys.lastError().isValid()) {
+        throw error(withoutRowKeys.lastError(), path);
+    }
     return entries;
 }
 

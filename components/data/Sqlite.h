@@ -71,12 +71,14 @@ public:
     static bool giveStableKeys(QSqlDatabase &db, const QString &table, const QString &path);
 
     // One entry of a file's schema: its kind ("table", "index", "view", "trigger"), its name, the
-    // table it belongs to and the statement that made it.
+    // table it belongs to and the statement that made it; whether it is a table whose rows have no
+    // row key (made WITHOUT ROWID), which no record set can work on.
     struct SchemaEntry {
         QString type;
         QString name;
         QString table;
         QString sql;
+        bool withoutRowKey = false;
     };
     // Everything the file's schema holds but the engine's own entries.
     static std::vector<SchemaEntry> schema(QSqlDatabase &db, const QString &path);

@@ -13,7 +13,9 @@ namespace {
 
 constexpr char Magic[] = "VARNOLPG";
 constexpr qsizetype MagicSize = 8;
-constexpr quint16 Version = 1;
+// Version 2 added the tags to the header; a file of version 1 has none.
+constexpr quint16 Version = 2;
+constexpr qsizetype VersionAt = MagicSize;
 
 constexpr qint32 MaxCoordinate = 10'000'000;
 constexpr quint32 MaxPages = 100'000;
@@ -149,12 +151,49 @@ TableItem readTable(files::ByteReader &r)
     return t;
 }
 
+void writeTags(files::ByteWriter &w, const PageFileTags &tags)
+{
+    w.u32(quint32(tags.size()));
+    for (const auto &[name, value] : tags) {
+        w.text(name);
+        w.text(value);
+    }
+}
+
+// The header up to the paper: the tags of a file of version 2 (none in one of version 1). False
+// with the reason when the file is not a page file this version reads.
+bool readHeader(files::ByteReader &r, QByteArrayView bytes, PageFileTags &tags, QString *reason)
+{
+    if (!r.header(QByteArrayView(Magic, MagicSize), Version, u"page"_s, reason)) {
+        return false;
+    }
+    const quint16 version = quint16(quint8(bytes[VersionAt]) | (quint8(bytes[VersionAt + 1]) << 8));
+    if (version >= 2) {
+        const quint32 count = r.count(MaxPageFileTags, 8, "tags");
+        for (quint32 i = 0; i < count && r.ok(); ++i) {
+            QString name = r.text();
+            QString value = r.text();
+            if (r.ok() && !tags.emplace(std::move(name), std::move(value)).second) {
+                r.fail(u"a tag in it is there twice"_s);
+            }
+        }
+    }
+    if (!r.ok()) {
+        if (reason) {
+            *reason = u"It is damaged: "_s + r.error();
+        }
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-QByteArray encodePages(const PageDocument &document)
+QByteArray encodePages(const PageDocument &document, const PageFileTags &tags)
 {
     files::ByteWriter w;
     w.header(QByteArrayView(Magic, MagicSize), Version);
+    writeTags(w, tags);
     const PageSetup s = document.setup();
     for (const int v :
          {s.paperWidth, s.paperHeight, s.marginLeft, s.marginTop, s.marginRight, s.marginBottom}) {
@@ -180,10 +219,21 @@ QByteArray encodePages(const PageDocument &document)
     return w.bytes();
 }
 
-std::optional<PageDocument> decodePages(QByteArrayView bytes, QString *reason)
+std::optional<PageFileTags> decodePageTags(QByteArrayView bytes, QString *reason)
 {
     files::ByteReader r(bytes, qsizetype(64) * 1024);
-    if (!r.header(QByteArrayView(Magic, MagicSize), Version, u"page"_s, reason)) {
+    PageFileTags tags;
+    if (!readHeader(r, bytes, tags, reason)) {
+        return std::nullopt;
+    }
+    return tags;
+}
+
+std::optional<PageDocument> decodePages(QByteArrayView bytes, QString *reason, PageFileTags *tags)
+{
+    files::ByteReader r(bytes, qsizetype(64) * 1024);
+    PageFileTags read;
+    if (!readHeader(r, bytes, read, reason)) {
         return std::nullopt;
     }
     PageSetup s;
@@ -217,6 +267,9 @@ std::optional<PageDocument> decodePages(QByteArrayView bytes, QString *reason)
     if (!r.trailer(reason)) {
         return std::nullopt;
     }
+    if (tags) {
+        *tags = std::move(read);
+    }
     return document;
 }
 
@@ -225,13 +278,22 @@ bool savePageFile(const PageDocument &document, const QString &path, QString *re
     return files::writeFileAtomically(path, encodePages(document), reason);
 }
 
-std::optional<PageDocument> loadPageFile(const QString &path, QString *reason)
+std::optional<PageDocument> loadPageFile(const QString &path, QString *reason, PageFileTags *tags)
 {
     const auto bytes = files::readRecordFile(path, MaxPageFileSize, u"page"_s, reason);
     if (!bytes) {
         return std::nullopt;
     }
-    return decodePages(*bytes, reason);
+    return decodePages(*bytes, reason, tags);
+}
+
+std::optional<PageFileTags> loadPageFileTags(const QString &path, QString *reason)
+{
+    const auto bytes = files::readRecordFile(path, MaxPageFileSize, u"page"_s, reason);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return decodePageTags(*bytes, reason);
 }
 
 } // namespace pages

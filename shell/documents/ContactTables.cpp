@@ -119,7 +119,7 @@ void CreateNewDatabase(const QString &path, const QDate &today)
     file.finish();
 }
 
-bool IsContactDatabase(const QString &path)
+bool IsContactDatabase(const QString &path, QString *reason)
 {
     // A folder, a pipe or a device is not a contact database; it is never opened.
     const QFileInfo info(path);
@@ -143,6 +143,7 @@ bool IsContactDatabase(const QString &path)
         schema = db.schema();
     }
     QStringList tables;
+    QStringList withoutRowKeys;
     for (const data::Sqlite::SchemaEntry &entry : schema) {
         // A trigger would run with every change the program makes, and could keep it from ever
         // ending; we never make one.
@@ -152,11 +153,27 @@ bool IsContactDatabase(const QString &path)
         if (entry.type == u"table"_s && !entry.sql.startsWith(u"CREATE VIRTUAL"_s, Qt::CaseInsensitive)) {
             tables.append(entry.name);
         }
+        if (entry.withoutRowKey) {
+            withoutRowKeys.append(entry.name);
+        }
     }
-    return std::ranges::all_of(
-        std::initializer_list<const data::TableDef *>{&ContactsTable(), &CorrespondenceTable(),
-                                                      &SalesTable()},
-        [&tables](const data::TableDef *table) { return tables.contains(table->name); });
+    const std::initializer_list<const data::TableDef *> ours{&ContactsTable(), &CorrespondenceTable(),
+                                                             &SalesTable()};
+    if (!std::ranges::all_of(
+            ours, [&tables](const data::TableDef *table) { return tables.contains(table->name); })) {
+        return false;
+    }
+    for (const data::TableDef *table : ours) {
+        if (withoutRowKeys.contains(table->name)) {
+            if (reason) {
+                *reason = u"Its table "_s + table->name +
+                          u" was made WITHOUT ROWID: Varnol tells records apart by their row ids, which that "
+                          "table does not keep."_s;
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 void prepareForUse(data::Database &db)

@@ -47,9 +47,10 @@ void CreateNewDatabase(const QString &path, const QDate &today);
 // there and that would run when the program writes (a trigger; a view or a virtual table in
 // place of one of the three tables) is not one. A file that is not a database (a text file, a
 // pipe, a folder) is not one; nothing is written to it. A missing, damaged or locked database
-// file throws basic::BasicError. The file's open document (ContactDocument) answers
-// through its connection.
-bool IsContactDatabase(const QString &path);
+// file throws basic::BasicError. One of the three tables made WITHOUT ROWID is refused too, with
+// the reason in `reason`: the program tells a table's records apart by their row ids. The file's
+// open document (ContactDocument) answers through its connection.
+bool IsContactDatabase(const QString &path, QString *reason = nullptr);
 
 // Makes an open contact database made by an earlier version ready for use: the indexes it
 // lacks, and the three tables' key column, whose keys are never reused (each table rebuilt in

@@ -312,11 +312,26 @@ void SalesStore::setState(qint64 record, State state)
 
 void SalesStore::setStates(const std::vector<qint64> &records, State state)
 {
+    std::vector<StateNote> notes;
+    notes.reserve(records.size());
+    for (const qint64 record : records) {
+        notes.push_back({record, state});
+    }
+    setStates(notes);
+}
+
+void SalesStore::setStates(const std::vector<StateNote> &notes)
+{
     Work work(*m_db);
     const QString sql = u"UPDATE "_s + m_db->quoted(kInvoices) + u" SET "_s + m_db->quoted(u"State"_s) +
                         u" = ? WHERE "_s + data::Sqlite::rowKey() + u" = ?"_s;
-    for (const qint64 record : records) {
-        m_db->run(sql, {stateText(state), record});
+    const QString whileQueued = sql + u" AND "_s + m_db->quoted(u"State"_s) + u" = ?"_s;
+    for (const StateNote &note : notes) {
+        if (note.state == State::Held) {
+            m_db->run(whileQueued, {stateText(note.state), note.record, stateText(State::Queued)});
+        } else {
+            m_db->run(sql, {stateText(note.state), note.record});
+        }
     }
     work.commit();
 }

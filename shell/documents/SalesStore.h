@@ -58,6 +58,12 @@ std::vector<SaleRow> salesRows(const std::vector<InvoiceLine> &lines, const Cont
 // to a held-invoice file.
 enum class State { Queued, Printed, Held };
 
+// A note of where one invoice stands.
+struct StateNote {
+    qint64 record = 0;
+    State state = State::Printed;
+};
+
 // What one invoice records.
 struct NewInvoice {
     // The invoice, without its number yet: record() gives it one.
@@ -147,10 +153,12 @@ public:
     // The last invoice made from `quoteFile`; none when the quote was never sold.
     std::optional<SoldBefore> soldBefore(const QString &quoteFile);
 
-    // Notes that the invoice of `record` was printed or held.
+    // Notes that the invoice of `record` was printed or held. Held notes only an invoice still
+    // queued: one printed meanwhile stays printed, whichever note comes last.
     void setState(qint64 record, State state);
     // The same for several invoices, in one transaction.
     void setStates(const std::vector<qint64> &records, State state);
+    void setStates(const std::vector<StateNote> &notes);
     // Notes that the held invoices numbered `numbers` (printed from their held-invoice files) were
     // printed, in one transaction; a number no held invoice has changes nothing.
     void setHeldPrinted(const QStringList &numbers);

@@ -71,6 +71,20 @@ TEST_F(ContactsWindowTest, LoadReopensTheStoredDatabaseOrSaysWhy)
     d.seek(100);
     d.write(QByteArray(16, '\x7f'));
     d.close();
+    // A database whose Contacts another program made again WITHOUT ROWID: its rows have no row id.
+    const QString withoutRowIds = programPath(u"WithoutRowIds.mdb"_s);
+    ASSERT_TRUE(QFile::copy(database, withoutRowIds));
+    {
+        data::Database db;
+        db.open(withoutRowIds);
+        for (const QString &sql :
+             {u"ALTER TABLE Contacts RENAME TO Old"_s,
+              u"CREATE TABLE Contacts (First TEXT, Last TEXT, Phone TEXT, PRIMARY KEY (Last, First)) "
+              "WITHOUT ROWID"_s,
+              u"INSERT INTO Contacts SELECT First, Last, Phone FROM Old"_s, u"DROP TABLE Old"_s}) {
+            db.run(sql);
+        }
+    }
     const QString gone = programPath(u"Gone.mdb"_s);
     const QString notValid =
         u"The database you are attempting to open is\ris not a valid contact database created by this program!"_s;
@@ -95,6 +109,14 @@ TEST_F(ContactsWindowTest, LoadReopensTheStoredDatabaseOrSaysWhy)
          gone},
         {"no Sales table", noSales, notValid, Icon::Exclamation, u"Varnol"_s, {}, noSales},
         {"a text file", letter, notValid, Icon::Exclamation, u"Varnol"_s, {}, letter},
+        {"contacts without row ids",
+         withoutRowIds,
+         notValid + u"\rIts table Contacts was made WITHOUT ROWID: Varnol tells records apart by their "
+                    "row ids, which that table does not keep."_s,
+         Icon::Exclamation,
+         u"Varnol"_s,
+         {},
+         withoutRowIds},
         {"a damaged database",
          damaged,
          u"Error Number: 3049In frmDocument Form_Load Event. Cannot open database '"_s + damaged +

@@ -3,8 +3,11 @@
 #include "components/data/widget/BoundGrid.h"
 #include "components/data/widget/DataControl.h"
 #include "tests/contacts/ContactsFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 using namespace contactstest;
@@ -31,6 +34,14 @@ protected:
         data::Database other;
         other.open(database);
         other.run(sql, values);
+    }
+    // A statement run by the database engine's own command-line shell: another program.
+    void shellRuns(const QString &sql)
+    {
+        QProcess shell;
+        shell.start(u"sqlite3"_s, {database, sql});
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
     }
     QStringList everything()
     {
@@ -184,6 +195,29 @@ TEST_F(TwoWritersTest, ATriggerIsRefusedAtOpenAndNoStatementHangs)
     data::Sqlite::setStatementLimit(before);
     EXPECT_EQ(scalar(database, u"SELECT count(*) FROM Correspondence WHERE Last = 'Lee'"_s).toInt(), 0);
     EXPECT_EQ(scalar(database, u"SELECT count(*) FROM Sales"_s).toInt(), 0);
+}
+
+// A contact another program wrote with text that is not UTF-8 (Latin-1 bytes) is updated and
+// deleted like any other: nobody changed it since it was read, and its odd text stays as it was.
+TEST_F(TwoWritersTest, AContactWhoseTextIsNotUtf8IsUpdatedAndDeleted)
+{
+    // "José" and "München" in Latin-1.
+    shellRuns(u"INSERT INTO Contacts (First, Last, Phone, City) VALUES (CAST(X'4A6F73E9' AS TEXT), 'Lee', "
+              "'555 123-4567', CAST(X'4DFC6E6368656E' AS TEXT))"_s);
+    frmDocument &w = load();
+    w.Data1()->MoveLast();
+    ASSERT_EQ(w.txtLast()->text(), u"Lee"_s);
+    ASSERT_TRUE(testsupport::focus(w.txtCompany()));
+    testsupport::typeText(u"Lee Ltd."_s);
+    testsupport::click(w.cmdUpdate());
+    EXPECT_EQ(column(database, u"SELECT hex(First) || ' ' || hex(City) || ' ' || Company FROM Contacts "
+                               "WHERE Last = 'Lee'"_s),
+              QStringList{u"4A6F73E9 4DFC6E6368656E Lee Ltd."_s});
+
+    dialogs.expectMessage(kDeleteQuestion, Buttons::YesNo, Icon::None, u"Varnol"_s, Answer::Yes);
+    testsupport::click(w.cmdDelete());
+    EXPECT_EQ(scalar(database, u"SELECT count(*) FROM Contacts WHERE Last = 'Lee'"_s).toInt(), 0);
+    w.hide();
 }
 
 } // namespace

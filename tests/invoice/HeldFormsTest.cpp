@@ -12,12 +12,14 @@
 #include "invoice/HeldQueue.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PdfReader.h"
+#include "tests/support/UserInput.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -100,15 +102,17 @@ protected:
         flush();
         ASSERT_TRUE(QFile::exists(forms + u"/In1.vpr"_s));
     }
-    // A held-invoice file of one page showing `number`.
-    void writeHeldFile(const QString &name, const QString &number) const
+    // A held-invoice file of one page showing `number`, saying `tags` of itself.
+    void writeHeldFile(const QString &name, const QString &number, const pages::PageFileTags &tags = {}) const
     {
         pages::PageDocument document;
         pages::Page page;
         page.texts.push_back({0, 0, u"INVOICE NO: "_s + number, {}});
         document.pages().push_back(page);
         ASSERT_TRUE(QDir().mkpath(forms));
-        ASSERT_TRUE(pages::savePageFile(document, forms + u'/' + name));
+        QFile file(forms + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.write(pages::encodePages(document, tags)) > 0);
     }
     // The invoice numbers the held-invoice files show, in the order of their names.
     QStringList heldNumbers() const
@@ -196,6 +200,70 @@ TEST_F(HeldFormsTest, AStartWithoutItsDatabaseSaysSoOnceAndLeavesTheStoppedSaleF
     EXPECT_EQ(stockInFile(u"A-1"_s), u"9"_s);
     EXPECT_EQ(heldNumbers(), QStringList{u"1000"_s});
     EXPECT_EQ(invoiceStates(), u"HELD"_s);
+}
+
+// A held file showing the number of an invoice a stopped run left queued is not taken for it unless
+// it names that invoice of that database: one of another database's invoice of the same number, and
+// one written before held files named their invoice, leave the queued invoice to be held in a file
+// of its own.
+TEST_F(HeldFormsTest, OnlyAHeldFileNamingTheQueuedInvoiceStandsForIt)
+{
+    sellAndStopBeforeHolding();
+    ASSERT_EQ(invoiceStates(), u"QUEUED"_s);
+    writeHeldFile(u"In1.vpr"_s, u"1000"_s);
+    writeHeldFile(
+        u"In2.vpr"_s, u"1000"_s,
+        {{u"Database"_s, programPath(u"Other.mdb"_s)}, {u"Invoice"_s, u"1000"_s}, {u"Record"_s, u"1"_s}});
+    dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
+    start();
+    dialogs.verify();
+    EXPECT_EQ(heldNumbers(), (QStringList{u"1000"_s, u"1000"_s, u"1000"_s}));
+    EXPECT_EQ(invoiceStates(), u"HELD"_s);
+    const auto tags = pages::loadPageFileTags(forms + u"/In3.vpr"_s);
+    ASSERT_TRUE(tags);
+    EXPECT_EQ(*tags, (pages::PageFileTags{{u"Database"_s, QFileInfo(database).canonicalFilePath()},
+                                          {u"Invoice"_s, u"1000"_s},
+                                          {u"Record"_s, u"1"_s}}));
+}
+
+// Another program holds the contact database, longer than a write waits for it, while the preview
+// prints: the invoice prints, and the note that it was printed, which the database cannot take
+// then, is kept and written later, so that the next start does not offer it again.
+TEST_F(HeldFormsTest, AnInvoicePrintedWhileTheDatabaseIsBusyIsNotOfferedAgain)
+{
+    const int status = testsupport::runInChild([&] {
+        sellOne(Answer::Yes);
+        // The database engine's command-line shell takes the database and marks that it has it.
+        const QString marked = tempDir.filePath(u"held"_s);
+        FILE *holder = ::popen(QByteArray("sqlite3 '" + QFile::encodeName(database) + "'").constData(), "w");
+        ASSERT_NE(holder, nullptr);
+        std::fputs(
+            QByteArray("BEGIN EXCLUSIVE;\n.shell touch '" + QFile::encodeName(marked) + "'\n").constData(),
+            holder);
+        std::fflush(holder);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!QFile::exists(marked) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(QFile::exists(marked));
+        ui::PrintDialogResult accepted;
+        accepted.accepted = true;
+        dialogs.expectPrint(accepted);
+        testsupport::click(frmFormsPreview::instance().cmdPrint());
+        EXPECT_EQ(printedJobs().size(), 1);
+        std::fputs("ROLLBACK;\n.quit\n", holder);
+        ASSERT_EQ(::pclose(holder), 0);
+        mainForm().close();
+        flush();
+        Module1::Shutdown();
+        flush();
+        dialogs.verify();
+    });
+    ASSERT_EQ(status, 0);
+    start();
+    dialogs.verify();
+    EXPECT_TRUE(heldNumbers().isEmpty());
+    EXPECT_EQ(invoiceStates(), u"PRINTED"_s);
 }
 
 // "No" at the start leaves the held files for the next start, and the rest of the run says so:

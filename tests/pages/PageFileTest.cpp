@@ -1,6 +1,7 @@
 #include "components/pages/PageFile.h"
 #include "components/pages/PageBuilder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TestProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,33 @@ TEST(PageFile, ADocumentComesBackAsItWasSaved)
     EXPECT_TRUE(*loaded == doc);
 }
 
+// The tags a file says of its document come back with it, and alone without its pages; a file
+// written before page files had tags reads with none, and a name given twice is refused.
+TEST(PageFile, TagsComeBackAndFilesWithoutThemStillRead)
+{
+    const pages::PageFileTags tags{{u"Invoice"_s, u"1042"_s},
+                                   {u"Database"_s, u"/home/ann/Contacts \u00e9.mdb"_s}};
+    const QByteArray bytes = pages::encodePages(sampleDocument(), tags);
+    pages::PageFileTags read;
+    const auto decoded = pages::decodePages(bytes, nullptr, &read);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(*decoded == sampleDocument());
+    EXPECT_EQ(read, tags);
+    EXPECT_EQ(pages::decodePageTags(bytes), tags);
+
+    QString reason;
+    const QString old = testsupport::sourceFolder() + u"/tests/fixtures/pages/held-v1.vpr"_s;
+    const auto document = pages::loadPageFile(old, &reason);
+    ASSERT_TRUE(document) << reason.toStdString();
+    EXPECT_TRUE(pages::pageText(document->page(0)).contains(u"INVOICE NO: 1042"_s));
+    EXPECT_EQ(pages::loadPageFileTags(old), pages::PageFileTags{});
+
+    QByteArray twice = pages::encodePages(sampleDocument(), {{u"a"_s, u"1"_s}, {u"b"_s, u"2"_s}});
+    twice[30] = 'a';
+    EXPECT_FALSE(pages::decodePageTags(twice, &reason));
+    EXPECT_EQ(reason, u"It is damaged: a tag in it is there twice"_s);
+}
+
 // Damaged or foreign bytes are refused with a reason, never read past their end: every shorter
 // prefix of a good file, and files changed in the places a crafted file would change.
 TEST(PageFile, DamagedAndForeignFilesAreRefused)
@@ -74,10 +102,11 @@ TEST(PageFile, DamagedAndForeignFilesAreRefused)
         QString reason;
     } cases[] = {
         {QByteArray("{\\rtf1 hello}"), u"It is not a Varnol page file"_s},
-        {patched(8, QByteArray("\x02\x00", 2)), u"It was written by a newer version of Varnol"_s},
+        {patched(8, QByteArray("\x03\x00", 2)), u"It was written by a newer version of Varnol"_s},
         {patched(8, QByteArray("\x00\x00", 2)), u"It is damaged: its version is not known"_s},
-        {patched(12, QByteArray("\x00\x00\x00\x00", 4)), u"It is damaged: its paper width is out of range"_s},
-        {patched(36, QByteArray("\xff\xff\xff\x7f", 4)), u"It is damaged: it holds too many pages"_s},
+        {patched(12, QByteArray("\x41\x00\x00\x00", 4)), u"It is damaged: it holds too many tags"_s},
+        {patched(16, QByteArray("\x00\x00\x00\x00", 4)), u"It is damaged: its paper width is out of range"_s},
+        {patched(40, QByteArray("\xff\xff\xff\x7f", 4)), u"It is damaged: it holds too many pages"_s},
         {good + "x", u"It is damaged: something follows its end"_s},
     };
     for (const auto &c : cases) {
