@@ -155,8 +155,8 @@ Written failed(const QString &reason, int number = basic::ErrPathFileAccess)
     return {{FileResult::failed(number, reason), {}}, {}, {}};
 }
 
-// A write that stopped on an exception (memory that could not be had, say) is a write that
-// failed: nothing was put in place of the file.
+// A write that stopped on an exception (memory that could not be had, say) is told as a write
+// that failed, with its reason: the window keeps its changes.
 Written stopped(const std::exception_ptr &failure)
 {
     try {
