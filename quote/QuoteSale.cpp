@@ -151,14 +151,11 @@ bool frmVDoc::lowerSoldStock()
     }
     const std::vector<saleplan::StockChange> changes = std::move(*m_pendingSale);
     m_pendingSale.reset();
-    QuoteWindowTable &table = QuoteWindowTable::instance();
     spread::Sheet &master = *m_vaSpread1->sheet();
-    const bool wasChanged = table.MasterChanged();
     for (const saleplan::StockChange &change : changes) {
         master.setText(inventory::InStock, change.row, change.newText);
         master.setBackColor(inventory::InStock, change.row, change.newColor);
     }
-    table.setMasterChanged(true);
     // A price list another program saved since this window read it gets the sale's stock joined
     // to it (its own stock less what was sold), or the write is refused and the cells put back.
     if (!pricelistboxes::writeBack(m_source, u"frmVDoc.cmdSale"_s).ok()) {
@@ -166,10 +163,8 @@ bool frmVDoc::lowerSoldStock()
             master.setText(inventory::InStock, it->row, it->oldText);
             master.setBackColor(inventory::InStock, it->row, it->oldColor);
         }
-        table.setMasterChanged(wasChanged);
         return false;
     }
     basic::checkpoint("sale.written");
-    table.setMasterChanged(false);
     return true;
 }

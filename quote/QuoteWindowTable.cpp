@@ -5,6 +5,8 @@
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QuoteWindowTable &QuoteWindowTable::instance()
@@ -150,6 +152,12 @@ frmVDoc *QuoteWindowTable::firstWindowWithSource() const
         }
     }
     return nullptr;
+}
+
+bool QuoteWindowTable::MasterChanged() const
+{
+    const QList<frmVDoc *> windows = openWindows();
+    return std::any_of(windows.begin(), windows.end(), [](const frmVDoc *w) { return w->masterChanged(); });
 }
 
 void QuoteWindowTable::setCurrentInventory(const QString &sourceFile, const QString &partNumberField,

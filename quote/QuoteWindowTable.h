@@ -78,9 +78,9 @@ public:
     // Some quote window holds an inventory source it opened itself (set by File Open >>).
     bool InventoryOpened() const { return m_inventoryOpened; }
     void setInventoryOpened() { m_inventoryOpened = true; }
-    // A master grid holds changes that were not written back to its source file.
-    bool MasterChanged() const { return m_masterChanged; }
-    void setMasterChanged(bool changed) { m_masterChanged = changed; }
+    // Some quote window's master grid holds changes that were not written back to its source file
+    // (each window knows its own: frmVDoc::masterChanged).
+    bool MasterChanged() const;
 
 private:
     // One entry: the window of its number while that is loaded, and whether the entry is free.
@@ -98,5 +98,4 @@ private:
     QString m_inventoryPartNumberField;
     QString m_inventoryRetailPriceField;
     bool m_inventoryOpened = false;
-    bool m_masterChanged = false;
 };

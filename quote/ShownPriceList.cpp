@@ -1,6 +1,7 @@
 #include "quote/ShownPriceList.h"
 
 #include "components/spread/Sheet.h"
+#include "shell/rules/PriceListJoin.h"
 #include "shell/rules/QuoteLayout.h"
 
 namespace {
@@ -56,17 +57,24 @@ void ShownPriceList::show(std::shared_ptr<PriceList> list, std::shared_ptr<const
         disconnectAll(m_document);
         const auto follow = [this] {
             if (!m_saving) {
-                showLatest();
+                this->follow();
             }
         };
         m_document = {QObject::connect(list.get(), &PriceList::saved, follow),
                       QObject::connect(list.get(), &PriceList::reloaded, follow)};
     }
-    disconnectAll(m_cells);
     m_list = std::move(list);
+    std::shared_ptr<spread::Sheet> copy = content->copy();
+    showSheet(std::move(content), std::move(copy), {});
+}
+
+void ShownPriceList::showSheet(std::shared_ptr<const PriceListContent> content,
+                               std::shared_ptr<spread::Sheet> sheet, std::set<int> rows)
+{
+    disconnectAll(m_cells);
     m_base = std::move(content);
-    m_sheet = m_base->copy();
-    m_changedRows.clear();
+    m_sheet = std::move(sheet);
+    m_changedRows = std::move(rows);
     m_rowsMoved = false;
     m_ownPartNumbers = false;
     m_ownIndex.reset();
@@ -90,6 +98,33 @@ void ShownPriceList::showLatest()
             show(m_list, std::move(latest));
         }
     }
+}
+
+void ShownPriceList::follow()
+{
+    std::shared_ptr<const PriceListContent> latest = m_list ? m_list->latest() : nullptr;
+    if (!latest || latest == m_base) {
+        return;
+    }
+    if (!hasChanges()) {
+        show(m_list, std::move(latest));
+        return;
+    }
+    // The window's own changes are joined to what was written: stock as the difference made here,
+    // any other cell where only this window changed it. A cell both changed (or records that
+    // cannot be matched) keeps the window as it is: its write-back joins its changes to the file
+    // then, or says why it cannot, and its changes stay until then.
+    pricelistjoin::Joined joined = pricelistjoin::join(m_base->sheet(), *m_sheet, latest->sheet(),
+                                                       {.rows = m_rowsMoved ? nullptr : &m_changedRows});
+    if (!joined.refusal.isEmpty()) {
+        return;
+    }
+    if (!joined.sheet) { // the cells the window touched hold what was read
+        show(m_list, std::move(latest));
+        return;
+    }
+    showSheet(std::move(latest), std::shared_ptr<spread::Sheet>(std::move(joined.sheet)),
+              std::move(joined.rows));
 }
 
 void ShownPriceList::cellsChanged(const spread::CellRange &range)

@@ -17,9 +17,12 @@ struct CellRange;
 // What one window shows of a price list: the document, the reading the window's sheet was copied
 // from, and the window's own copy (its edits stay its own until they are written back). It follows
 // the document: when another window writes the file back, or the file is read anew, it shows the
-// file as it is then. It keeps which record rows the window changed, for the write-back, and a
-// part-number index that always describes the sheet the window shows: the reading's own while the
-// window's part numbers are as read, else one made from the window's sheet.
+// file as it is then, with the window's own changes joined to it as a write-back joins them to what
+// another program saved (pricelistjoin::join); changes that cannot be joined so are kept as they
+// are, with the reading they were made on, for the window's own write-back to join or refuse. It
+// keeps which record rows the window changed, for the write-back, and a part-number index that
+// always describes the sheet the window shows: the reading's own while the window's part numbers
+// are as read, else one made from the window's sheet.
 class ShownPriceList {
 public:
     // `shown` runs whenever sheet() is another sheet: the window's grid shows it.
@@ -38,6 +41,9 @@ public:
 
     // Shows `content` of `list` in a fresh copy (the window's earlier edits are gone).
     void show(std::shared_ptr<PriceList> list, std::shared_ptr<const PriceListContent> content);
+    // Shows what the document read or saved last in a fresh copy: the window's changes are dropped
+    // (the user chose to see the list as it is on disk).
+    void showLatest();
 
     // The part-number index of the window's sheet in `partColumn`; null when the list holds fewer
     // than PartNumberIndex::kMinRecords records.
@@ -58,7 +64,11 @@ public:
     bool hasChanges() const { return m_rowsMoved || !m_changedRows.empty() || m_saving; }
 
 private:
-    void showLatest();
+    // Shows `sheet`, a copy of `content` holding the window's changes in `rows`.
+    void showSheet(std::shared_ptr<const PriceListContent> content, std::shared_ptr<spread::Sheet> sheet,
+                   std::set<int> rows);
+    // Follows what another window wrote or read (saved, reloaded).
+    void follow();
     void cellsChanged(const spread::CellRange &range);
     void saveEnded(const FileResult &result);
 

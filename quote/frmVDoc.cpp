@@ -337,6 +337,9 @@ void frmVDoc::Form_Load()
     m_retailPriceField = lender->retailPriceField();
     m_cmdFind->setEnabled(true);
     m_cmdPasteSelection->setEnabled(true);
+    // The window's master grid is its own to edit and to write back, as in the window that opened
+    // the list.
+    m_cmdUpdate->setEnabled(true);
     m_cmdFileOpen->setEnabled(false);
 }
 
@@ -374,7 +377,7 @@ void frmVDoc::offerChangedSource()
     QString question = u"The price list\r\n"_s + QDir::toNativeSeparators(list->path()) +
                        u"\r\nwas changed by another program after it was shown here. Do you want to see the "
                        u"changed list?"_s;
-    if (table().MasterChanged()) {
+    if (masterChanged()) {
         question += u"\r\nThe changes in the Master Grid that were not written back are then lost."_s;
     }
     if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes) {
@@ -387,7 +390,9 @@ void frmVDoc::offerChangedSource()
         pricelistboxes::reportLoadFailure(list->path(), error, u"frmVDoc, Reload"_s);
         return;
     }
-    table().setMasterChanged(false);
+    // The other windows on the list keep their own changes, joined to it; this one shows the list
+    // as it is, as the user chose.
+    m_source.showLatest();
 }
 
 void frmVDoc::copyHeaders()
@@ -451,9 +456,8 @@ bool frmVDoc::QueryUnload()
         default: break;
         }
     }
-    if (table().MasterChanged() &&
-        ui::msgBox(u"The data has changed in the Master Grid. Do you wish to save it?"_s, ui::Buttons::YesNo,
-                   ui::Icon::Exclamation) == ui::Answer::Yes) {
+    if (masterChanged() && ui::msgBox(u"The data has changed in the Master Grid. Do you wish to save it?"_s,
+                                      ui::Buttons::YesNo, ui::Icon::Exclamation) == ui::Answer::Yes) {
         SaveChangesToFile();
     }
     return !keep;
@@ -461,9 +465,7 @@ bool frmVDoc::QueryUnload()
 
 void frmVDoc::SaveChangesToFile()
 {
-    if (pricelistboxes::writeBack(m_source, u"Childform.SaveChangesToFile"_s).ok()) {
-        table().setMasterChanged(false);
-    }
+    pricelistboxes::writeBack(m_source, u"Childform.SaveChangesToFile"_s);
 }
 
 void frmVDoc::closeEvent(QCloseEvent *event)
@@ -509,7 +511,6 @@ void frmVDoc::vaSpread1_CellChanged(int col, int row)
             m_vaSpread1->setBackColor(colour);
         }
     }
-    table().setMasterChanged(true);
 }
 
 void frmVDoc::vaSpread1_CellClicked(int col, int row)
@@ -723,14 +724,11 @@ void frmVDoc::cmdUpdate_Click()
     m_cmdUpdate->setEnabled(false);
     m_vaSpread1->setFocus();
     QPointer<frmVDoc> self(this);
-    pricelistboxes::startWriteBack(m_source, u"frmVDoc.cmdUpdate"_s, this, [self](const FileResult &result) {
+    pricelistboxes::startWriteBack(m_source, u"frmVDoc.cmdUpdate"_s, this, [self](const FileResult &) {
         if (!self) {
             return;
         }
         self->m_cmdUpdate->setEnabled(self->m_source.isShown());
-        if (result.ok() && !self->m_source.hasChanges()) {
-            table().setMasterChanged(false);
-        }
     });
 }
 

@@ -67,6 +67,10 @@ public:
     // When the price list shown was changed on disk by another program since it was read, asks
     // once per change whether to show the changed list (the window is being activated).
     void offerChangedSource();
+    // Whether this window's master grid holds changes that were not written back: the user's edits
+    // and a sale's lowered stock. Another window's write-back joins them to what it wrote and
+    // keeps them.
+    bool masterChanged() const { return m_source.hasChanges(); }
 
     QLabel *Label1() const { return m_label1; }
     QPushButton *cmdFileOpen() const { return m_cmdFileOpen; }
@@ -110,11 +114,12 @@ public:
     bool lowerSoldStock() override;
 
     // Writes the master grid back to its source file and shows the saved data in the master grid
-    // of every open quote window that shows that file (and in the zoom window when it shows it);
-    // clears MasterChanged. When another program saved the file since this window read it, the
-    // window's changes are joined to what it saved. A source that is not an inventory source file
-    // (".VSF"), changes that cannot be joined, or a file that cannot be written, are reported,
-    // write nothing and leave MasterChanged set and the master grid as it is.
+    // of every open quote window that shows that file (and in the zoom window when it shows it),
+    // each with its own changes joined to it; this window's master grid is unchanged then. When
+    // another program or window saved the file since this window read it, the window's changes are
+    // joined to what it saved. A source that is not an inventory source file (".VSF"), changes
+    // that cannot be joined, or a file that cannot be written, are reported, write nothing and
+    // leave the master grid changed and as it is.
     void SaveChangesToFile();
 
     // Builds the part-number index of this window's master grid now (the part-number column found
@@ -146,8 +151,8 @@ public:
     void cmdSale_Click();
 
     // The closing questions: about the changed quote (Yes, No, Cancel), then, whatever the
-    // answer, about a changed master grid (Yes, No). Returns false when the window must stay open:
-    // Cancel, or a Yes whose save did not happen.
+    // answer, about this window's changed master grid (Yes, No). Returns false when the window must stay
+    // open: Cancel, or a Yes whose save did not happen.
     bool QueryUnload();
     // Unloads the window after its closing questions were asked (the main window's close asks
     // every window first): releases its entry and destroys the window.

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 
 #include <chrono>
+#include <utility>
 
 namespace ui {
 
@@ -18,16 +19,30 @@ BackgroundTask::~BackgroundTask()
     }
 }
 
-void BackgroundTask::start(std::function<void()> work, std::function<void()> then)
+void BackgroundTask::start(std::function<void()> work, Then then)
 {
     wait();
     m_done = false;
+    m_failure = nullptr;
     m_then = std::move(then);
-    m_thread = std::thread([this, work = std::move(work)] {
-        work();
+    m_pending = true;
+    try {
+        m_thread = std::thread([this, work = std::move(work)] {
+            // An exception leaving a thread ends the program: it goes to what follows the work.
+            try {
+                work();
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+            m_done = true;
+            QMetaObject::invokeMethod(this, &BackgroundTask::finish, Qt::QueuedConnection);
+        });
+    } catch (...) {
+        // No thread for the work (no room left for its stack, say): the work failed.
+        m_failure = std::current_exception();
         m_done = true;
         QMetaObject::invokeMethod(this, &BackgroundTask::finish, Qt::QueuedConnection);
-    });
+    }
 }
 
 void BackgroundTask::wait(StatusProgress *progress)
@@ -45,14 +60,18 @@ void BackgroundTask::wait(StatusProgress *progress)
 
 void BackgroundTask::finish()
 {
-    if (!m_thread.joinable()) {
+    if (!m_pending) {
         return; // finished already through wait()
     }
-    m_thread.join();
-    std::function<void()> then = std::move(m_then);
+    m_pending = false;
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    Then then = std::move(m_then);
     m_then = nullptr;
+    std::exception_ptr failure = std::exchange(m_failure, nullptr);
     if (then) {
-        then();
+        then(std::move(failure));
     }
 }
 

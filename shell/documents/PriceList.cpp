@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QThread>
 
+#include <exception>
+#include <new>
+
 using namespace Qt::StringLiterals;
 
 // --- One reading ---------------------------------------------------------------------------------
@@ -105,7 +108,8 @@ std::shared_ptr<const PriceListContent> PriceList::read(QString *error, const Pr
 
 std::shared_ptr<const PriceListContent> PriceList::content(QString *error, const Progress &progress)
 {
-    finishSave();
+    // A write in progress is not waited for: the file is read as it is now (a write puts its file
+    // in place whole), and the windows show what was written once the write has ended (saved).
     if (std::shared_ptr<const PriceListContent> known = latest(); known && !changedOnDisk(*known)) {
         return known;
     }
@@ -119,7 +123,6 @@ bool PriceList::changedOnDisk(const PriceListContent &content) const
 
 bool PriceList::reload(QString *error)
 {
-    finishSave();
     if (!read(error, {})) {
         return false;
     }
@@ -147,9 +150,26 @@ struct Written {
     spread::SheetFileStamp stamp;
 };
 
-Written failed(const QString &reason)
+Written failed(const QString &reason, int number = basic::ErrPathFileAccess)
 {
-    return {{FileResult::failed(basic::ErrPathFileAccess, reason), {}}, {}, {}};
+    return {{FileResult::failed(number, reason), {}}, {}, {}};
+}
+
+// A write that stopped on an exception (memory that could not be had, say) is told as a write
+// that failed, with its reason: the window keeps its changes.
+Written stopped(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc &) {
+        return failed(basic::errorDescription(basic::ErrOutOfMemory), basic::ErrOutOfMemory);
+    } catch (const basic::BasicError &e) {
+        return failed(e.description(), e.number());
+    } catch (const std::exception &e) {
+        return failed(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return failed(u"the write stopped on an unknown error"_s);
+    }
 }
 
 // A sheet made on the worker goes to the thread of the windows that will show it.
@@ -222,20 +242,23 @@ void PriceList::startSave(std::shared_ptr<const spread::Sheet> edited,
                                   options = std::move(options), home = thread()] {
         *outcome = write(path, edited, base.get(), options, home);
     };
-    m_writer->start(std::move(work),
-                    [this, outcome, base = std::move(base), partsAsRead, done = std::move(done)] {
-                        if (outcome->sheet) {
-                            // The index made of the base serves a sheet written with its part numbers as
-                            // read.
-                            const bool sameParts =
-                                partsAsRead && base && outcome->report.outcome == FileResult::Outcome::Done;
-                            adopt(outcome->sheet, outcome->stamp, sameParts ? base.get() : nullptr);
-                            emit saved(path());
-                        }
-                        if (done) {
-                            done(outcome->report);
-                        }
-                    });
+    m_writer->start(std::move(work), [this, outcome, base = std::move(base), partsAsRead,
+                                      done = std::move(done)](const std::exception_ptr &failure) {
+        if (failure) {
+            *outcome = stopped(failure);
+        }
+        if (outcome->sheet) {
+            // The index made of the base serves a sheet written with its part numbers as
+            // read.
+            const bool sameParts =
+                partsAsRead && base && outcome->report.outcome == FileResult::Outcome::Done;
+            adopt(outcome->sheet, outcome->stamp, sameParts ? base.get() : nullptr);
+            emit saved(path());
+        }
+        if (done) {
+            done(outcome->report);
+        }
+    });
 }
 
 bool PriceList::saving() const

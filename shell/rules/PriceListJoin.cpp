@@ -191,6 +191,7 @@ public:
             }
             return true;
         }
+        m_rows.insert(t);
         for (int c = 1; c <= m_lastCol; ++c) {
             const int r = pair.mineRow;
             const QString was = pair.baseRow == 0 ? QString() : stored(m_base, c, pair.baseRow);
@@ -232,6 +233,7 @@ public:
     }
 
     std::vector<Conflict> takeConflicts() { return std::move(m_conflicts); }
+    std::set<int> takeRows() { return std::move(m_rows); }
 
     // The joined list: the records added here at its end, those deleted here gone.
     std::unique_ptr<spread::Sheet> finish()
@@ -281,6 +283,7 @@ private:
     std::vector<Conflict> m_conflicts;
     std::vector<int> m_added;
     std::vector<int> m_deleted;
+    std::set<int> m_rows;
 };
 
 // Whether rows `a` of `sa` and `b` of `sb` hold the same cells.
@@ -418,6 +421,9 @@ Joined join(const spread::Sheet &base, const spread::Sheet &mine, const spread::
     if (!out.conflicts.empty()) {
         out.refusal = out.conflicts.front().sentence;
         return out;
+    }
+    if (!rules.byPartNumber) {
+        out.rows = joiner.takeRows();
     }
     out.sheet = joiner.finish();
     return out;

@@ -57,6 +57,8 @@ struct Joined {
     std::unique_ptr<spread::Sheet> sheet;
     // Whether `mine` changed anything in the record rows looked at.
     bool changes = false;
+    // The rows of `sheet` that records the window changed stand in (without `rules.byPartNumber`).
+    std::set<int> rows;
     // The cells both changed that `mineWins` does not name, in the window's order: the join is
     // refused while there are any (`refusal` tells the first).
     std::vector<Conflict> conflicts;

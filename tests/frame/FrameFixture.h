@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/spread/widget/vaSpread.h"
 #include "frame/QuoteWindows.h"
 #include "frame/VarnolStart.h"
 #include "frame/frmMain.h"
@@ -10,6 +11,7 @@
 #include "shell/common/AppContext.h"
 #include "shell/documents/ContactTables.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/UserInput.h"
 #include "windows/UserInfo.h"
 #include "windows/frmSplash.h"
 
@@ -18,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QTableView>
 #include <QTest>
 
 namespace testsupport {
@@ -116,6 +120,20 @@ protected:
         ASSERT_TRUE(child(n)->quote().saveAs(path).ok());
         ASSERT_TRUE(QDir(folder).removeRecursively());
         child(n)->quote().setChanged(true);
+    }
+
+    // A user's edit of the cell (col, row) of window n's master grid: the window brought to the
+    // front, the cell scrolled into view and clicked, the text typed and Return pressed.
+    void typeIntoMaster(int n, int col, int row, const QString &text)
+    {
+        ASSERT_TRUE(activateWindow(&mainForm()));
+        mainForm().mdiArea()->setActiveSubWindow(child(n));
+        QTableView *view = child(n)->vaSpread1()->view();
+        const QModelIndex cell = view->model()->index(row - 1, col - 1);
+        view->scrollTo(cell);
+        click(view->viewport(), view->visualRect(cell).center());
+        typeText(text);
+        pressKey(Qt::Key_Return);
     }
 
     // Deletes what was closed (the event loop would do it).

@@ -305,6 +305,40 @@ TEST_F(SaleRoadTest, TheInvoiceIsMadeFromItsOwnSaleOnly)
               u"PO-123"_s);
 }
 
+// A sale's write-back keeps the master-grid edits of another window on the list: they are joined
+// to what the sale wrote (a stock as the difference made there), and that window's closing
+// question still asks about them.
+TEST_F(SaleRoadTest, ASaleKeepsTheMasterGridEditsOfAnotherWindow)
+{
+    writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"10"_s}});
+    startShowingClient();
+    quote(1, {{u"A-1"_s, u"3"_s}});
+    mainForm().mnuFileNew_Click(); // window 2 on the same list
+    typeIntoMaster(2, inventory::Cost, 2, u"12.34"_s);
+    typeIntoMaster(2, inventory::InStock, 1, u"9"_s);
+    const spread::Sheet &shown = *child(2)->vaSpread1()->sheet();
+    ASSERT_EQ(shown.text(inventory::Cost, 2), u"12.34"_s);
+
+    child(1)->mdiArea()->setActiveSubWindow(child(1));
+    sell(1);
+    makeInvoice(Answer::No);
+    EXPECT_EQ(stockInFile(u"A-1"_s), u"7"_s);
+    const spread::Sheet &edited = *child(2)->vaSpread1()->sheet();
+    EXPECT_EQ(edited.text(inventory::Cost, 2), u"12.34"_s);
+    EXPECT_EQ(edited.text(inventory::InStock, 1), u"6"_s);
+    EXPECT_TRUE(QuoteWindowTable::instance().MasterChanged());
+
+    dialogs.expectMessage(u"The data has changed in the Master Grid. Do you wish to save it?"_s,
+                          Buttons::YesNo, Icon::Exclamation, u"Varnol"_s, Answer::Yes);
+    child(2)->close();
+    flush();
+    EXPECT_EQ(stockInFile(u"A-1"_s), u"6"_s);
+    spread::Sheet file;
+    ASSERT_TRUE(file.loadFromFile(priceList));
+    EXPECT_EQ(file.text(inventory::Cost, 2), u"12.34"_s);
+    EXPECT_FALSE(QuoteWindowTable::instance().MasterChanged());
+}
+
 TEST_F(SaleRoadTest, ANoDatabaseAtOkChangesNothingAndTheDialogWaits)
 {
     writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"10"_s}, {u"C-3"_s, u"10"_s}});

@@ -3,6 +3,7 @@
 
 #include "tests/frame/FrameFixture.h"
 
+#include "components/basic/Checkpoints.h"
 #include "components/spread/SheetFileStamp.h"
 #include "components/spread/widget/vaSpread.h"
 #include "inventory/PelkinController.h"
@@ -13,13 +14,21 @@
 #include "tests/support/InventoryFixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
+#include <cstring>
 #include <memory>
+#include <new>
+
+#include <pthread.h>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using testsupport::FrameTest;
@@ -37,6 +46,7 @@ const QString kChoosePrompt = u"You have two potential options to run your searc
                               u"Choose one of the options by entering its numeric value.\r\r"
                               u"1) Specific\r2) Pattern"_s;
 const QString kSpecificPrompt = u"Enter Record Name. Be aware of Case sensitivity."_s;
+const QString kMasterQuestion = u"The data has changed in the Master Grid. Do you wish to save it?"_s;
 
 int rowOf(const spread::Sheet &s, const QString &part)
 {
@@ -189,6 +199,16 @@ protected:
     {
         const spread::Sheet &s = *child(n)->vaSpread1()->sheet();
         return s.text(col, rowOf(s, part));
+    }
+    // A click on Update of window n, brought to the front; returns once the write has ended.
+    void clickUpdate(int n)
+    {
+        ASSERT_TRUE(testsupport::activateWindow(&mainForm()));
+        mainForm().mdiArea()->setActiveSubWindow(child(n));
+        QPushButton *button = child(n)->cmdUpdate();
+        ASSERT_TRUE(button->isEnabled());
+        testsupport::click(button);
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 30000);
     }
     // Find of one part number in window n, as the user answers its questions; the active row.
     int find(int n, const QString &part)
@@ -721,8 +741,10 @@ TEST_F(PriceListSharingTest, AListChangedOnDiskIsOfferedOnceWhenAWindowIsActivat
     activate(2);
     EXPECT_NE(master(1, kCost, u"P-2"_s), u"20.00"_s);
 
-    // The next change is offered again; Yes shows it in every window on the list.
+    // The next change is offered again; Yes shows it in every window on the list. The window asked
+    // drops its own changes, as its question says; the other window keeps its own, joined to it.
     saveElsewhere(path, [](spread::Sheet &s) { s.setText(kCost, 3, u"30.00"_s); });
+    editMaster(1, kStock, u"P-4"_s, u"4"_s);
     editMaster(2, kStock, u"P-1"_s, u"1"_s);
     dialogs.expectMessage(
         reloadOffer(path) + u"\r\nThe changes in the Master Grid that were not written back are then lost."_s,
@@ -731,9 +753,12 @@ TEST_F(PriceListSharingTest, AListChangedOnDiskIsOfferedOnceWhenAWindowIsActivat
     for (int n : {1, 2}) {
         EXPECT_EQ(master(n, kCost, u"P-2"_s), u"20.00"_s);
         EXPECT_EQ(master(n, kCost, u"P-3"_s), u"30.00"_s);
-        EXPECT_EQ(master(n, kStock, u"P-1"_s), u"50"_s);
+        EXPECT_EQ(master(n, kStock, u"P-4"_s), u"50"_s);
     }
-    EXPECT_FALSE(table().MasterChanged());
+    EXPECT_EQ(master(1, kStock, u"P-1"_s), u"50"_s);
+    EXPECT_FALSE(child(1)->masterChanged());
+    EXPECT_EQ(master(2, kStock, u"P-1"_s), u"1"_s);
+    EXPECT_TRUE(child(2)->masterChanged());
     activate(2);
 }
 
@@ -762,3 +787,138 @@ TEST_F(PriceListSharingTest, PelkinOffersAListChangedOnDisk)
 }
 
 } // namespace
+
+// Each quote window's master-grid edits are its own. Another window's write-back shows what it
+// wrote in every window on the list with that window's own edits joined to it (stock as the
+// difference made), or, where both changed a cell, leaves the window as it is; the closing question
+// of each window asks about its own edits, and its Yes writes them.
+TEST_F(PriceListSharingTest, AnotherWindowsUpdateKeepsAWindowsOwnEdits)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    fileOpen(1, path);
+    newWindow(); // window 2 shows the list too, and writes its own edits back
+    EXPECT_TRUE(child(2)->cmdUpdate()->isEnabled());
+    const QString cost3 = onDisk(path, kCost, u"P-3"_s);
+
+    typeIntoMaster(1, kCost, 3, u"33.00"_s);
+    typeIntoMaster(1, kStock, 6, u"48"_s);
+    typeIntoMaster(2, kStock, 6, u"45"_s);
+    typeIntoMaster(2, kCost, 7, u"77.00"_s);
+    ASSERT_EQ(master(1, kCost, u"P-3"_s), u"33.00"_s);
+    ASSERT_EQ(master(2, kCost, u"P-7"_s), u"77.00"_s);
+    clickUpdate(2);
+    EXPECT_EQ(onDisk(path, kStock, u"P-6"_s), u"45"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-7"_s), u"77.00"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-3"_s), cost3);
+    EXPECT_EQ(master(1, kCost, u"P-7"_s), u"77.00"_s);
+    EXPECT_EQ(master(1, kCost, u"P-3"_s), u"33.00"_s);
+    EXPECT_EQ(master(1, kStock, u"P-6"_s), u"43"_s);
+    EXPECT_FALSE(child(2)->masterChanged());
+    EXPECT_TRUE(table().MasterChanged());
+
+    // A cost both windows changed: window 1 stays as it was, its edits all kept.
+    typeIntoMaster(1, kCost, 8, u"8.10"_s);
+    typeIntoMaster(2, kCost, 8, u"8.20"_s);
+    typeIntoMaster(2, kCost, 2, u"2.20"_s);
+    clickUpdate(2);
+    EXPECT_EQ(onDisk(path, kCost, u"P-8"_s), u"8.20"_s);
+    EXPECT_EQ(master(1, kCost, u"P-8"_s), u"8.10"_s);
+    EXPECT_EQ(master(1, kCost, u"P-3"_s), u"33.00"_s);
+    EXPECT_NE(master(1, kCost, u"P-2"_s), u"2.20"_s);
+    EXPECT_TRUE(child(1)->masterChanged());
+
+    // Window 2, unchanged, closes without a question about the master grid. Window 1, turned to
+    // again, offers the list as written; No keeps its edits, and its closing question's Yes writes
+    // them once nothing both changed is left.
+    dialogs.expectMessage(
+        reloadOffer(path) + u"\r\nThe changes in the Master Grid that were not written back are then lost."_s,
+        Buttons::YesNo, Icon::Question, u"Varnol"_s, Answer::No);
+    child(2)->close();
+    flush();
+    EXPECT_EQ(openNumbers(), QList<int>{1});
+    typeIntoMaster(1, kCost, 8, onDisk(path, kCost, u"P-8"_s));
+    dialogs.expectMessage(kMasterQuestion, Buttons::YesNo, Icon::Exclamation, u"Varnol"_s, Answer::Yes);
+    child(1)->close();
+    flush();
+    EXPECT_TRUE(openNumbers().isEmpty());
+    EXPECT_EQ(onDisk(path, kCost, u"P-3"_s), u"33.00"_s);
+    EXPECT_EQ(onDisk(path, kStock, u"P-6"_s), u"43"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-2"_s), u"2.20"_s);
+    EXPECT_EQ(onDisk(path, kCost, u"P-7"_s), u"77.00"_s);
+}
+
+namespace {
+
+// Makes the writes of price lists fail for want of memory, as a write of a large list does when
+// the system has none left: the write's thread runs out at the point the file is complete.
+void hookOutOfMemory(const char *name)
+{
+    if (std::strcmp(name, "file.written") == 0 && QThread::currentThread() != qApp->thread()) {
+        throw std::bad_alloc();
+    }
+}
+
+} // namespace
+
+// A write-back whose work fails (out of memory) is a write-back that failed: the user is told,
+// the file is as it was, and the master grid keeps its changes for the next Update.
+TEST_F(PriceListSharingTest, AWriteBackThatRunsOutOfMemoryFailsAndKeepsTheChanges)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    fileOpen(1, path);
+    const QString cost3 = onDisk(path, kCost, u"P-3"_s);
+    typeIntoMaster(1, kCost, 3, u"33.00"_s);
+    basic::setCheckpointHook(hookOutOfMemory);
+    const auto unhook = qScopeGuard([] { basic::setCheckpointHook(nullptr); });
+    dialogs.expectMessage(u"7 Out of memory"_s, Buttons::OK, Icon::Critical, u"frmVDoc.cmdUpdate"_s);
+    clickUpdate(1);
+    EXPECT_EQ(onDisk(path, kCost, u"P-3"_s), cost3);
+    EXPECT_EQ(master(1, kCost, u"P-3"_s), u"33.00"_s);
+    EXPECT_TRUE(child(1)->masterChanged());
+
+    basic::setCheckpointHook(nullptr);
+    clickUpdate(1);
+    EXPECT_EQ(onDisk(path, kCost, u"P-3"_s), u"33.00"_s);
+    EXPECT_FALSE(child(1)->masterChanged());
+}
+
+// The same with memory really short: a list of 200,000 records written back by a process whose
+// address space leaves no room for the write. Where memory runs out, AddressSanitizer ends the
+// process on purpose instead of throwing std::bad_alloc, so a build with it runs only the failure
+// made above.
+TEST_F(PriceListSharingTest, ALargeWriteBackWithoutRoomInMemoryFailsAndKeepsTheChanges)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends a process that runs out of memory";
+#endif
+    const QString path = priceList(u"Large.VSF"_s, 200000);
+    fileOpen(1, path);
+    const QString cost3 = onDisk(path, kCost, u"P-3"_s);
+    typeIntoMaster(1, kCost, 3, u"33.00"_s);
+    const int status = testsupport::runInChild([&] {
+        // Room for what the program holds now and for the write's thread, not for the write.
+        pthread_attr_t attributes;
+        size_t stack = 0;
+        ASSERT_EQ(pthread_getattr_default_np(&attributes), 0);
+        ASSERT_EQ(pthread_attr_getstacksize(&attributes, &stack), 0);
+        pthread_attr_destroy(&attributes);
+        QFile status(u"/proc/self/status"_s);
+        ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+        qint64 mapped = 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:")) {
+                mapped = line.mid(7).trimmed().split(' ').constFirst().toLongLong() * 1024;
+            }
+        }
+        ASSERT_GT(mapped, 0);
+        const rlimit limit{rlim_t(mapped) + stack + (4 << 20), rlim_t(mapped) + stack + (4 << 20)};
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+        dialogs.expectMessage(u"7 Out of memory"_s, Buttons::OK, Icon::Critical, u"frmVDoc.cmdUpdate"_s);
+        clickUpdate(1);
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(master(1, kCost, u"P-3"_s), u"33.00"_s);
+        EXPECT_TRUE(child(1)->masterChanged());
+    });
+    EXPECT_EQ(status, 0) << "the write-back without room ended the program (signal " << -status << ")";
+    EXPECT_EQ(onDisk(path, kCost, u"P-3"_s), cost3);
+}

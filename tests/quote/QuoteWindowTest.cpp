@@ -151,7 +151,7 @@ TEST_F(QuoteWindowTest, NewWindowTakesTheLowestWindowsSource)
     EXPECT_FALSE(w->cmdFileOpen()->isEnabled());
     EXPECT_TRUE(w->cmdFind()->isEnabled());
     EXPECT_TRUE(w->cmdPasteSelection()->isEnabled());
-    EXPECT_FALSE(w->cmdUpdate()->isEnabled());
+    EXPECT_TRUE(w->cmdUpdate()->isEnabled());
 }
 
 TEST_F(QuoteWindowTest, ClosingTheLastWindowWithASourceClearsInventoryOpened)
@@ -299,7 +299,7 @@ TEST_F(QuoteWindowTest, QuoteIsKeptWhenItsSaveDoesNotHappen)
     EXPECT_TRUE(openNumbers().isEmpty());
 }
 
-TEST_F(QuoteWindowTest, MasterQuestionFollowsEveryCloseWhileTheMasterChanged)
+TEST_F(QuoteWindowTest, MasterQuestionFollowsEveryCloseWhileTheWindowsMasterChanged)
 {
     open(2);
     const QString path = inventory(u"Stock.VSF"_s);
@@ -318,10 +318,11 @@ TEST_F(QuoteWindowTest, MasterQuestionFollowsEveryCloseWhileTheMasterChanged)
     EXPECT_EQ(openNumbers(), (QList<int>{1, 2}));
     EXPECT_TRUE(table().MasterChanged());
 
-    // An unchanged window asks only about the master grid; No leaves it to the next window.
-    dialogs.expectMessage(kMasterQuestion, Buttons::YesNo, Icon::Exclamation, u"Varnol"_s, Answer::No);
+    // A window whose own master grid holds no changes asks nothing about it: its Yes would write
+    // nothing of the other window's.
     child(2)->close();
     flush();
+    EXPECT_EQ(openNumbers(), QList<int>{1});
     EXPECT_TRUE(table().MasterChanged());
 
     // Yes writes the master grid back to its source file.
@@ -390,23 +391,23 @@ TEST_F(QuoteWindowTest, InStockEditsColourTheCell)
         {2, u"0"_s, frmVDoc::StockOutColor}, // ".VSF" in any letter case is an inventory source file
         {3, u"0"_s, 0x123456},               // another file is left alone
     };
+    // An edit of any column changes the window's master grid.
+    EXPECT_FALSE(table().MasterChanged());
+    setCell(child(1)->vaSpread1(), 3, 1, u"edited"_s);
+    emit child(1)->vaSpread1()->CellChanged(3, 1);
+    EXPECT_TRUE(child(1)->masterChanged());
     for (const Case &c : cases) {
         vaSpread *grid = child(c.window)->vaSpread1();
         grid->setCol(10);
         grid->setRow(2);
         grid->setBackColor(0x123456);
         grid->setText(c.typed);
-        table().setMasterChanged(false);
         emit grid->CellChanged(10, 2);
         grid->setCol(10);
         grid->setRow(2);
         EXPECT_EQ(grid->BackColor(), c.colour) << c.typed.toStdString();
-        EXPECT_TRUE(table().MasterChanged());
+        EXPECT_TRUE(child(c.window)->masterChanged());
     }
-    table().setMasterChanged(false);
-    emit child(1)->vaSpread1()->CellChanged(3, 1);
-    EXPECT_TRUE(table().MasterChanged());
-    table().setMasterChanged(false);
 }
 
 TEST_F(QuoteWindowTest, CellClicksShowFormulasAndDoubleClicksOutsideCostOrMarginWarn)

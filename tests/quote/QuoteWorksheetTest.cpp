@@ -395,9 +395,9 @@ TEST_F(QuoteWorksheetTest, UpdateWritesTheFileAndReloadsOnlyTheWindowsShowingIt)
     dialogs.expectOpenFile(a);
     dialogs.expectMessage(changeQuestion(), Buttons::OKCancel, Icon::Information, u"Varnol"_s, Answer::OK);
     child(1)->cmdFileOpen()->click();
-    mainForm().mnuFileNew_Click(); // window 3 takes window 1's file
+    mainForm().mnuFileNew_Click(); // window 3 takes window 1's file, and writes its own edits back
     ASSERT_EQ(table().ChildSourceFile(3), a);
-    EXPECT_FALSE(child(3)->cmdUpdate()->isEnabled());
+    EXPECT_TRUE(child(3)->cmdUpdate()->isEnabled());
     mainForm().mnuViewZoomMasterGrid_Click();
     frmMasterZoom &zoom = frmMasterZoom::instance();
     ASSERT_EQ(zoom.Text9()->text(), a);
@@ -410,12 +410,18 @@ TEST_F(QuoteWorksheetTest, UpdateWritesTheFileAndReloadsOnlyTheWindowsShowingIt)
     ASSERT_TRUE(table().MasterChanged());
 
     update(child(1)->cmdUpdate());
-    EXPECT_FALSE(table().MasterChanged());
+    EXPECT_FALSE(child(1)->masterChanged());
+    EXPECT_TRUE(child(3)->masterChanged());
     spread::Sheet saved;
     ASSERT_TRUE(saved.loadFromFile(a));
     EXPECT_EQ(saved.text(8, 2), u"123.45"_s);
+    EXPECT_NE(saved.text(8, 3), u"77.00"_s);
     for (const vaSpread *grid : {child(1)->vaSpread1(), child(3)->vaSpread1(), zoom.SS1()}) {
         EXPECT_EQ(text(grid, 8, 2), u"123.45"_s);
+    }
+    // Window 3 keeps its own edit, joined to what was written.
+    EXPECT_EQ(text(child(3)->vaSpread1(), 8, 3), u"77.00"_s);
+    for (const vaSpread *grid : {child(1)->vaSpread1(), zoom.SS1()}) {
         EXPECT_EQ(text(grid, 8, 3), saved.text(8, 3));
     }
     EXPECT_EQ(text(child(2)->vaSpread1(), 8, 2), costInB);
@@ -443,7 +449,6 @@ TEST_F(QuoteWorksheetTest, UpdateWritesTheFileAndReloadsOnlyTheWindowsShowingIt)
     child(3)->close();
     flush();
     EXPECT_TRUE(table().MasterChanged());
-    table().setMasterChanged(false);
 }
 
 TEST_F(QuoteWorksheetTest, UpdateWritesFromACopyWhileTheWindowGoesOn)
@@ -495,11 +500,10 @@ TEST_F(QuoteWorksheetTest, ASourceThatIsNotAnInventoryFileIsNotWrittenAndSaysSo)
     dialogs.expectMessage(notWritten, Buttons::OK, Icon::Exclamation, u"Varnol"_s);
     child(1)->close();
     flush();
-    EXPECT_TRUE(table().MasterChanged());
+    EXPECT_FALSE(table().MasterChanged()); // the window has gone, and its changes with it
     spread::Sheet unchanged;
     ASSERT_TRUE(unchanged.loadFromFile(path));
     EXPECT_NE(unchanged.text(8, 1), u"1.00"_s);
-    table().setMasterChanged(false);
 }
 
 TEST_F(QuoteWorksheetTest, ZoomWindowShowsTheSourceAndWritesOnlyItsOwnFile)
