@@ -17,8 +17,10 @@ namespace files {
 class CrossProcessLock {
 public:
     enum class Kind { Exclusive, Shared };
-    // Whether the lock's file is made when it is missing.
-    enum class Create { Yes, No };
+    // Whether the lock's file is made when it is missing, and whether its holder removes it when
+    // it lets go (a lock whose file must not stay behind): a program that waited for the file
+    // removed meanwhile takes the lock on the file under the name then.
+    enum class Create { Yes, No, AndRemove };
 
     CrossProcessLock() = default;
     // Takes the lock on the file `path`, waiting up to `wait` while another holds it (no wait:
@@ -38,11 +40,12 @@ public:
     bool missing() const { return m_missing; }
     // Why it is not held, naming the file: busy, or what the system refused.
     const QString &reason() const { return m_reason; }
-    // Lets go of the lock (the file stays).
+    // Lets go of the lock (the file stays, unless it was taken with Create::AndRemove).
     void release();
 
 private:
     int m_fd = -1;
+    QString m_removed;
     bool m_busy = false;
     bool m_missing = false;
     QString m_reason;

@@ -50,7 +50,8 @@ CommitOutcome commitUnlessChanged(AtomicFileWriter &file, const std::function<bo
                                   QString *reason, const std::function<void()> &afterCommit)
 {
     const QString &target = file.target();
-    const CrossProcessLock lock(lockPathFor(target), CrossProcessLock::Kind::Exclusive, kLockWait);
+    const CrossProcessLock lock(lockPathFor(target), CrossProcessLock::Kind::Exclusive, kLockWait,
+                                CrossProcessLock::Create::AndRemove);
     if (!lock.held()) {
         if (reason) {
             *reason = lock.busy() ? u"Another program is saving this file; try again in a moment."_s

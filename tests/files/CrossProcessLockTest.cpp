@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,38 @@ TEST(CrossProcessLockTest, HeldUntilItsHolderEndsHoweverItEnds)
     EXPECT_TRUE(CrossProcessLock(dir.filePath(u"none"_s), CrossProcessLock::Kind::Shared, 0ms,
                                  CrossProcessLock::Create::No)
                     .missing());
+}
+
+// A lock whose file its holder removes as it lets go: a program that waited on that file takes
+// the lock on a file under the name anew, and holds it alone; nothing stays behind.
+TEST(CrossProcessLockTest, ALockRemovedByItsHolderIsTakenAnewAndHeldAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u".Stock.VSF.lock"_s);
+    const auto removing = [&](std::chrono::milliseconds wait) {
+        return CrossProcessLock(path, CrossProcessLock::Kind::Exclusive, wait,
+                                CrossProcessLock::Create::AndRemove);
+    };
+    testsupport::ChildRun first([&](testsupport::ChildRun &run) {
+        const CrossProcessLock lock = removing(0ms);
+        EXPECT_TRUE(lock.held());
+        run.pause();
+    });
+    ASSERT_TRUE(first.waitUntilPaused());
+    testsupport::ChildRun next([&](testsupport::ChildRun &run) {
+        const CrossProcessLock lock = removing(20s);
+        EXPECT_TRUE(lock.held());
+        run.pause();
+    });
+    QThread::msleep(100); // the next one waits on the first one's file
+    first.resume();
+    EXPECT_EQ(first.finish(), 0);
+    ASSERT_TRUE(next.waitUntilPaused());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(removing(0ms).busy());
+    next.resume();
+    EXPECT_EQ(next.finish(), 0);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 // A pipe, a folder or a link to a pipe under the lock's name is refused at once with its name:
