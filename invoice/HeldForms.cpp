@@ -4,6 +4,7 @@
 #include "components/basic/Checkpoints.h"
 #include "components/basic/Numbers.h"
 #include "components/data/Database.h"
+#include "components/files/CrossProcessLock.h"
 #include "components/files/FileWriting.h"
 #include "components/pages/PageBuilder.h"
 #include "components/pages/PageFile.h"
@@ -35,7 +36,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -204,22 +204,21 @@ bool writeHeldFile(const ToHold &invoice, const QString &folder, int &number, QS
     return !write.path.isEmpty();
 }
 
-// A lock file held (flock) while a run of the program lives: the system lets it go however the
-// run ends, a kill included, so another run can tell whether the run is still there.
+// A lock file held while a run of the program lives: the system lets it go however the run ends,
+// a kill included, so another run can tell whether the run is still there.
 struct Session {
     qint64 pid = 0;
     QString folder;
     QString id;
-    int fd = -1;
+    files::CrossProcessLock lock;
 
     void end(bool remove)
     {
-        if (fd >= 0) {
+        if (lock.held()) {
             if (remove) {
                 ::unlink(QFile::encodeName(folder + u'/' + id).constData());
             }
-            ::close(fd);
-            fd = -1;
+            lock.release();
         }
     }
     ~Session() { end(pid == QCoreApplication::applicationPid()); }
@@ -246,19 +245,15 @@ bool sessionAlive(const QString &id, const QString &folder)
     if (!isSessionFile(id)) {
         return false;
     }
-    const QByteArray path = QFile::encodeName(folder + u'/' + id);
-    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
+    const QString path = folder + u'/' + id;
     // A shared lock: two runs that look at once do not take each other for the owner, who holds
     // the file's exclusive lock from before it had its name.
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    if (!held) {
-        ::unlink(path.constData());
+    const files::CrossProcessLock look(path, files::CrossProcessLock::Kind::Shared, {},
+                                       files::CrossProcessLock::Create::No);
+    if (look.held()) {
+        ::unlink(QFile::encodeName(path).constData());
     }
-    ::close(fd);
-    return held;
+    return look.busy();
 }
 
 // Lock files of runs that ended without removing theirs (a kill) are removed.
@@ -279,39 +274,15 @@ void removeStaleSessions(const QString &folder)
 class FormsLock {
 public:
     FormsLock(const QString &folder, std::chrono::milliseconds wait)
-        : m_fd(::open(QFile::encodeName(folder + u"/.held-forms.lock"_s).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+        : m_lock(folder + u"/.held-forms.lock"_s, files::CrossProcessLock::Kind::Exclusive, wait)
     {
-        if (m_fd < 0) {
-            return;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-                m_busy = error == EWOULDBLOCK;
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
     }
-    ~FormsLock()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FormsLock(const FormsLock &) = delete;
-    FormsLock &operator=(const FormsLock &) = delete;
 
     // Another run held the lock for all of the wait.
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_lock.busy(); }
 
 private:
-    int m_fd;
-    bool m_busy = false;
+    files::CrossProcessLock m_lock;
 };
 
 // How long a start waits for another run's recovery, and for another run's printing of the held
@@ -489,12 +460,11 @@ QString session()
                QString::number(QDateTime::currentMSecsSinceEpoch()) + u".lock"_s;
         // The lock is taken under a name no other run looks at, and only then given its name: a
         // run that looks for stopped runs never finds it unlocked and removes it.
-        const QByteArray unnamed = QFile::encodeName(folder + u"/.new"_s + s.id);
-        s.fd = ::open(unnamed.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (s.fd >= 0 &&
-            (::flock(s.fd, LOCK_EX | LOCK_NB) != 0 ||
-             ::rename(unnamed.constData(), QFile::encodeName(folder + u'/' + s.id).constData()) != 0)) {
-            ::unlink(unnamed.constData());
+        const QString unnamed = folder + u"/.new"_s + s.id;
+        s.lock = files::CrossProcessLock(unnamed, files::CrossProcessLock::Kind::Exclusive, {});
+        if (s.lock.held() && ::rename(QFile::encodeName(unnamed).constData(),
+                                      QFile::encodeName(folder + u'/' + s.id).constData()) != 0) {
+            ::unlink(QFile::encodeName(unnamed).constData());
         }
     }
     return s.id;

@@ -465,7 +465,7 @@ bool frmFormsDialog::makeInvoice()
     // Then the stock: written to the price list now, or, when that fails or the run stops first,
     // at the next start from the invoice's record.
     if (planned.record.stock) {
-        if (quote->lowerSoldStock()) {
+        if (quote->lowerSoldStock(*planned.record.stock)) {
             try {
                 salesstore::SalesStore(planned.database).setStockLowered(recorded.record);
                 basic::checkpoint("sale.noted");

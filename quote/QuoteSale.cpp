@@ -119,6 +119,7 @@ std::optional<SoldStock> frmVDoc::soldStock()
 
     SoldStock stock;
     stock.priceList = m_source.path();
+    stock.partColumn = column;
     // Each master row once, in the order the items stand: its stock before the first change and
     // after the last.
     std::vector<int> rows;
@@ -144,21 +145,20 @@ std::optional<SoldStock> frmVDoc::soldStock()
     return stock;
 }
 
-bool frmVDoc::lowerSoldStock()
+bool frmVDoc::lowerSoldStock(const SoldStock &recorded)
 {
     if (!m_pendingSale) {
         return true;
     }
-    const std::vector<saleplan::StockChange> changes = std::move(*m_pendingSale);
     m_pendingSale.reset();
     spread::Sheet &master = *m_vaSpread1->sheet();
-    for (const saleplan::StockChange &change : changes) {
-        master.setText(inventory::InStock, change.row, change.newText);
-        master.setBackColor(inventory::InStock, change.row, change.newColor);
-    }
-    // A price list another program saved since this window read it gets the sale's stock joined
-    // to it (its own stock less what was sold), or the write is refused and the cells put back.
-    if (!pricelistboxes::writeBack(m_source, u"frmVDoc.cmdSale"_s).ok()) {
+    // The stock the invoice recorded, taken off by the rule a later start follows for a stopped
+    // sale. A price list another program saved since this window read it gets it joined to it
+    // (its own stock less what was sold), or the write is refused and the cells put back.
+    const saleplan::TakenOff taken =
+        saleplan::takeOff(recorded, master, partNumberIndex(), saleplan::Taken::NotYet);
+    const std::vector<saleplan::StockChange> &changes = taken.changes;
+    if (!taken.unsure.isEmpty() || !pricelistboxes::writeBack(m_source, u"frmVDoc.cmdSale"_s).ok()) {
         for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
             master.setText(inventory::InStock, it->row, it->oldText);
             master.setBackColor(inventory::InStock, it->row, it->oldColor);

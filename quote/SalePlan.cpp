@@ -328,6 +328,41 @@ Plan plan(const Inputs &in)
     return result;
 }
 
+TakenOff takeOff(const SoldStock &sold, spread::Sheet &list, const PartNumberIndex *index, Taken taken)
+{
+    TakenOff result;
+    for (const SoldStock::Item &item : sold.items) {
+        const int row = int(PartNumberIndex::findRow(list, sold.partColumn, item.part, index));
+        const QString text = row > 0 ? list.text(inventory::InStock, row) : QString();
+        const std::optional<qint64> now = row > 0 ? wholeNumber(text) : std::nullopt;
+        std::optional<qint64> after;
+        if (taken == Taken::NotYet) {
+            if (now) {
+                after = *now - item.sold;
+            }
+        } else {
+            switch (soldstock::found(item, now)) {
+            case soldstock::Found::Lowered: continue;
+            case soldstock::Found::Unsure: break;
+            case soldstock::Found::NotLowered: after = item.after; break;
+            }
+        }
+        if (!after) {
+            result.unsure.append(item.part);
+            continue;
+        }
+        const quint32 color = list.backColor(inventory::InStock, row);
+        StockChange change{row, text, QString::number(*after), color, color};
+        if (*after <= 0) {
+            change.newColor = inventory::kZeroStockColor;
+        }
+        list.setText(inventory::InStock, row, change.newText);
+        list.setBackColor(inventory::InStock, row, change.newColor);
+        result.changes.push_back(change);
+    }
+    return result;
+}
+
 StockResult lowerStock(const SoldStock &sold)
 {
     StockResult result;
@@ -338,25 +373,12 @@ StockResult lowerStock(const SoldStock &sold)
         result.reason = error;
         return result;
     }
-    const spread::Sheet &file = base->sheet();
-    const PartNumberIndex *index = base->index(inventory::PartNumber);
     std::shared_ptr<spread::Sheet> edited = base->copy();
+    const TakenOff taken = takeOff(sold, *edited, base->index(sold.partColumn), Taken::Unknown);
+    result.unsure = taken.unsure;
     std::set<int> rows;
-    for (const SoldStock::Item &item : sold.items) {
-        const int row = int(PartNumberIndex::findRow(file, inventory::PartNumber, item.part, index));
-        const std::optional<qint64> now =
-            row > 0 ? wholeNumber(file.text(inventory::InStock, row)) : std::nullopt;
-        switch (soldstock::found(item, now)) {
-        case soldstock::Found::Lowered: break;
-        case soldstock::Found::Unsure: result.unsure.append(item.part); break;
-        case soldstock::Found::NotLowered:
-            edited->setText(inventory::InStock, row, QString::number(item.after));
-            if (item.after <= 0) {
-                edited->setBackColor(inventory::InStock, row, inventory::kZeroStockColor);
-            }
-            rows.insert(row);
-            break;
-        }
+    for (const StockChange &change : taken.changes) {
+        rows.insert(change.row);
     }
     if (rows.empty()) {
         result.written = true;

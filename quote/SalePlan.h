@@ -89,6 +89,22 @@ Plan plan(const Inputs &in);
 // A cell that must hold a whole number (a quantity, a stock): its value, none when it does not.
 std::optional<qint64> wholeNumber(const QString &text);
 
+// Whether the stock a sale recorded may have been taken off the list already.
+enum class Taken {
+    NotYet,  // the sale's own window, before it wrote anything: each item is taken off what it holds
+    Unknown, // a stopped run: an item is taken off only while it still holds its stock before the sale
+};
+// What taking a sale's stock off a list came to.
+struct TakenOff {
+    std::vector<StockChange> changes; // the cells changed, each once
+    QStringList unsure;               // parts left alone: their stock tells nothing sure
+};
+// Takes the stock the sale `sold` recorded off `list`, which holds the part numbers in the column
+// the record names (found through `index`, when given, else row by row): the one rule by which a
+// sale's stock is lowered, whether its own window writes it or a later start. A stock of 0 or
+// less turns its cell pink.
+TakenOff takeOff(const SoldStock &sold, spread::Sheet &list, const PartNumberIndex *index, Taken taken);
+
 // What lowering a stopped sale's stock came to.
 struct StockResult {
     bool written = false; // every item reads its stock after the sale now

@@ -111,7 +111,7 @@ public:
     QString quoteFile() const override;
     void disarmSale() override;
     std::optional<SoldStock> soldStock() override;
-    bool lowerSoldStock() override;
+    bool lowerSoldStock(const SoldStock &recorded) override;
 
     // Writes the master grid back to its source file and shows the saved data in the master grid
     // of every open quote window that shows that file (and in the zoom window when it shows it),

@@ -17,6 +17,7 @@
 #include <map>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,20 @@ void checkOpenable(const QString &path)
     // Whether the file is a database the engine tells at the first read. The file is never opened
     // here: closing any descriptor of a file gives up every lock the process holds on it, those of
     // its open connections too, and another program would then take the file from under them.
+}
+
+// The files the engine keeps beside a database (its journal, its log and the log's index) must be
+// plain files too when they are there: the engine reads a journal it finds, and a pipe under its
+// name would hold the open for ever. Looked at without opening them.
+void checkFilesBeside(const QString &path)
+{
+    for (const char *beside : {"-journal", "-wal", "-shm"}) {
+        const QString name = path + QLatin1String(beside);
+        struct stat st {};
+        if (::stat(QFile::encodeName(name).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            throw dataError(ErrCannotOpen, name);
+        }
+    }
 }
 
 // Gives the finished file `temp` the name `path` unless a file of that name exists.
@@ -132,6 +147,7 @@ void Database::openEmpty(const QString &path)
 
 void Database::connectTo(const QString &path, bool readOnly, bool probe, bool mayRollBack)
 {
+    checkFilesBeside(path);
     m_db = QSqlDatabase::addDatabase(Sqlite::driverName(), m_connectionName);
     Sqlite::configure(m_db, path, readOnly);
     if (!m_db.open()) {

@@ -15,6 +15,12 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +75,47 @@ int watchStatement(void * /*context*/)
     return Clock::now() - t_started > t_limit ? 1 : 0;
 }
 
+// Every file the engine opens (the database, its journal, its log and the log's index) is opened
+// without blocking and must be a plain file (or a folder, which the engine opens to flush): a pipe
+// under one of those names would otherwise hold the engine for ever, at the start or at any later
+// transaction. The system's own devices (its source of random numbers) stay open to it.
+using EngineOpen = int (*)(const char *, int, int);
+EngineOpen g_engineOpen = nullptr;
+
+int openPlainFile(const char *path, int flags, int mode)
+{
+    const int fd = g_engineOpen(path, flags | O_NONBLOCK, mode);
+    if (fd < 0) {
+        return fd;
+    }
+    struct stat st {};
+    const bool plain = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+    if (!plain && std::strncmp(path, "/dev/", 5) != 0) {
+        ::close(fd);
+        errno = S_ISFIFO(st.st_mode) ? ENXIO : EINVAL;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+void guardEngineOpens()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+        if (vfs == nullptr || vfs->iVersion < 3 || vfs->xGetSystemCall == nullptr) {
+            return;
+        }
+        g_engineOpen = reinterpret_cast<EngineOpen>(vfs->xGetSystemCall(vfs, "open"));
+        if (g_engineOpen != nullptr) {
+            vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openPlainFile));
+        }
+    });
+}
+
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
     if (!db.isValid() || db.driver() == nullptr) {
@@ -111,6 +158,7 @@ QString Sqlite::driverName()
 
 void Sqlite::configure(QSqlDatabase &db, const QString &path, bool readOnly)
 {
+    guardEngineOpens();
     // A URI with its mode: "rw" opens an existing file for reading and writing and never creates
     // one (the driver would create a missing file otherwise).
     QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());

@@ -1,11 +1,11 @@
 #include "components/files/FileStamp.h"
 
+#include "components/files/CrossProcessLock.h"
 #include "components/files/FileWriting.h"
 #include "components/files/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@ namespace files {
 namespace {
 
 // A writer waits this long for another to finish its check and rename (which take milliseconds).
-constexpr int kLockWaitMs = 10000;
+constexpr std::chrono::milliseconds kLockWait{10000};
 
 QString lockPathFor(const QString &target)
 {
@@ -50,12 +50,12 @@ CommitOutcome commitUnlessChanged(AtomicFileWriter &file, const std::function<bo
                                   QString *reason, const std::function<void()> &afterCommit)
 {
     const QString &target = file.target();
-    QLockFile lock(lockPathFor(target));
-    if (!lock.tryLock(kLockWaitMs)) {
+    const CrossProcessLock lock(lockPathFor(target), CrossProcessLock::Kind::Exclusive, kLockWait,
+                                CrossProcessLock::Create::AndRemove);
+    if (!lock.held()) {
         if (reason) {
-            *reason = lock.error() == QLockFile::LockFailedError
-                          ? u"Another program is saving this file; try again in a moment."_s
-                          : u"No lock could be made beside the file."_s;
+            *reason = lock.busy() ? u"Another program is saving this file; try again in a moment."_s
+                                  : u"No lock could be made beside the file: "_s + lock.reason();
         }
         return CommitOutcome::Failed;
     }

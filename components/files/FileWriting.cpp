@@ -1,6 +1,7 @@
 #include "components/files/FileWriting.h"
 
 #include "components/basic/Checkpoints.h"
+#include "components/files/CrossProcessLock.h"
 #include "components/files/SystemError.h"
 
 #include <QDateTime>
@@ -123,11 +124,32 @@ QSet<QByteArray> heldOpen(const QSet<QByteArray> &paths)
     return held;
 }
 
-// Removes what writes of ours left in `folder` when they were stopped half way (a kill, a power
-// cut): hidden files named as createBeside names them (and a database engine's journal or log of one),
-// owned by this user, untouched for longer than any write takes, and held open by no process.
-// Looked at once every few minutes per folder, so that saving stays one rename.
-void removeStaleTemporaries(const QString &folder)
+// The new files of our own writers are held (a CrossProcessLock on each) from before anything is
+// written into them until they are renamed or removed: one that nobody holds was left by a write
+// that was stopped, and goes at the next look whatever its age. Their names have "w-" before the
+// random word; the new files handed to another writer (newFileBeside) have not.
+const QRegularExpression &heldNewFileName()
+{
+    static const QRegularExpression held(u"^\\..+\\.w-[0-9a-z]{1,13}\\.tmp$"_s);
+    return held;
+}
+
+// Removes the new file `path` of one of our writers when no writer holds it. Its writer, should it
+// be between making the file and taking its lock, finds the file gone and makes another.
+void removeUnlessHeld(const QString &path)
+{
+    const QByteArray name = native(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        return;
+    }
+    const CrossProcessLock probe(path, CrossProcessLock::Kind::Exclusive, {}, CrossProcessLock::Create::No);
+    if (probe.held()) {
+        ::unlink(name.constData());
+    }
+}
+
+void removeStaleTemporaries(const QString &folder, bool always = false)
 {
     static std::mutex mutex;
     static QHash<QString, qint64> lastLook;
@@ -135,7 +157,7 @@ void removeStaleTemporaries(const QString &folder)
     {
         const std::lock_guard<std::mutex> lock(mutex);
         auto it = lastLook.find(folder);
-        if (it != lastLook.end() && now - it.value() < kStaleLookIntervalSeconds) {
+        if (!always && it != lastLook.end() && now - it.value() < kStaleLookIntervalSeconds) {
             return;
         }
         lastLook.insert(folder, now);
@@ -147,6 +169,10 @@ void removeStaleTemporaries(const QString &folder)
     QSet<QByteArray> stale;
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     for (const QString &name : names) {
+        if (heldNewFileName().match(name).hasMatch()) {
+            removeUnlessHeld(folder + u'/' + name);
+            continue;
+        }
         if (!ours.match(name).hasMatch()) {
             continue;
         }
@@ -169,16 +195,35 @@ void removeStaleTemporaries(const QString &folder)
 }
 
 // A new file beside `target`, created with the permissions a new file gets (the umask applies).
-int createBeside(const QString &target, QString *created, int *errorNumber)
+// With `hold`, a file of our own writers: held by `hold` until the caller lets go of it, after its
+// rename or removal.
+int createBeside(const QString &target, QString *created, int *errorNumber, CrossProcessLock *hold = nullptr)
 {
     const QFileInfo info(target);
     removeStaleTemporaries(info.absolutePath());
     // Short enough that the name stays within the system's limit whatever the target's length.
-    const QString stem = info.absolutePath() + u"/."_s + info.fileName().left(120) + u'.';
+    const QString stem =
+        info.absolutePath() + u"/."_s + info.fileName().left(120) + (hold != nullptr ? u".w-"_s : u"."_s);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name =
             stem + QString::number(QRandomGenerator::global()->generate64() >> 16, 36) + u".tmp"_s;
         const int fd = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 && hold != nullptr) {
+            // Another program's look may take it for left over before it is held: then it is gone
+            // (it has no name any more) and another is made.
+            *hold = CrossProcessLock(name, CrossProcessLock::Kind::Exclusive, std::chrono::seconds(1),
+                                     CrossProcessLock::Create::No);
+            struct stat st {};
+            const bool named = ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+            if (!hold->held() || !named) {
+                if (named) {
+                    ::unlink(native(name).constData());
+                }
+                hold->release();
+                ::close(fd);
+                continue;
+            }
+        }
         if (fd >= 0) {
             *created = name;
             return fd;
@@ -302,7 +347,7 @@ bool AtomicFileWriter::open(const QString &path, QString *reason)
         return false;
     }
     int error = 0;
-    m_fd = createBeside(m_target, &m_created, &error);
+    m_fd = createBeside(m_target, &m_created, &error, &m_hold);
     if (m_fd < 0) {
         return failWith(reason, error);
     }
@@ -350,9 +395,12 @@ bool AtomicFileWriter::commit(QString *reason)
     if (m_error != 0) {
         ::close(fd);
         ::unlink(native(m_created).constData());
+        m_hold.release();
         return failWith(reason, m_error);
     }
-    return finish(fd, m_created, m_target, reason, m_synced);
+    const bool done = finish(fd, m_created, m_target, reason, m_synced);
+    m_hold.release();
+    return done;
 }
 
 bool writeFileAtomically(const QString &path, QByteArrayView bytes, QString *reason)
@@ -381,7 +429,8 @@ bool writeNewFileAtomically(const QString &path, QByteArrayView bytes, QString *
     }
     QString created;
     int error = 0;
-    const int fd = createBeside(path, &created, &error);
+    CrossProcessLock hold;
+    const int fd = createBeside(path, &created, &error, &hold);
     if (fd < 0) {
         return failWith(reason, error);
     }
@@ -445,6 +494,11 @@ bool writeNewFilesAtomically(std::vector<NewFile> &files)
         writer.join();
     }
     return std::all_of(files.begin(), files.end(), [](const NewFile &file) { return file.written; });
+}
+
+void removeStoppedWrites(const QString &folder)
+{
+    removeStaleTemporaries(folder, true);
 }
 
 QString newFileBeside(const QString &target, QString *reason)

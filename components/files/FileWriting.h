@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/files/CrossProcessLock.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -9,9 +11,12 @@
 
 namespace files {
 
-// The new files beside a target are hidden: "." + the target's name + "." + a random word + ".tmp".
+// The new files beside a target are hidden: "." + the target's name + "." + a random word + ".tmp"
+// (the writers here put "w-" before the random word).
 // Such files left behind by a write that was stopped half way (a kill, a power cut) are removed
-// when the folder is next written: once they are an hour old and no process holds them open.
+// when the folder is next written (or removeStoppedWrites() looks): those of the writers here at
+// once, as nobody holds them any more; those handed to another writer (newFileBeside) once they
+// are an hour old and no process holds them open.
 
 // Writes `bytes` as the whole content of the file `path`, atomically: the data goes to a new file
 // beside it, every write, the flush to the disk and the close are checked, and only then does the
@@ -67,12 +72,16 @@ private:
     QString m_target;
     QString m_created;
     int m_fd = -1;
+    CrossProcessLock m_hold;
     int m_error = 0;
     bool m_synced = false;
     // Bytes written, and how many of them the disk was asked to take already (see write()).
     qint64 m_written = 0;
     qint64 m_handedToDisk = 0;
 };
+
+// Removes, now, what writes stopped half way left in `folder`, as the next write there would.
+void removeStoppedWrites(const QString &folder);
 
 // For writers that cannot hand over their bytes (a library that writes its own file): a new,
 // empty file beside `target` to write into, named so that it is hidden and never mistaken for the

@@ -63,8 +63,9 @@ public:
     // the window's price list, with the stock the file holds now and once the sale is written;
     // none when no sale waits. Throws basic::BasicError when the price list cannot be read now.
     virtual std::optional<SoldStock> soldStock() = 0;
-    // Lowers that stock in the master grid and writes the price list back (joined to what another
-    // program saved meanwhile). False when it could not be written: the window told the user why,
-    // and its master grid is as it was.
-    virtual bool lowerSoldStock() = 0;
+    // Lowers the stock `recorded` (as the invoice's record holds it) in the master grid and writes
+    // the price list back (joined to what another program saved meanwhile). False when it could
+    // not be written (the window told the user why) or an item's stock is no whole number any
+    // more: its master grid is as it was.
+    virtual bool lowerSoldStock(const SoldStock &recorded) = 0;
 };

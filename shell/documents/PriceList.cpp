@@ -1,11 +1,13 @@
 #include "shell/documents/PriceList.h"
 
+#include "components/files/FileWriting.h"
 #include "components/spread/Sheet.h"
 #include "components/ui/BackgroundTask.h"
 #include "shell/rules/InventoryLayout.h"
 #include "shell/rules/PriceListJoin.h"
 #include "shell/rules/QuoteLayout.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QThread>
 
@@ -61,6 +63,8 @@ QHash<QString, std::weak_ptr<PriceList>> &priceLists()
 PriceList::PriceList(const QString &path) : m_writer(new ui::BackgroundTask(this))
 {
     setFile(path);
+    // A write of the list that a stopped run left half done goes before anyone reads or writes it.
+    files::removeStoppedWrites(QFileInfo(path).absolutePath());
 }
 
 PriceList::~PriceList()

@@ -1,27 +1,21 @@
 #include "shell/rules/PriceListJoin.h"
 
+#include "components/files/CrossProcessLock.h"
 #include "components/spread/Sheet.h"
 #include "shell/rules/InventoryLayout.h"
 #include "shell/rules/QuoteLayout.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
-#include <QThread>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -450,28 +444,12 @@ QString conflictNames(const std::vector<Conflict> &conflicts, int most)
 TurnLock::TurnLock(const QString &path)
 {
     const QFileInfo info(path);
-    const QByteArray name = QFile::encodeName(info.absolutePath() + u"/."_s + info.fileName() + u".turn"_s);
-    m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0) {
-        return;
-    }
-    QDeadlineTimer wait(std::chrono::seconds(10));
-    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK || wait.hasExpired()) {
-            ::close(m_fd);
-            m_fd = -1;
-            return;
-        }
-        QThread::msleep(2);
-    }
+    m_lock = std::make_unique<files::CrossProcessLock>(
+        info.absolutePath() + u"/."_s + info.fileName() + u".turn"_s,
+        files::CrossProcessLock::Kind::Exclusive, std::chrono::seconds(10));
 }
 
-TurnLock::~TurnLock()
-{
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-}
+TurnLock::~TurnLock() = default;
 
 JoinedWrite joinIntoFile(const QString &path, const spread::Sheet &base, const spread::Sheet &mine,
                          const Rules &rules)

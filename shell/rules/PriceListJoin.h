@@ -8,6 +8,10 @@
 #include <set>
 #include <vector>
 
+namespace files {
+class CrossProcessLock;
+} // namespace files
+
 namespace spread {
 class Sheet;
 } // namespace spread
@@ -117,7 +121,7 @@ public:
     TurnLock &operator=(const TurnLock &) = delete;
 
 private:
-    int m_fd = -1;
+    std::unique_ptr<files::CrossProcessLock> m_lock;
 };
 
 // For a file that another writer saved after the window read `base` from it: reads the file,

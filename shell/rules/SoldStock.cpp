@@ -15,6 +15,8 @@ constexpr int kVersion = 1;
 constexpr qsizetype kMaxBytes = qsizetype(16) * 1024 * 1024;
 constexpr qsizetype kMaxItems = 100000;
 constexpr qsizetype kMaxText = 4096;
+// More columns than any grid of a price list holds.
+constexpr int kMaxColumn = 1024;
 
 // A whole number stored as a JSON number: exact up to 2^53, which every stock count is.
 std::optional<qint64> wholeOf(const QJsonValue &value)
@@ -38,6 +40,7 @@ QByteArray toText(const SoldStock &stock)
     o[u"format"_s] = kFormat;
     o[u"version"_s] = kVersion;
     o[u"priceList"_s] = stock.priceList;
+    o[u"partColumn"_s] = stock.partColumn;
     QJsonArray items;
     for (const SoldStock::Item &item : stock.items) {
         items.append(QJsonObject{{u"part"_s, item.part},
@@ -68,6 +71,13 @@ std::optional<SoldStock> fromText(const QByteArray &text)
     const QJsonArray items = o.value(u"items"_s).toArray();
     if (stock.priceList.size() > kMaxText || items.size() > kMaxItems) {
         return std::nullopt;
+    }
+    if (o.contains(u"partColumn"_s)) {
+        const auto column = wholeOf(o.value(u"partColumn"_s));
+        if (!column || *column < 1 || *column > kMaxColumn) {
+            return std::nullopt;
+        }
+        stock.partColumn = int(*column);
     }
     for (const auto &v : items) {
         const QJsonObject i = v.toObject();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/rules/InventoryLayout.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,10 +9,10 @@
 #include <vector>
 
 // The stock a sale takes off its price list, as the invoice that records the sale keeps it: the
-// price list's path and, for each part sold, how many were sold, the stock the file held just
-// before the sale was written and the stock it holds once it is. The invoice's record in the
-// contact database is the sale's one commit point; the price list is written after it, and a run
-// stopped in between lowers the stock at its next start from this record. Comparing the file with
+// price list's path, the column its part numbers were found in, and, for each part sold, how many were sold,
+// the stock the file held just before the sale was written and the stock it holds once it is. The invoice's
+// record in the contact database is the sale's one commit point; the price list is written after it, and a
+// run stopped in between lowers the stock at its next start from this record. Comparing the file with
 // `before` and `after` tells whether the stock was lowered already, so it is never taken off twice.
 struct SoldStock {
     struct Item {
@@ -23,6 +25,8 @@ struct SoldStock {
     };
     QString priceList;
     std::vector<Item> items;
+    // A record made before the column was kept names none: the price list's own column.
+    int partColumn = inventory::PartNumber;
 
     friend bool operator==(const SoldStock &, const SoldStock &) = default;
 };

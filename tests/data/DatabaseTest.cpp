@@ -1,6 +1,7 @@
 #include "components/data/Database.h"
 #include "components/data/DataError.h"
 #include "tests/data/DataTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,39 @@ TEST_F(DatabaseTest, OpeningNeverCreatesAndRefusesWhatIsNotADatabase)
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_EQ(text.readAll(), QByteArray("Dear client, this is a letter and not a database.\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+}
+
+// A pipe or a folder under the name of a file the engine keeps beside the database (its journal,
+// its log, the log's index) is refused by name before the engine opens anything; one that turns up
+// while the database is open fails the statement that meets it, and nothing waits for it.
+TEST_F(DatabaseTest, APipeOrAFolderBesideTheDatabaseIsRefusedAndNeverWaitedFor)
+{
+    makeDatabase(path(u"people.db"_s), datatest::peopleTable(), {});
+    for (const char *beside : {"-journal", "-wal", "-shm"}) {
+        for (const bool pipe : {true, false}) {
+            const QString name = path(u"people.db"_s + QLatin1String(beside));
+            SCOPED_TRACE(name.toStdString() + (pipe ? " pipe" : " folder"));
+            ASSERT_TRUE(pipe ? ::mkfifo(QFile::encodeName(name).constData(), 0600) == 0 : QDir().mkdir(name));
+            data::Database db;
+            try {
+                db.open(path(u"people.db"_s));
+                ADD_FAILURE() << "opened";
+            } catch (const basic::BasicError &e) {
+                EXPECT_EQ(e.number(), data::ErrCannotOpen);
+                EXPECT_TRUE(e.description().contains(name)) << e.description().toStdString();
+            }
+            ASSERT_TRUE(pipe ? QFile::remove(name) : QDir().rmdir(name));
+        }
+    }
+
+    const QString journal = path(u"people.db-journal"_s);
+    const int status = testsupport::runInChild([&] {
+        data::Database db;
+        db.open(path(u"people.db"_s), true);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+        EXPECT_THROW(db.run(u"SELECT count(*) FROM People"_s), basic::BasicError);
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(DatabaseTest, FieldRulesBecomeTheLayersErrors)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -220,6 +221,43 @@ TEST_F(FileWritingTest, TemporaryFilesOfStoppedWritesGoWhenTheFolderIsNextWritte
     ASSERT_TRUE(files::writeFileAtomically(path(u"quote.VTS"_s), "quote"));
     EXPECT_EQ(entries(), (QStringList{u".Held.VSF.c3d4.tmp"_s, u".Price.VSF.a1b2.tmp"_s, u".profile.tmp"_s,
                                       u"notes.tmp"_s, u"quote.VTS"_s}));
+}
+
+// A write killed half way leaves its new file, which goes at the next look however young it is; a
+// write still going on in another program keeps its own and puts it in place afterwards.
+TEST_F(FileWritingTest, TheNewFileOfAKilledWriteGoesAtTheNextLook)
+{
+    put(u"Stock.VSF"_s, "old");
+    EXPECT_EQ(testsupport::runInChild([&] {
+                  files::AtomicFileWriter file;
+                  ASSERT_TRUE(file.open(path(u"Stock.VSF"_s)));
+                  ASSERT_TRUE(file.write("new, not yet", 12));
+                  ::raise(SIGKILL);
+              }),
+              -SIGKILL);
+    const QStringList killed = entries();
+    ASSERT_EQ(killed.size(), 2) << killed.join(u' ').toStdString();
+    files::removeStoppedWrites(m_dir.path());
+    EXPECT_EQ(entries(), QStringList{u"Stock.VSF"_s});
+
+    put(u".Stock.VSF.w-left.tmp"_s, "left by a kill");
+    testsupport::ChildRun writing([&](testsupport::ChildRun &run) {
+        files::AtomicFileWriter file;
+        ASSERT_TRUE(file.open(path(u"Stock.VSF"_s)));
+        ASSERT_TRUE(file.write("newest", 6));
+        run.pause();
+        EXPECT_TRUE(file.commit());
+    });
+    ASSERT_TRUE(writing.waitUntilPaused());
+    ASSERT_EQ(entries().size(), 3) << entries().join(u' ').toStdString();
+    files::removeStoppedWrites(m_dir.path());
+    const QStringList left = entries();
+    EXPECT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+    EXPECT_FALSE(left.contains(u".Stock.VSF.w-left.tmp"_s));
+    writing.resume();
+    EXPECT_EQ(writing.finish(), 0);
+    EXPECT_EQ(entries(), QStringList{u"Stock.VSF"_s});
+    EXPECT_EQ(content(u"Stock.VSF"_s), "newest");
 }
 
 } // namespace

@@ -53,7 +53,7 @@ public:
     float LaborHours() const override { return 0; }
     void disarmSale() override {}
     std::optional<SoldStock> soldStock() override { return std::nullopt; }
-    bool lowerSoldStock() override { return true; }
+    bool lowerSoldStock(const SoldStock &) override { return true; }
 };
 
 // The main window as far as printing needs it: quote window 1 is the one the print commands print.

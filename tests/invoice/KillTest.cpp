@@ -1,10 +1,10 @@
 // A sale and its invoice killed at every step: the quoting program runs the whole road in a child
 // process (a quote for a client, Sale, the invoice, held at exit) and is killed at its first,
-// second, ... checkpoint. After every kill the price list, the contact database and the held
-// invoices are each whole, old or new, and the stock is never lower than the invoices recorded;
-// once the next start has run, the stock is lowered exactly when the invoice exists, the start
-// says so when it lowered it, every invoice that was made is found, and no invoice number is ever
-// given twice.
+// second, ... checkpoint, and before each of its system calls that change the disk. After every
+// kill the price list, the contact database and the held invoices are each whole, old or new, and
+// the stock is never lower than the invoices recorded; once the next start has run, the stock is
+// lowered exactly when the invoice exists, the start says so when it lowered it, every invoice
+// that was made is found, and no invoice number is ever given twice.
 
 #include "tests/invoice/SaleFixture.h"
 
@@ -14,6 +14,7 @@
 #include "invoice/HeldForms.h"
 #include "shell/documents/SalesStore.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DiskCalls.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,6 +25,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <iostream>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +130,8 @@ protected:
         });
     }
     void killEachStep(int part);
+    void killAtDiskCalls(int part, int parts);
+    void checkAfterKill();
     QStringList heldFileNumbers()
     {
         QStringList numbers;
@@ -143,6 +147,100 @@ protected:
         return numbers;
     }
 };
+
+// What a kill of the road left: the price list, the contact database and the held invoices each
+// whole, old or new, and the stock never lower than the invoices recorded; once the next start has
+// run, the stock is lowered exactly when the invoice exists, the start says so when it lowered it,
+// every invoice that was made is found, no invoice number is given twice, and nothing a stopped
+// write left stands beside the price list.
+void KillTest::checkAfterKill()
+{
+    // The price list: each sale's stock old or new, and whole.
+    const QString a1 = stockInFile(u"A-1"_s);
+    const QString b2 = stockInFile(u"B-2"_s);
+    const QString c3 = stockInFile(u"C-3"_s);
+    const bool firstLowered = a1 == u"9"_s && b2 == u"8"_s;
+    const bool secondLowered = c3 == u"7"_s;
+    EXPECT_TRUE((a1 == u"10"_s && b2 == u"10"_s) || firstLowered) << a1.toStdString();
+    EXPECT_TRUE(c3 == u"10"_s || secondLowered) << c3.toStdString();
+
+    // The database: whole, and each invoice in it whole or not at all.
+    int invoices = 0;
+    {
+        data::Database db;
+        db.open(database);
+        QSqlQuery check = db.run(u"PRAGMA integrity_check"_s);
+        ASSERT_TRUE(check.next());
+        EXPECT_EQ(check.value(0).toString(), u"ok"_s);
+        if (db.tableNames().contains(u"Invoices"_s)) {
+            QSqlQuery q = db.run(u"SELECT count(*) FROM Invoices"_s);
+            q.next();
+            invoices = q.value(0).toInt();
+        }
+        QSqlQuery sales = db.run(u"SELECT count(*) FROM Sales"_s);
+        sales.next();
+        QSqlQuery sold = db.run(u"SELECT count(*) FROM Correspondence WHERE SaleIndicator = 'SOLD'"_s);
+        sold.next();
+        EXPECT_LE(invoices, 2);
+        EXPECT_EQ(sales.value(0).toInt(), (invoices >= 1 ? 2 : 0) + (invoices == 2 ? 1 : 0));
+        EXPECT_EQ(sold.value(0).toInt(), invoices);
+        // No stock is lowered before its invoice is recorded.
+        EXPECT_TRUE(!firstLowered || invoices >= 1);
+        EXPECT_TRUE(!secondLowered || invoices == 2);
+    }
+    // Held invoices: each file whole.
+    const QStringList held = heldFileNumbers();
+    EXPECT_LE(held.size(), invoices);
+
+    // The next start (in a child too: the test itself never runs the program, so every
+    // child starts from a process without threads) says what it finished: a sale left before
+    // its invoice, stock it took off. A made invoice is held, written again from the database
+    // when it was not yet, and the next number is a new one.
+    const QString waiting = notedSale();
+    const int restarted = testsupport::runInChild([&] {
+        if ((waiting == u"Baker.VTS"_s && invoices == 0) || (waiting == u"Baker2.VTS"_s && invoices == 1)) {
+            dialogs.expectMessage(u"A sale was not finished before Varnol last closed: its Invoice was not "
+                                  "recorded, so nothing was sold and no stock was lowered.\r\n"_s +
+                                      waiting + u" for Ann Baker"_s,
+                                  Buttons::OK, Icon::Information, u"Varnol"_s);
+        }
+        QStringList lowered;
+        if (invoices >= 1 && !firstLowered) {
+            lowered.append(u"Invoice 1000: the stock it sold has now been taken off Stock.VSF."_s);
+        }
+        if (invoices == 2 && !secondLowered) {
+            lowered.append(u"Invoice 1001: the stock it sold has now been taken off Stock.VSF."_s);
+        }
+        if (!lowered.isEmpty()) {
+            dialogs.expectMessage(u"Varnol was stopped during a sale, after its Invoice was recorded.\r\n"_s +
+                                      lowered.join(u"\r\n"_s),
+                                  Buttons::OK, Icon::Information, u"Varnol"_s);
+        }
+        if (invoices >= 1) {
+            dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
+        }
+        start();
+        Module1::Shutdown();
+        flush();
+        QStringList numbers = heldFileNumbers();
+        numbers.sort();
+        EXPECT_EQ(numbers, QStringList({u"1000"_s, u"1001"_s}).mid(0, invoices));
+        salesstore::SalesStore store(database);
+        EXPECT_TRUE(store.unfinished().empty());
+        EXPECT_EQ(store.record({}, storedInvoiceNumber()).number, QString::number(1000 + invoices));
+        EXPECT_TRUE(store.stockToLower().empty());
+        EXPECT_TRUE(notedSale().isEmpty());
+        dialogs.verify();
+    });
+    EXPECT_EQ(restarted, 0);
+    // Once the next start has run, each sale's stock is lowered exactly when its invoice exists.
+    EXPECT_EQ(stockInFile(u"A-1"_s), invoices >= 1 ? u"9"_s : u"10"_s);
+    EXPECT_EQ(stockInFile(u"B-2"_s), invoices >= 1 ? u"8"_s : u"10"_s);
+    EXPECT_EQ(stockInFile(u"C-3"_s), invoices == 2 ? u"7"_s : u"10"_s);
+    EXPECT_EQ(QDir(QFileInfo(priceList).absolutePath())
+                  .entryList({u".Stock.VSF.*.tmp"_s}, QDir::Files | QDir::Hidden),
+              QStringList());
+}
 
 // Kills the road at each of its steps in part `part` of three (the quotes' saves, the sales'
 // plans, the invoices' records (each sale's commit point), their numbers and the stock written off,
@@ -172,92 +270,7 @@ void KillTest::killEachStep(int part)
         restore();
         ASSERT_EQ(runRoad(int(i), notes), -SIGKILL);
 
-        // The price list: each sale's stock old or new, and whole.
-        const QString a1 = stockInFile(u"A-1"_s);
-        const QString b2 = stockInFile(u"B-2"_s);
-        const QString c3 = stockInFile(u"C-3"_s);
-        const bool firstLowered = a1 == u"9"_s && b2 == u"8"_s;
-        const bool secondLowered = c3 == u"7"_s;
-        EXPECT_TRUE((a1 == u"10"_s && b2 == u"10"_s) || firstLowered) << a1.toStdString();
-        EXPECT_TRUE(c3 == u"10"_s || secondLowered) << c3.toStdString();
-
-        // The database: whole, and each invoice in it whole or not at all.
-        int invoices = 0;
-        {
-            data::Database db;
-            db.open(database);
-            QSqlQuery check = db.run(u"PRAGMA integrity_check"_s);
-            ASSERT_TRUE(check.next());
-            EXPECT_EQ(check.value(0).toString(), u"ok"_s);
-            if (db.tableNames().contains(u"Invoices"_s)) {
-                QSqlQuery q = db.run(u"SELECT count(*) FROM Invoices"_s);
-                q.next();
-                invoices = q.value(0).toInt();
-            }
-            QSqlQuery sales = db.run(u"SELECT count(*) FROM Sales"_s);
-            sales.next();
-            QSqlQuery sold = db.run(u"SELECT count(*) FROM Correspondence WHERE SaleIndicator = 'SOLD'"_s);
-            sold.next();
-            EXPECT_LE(invoices, 2);
-            EXPECT_EQ(sales.value(0).toInt(), (invoices >= 1 ? 2 : 0) + (invoices == 2 ? 1 : 0));
-            EXPECT_EQ(sold.value(0).toInt(), invoices);
-            // No stock is lowered before its invoice is recorded.
-            EXPECT_TRUE(!firstLowered || invoices >= 1);
-            EXPECT_TRUE(!secondLowered || invoices == 2);
-        }
-        // Held invoices: each file whole.
-        const QStringList held = heldFileNumbers();
-        EXPECT_LE(held.size(), invoices);
-
-        // The next start (in a child too: the test itself never runs the program, so every
-        // child starts from a process without threads) says what it finished: a sale left before
-        // its invoice, stock it took off. A made invoice is held, written again from the database
-        // when it was not yet, and the next number is a new one.
-        const QString waiting = notedSale();
-        const int restarted = testsupport::runInChild([&] {
-            if ((waiting == u"Baker.VTS"_s && invoices == 0) ||
-                (waiting == u"Baker2.VTS"_s && invoices == 1)) {
-                dialogs.expectMessage(
-                    u"A sale was not finished before Varnol last closed: its Invoice was not "
-                    "recorded, so nothing was sold and no stock was lowered.\r\n"_s +
-                        waiting + u" for Ann Baker"_s,
-                    Buttons::OK, Icon::Information, u"Varnol"_s);
-            }
-            QStringList lowered;
-            if (invoices >= 1 && !firstLowered) {
-                lowered.append(u"Invoice 1000: the stock it sold has now been taken off Stock.VSF."_s);
-            }
-            if (invoices == 2 && !secondLowered) {
-                lowered.append(u"Invoice 1001: the stock it sold has now been taken off Stock.VSF."_s);
-            }
-            if (!lowered.isEmpty()) {
-                dialogs.expectMessage(
-                    u"Varnol was stopped during a sale, after its Invoice was recorded.\r\n"_s +
-                        lowered.join(u"\r\n"_s),
-                    Buttons::OK, Icon::Information, u"Varnol"_s);
-            }
-            if (invoices >= 1) {
-                dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s,
-                                      Answer::No);
-            }
-            start();
-            Module1::Shutdown();
-            flush();
-            QStringList numbers = heldFileNumbers();
-            numbers.sort();
-            EXPECT_EQ(numbers, QStringList({u"1000"_s, u"1001"_s}).mid(0, invoices));
-            salesstore::SalesStore store(database);
-            EXPECT_TRUE(store.unfinished().empty());
-            EXPECT_EQ(store.record({}, storedInvoiceNumber()).number, QString::number(1000 + invoices));
-            EXPECT_TRUE(store.stockToLower().empty());
-            EXPECT_TRUE(notedSale().isEmpty());
-            dialogs.verify();
-        });
-        EXPECT_EQ(restarted, 0);
-        // Once the next start has run, each sale's stock is lowered exactly when its invoice exists.
-        EXPECT_EQ(stockInFile(u"A-1"_s), invoices >= 1 ? u"9"_s : u"10"_s);
-        EXPECT_EQ(stockInFile(u"B-2"_s), invoices >= 1 ? u"8"_s : u"10"_s);
-        EXPECT_EQ(stockInFile(u"C-3"_s), invoices == 2 ? u"7"_s : u"10"_s);
+        checkAfterKill();
     }
 }
 
@@ -317,6 +330,35 @@ TEST_F(KillTest, TwoStartsAtOnceTakeAStoppedSaleOffTheStockOnce)
                .toStdString();
 }
 
+// Kills the road before each system call that changes the disk, in part `part` of `parts`, and
+// once after the last (it runs to its end). The program's own steps are all among them: the writes
+// of files and of the contact database, their flushes and renames, the locks.
+void KillTest::killAtDiskCalls(int part, int parts)
+{
+    if (!testsupport::diskCallsSupported()) {
+        GTEST_SKIP() << "no system calls to follow here";
+    }
+    writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"10"_s}, {u"C-3"_s, u"10"_s}});
+    snapshot();
+    const QString root = tempDir.path();
+    const testsupport::DiskCallRun whole = testsupport::runStoppedAtDiskCalls(root, -1, [&] { road(); });
+    ASSERT_EQ(whole.status, 0) << "the road itself fails";
+    ASSERT_GT(whole.calls, 0);
+    std::cout << "[          ] the road makes " << whole.calls << " calls that change the disk\n";
+    const int first = (whole.calls + 1) * part / parts;
+    const int last = (whole.calls + 1) * (part + 1) / parts;
+    for (int i = first; i < last; ++i) {
+        SCOPED_TRACE(u"killed before disk call %1 of %2"_s.arg(i).arg(whole.calls).toStdString());
+        restore();
+        const testsupport::DiskCallRun killed = testsupport::runStoppedAtDiskCalls(root, i, [&] { road(); });
+        ASSERT_EQ(killed.status, i < whole.calls ? -SIGKILL : 0);
+        checkAfterKill();
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
 // Three parts, so that each stays within a test's time.
 TEST_F(KillTest, AKillInTheFirstThirdOfTwoSalesLosesNothing)
 {
@@ -331,6 +373,28 @@ TEST_F(KillTest, AKillInTheSecondThirdOfTwoSalesLosesNothingAndSpendsNoNumberTwi
 TEST_F(KillTest, AKillInTheLastThirdOfTwoSalesLosesNothing)
 {
     killEachStep(2);
+}
+
+// The two sales killed before each system call that changes the disk, in parts that run side by
+// side.
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart1)
+{
+    killAtDiskCalls(0, 4);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart2)
+{
+    killAtDiskCalls(1, 4);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart3)
+{
+    killAtDiskCalls(2, 4);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart4)
+{
+    killAtDiskCalls(3, 4);
 }
 
 } // namespace

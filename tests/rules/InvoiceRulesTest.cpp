@@ -141,15 +141,22 @@ TEST(InvoiceRecordTest, TextsThatAreNoInvoiceAreRefused)
     }
 }
 
-// The sold stock an invoice keeps reads back as written; a damaged or foreign text reads as
-// none; and the stock a file holds tells whether the sale was taken off it.
+// The sold stock an invoice keeps reads back as written, the column of its part numbers too (a
+// record written before it was kept names the price list's own); a damaged or foreign text reads
+// as none; and the stock a file holds tells whether the sale was taken off it.
 TEST(SoldStockTest, RecordReadsBackAndTellsWhetherTheStockWasLowered)
 {
-    const SoldStock stock{u"/data/Stock.VSF"_s, {{u"A-1"_s, 1, 10, 9}, {u"B-2"_s, 6, 4, -2}}};
+    const SoldStock stock{u"/data/Stock.VSF"_s, {{u"A-1"_s, 1, 10, 9}, {u"B-2"_s, 6, 4, -2}}, 5};
     EXPECT_EQ(soldstock::fromText(soldstock::toText(stock)), stock);
     const QByteArray text = soldstock::toText(stock);
+    const auto old = soldstock::fromText(QByteArray(text).replace(",\"partColumn\":5", ""));
+    ASSERT_TRUE(old.has_value()) << text.toStdString();
+    EXPECT_EQ(old->partColumn, inventory::PartNumber);
+    EXPECT_EQ(old->items, stock.items);
     for (const QByteArray &bad : {text.left(text.size() / 2), QByteArray("{}"), QByteArray("[1]"),
                                   QByteArray(text).replace("\"sold\":1", "\"sold\":1.5"),
+                                  QByteArray(text).replace("\"partColumn\":5", "\"partColumn\":0"),
+                                  QByteArray(text).replace("\"partColumn\":5", "\"partColumn\":\"B\""),
                                   QByteArray(text).replace("sold stock", "invoice")}) {
         EXPECT_FALSE(soldstock::fromText(bad).has_value()) << bad.toStdString();
     }

@@ -37,6 +37,8 @@ public:
     void resume();
     // In the test: waits for the copy's end; its exit status as runInChild() returns it.
     int finish();
+    // The copy's process number.
+    int pid() const { return m_pid; }
 
 private:
     int m_pid = -1;
