@@ -17,8 +17,10 @@ namespace data {
 namespace {
 
 // The most spellings a value is looked up by; a value that has more is looked up by the
-// beginnings that have at most as many.
+// beginnings that have at most kMostBeginnings: beyond a few ranges the engine would rather read the
+// whole index in order than each range.
 constexpr qsizetype kMostSpellings = 32;
+constexpr qsizetype kMostBeginnings = 4;
 
 QString fromUcs4(const QList<char32_t> &text)
 {
@@ -32,6 +34,7 @@ Criteria caseBlindEquals(const QString &quotedField, const QString &value)
     // The spellings: each letter beyond ASCII in each of its cases (the field's comparison takes
     // care of ASCII letters), as far as there are at most kMostSpellings of them.
     QList<QList<char32_t>> spellings{{}};
+    QList<QList<char32_t>> beginnings = spellings;
     const QList<uint> letters = value.toUcs4();
     qsizetype spelled = 0;
     for (; spelled < letters.size(); ++spelled) {
@@ -59,6 +62,9 @@ Criteria caseBlindEquals(const QString &quotedField, const QString &value)
             }
         }
         spellings = std::move(longer);
+        if (spellings.size() <= kMostBeginnings) {
+            beginnings = spellings;
+        }
     }
     Criteria c;
     QStringList picks;
@@ -73,7 +79,7 @@ Criteria caseBlindEquals(const QString &quotedField, const QString &value)
         // The texts that begin with a spelling of the beginning: from it up to it followed by the
         // last character there is.
         const QString last = QString::fromUcs4(U"\U0010FFFF", 1);
-        for (const QList<char32_t> &s : std::as_const(spellings)) {
+        for (const QList<char32_t> &s : std::as_const(beginnings)) {
             picks.append(u'(' + quotedField + u" >= ? AND "_s + quotedField + u" < ?)"_s);
             c.params.append(fromUcs4(s));
             c.params.append(QString(fromUcs4(s) + last));
