@@ -81,6 +81,9 @@ Person person(qint64 i, quint32 seed)
 
 void generate(const QString &path, const Size &size)
 {
+    // Building the indexes of ten million rows is one long step, longer than a user's on a busy
+    // machine: it gets the time of maintenance.
+    const auto ordinaryLimit = data::Sqlite::setStatementLimit(data::Sqlite::kMaintenanceLimit);
     contactdb::CreateNewDatabase(path, QDate(2026, 12, 14));
     data::Database db;
     db.open(path);
@@ -137,6 +140,7 @@ void generate(const QString &path, const Size &size)
         db.createIndex(index);
     }
     db.run(u"PRAGMA journal_mode = DELETE"_s);
+    data::Sqlite::setStatementLimit(ordinaryLimit);
 }
 
 QString cached(const QString &folder, const Size &size)

@@ -2,6 +2,8 @@
 //   BM_OpenDatabase   File > Open Database up to the first contact shown with its log, painted;
 //   BM_NextContact    the data control's next and previous buttons in turn, the log read again;
 //   BM_Find/kind      each kind of Find, from its first question to the contact shown;
+//   BM_FindBeyondAscii/n  Find by last name of a name with letters beyond ASCII (none matches):
+//                     0 a few such letters ("\u010cELAKOVSK\u00dd"), 1 only such letters (a Greek name);
 //   BM_AddContact     Add, the boxes filled, Update;
 //   BM_UpdateContact  a changed box stored by Update;
 //   BM_LogQuote       a quote logged for the contact shown, with its confirmation;
@@ -176,6 +178,27 @@ void BM_Find(benchmark::State &state)
     w.Data1()->MoveNext();
 }
 
+void BM_FindBeyondAscii(benchmark::State &state)
+{
+    const int scale = static_cast<int>(state.range(0));
+    frmDocument &w = windowOn(scale);
+    if (!onDatabase(state, w, scale)) {
+        return;
+    }
+    const QString name = state.range(1) == 0
+                             ? u"\u010cELAKOVSK\u00dd"_s
+                             : u"\u03c0\u03b1\u03c0\u03b1\u03b4\u03cc\u03c0\u03bf\u03c5\u03bb\u03bf\u03c2"_s;
+    for (auto _ : state) {
+        std::deque<QString> &in = dialogs().inputs;
+        in.clear();
+        in.push_back(u"3"_s);
+        in.push_back(name);
+        w.cmdFind_Click();
+        benchmark::DoNotOptimize(w.txtLast()->text());
+    }
+    w.Data1()->MoveNext();
+}
+
 void BM_AddContact(benchmark::State &state)
 {
     frmDocument &w = windowOn(static_cast<int>(state.range(0)));
@@ -252,11 +275,22 @@ void scalesAndKinds(benchmark::internal::Benchmark *b)
     }
 }
 
+void scalesAndNames(benchmark::internal::Benchmark *b)
+{
+    for (const int scale : {1, 10}) {
+        if (scale == 1 || qEnvironmentVariableIntValue("VARNOL_BENCH_X10") == 1) {
+            b->Args({scale, 0});
+            b->Args({scale, 1});
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenDatabase)->Apply(scales)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextContact)->Apply(scales)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Find)->Apply(scalesAndKinds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBeyondAscii)->Apply(scalesAndNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddContact)->Apply(scales)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateContact)->Apply(scales)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogQuote)->Apply(scales)->Unit(benchmark::kMillisecond);

@@ -10,9 +10,17 @@ namespace {
 
 constexpr int kLastControlCode = 26;
 
-bool isAsciiLetter(int code)
+// What an address may hold beside ASCII letters and digits: these before its "@", "-" and "."
+// after it. The e-mail box takes what the e-mail start takes.
+const QString &addressSpecials()
 {
-    return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+    static const QString specials = u".!#$&'*+/=?^_`{|}~-"_s;
+    return specials;
+}
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return c.unicode() < 128 && c.isLetterOrNumber();
 }
 
 bool isAsciiDigit(QChar c)
@@ -27,7 +35,12 @@ int filterNameKey(int code)
     if (code <= kLastControlCode) {
         return code;
     }
-    return isAsciiLetter(code) ? code : 0;
+    // A letter of any alphabet (with the accents a keyboard may send on their own), and what
+    // joins the parts of a name: "Mary Ann", "Müller-Lüdenscheidt", "O'Brien", "St. John".
+    const QChar c(static_cast<char16_t>(code));
+    const bool allowed =
+        c.isLetter() || c.isMark() || c == u' ' || c == u'-' || c == u'\'' || c == u'\u2019' || c == u'.';
+    return allowed ? code : 0;
 }
 
 int filterEMailKey(int code)
@@ -35,10 +48,9 @@ int filterEMailKey(int code)
     if (code <= kLastControlCode) {
         return code;
     }
-    const int lower = QChar(static_cast<char16_t>(code)).toLower().unicode();
-    const bool allowed = (lower >= '0' && lower <= '9') || (lower >= 'a' && lower <= 'z') || lower == '@' ||
-                         lower == '-' || lower == '.';
-    return allowed ? lower : 0;
+    const QChar lower = QChar(static_cast<char16_t>(code)).toLower();
+    const bool allowed = isAsciiLetterOrDigit(lower) || lower == u'@' || addressSpecials().contains(lower);
+    return allowed ? lower.unicode() : 0;
 }
 
 int filterPostalCodeKey(int code)
@@ -75,7 +87,6 @@ QString phoneStoredText(const QString &boxText)
 
 std::optional<QUrl> mailtoUrl(const QString &address)
 {
-    static const QString localSpecials = u".!#$&'*+/=?^_`{|}~-"_s;
     const qsizetype at = address.indexOf(u'@');
     if (at <= 0 || at != address.lastIndexOf(u'@') || at == address.size() - 1 || address.size() > 254) {
         return std::nullopt;
@@ -83,7 +94,7 @@ std::optional<QUrl> mailtoUrl(const QString &address)
     const QString local = address.left(at);
     const QString domain = address.mid(at + 1);
     for (const QChar c : local) {
-        if (c.unicode() > 127 || !(c.isLetterOrNumber() || localSpecials.contains(c))) {
+        if (!isAsciiLetterOrDigit(c) && !addressSpecials().contains(c)) {
             return std::nullopt;
         }
     }
@@ -92,7 +103,7 @@ std::optional<QUrl> mailtoUrl(const QString &address)
             return std::nullopt;
         }
         for (const QChar c : label) {
-            if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == u'-')) {
+            if (!isAsciiLetterOrDigit(c) && c != u'-') {
                 return std::nullopt;
             }
         }

@@ -12,8 +12,9 @@ namespace contacts {
 // Key filters of the contact boxes: each takes the character code of a typed key and returns the
 // code to type, 0 to discard the key. Codes up to 26 (backspace, tab, return, the control letters)
 // always pass.
-//  - first and last name: letters A-Z and a-z only;
-//  - e-mail address: turned into a small letter, then digits, small letters, "@", "-" and ".";
+//  - first and last name: letters of every alphabet, the blank, "-", "'" (also typographic) and ".";
+//  - e-mail address: turned into a small letter, then what an address may hold (mailtoUrl): ASCII
+//    digits and letters, "@" and . ! # $ & ' * + / = ? ^ _ ` { | } ~ -;
 //  - postal code: turned into a capital, nothing discarded.
 int filterNameKey(int code);
 int filterEMailKey(int code);

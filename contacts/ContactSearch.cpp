@@ -62,8 +62,10 @@ SearchCriteria criteriaFor(const SearchKind &kind, const QStringList &values)
     QStringList conditions;
     for (qsizetype i = 0; i < kind.fields.size() && i < values.size(); ++i) {
         texts.append(kind.fields.at(i) + u" = '"_s + values.at(i) + u'\'');
-        conditions.append(u'"' + kind.fields.at(i) + u"\" = ?"_s);
-        c.criteria.params.append(values.at(i));
+        // Letter case is ignored in every alphabet.
+        const data::Criteria field = data::caseBlindEquals(u'"' + kind.fields.at(i) + u'"', values.at(i));
+        conditions.append(field.condition);
+        c.criteria.params.append(field.params);
     }
     c.text = texts.join(u" AND "_s);
     c.criteria.condition = conditions.join(u" AND "_s);

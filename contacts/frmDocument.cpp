@@ -21,6 +21,7 @@
 #include "shell/common/SharedRegistries.h"
 #include "shell/common/WindowPlace.h"
 #include "shell/documents/ContactDocument.h"
+#include "shell/widgets/MaskEdBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -268,8 +269,10 @@ void frmDocument::buildControls()
     outer->setSpacing(6);
 
     auto twips = [](int t) { return t / kTwipsPerPixel; };
-    auto box = [&](const QString &name, int widthTwips) {
-        auto *e = new QLineEdit(central);
+    auto box = [&](const QString &name, int widthTwips, QLineEdit *e = nullptr) {
+        if (e == nullptr) {
+            e = new QLineEdit(central);
+        }
         e->setObjectName(name);
         e->setMinimumWidth(twips(widthTwips));
         QPalette pal = e->palette();
@@ -325,8 +328,8 @@ void frmDocument::buildControls()
     m_txtLast = box(u"txtLast"_s, 1695);
     m_txtTitle = box(u"txtTitle"_s, 3735);
     m_txtDepartment = box(u"txtDepartment"_s, 3735);
-    m_mskPhone = box(u"mskPhone"_s, 3735);
-    m_mskFax = box(u"mskFax"_s, 3735);
+    m_mskPhone = box(u"mskPhone"_s, 3735, new MaskEdBox(central));
+    m_mskFax = box(u"mskFax"_s, 3735, new MaskEdBox(central));
     m_txtAddress1 = box(u"txtAddress1"_s, 3615);
     m_txtAddress2 = box(u"txtAddress2"_s, 3615);
     m_txtCity = box(u"txtCity"_s, 3615);

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QStatusBar>
 
 using namespace Qt::StringLiterals;
 
@@ -187,6 +188,9 @@ void frmSalesReports::mnuFileExport_Click()
     request.title = u"Export Report"_s;
     request.filter = u"PDF Files (*.pdf)|*.pdf|CSV Files (*.csv)|*.csv"_s;
     request.defaultExtension = u"pdf"_s;
+    // A name typed without an extension gets that of the filter chosen, and the file is written in
+    // the format its extension names.
+    request.extensionFollowsFilter = true;
     request.folder = dataFolder();
     const std::optional<QString> chosen = ui::dialogs().saveFile(request);
     if (!chosen) {
@@ -210,7 +214,9 @@ void frmSalesReports::mnuFileExport_Click()
     if (!written) {
         ui::msgBox(basic::errorBoxText(fileError(reason)), ui::Buttons::OK, ui::Icon::Critical,
                    u"frmSalesReports.mnuFileExport"_s);
+        return;
     }
+    statusBar()->showMessage(u"The report was exported to "_s + QDir::toNativeSeparators(*chosen));
 }
 
 void frmSalesReports::mnuFileExit_Click()

@@ -5,6 +5,8 @@
 #include "components/data/Sqlite.h"
 #include "components/data/Transaction.h"
 
+#include "components/basic/Text.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,6 +16,83 @@
 using namespace Qt::StringLiterals;
 
 namespace data {
+
+namespace {
+
+// The most spellings a value is looked up by; a value that has more is looked up by the
+// beginnings that have at most kMostBeginnings: beyond a few ranges the engine would rather read the
+// whole index in order than each range.
+constexpr qsizetype kMostSpellings = 32;
+constexpr qsizetype kMostBeginnings = 4;
+
+QString fromUcs4(const QList<char32_t> &text)
+{
+    return QString::fromUcs4(text.constData(), text.size());
+}
+
+} // namespace
+
+Criteria caseBlindEquals(const QString &quotedField, const QString &value)
+{
+    // The spellings: each letter beyond ASCII in each of its cases (the field's comparison takes
+    // care of ASCII letters), as far as there are at most kMostSpellings of them.
+    QList<QList<char32_t>> spellings{{}};
+    QList<QList<char32_t>> beginnings = spellings;
+    const QList<uint> letters = value.toUcs4();
+    qsizetype spelled = 0;
+    for (; spelled < letters.size(); ++spelled) {
+        const char32_t c = letters.at(spelled);
+        QList<char32_t> forms;
+        if (c < 128) {
+            forms.append(c);
+        } else {
+            for (const char32_t f : basic::sameCaseFolding(c)) {
+                const char32_t form = f < 128 ? QChar::toLower(f) : f;
+                if (!forms.contains(form)) {
+                    forms.append(form);
+                }
+            }
+        }
+        if (spellings.size() * forms.size() > kMostSpellings) {
+            break;
+        }
+        QList<QList<char32_t>> longer;
+        longer.reserve(spellings.size() * forms.size());
+        for (const QList<char32_t> &s : std::as_const(spellings)) {
+            for (const char32_t f : std::as_const(forms)) {
+                longer.append(s);
+                longer.last().append(f);
+            }
+        }
+        spellings = std::move(longer);
+        if (spellings.size() <= kMostBeginnings) {
+            beginnings = spellings;
+        }
+    }
+    Criteria c;
+    QStringList picks;
+    if (spelled == letters.size()) {
+        QStringList marks;
+        for (const QList<char32_t> &s : std::as_const(spellings)) {
+            marks.append(u"?"_s);
+            c.params.append(fromUcs4(s));
+        }
+        picks.append(quotedField + u" IN ("_s + marks.join(u", "_s) + u')');
+    } else {
+        // The texts that begin with a spelling of the beginning: from it up to it followed by the
+        // last character there is.
+        const QString last = QString::fromUcs4(U"\U0010FFFF", 1);
+        for (const QList<char32_t> &s : std::as_const(beginnings)) {
+            picks.append(u'(' + quotedField + u" >= ? AND "_s + quotedField + u" < ?)"_s);
+            c.params.append(fromUcs4(s));
+            c.params.append(QString(fromUcs4(s) + last));
+        }
+    }
+    c.condition = u'(' + picks.join(u" OR "_s) + u") AND "_s + Sqlite::caseFoldFunction() + u'(' +
+                  quotedField + u") = ?"_s;
+    c.params.append(basic::caseFolded(value));
+    return c;
+}
 
 Recordset::Recordset(Database &db, RecordSource source) : m_db(db), m_source(std::move(source))
 {

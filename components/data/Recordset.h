@@ -32,6 +32,13 @@ struct Criteria {
     QVariantList params;
 };
 
+// The condition that the field `quotedField` holds `value`, letter case of every alphabet ignored
+// (basic::caseFolded; the fields' own comparison ignores ASCII case only). It keeps to the field's
+// index: the field's comparison picks the rows that hold one of the spellings `value` may have
+// (for a value of many letters beyond ASCII, the rows that begin as it may begin), and only their
+// folded texts are compared.
+Criteria caseBlindEquals(const QString &quotedField, const QString &value);
+
 // Marks a row of a record set; a record set can return to it.
 struct Bookmark {
     qint64 key = 0;

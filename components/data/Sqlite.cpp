@@ -2,6 +2,8 @@
 
 #include "components/data/DataError.h"
 
+#include "components/basic/Text.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -14,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -151,6 +154,28 @@ QSqlQuery run(QSqlDatabase &db, const QString &sql, const QString &path,
 
 } // namespace
 
+namespace {
+
+// casefold(x): the text `x` with its letter case folded; other values as they are.
+void caseFold(sqlite3_context *context, int /*count*/, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(context, values[0]);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+    const int size = sqlite3_value_bytes(values[0]);
+    QByteArray folded(text, size);
+    if (std::all_of(folded.cbegin(), folded.cend(), [](char c) { return (c & 0x80) == 0; })) {
+        folded = folded.toLower();
+    } else {
+        folded = basic::caseFolded(QString::fromUtf8(folded)).toUtf8();
+    }
+    sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 QString Sqlite::driverName()
 {
     return u"QSQLITE"_s;
@@ -176,6 +201,9 @@ void Sqlite::startSession(QSqlDatabase &db, bool readOnly)
     if (sqlite3 *handle = handleOf(db)) {
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, statementRuns, nullptr);
         sqlite3_progress_handler(handle, kStepsBetweenLooks, watchStatement, nullptr);
+        sqlite3_create_function_v2(handle, "casefold", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, caseFold,
+                                   nullptr, nullptr, nullptr);
     }
     QSqlQuery q(db);
     statementStarts();

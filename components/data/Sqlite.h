@@ -54,6 +54,11 @@ public:
     // failures).
     static bool inTransaction(const QSqlDatabase &db);
 
+    // The function every connection has that folds a text's letter case (basic::caseFolded), for
+    // conditions that ignore the case of every alphabet: "casefold(x)". It is the connection's own:
+    // nothing stored in the file names it, so other programs read and write the file as before.
+    static QString caseFoldFunction() { return QStringLiteral("casefold"); }
+
     // The column that identifies a row of any table.
     static QString rowKey() { return QStringLiteral("rowid"); }
 

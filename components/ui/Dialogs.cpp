@@ -89,6 +89,24 @@ QString qtFilter(const QString &barFilter)
     return out.join(u";;"_s);
 }
 
+QString filterExtension(const QString &qtFilterEntry)
+{
+    const qsizetype open = qtFilterEntry.lastIndexOf(u'(');
+    const qsizetype close = qtFilterEntry.lastIndexOf(u')');
+    if (open < 0 || close < open) {
+        return {};
+    }
+    const QStringList patterns =
+        qtFilterEntry.mid(open + 1, close - open - 1).split(u' ', Qt::SkipEmptyParts);
+    if (patterns.size() != 1 || !patterns.constFirst().startsWith(u"*."_s)) {
+        return {};
+    }
+    const QString extension = patterns.constFirst().mid(2);
+    const bool plain = !extension.isEmpty() && !extension.contains(u'*') && !extension.contains(u'?') &&
+                       !extension.contains(u'[') && !extension.contains(u'.');
+    return plain ? extension : QString();
+}
+
 QString literalCaption(QString text)
 {
     return text.replace(u'&', u"&&"_s);

@@ -45,6 +45,10 @@ struct FileDialogRequest {
     QString filter;
     int filterIndex = 1;
     QString defaultExtension;
+    // Save dialogs: the extension added to a name typed without one is that of the filter chosen
+    // (when the filter names one, "CSV Files (*.csv)"), so that the file's name says which
+    // format the user chose; `defaultExtension` otherwise.
+    bool extensionFollowsFilter = false;
     // Save dialogs: ask before an existing file is chosen.
     bool confirmOverwrite = true;
 };
@@ -132,5 +136,8 @@ QString literalCaption(QString text);
 
 // A filter "Text (*.txt)|*.txt|All Files (*.*)|*.*" in Qt's form ("Text (*.txt);;All Files (*.*)").
 QString qtFilter(const QString &barFilter);
+// The one extension a filter of Qt's form names ("txt" for "Text (*.txt)"); "" for a filter of
+// several patterns or a pattern such as "*.*".
+QString filterExtension(const QString &qtFilterEntry);
 
 } // namespace ui

@@ -268,6 +268,14 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
     if (!filter.isEmpty()) {
         dialog.selectNameFilter(filter);
     }
+    if (request.extensionFollowsFilter) {
+        const auto follow = [&dialog, &request](const QString &chosen) {
+            const QString extension = filterExtension(chosen);
+            dialog.setDefaultSuffix(extension.isEmpty() ? request.defaultExtension : extension);
+        };
+        follow(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+    }
     fitFileDialog(dialog);
     if (prepared(dialog).exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;

@@ -17,16 +17,38 @@ TEST(ContactRulesTest, KeyFiltersOfTheContactBoxes)
     };
     const QChar none;
     const QList<Case> cases{
-        {contacts::filterNameKey, u'a', u'a'},       {contacts::filterNameKey, u'Z', u'Z'},
-        {contacts::filterNameKey, u'\'', none},      {contacts::filterNameKey, u' ', none},
-        {contacts::filterNameKey, u'-', none},       {contacts::filterNameKey, u'7', none},
-        {contacts::filterNameKey, u'\u00e9', none},  {contacts::filterNameKey, QChar(8), QChar(8)},
-        {contacts::filterEMailKey, u'A', u'a'},      {contacts::filterEMailKey, u'@', u'@'},
-        {contacts::filterEMailKey, u'.', u'.'},      {contacts::filterEMailKey, u'-', u'-'},
-        {contacts::filterEMailKey, u'_', none},      {contacts::filterEMailKey, u'+', none},
-        {contacts::filterEMailKey, u' ', none},      {contacts::filterEMailKey, QChar(13), QChar(13)},
-        {contacts::filterPostalCodeKey, u'k', u'K'}, {contacts::filterPostalCodeKey, u' ', u' '},
-        {contacts::filterPostalCodeKey, u'1', u'1'}, {contacts::filterPostalCodeKey, QChar(27), QChar(27)},
+        {contacts::filterNameKey, u'a', u'a'},
+        {contacts::filterNameKey, u'Z', u'Z'},
+        {contacts::filterNameKey, u'\'', u'\''},
+        {contacts::filterNameKey, u'\u2019', u'\u2019'},
+        {contacts::filterNameKey, u' ', u' '},
+        {contacts::filterNameKey, u'-', u'-'},
+        {contacts::filterNameKey, u'.', u'.'},
+        {contacts::filterNameKey, u'\u00e9', u'\u00e9'},
+        {contacts::filterNameKey, u'\u010c', u'\u010c'},
+        {contacts::filterNameKey, u'\u0416', u'\u0416'},
+        {contacts::filterNameKey, u'\u0301', u'\u0301'},
+        {contacts::filterNameKey, u'7', none},
+        {contacts::filterNameKey, u',', none},
+        {contacts::filterNameKey, u'\u00a0', none},
+        {contacts::filterNameKey, QChar(8), QChar(8)},
+        {contacts::filterNameKey, QChar(27), none},
+        {contacts::filterEMailKey, u'A', u'a'},
+        {contacts::filterEMailKey, u'@', u'@'},
+        {contacts::filterEMailKey, u'.', u'.'},
+        {contacts::filterEMailKey, u'-', u'-'},
+        {contacts::filterEMailKey, u'_', u'_'},
+        {contacts::filterEMailKey, u'+', u'+'},
+        {contacts::filterEMailKey, u'~', u'~'},
+        {contacts::filterEMailKey, u'\'', u'\''},
+        {contacts::filterEMailKey, u' ', none},
+        {contacts::filterEMailKey, u'(', none},
+        {contacts::filterEMailKey, u'\u00e9', none},
+        {contacts::filterEMailKey, QChar(13), QChar(13)},
+        {contacts::filterPostalCodeKey, u'k', u'K'},
+        {contacts::filterPostalCodeKey, u' ', u' '},
+        {contacts::filterPostalCodeKey, u'1', u'1'},
+        {contacts::filterPostalCodeKey, QChar(27), QChar(27)},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.filter(c.typed.unicode()), c.kept.unicode()) << QString(c.typed).toStdString();
@@ -116,7 +138,8 @@ TEST(ContactRulesTest, SearchAnswers)
     const contacts::SearchCriteria both =
         contacts::criteriaFor(contacts::searchKind(4), {u"Pat"_s, u"O'Neil"_s});
     EXPECT_EQ(both.text, u"First = 'Pat' AND Last = 'O'Neil'"_s);
-    EXPECT_EQ(both.criteria.params, (QVariantList{u"Pat"_s, u"O'Neil"_s}));
+    EXPECT_TRUE(both.criteria.params.contains(u"Pat"_s));
+    EXPECT_TRUE(both.criteria.params.contains(u"O'Neil"_s));
     EXPECT_FALSE(both.criteria.condition.contains(u"O'Neil"_s));
 }
 

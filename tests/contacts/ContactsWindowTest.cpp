@@ -471,13 +471,50 @@ TEST_F(ContactsWindowTest, KeysReachTheBoxFiltersAndTheWindow)
 {
     frmDocument &w = load();
     w.show();
-    w.txtFirst()->clear();
-    QTest::keyClicks(w.txtFirst(), u"O'Ne 1il"_s);
-    EXPECT_EQ(w.txtFirst()->text(), u"ONeil"_s);
-    QTest::keyClicks(w.txtEMail(), u"Pat_O+Neil@Example.COM"_s);
-    EXPECT_EQ(w.txtEMail()->text(), u"patoneil@example.com"_s);
-    QTest::keyClicks(w.txtPCodeZip(), u"k1a 0b1"_s);
-    EXPECT_EQ(w.txtPCodeZip()->text(), u"K1A 0B1"_s);
+    // What the user types through the window: names of every alphabet with their blanks, hyphens,
+    // apostrophes and periods, and every character an address holds; digits and signs stay out of
+    // a name, capitals of an address become small letters and a postal code's small letters capitals.
+    struct Case {
+        QLineEdit *box;
+        QString typed;
+        QString kept;
+    };
+    const QList<Case> cases{
+        {w.txtFirst(), u"Jos\u00e9"_s, u"Jos\u00e9"_s},
+        {w.txtFirst(), u"Zde\u0148ka"_s, u"Zde\u0148ka"_s},
+        {w.txtFirst(), u"Mary Ann"_s, u"Mary Ann"_s},
+        {w.txtLast(), u"Lef\u00e8vre"_s, u"Lef\u00e8vre"_s},
+        {w.txtLast(), u"O'Brien"_s, u"O'Brien"_s},
+        {w.txtLast(), u"M\u00fcller-L\u00fcdenscheidt"_s, u"M\u00fcller-L\u00fcdenscheidt"_s},
+        {w.txtLast(), u"St. John"_s, u"St. John"_s},
+        {w.txtLast(), u"\u0160koda\u00a0#2!"_s, u"\u0160koda"_s},
+        {w.txtEMail(), u"Jan_Novak+1@Example.COM"_s, u"jan_novak+1@example.com"_s},
+        {w.txtEMail(), u"o'neil&co@x-y.org"_s, u"o'neil&co@x-y.org"_s},
+        {w.txtEMail(), u"a b\u00e9(c)@d"_s, u"abc@d"_s},
+        {w.txtPCodeZip(), u"k1a 0b1"_s, u"K1A 0B1"_s},
+    };
+    for (const Case &c : cases) {
+        c.box->clear();
+        ASSERT_TRUE(testsupport::focus(c.box));
+        testsupport::typeText(c.typed);
+        EXPECT_EQ(c.box->text(), c.kept) << c.typed.toStdString();
+    }
+
+    // A click right of what a phone box holds puts the caret on its first free place, where the
+    // next digit goes; a click among the digits stays where it lands.
+    QLineEdit *phone = w.mskPhone();
+    phone->clear();
+    ASSERT_TRUE(testsupport::activateWindow(&w));
+    testsupport::click(phone, QPoint(phone->width() - 4, phone->height() / 2));
+    ASSERT_TRUE(phone->hasFocus());
+    EXPECT_EQ(phone->cursorPosition(), 1);
+    testsupport::typeText(u"564555"_s);
+    testsupport::click(phone, QPoint(phone->width() - 4, phone->height() / 2));
+    EXPECT_EQ(phone->cursorPosition(), 10);
+    testsupport::typeText(u"5655"_s);
+    EXPECT_EQ(phone->text(), u"(564) 555-5655"_s);
+    testsupport::click(phone, QPoint(8, phone->height() / 2));
+    EXPECT_LT(phone->cursorPosition(), 3);
 
     dialogs.expectMessage(contacts::authorshipNotice(), Buttons::OK, Icon::Information, u"Varnol"_s);
     for (const QChar c : QStringView(u"356153631")) {

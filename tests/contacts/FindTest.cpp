@@ -1,8 +1,11 @@
 #include "components/data/widget/BoundGrid.h"
 #include "components/data/widget/DataControl.h"
 #include "tests/contacts/ContactsFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 using namespace contactstest;
@@ -107,6 +110,69 @@ TEST_F(FindTest, NamesPhonesAndWhatIsNotFound)
         w.cmdFind_Click();
         EXPECT_FALSE(w.Searching());
     }
+}
+
+// Find ignores the letter case of every alphabet (the accents count), the same under any
+// desktop language, and steps among the matches in the record set's order.
+TEST_F(FindTest, FindIgnoresTheCaseOfEveryAlphabet)
+{
+    append(database, u"Contacts"_s,
+           {contact(u"Jos\u00e9"_s, u"Lef\u00e8vre"_s, u"555 100-0004"_s, u"Caf\u00e9 \u00c9toile"_s),
+            contact(u"Zde\u0148ka"_s, u"\u010cESK\u00dd"_s, u"555 100-0005"_s, u"CAF\u00c9 \u00c9TOILE"_s),
+            contact(u"Nikos"_s, u"\u03a0\u0391\u03a0\u0391\u0394\u038c\u03a0\u039f\u03a5\u039b\u039f\u03a3"_s,
+                    u"555 100-0006"_s),
+            contact(u"Ivan"_s, u"Irmak"_s, u"555 100-0007"_s)});
+    const QLocale desktop;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    frmDocument &w = load();
+    ASSERT_TRUE(testsupport::activateWindow(&w));
+    const auto find = [&] { testsupport::click(w.cmdFind()); };
+
+    // Company: the two spellings of one name, in the record set's order.
+    const QString company = u"Company = 'caf\u00e9 \u00e9toile'"_s;
+    ask(u"1"_s);
+    dialogs.expectInput(u"Enter the Company Name"_s, u"Company Name Search"_s, u"caf\u00e9 \u00e9toile"_s);
+    dialogs.expectInput(browse(u"Zde\u0148ka"_s, u"\u010cESK\u00dd"_s, company), u"Varnol"_s, u"3"_s);
+    dialogs.expectInput(browse(u"Jos\u00e9"_s, u"Lef\u00e8vre"_s, company), u"Varnol"_s, u"3"_s);
+    dialogs.expectMessage(u"No match--returning to current record."_s, Buttons::OK, Icon::None, u"Varnol"_s);
+    dialogs.expectInput(browse(u"Jos\u00e9"_s, u"Lef\u00e8vre"_s, company), u"Varnol"_s, u"4"_s);
+    dialogs.expectInput(browse(u"Zde\u0148ka"_s, u"\u010cESK\u00dd"_s, company), u"Varnol"_s, QString());
+    find();
+    EXPECT_EQ(w.txtFirst()->text(), u"Zde\u0148ka"_s);
+
+    struct Case {
+        QString typed;
+        QString first; // of the contact found; "" for none
+        QString last;
+    };
+    const QString greek = u"\u03a0\u0391\u03a0\u0391\u0394\u038c\u03a0\u039f\u03a5\u039b\u039f\u03a3"_s;
+    const QList<Case> lastNames{
+        {u"\u010desk\u00fd"_s, u"Zde\u0148ka"_s, u"\u010cESK\u00dd"_s},
+        {u"LEF\u00c8VRE"_s, u"Jos\u00e9"_s, u"Lef\u00e8vre"_s},
+        // Every letter beyond ASCII, the final sigma typed as such.
+        {u"\u03c0\u03b1\u03c0\u03b1\u03b4\u03cc\u03c0\u03bf\u03c5\u03bb\u03bf\u03c2"_s, u"Nikos"_s, greek},
+        // "I" is the capital of "i" here, whatever the desktop's language.
+        {u"IRMAK"_s, u"Ivan"_s, u"Irmak"_s},
+        {u"irmak"_s, u"Ivan"_s, u"Irmak"_s},
+        // Case only: an accent is a letter of its own.
+        {u"cesky"_s, QString(), QString()},
+    };
+    for (const Case &c : lastNames) {
+        ask(u"3"_s);
+        dialogs.expectInput(u"Enter Client's Last Name"_s, u"Last Name Search"_s, c.typed);
+        const QString criteria = u"Last = '"_s + c.typed + u'\'';
+        if (c.first.isEmpty()) {
+            dialogs.expectMessage(u"No records found with "_s + criteria + u'.', Buttons::OK, Icon::None,
+                                  u"Varnol"_s);
+        } else {
+            dialogs.expectInput(browse(c.first, c.last, criteria), u"Varnol"_s, QString());
+        }
+        find();
+        if (!c.first.isEmpty()) {
+            EXPECT_EQ(w.txtFirst()->text(), c.first) << c.typed.toStdString();
+        }
+    }
+    QLocale::setDefault(desktop);
 }
 
 TEST_F(FindTest, UpdateAndDeleteAfterAFindActOnTheContactShown)

@@ -2,6 +2,7 @@
 #include "components/pages/PageView.h"
 #include "components/reports/Report.h"
 #include "components/reports/ReportViewer.h"
+#include "components/ui/QtDialogs.h"
 #include "contacts/SalesHistoryModel.h"
 #include "contacts/SalesRecords.h"
 #include "contacts/frmReportByDate.h"
@@ -12,15 +13,22 @@
 #include "shell/api/UserRecord.h"
 #include "tests/contacts/ContactsFixture.h"
 #include "tests/support/PdfReader.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <limits>
 
@@ -414,6 +422,56 @@ TEST_F(SalesReportsTest, APendingRequestIsServedOrKeptWithItsError)
     w.mnuViewReportViewer_Click();
     EXPECT_FALSE(programState().ReportByDateRequested);
     EXPECT_TRUE(reportLines().join(u'\n').contains(u"Doe2 Ltd"_s));
+}
+
+// Export writes the format of the filter chosen: a name typed without an extension gets that
+// filter's extension, and the status bar names the file written; through the seam and through the
+// program's own file dialog, its filter chosen with the keyboard.
+TEST_F(SalesReportsTest, ExportWritesTheFormatOfTheFilterChosen)
+{
+    append(database, u"Sales"_s, {sale(u"Sold"_s, u"2026-12-14"_s, u"A-1"_s, 2, 5)});
+    history().mnuReportsSalesReportByDate_Click();
+    frmReportByDate::instance().cmdOK_Click();
+    frmSalesReports &r = frmSalesReports::instance();
+    QDir().mkpath(programPath(u"Data"_s));
+    const auto exportedAsCsv = [&](const QString &name) {
+        const QString path = programPath(u"Data/"_s + name);
+        QFile file(path + u".csv"_s);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(file.readAll().contains("Sold Ltd,A-1,2,"));
+        EXPECT_FALSE(QFile::exists(path + u".pdf"_s));
+        EXPECT_EQ(r.statusBar()->currentMessage(), u"The report was exported to "_s + path + u".csv"_s);
+    };
+
+    dialogs.expectSaveFileTyped(programPath(u"Data/sold"_s), 2, [](const ui::FileDialogRequest &request) {
+        EXPECT_EQ(request.filter, u"PDF Files (*.pdf)|*.pdf|CSV Files (*.csv)|*.csv"_s);
+    });
+    r.mnuFileExport()->trigger();
+    exportedAsCsv(u"sold"_s);
+
+    ui::QtDialogs programDialogs;
+    ui::setDialogs(&programDialogs);
+    bool typed = false;
+    QTimer::singleShot(0, qApp, [&typed] {
+        // The seam's own save dialog, as the user sees it.
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), u"Export Report"_s);
+        auto *types = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
+        auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        ASSERT_TRUE(types != nullptr && name != nullptr);
+        ASSERT_TRUE(testsupport::focus(types));
+        testsupport::pressKey(Qt::Key_Down);
+        EXPECT_EQ(types->currentText(), u"CSV Files (*.csv)"_s);
+        ASSERT_TRUE(testsupport::focus(name));
+        testsupport::typeText(u"chosen"_s);
+        testsupport::pressKey(Qt::Key_Return);
+        typed = true;
+    });
+    r.mnuFileExport()->trigger();
+    ui::setDialogs(&dialogs);
+    EXPECT_TRUE(typed);
+    exportedAsCsv(u"chosen"_s);
 }
 
 // Save As writes a report file that Open brings back with its rows; the caption names the file in

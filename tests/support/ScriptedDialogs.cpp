@@ -151,6 +151,14 @@ ScriptedDialogs::expectSaveFileTyped(const QString &typed,
     return *this;
 }
 
+ScriptedDialogs &
+ScriptedDialogs::expectSaveFileTyped(const QString &typed, int filterIndex,
+                                     std::function<void(const ui::FileDialogRequest &)> check)
+{
+    m_steps.emplace_back(FileStep{true, typed, std::move(check), true, filterIndex});
+    return *this;
+}
+
 ScriptedDialogs &ScriptedDialogs::expectFont(std::optional<ui::FontResult> answer)
 {
     m_steps.emplace_back(FontStep{std::move(answer)});
@@ -227,9 +235,18 @@ std::optional<QString> ScriptedDialogs::saveFile(const ui::FileDialogRequest &re
     if (f->check) {
         f->check(request);
     }
-    if (f->typed && f->answer && !request.defaultExtension.isEmpty() &&
-        !QFileInfo(*f->answer).fileName().contains(u'.')) {
-        return *f->answer + u'.' + request.defaultExtension;
+    QString extension = request.defaultExtension;
+    if (request.extensionFollowsFilter) {
+        const QStringList filters = ui::qtFilter(request.filter).split(u";;"_s);
+        const int chosen = (f->filterIndex > 0 ? f->filterIndex : request.filterIndex) - 1;
+        const QString named =
+            chosen >= 0 && chosen < filters.size() ? ui::filterExtension(filters.at(chosen)) : QString();
+        if (!named.isEmpty()) {
+            extension = named;
+        }
+    }
+    if (f->typed && f->answer && !extension.isEmpty() && !QFileInfo(*f->answer).fileName().contains(u'.')) {
+        return *f->answer + u'.' + extension;
     }
     return f->answer;
 }

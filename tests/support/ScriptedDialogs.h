@@ -35,6 +35,10 @@ public:
     // program's dialog does, its default extension is added to a name typed without one.
     ScriptedDialogs &expectSaveFileTyped(const QString &typed,
                                          std::function<void(const ui::FileDialogRequest &)> check = {});
+    // The same after choosing the request's filter number `filterIndex` (from 1): where the request
+    // asks for it, the extension added is that filter's.
+    ScriptedDialogs &expectSaveFileTyped(const QString &typed, int filterIndex,
+                                         std::function<void(const ui::FileDialogRequest &)> check = {});
     ScriptedDialogs &expectFont(std::optional<ui::FontResult> answer);
     ScriptedDialogs &expectColor(std::optional<QColor> answer);
     // A print dialog; an answer with an outputFile is the user typing that PDF file's path.
@@ -89,6 +93,7 @@ private:
         std::optional<QString> answer;
         std::function<void(const ui::FileDialogRequest &)> check;
         bool typed = false;
+        int filterIndex = 0; // the filter chosen; 0: the request's
     };
     struct FontStep {
         std::optional<ui::FontResult> answer;

@@ -53,7 +53,13 @@ void typeText(const QString &text)
         return;
     }
     for (const QChar c : text) {
-        QTest::keyClick(window, c.toLatin1());
+        if (c.unicode() < 128) {
+            QTest::keyClick(window, c.toLatin1());
+        } else {
+            // A letter beyond ASCII, as a keyboard layout of its alphabet gives it: a key
+            // whose text is the letter.
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
 }
 

@@ -22,7 +22,7 @@ bool focus(QWidget *widget);
 // A key pressed and released on the keyboard: delivered to the active window, which hands it to
 // its focused widget.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-// Typed characters (Latin-1), one key each.
+// Typed characters, one key each.
 void typeText(const QString &text);
 
 // A click of the left mouse button on `widget` at `pos` (its centre when null), delivered as the
