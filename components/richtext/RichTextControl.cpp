@@ -37,6 +37,28 @@ namespace {
 const QString RtfMime = u"text/rtf"_s;
 const QString RtfMimeAlt = u"application/rtf"_s;
 
+// Whether a format carries a merge field's mark or a layout's break, which typed text never takes.
+bool marked(const QTextCharFormat &format)
+{
+    return format.hasProperty(TagNumberProperty) || format.hasProperty(LayoutBreakProperty);
+}
+
+// Whether a key puts text or a paragraph mark into the letter, as the editor takes keys: a
+// printable character, a tab, Return or Enter; not a shortcut.
+bool typesText(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
+        return modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
+    }
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        return false;
+    }
+    const QString text = event.text();
+    return !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == u'\t' ||
+                               text.at(0).category() == QChar::Other_Format || text.at(0).isHighSurrogate());
+}
+
 QTextCharFormat withoutTag(QTextCharFormat format)
 {
     format.clearProperty(TagNumberProperty);
@@ -204,7 +226,6 @@ RichTextControl::RichTextControl(QWidget *parent) : QTextEdit(parent)
     prepareDocument(*document(), m_pageSetup);
     connect(document(), &QTextDocument::contentsChange, this, &RichTextControl::onContentsChange);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextControl::onCursorPositionChanged);
-    connect(this, &QTextEdit::selectionChanged, this, &RichTextControl::dropFieldFromTyping);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &RichTextControl::onHorizontalScroll);
     for (auto changed :
          {&QTextEdit::textChanged, &QTextEdit::cursorPositionChanged, &QTextEdit::selectionChanged}) {
@@ -234,23 +255,36 @@ void RichTextControl::onContentsChange(int, int removed, int added)
     emitChange(ChangeText, true);
 }
 
-// Text typed next to a merge field does not join it: whenever the caret stands without a selection
-// (moved, or a selected field collapsed to its end without a move), the field's mark leaves the
-// format of what is typed next; so does the mark of a layout's break (text typed after one is the
-// letter's).
-void RichTextControl::dropFieldFromTyping()
+// What is typed is the letter's own text, never a merge field's, whatever put the caret at a
+// field's start or end. The editor gives typed text the format of the character before the caret
+// (at a paragraph's start, the one after it), which there is the field's; a format set for typing
+// lasts only until the caret is put again, even where a key leaves it in place (End at a line's
+// end, Home at its start). So the format is made right just before the text goes in: the
+// typing format loses the field's mark (and a layout break's). Text that replaces a selection takes
+// the format of the caret's side of it, so a selection next to a field, or ending in one, is
+// removed first, in one step with the typing. `insert` puts the text in.
+void RichTextControl::typeIn(const std::function<void()> &insert)
 {
-    const QTextCharFormat typing = currentCharFormat();
-    if (!textCursor().hasSelection() &&
-        (typing.hasProperty(TagNumberProperty) || typing.hasProperty(LayoutBreakProperty))) {
-        const Silence silence(m_silent);
-        setCurrentCharFormat(withoutTag(currentCharFormat()));
+    QTextCursor cursor = textCursor();
+    if (isReadOnly() || !marked(cursor.charFormat())) {
+        insert();
+        return;
+    }
+    const bool replaces = cursor.hasSelection();
+    if (replaces) {
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+    }
+    cursor.setCharFormat(withoutTag(cursor.charFormat()));
+    setTextCursor(cursor);
+    insert();
+    if (replaces) {
+        cursor.endEditBlock();
     }
 }
 
 void RichTextControl::onCursorPositionChanged()
 {
-    dropFieldFromTyping();
     if (m_silent > 0) {
         return;
     }
@@ -1221,7 +1255,11 @@ void RichTextControl::keyPressEvent(QKeyEvent *event)
         return;
     }
     const int before = textCursor().position();
-    QTextEdit::keyPressEvent(event);
+    if (typesText(*event)) {
+        typeIn([&] { QTextEdit::keyPressEvent(event); });
+    } else {
+        QTextEdit::keyPressEvent(event);
+    }
     // The caret passes over a merge field as over one character.
     QTextCursor cursor = textCursor();
     const int after = cursor.position();
@@ -1339,7 +1377,16 @@ void RichTextControl::insertFromMimeData(const QMimeData *source)
         ui::msgBox(m_lastFileError, ui::Buttons::OK, ui::Icon::Exclamation);
         return;
     }
-    QTextEdit::insertFromMimeData(source);
+    typeIn([&] { QTextEdit::insertFromMimeData(source); });
+}
+
+void RichTextControl::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (event->commitString().isEmpty()) {
+        QTextEdit::inputMethodEvent(event);
+    } else {
+        typeIn([&] { QTextEdit::inputMethodEvent(event); });
+    }
 }
 
 // ---- free functions ----------------------------------------------------------------------------

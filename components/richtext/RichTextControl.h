@@ -273,12 +273,13 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
     void emitChange(int kind, bool edited);
     void onContentsChange(int position, int removed, int added);
     void onCursorPositionChanged();
-    void dropFieldFromTyping();
+    void typeIn(const std::function<void()> &insert);
     void onHorizontalScroll();
     void selectFieldAtCaret(bool includeEdges);
     void selectRange(int start, int end);

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -442,7 +443,8 @@ private:
     void objectDataText(uchar byte);
     void finishObject();
     void fieldInstructionKeyword(const ControlWord &word);
-    void pageFieldRun(const QString &instruction);
+    void fieldRun(const QString &instruction, const QString &text);
+    void closeFieldGroup();
     void fieldInstructionText(uchar byte);
     void shapeNameText(uchar byte);
     void listNumberKeyword(const ControlWord &word);
@@ -558,6 +560,9 @@ private:
     QString m_fieldInstruction;
     bool m_fieldResultSeen = false;
     std::vector<QString> m_fields;
+    // The field (1 + its index) whose result is being read, and the last one that showed anything.
+    int m_resultField = 0;
+    int m_shownField = 0;
     // Shapes: the name of the property being read, and whether the shape gave its picture.
     QString m_shapeName;
     bool m_shapeHasPicture = false;
@@ -752,8 +757,8 @@ bool Reader::closeGroup()
     if (g.object) {
         finishObject();
     }
-    if (g.field && !m_fieldResultSeen && pageFieldKind(m_fieldInstruction) != 0) {
-        pageFieldRun(m_fieldInstruction.trimmed());
+    if (g.field) {
+        closeFieldGroup();
     }
     (this->*handlerOf(g.dest).close)(m_stack[m_stack.size() - 2].dest);
     m_stack.pop_back();
@@ -853,10 +858,15 @@ RtfStatus Reader::controlWord()
             appendChar(QChar(0x2011));
         }
         return RtfStatus::Ok;
+    case '-': // a soft hyphen: shown only where a line breaks at it
+        if (top().dest == Dest::Text && !consumeUnicodeSkip()) {
+            appendChar(QChar(0x00AD));
+        }
+        return RtfStatus::Ok;
     case '\r':
     case '\n': keyword("par", false, 0); return RtfStatus::Ok;
     default:
-        consumeUnicodeSkip(); // "\-", "\|", "\:" and the like: nothing to show
+        consumeUnicodeSkip(); // "\|", "\:" and the like: nothing to show
         return RtfStatus::Ok;
     }
 }
@@ -993,6 +1003,7 @@ void Reader::openDestination(Kw kw)
         if (inBody) {
             m_fieldInstruction.clear();
             m_fieldResultSeen = false;
+            m_resultField = 0;
             changeTop().field = true;
         }
         return;
@@ -1005,6 +1016,7 @@ void Reader::openDestination(Kw kw)
             if (!instruction.isEmpty() && m_fields.size() < 1000000) {
                 m_fields.push_back(std::move(instruction));
                 changeTop().ch.field = int(m_fields.size());
+                m_resultField = int(m_fields.size());
             }
         }
         return;
@@ -1085,9 +1097,9 @@ void Reader::footnoteMarkRun(int footnote, const QString &text)
     m_markRun = m_paragraphs.back().runs.size() - 1; // none when the mark was hidden
 }
 
-// A page-number field the letter gives no text for (\chpgn, or PAGE or NUMPAGES without a result):
-// a field run of its own, which each printed page fills with its number.
-void Reader::pageFieldRun(const QString &instruction)
+// A field the letter gives no text for: a run of its own that shows `text` and keeps the field, so
+// that a save writes it back.
+void Reader::fieldRun(const QString &instruction, const QString &text)
 {
     if (m_fields.size() >= 1000000) {
         return;
@@ -1096,7 +1108,7 @@ void Reader::pageFieldRun(const QString &instruction)
     m_fields.push_back(instruction);
     CharState state = top().ch;
     state.field = int(m_fields.size());
-    m_text = u"1"_s;
+    m_text = text;
     const CharState saved = top().ch;
     changeTop().ch = state;
     flushText();
@@ -1447,7 +1459,7 @@ void Reader::specialCharacter(const ControlWord &w)
         return;
     case Kw::ChPgn:
         if (top().dest == Dest::Text) {
-            pageFieldRun(u"PAGE"_s);
+            fieldRun(u"PAGE"_s, u"1"_s);
         }
         return;
     case Kw::EmDash: appendChar(QChar(0x2014)); return;
@@ -1925,6 +1937,50 @@ void Reader::finishObject()
 
 // ---- fields and shapes -------------------------------------------------------------------------------
 
+namespace {
+
+// The text a MACROBUTTON field shows: what follows the macro's name ("MACROBUTTON None Recipient's
+// name" shows "Recipient's name"); empty for any other field.
+QString macroButtonText(const QString &instruction)
+{
+    static const QRegularExpression macroButton(u"^\\s*MACROBUTTON\\s+\\S+\\s+(.*\\S)\\s*$"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = macroButton.match(instruction);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace
+
+// A field whose result shows nothing (none is stored, or an empty one) still stands in the letter,
+// as other word processors show it: a page number (PAGE, NUMPAGES, ...) as the page's number, which
+// each printed page fills in, a MACROBUTTON (another word processor's placeholder) as its display
+// text. Any other such field is named as not kept; a SHAPE field's result is its shape, named on
+// its own.
+void Reader::closeFieldGroup()
+{
+    // Its result showed something, or a field inside it did (fields are numbered in reading order).
+    const bool shown = m_resultField > 0 && m_shownField >= m_resultField;
+    const QString instruction =
+        m_resultField > 0 ? m_fields[size_t(m_resultField - 1)] : m_fieldInstruction.trimmed();
+    m_resultField = 0;
+    m_fieldInstruction.clear();
+    if (shown || instruction.isEmpty()) {
+        return;
+    }
+    if (pageFieldKind(instruction) != 0) {
+        fieldRun(instruction, u"1"_s);
+        return;
+    }
+    const QString display = macroButtonText(instruction);
+    if (!display.isEmpty()) {
+        fieldRun(instruction, display);
+        return;
+    }
+    if (!instruction.startsWith(u"SHAPE"_s, Qt::CaseInsensitive)) {
+        lose(u"fields that show no text"_s);
+    }
+}
+
 void Reader::fieldInstructionKeyword(const ControlWord &w)
 {
     if (w.kw == Kw::U) {
@@ -2106,6 +2162,9 @@ void Reader::flushText()
             }
             m_paragraphChars += take;
             rest = rest.sliced(take);
+        }
+        if (top().ch.field > 0) {
+            m_shownField = top().ch.field;
         }
     }
     m_text.clear();
@@ -2304,6 +2363,9 @@ void Reader::finishPicture()
     }
     m_paragraphs.back().runs.push_back(
         Run{{}, charFormatIndex(m_stack[outer].ch), int(m_pictures.size()) - 1});
+    if (m_stack[outer].ch.field > 0) {
+        m_shownField = m_stack[outer].ch.field;
+    }
     if (++m_runCount > size_t(MaxRtfRuns)) {
         m_tooLong = true;
     }

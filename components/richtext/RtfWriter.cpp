@@ -533,6 +533,7 @@ void Writer::writeText(QStringView text, const FontOut &out)
         case 0x2028: m_out += "\\line "; continue;
         case 0x00A0: m_out += "\\~"; continue;
         case 0x2011: m_out += "\\_"; continue;
+        case 0x00AD: m_out += "\\-"; continue;
         case 0xFFFC: continue;
         default: break;
         }

@@ -17,6 +17,24 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c.isMark();
 }
 
+// A soft hyphen marks where a line may break a word: it stands inside the word, and the word is
+// checked without it.
+constexpr QChar SoftHyphen(0x00AD);
+
+// Whether the character at `i` joins the letters around it into one word ("client's", "let-ter"
+// with a soft hyphen).
+bool joinsWord(const QString &text, int i)
+{
+    const QChar c = text.at(i);
+    return (isApostrophe(c) || c == SoftHyphen) && i > 0 && i + 1 < int(text.size()) &&
+           isWordChar(text.at(i - 1)) && isWordChar(text.at(i + 1));
+}
+
+QString wordText(const QString &text, int start, int end)
+{
+    return text.mid(start, end - start).remove(SoftHyphen);
+}
+
 // Scans `text` from `offset`: the next run and where it ends; runs with a digit are skipped.
 std::optional<std::pair<int, int>> nextRun(const QString &text, int offset)
 {
@@ -36,7 +54,7 @@ std::optional<std::pair<int, int>> nextRun(const QString &text, int offset)
             if (isWordChar(c)) {
                 digit = digit || c.isDigit();
                 ++i;
-            } else if (isApostrophe(c) && i + 1 < n && isWordChar(text.at(i + 1)) && i > start) {
+            } else if (i > start && joinsWord(text, i)) {
                 ++i;
             } else {
                 break;
@@ -61,8 +79,7 @@ std::optional<WordSpan> WordWalk::next(int from)
     while (m_block.isValid()) {
         const int base = m_block.position();
         if (const auto run = nextRun(m_text, std::max(0, from - base))) {
-            return WordSpan{base + run->first, base + run->second,
-                            m_text.mid(run->first, run->second - run->first)};
+            return WordSpan{base + run->first, base + run->second, wordText(m_text, run->first, run->second)};
         }
         m_block = m_block.next();
         m_text = m_block.isValid() ? m_block.text() : QString();
@@ -75,7 +92,7 @@ QStringList wordsOf(const QString &text)
     QStringList words;
     int from = 0;
     while (const auto run = nextRun(text, from)) {
-        words.append(text.mid(run->first, run->second - run->first));
+        words.append(wordText(text, run->first, run->second));
         from = run->second;
     }
     return words;
@@ -92,9 +109,7 @@ std::optional<WordSpan> wordAt(const QTextDocument &document, int at)
     if (block.isValid()) {
         const QString text = block.text();
         int start = at - block.position();
-        while (start > 0 &&
-               (isWordChar(text.at(start - 1)) ||
-                (isApostrophe(text.at(start - 1)) && start > 1 && isWordChar(text.at(start - 2))))) {
+        while (start > 0 && (isWordChar(text.at(start - 1)) || (start > 1 && joinsWord(text, start - 1)))) {
             --start;
         }
         if (auto word = nextWord(document, block.position() + start)) {

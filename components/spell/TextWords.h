@@ -18,7 +18,8 @@ struct WordSpan {
 };
 
 // The first word that begins at or after `from`: a run of letters, with apostrophes inside it
-// ("client's"). Runs that hold a digit ("2nd", "A4") are not words to check.
+// ("client's") and soft hyphens (its text is without them). Runs that hold a digit ("2nd", "A4")
+// are not words to check.
 std::optional<WordSpan> nextWord(const QTextDocument &document, int from);
 
 // The words of a plain text, in order, by the same rule.

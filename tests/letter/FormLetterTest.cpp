@@ -1,7 +1,9 @@
 #include "letter/FormLetters.h"
 #include "tests/letter/LetterFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
+#include <QTextBlock>
 
 using namespace lettertest;
 using letter::FormLetter;
@@ -213,6 +215,89 @@ TEST_F(FormLetters, TextTypedRightAfterAFieldStaysOutOfItsMerge)
 
     window().toolbarButton(u"MailMerge"_s);
     EXPECT_EQ(letterText().Text(), u"Jiří DvořákJr.\r\nDvořák a syn s.r.o.(HQ)"_s);
+}
+
+// Whatever way the caret came to stand at a field's start or end, what is typed there is the
+// letter's own text: the merge keeps it beside the value.
+TEST_F(FormLetters, TextTypedAtEitherEndOfAFieldStaysTheLettersOwnWhateverPutTheCaretThere)
+{
+    contacts.contact.First = u"Zdeňka"_s;
+    contacts.contact.Last = u"Nováková"_s;
+    contacts.contact.Company = u"Café Étoile"_s;
+    user.details.Title.clear();
+    // A key, or a click at the start or end of a line of the letter: 0 the date, 2 the client's
+    // name, 7 "Dear FIRSTNAME :", the last but one the user's name (each a field but the greeting).
+    struct Input {
+        Qt::Key key = Qt::Key_unknown;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        int clickLine = -1;
+        bool clickEnd = false;
+    };
+    const Input top{Qt::Key_Home, Qt::ControlModifier}, bottom{Qt::Key_End, Qt::ControlModifier};
+    const Input home{Qt::Key_Home}, end{Qt::Key_End}, up{Qt::Key_Up}, down{Qt::Key_Down};
+    const Input left{Qt::Key_Left}, right{Qt::Key_Right}, ret{Qt::Key_Return};
+    const Input nameEnd{Qt::Key_unknown, {}, 2, true}, nameStart{Qt::Key_unknown, {}, 2, false};
+    struct Case {
+        const char *path;
+        std::vector<Input> caret;
+        QString typed;
+        QString line; // the merged line that holds it
+    };
+    const Case cases[] = {
+        {"Down onto the name's start, Home", {top, down, down, home}, u"Ms. "_s, u"Ms. Zdeňka Nováková"_s},
+        {"Up onto the name's start, Home",
+         {top, down, down, down, up, home},
+         u"Ms. "_s,
+         u"Ms. Zdeňka Nováková"_s},
+        {"Right from the blank line above, Home",
+         {top, down, right, home},
+         u"Ms. "_s,
+         u"Ms. Zdeňka Nováková"_s},
+        {"Left from the line below to the name's end, End",
+         {top, down, down, down, left, end},
+         u" Jr."_s,
+         u"Zdeňka Nováková Jr."_s},
+        {"click at the name line's end, End", {nameEnd, end}, u" Jr."_s, u"Zdeňka Nováková Jr."_s},
+        {"click at the name line's start, Home", {nameStart, home}, u"Ms. "_s, u"Ms. Zdeňka Nováková"_s},
+        {"Ctrl+Home at the date's start, Home", {top, home}, u"Date: "_s, u"Date: Dec/14/2026"_s},
+        {"Ctrl+End, Left to the signature's end, End",
+         {bottom, left, end},
+         u", Sales"_s,
+         u"John Smith, Sales"_s},
+        {"End, Return at the name's end", {nameEnd, end, ret}, u"c/o Reception"_s, u"c/o Reception"_s},
+        {"typing over the colon selected back to the first name's end",
+         {top, down, down, down, down, down, down, down, end, {Qt::Key_Left, Qt::ShiftModifier}},
+         u","_s,
+         u"Dear Zdeňka,"_s},
+        {"typing over the whole name line selected",
+         {top, down, down, {Qt::Key_End, Qt::ShiftModifier}},
+         u"Dr. Novakova"_s,
+         u"Dr. Novakova"_s},
+    };
+    auto give = [this](const Input &input) {
+        if (input.clickLine < 0) {
+            testsupport::pressKey(input.key, input.modifiers);
+            return;
+        }
+        const QTextBlock block = letterText().document()->findBlockByNumber(input.clickLine);
+        QTextCursor at(letterText().document());
+        at.setPosition(input.clickEnd ? block.position() + block.length() - 1 : block.position());
+        const QPoint spot = letterText().cursorRect(at).center() + QPoint(input.clickEnd ? 40 : 0, 0);
+        testsupport::click(letterText().viewport(), spot);
+    };
+    ASSERT_TRUE(testsupport::focus(&letterText()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        letterText().ClearDocument();
+        trigger(u"mnuFormLetterInto"_s);
+        for (const Input &input : c.caret) {
+            give(input);
+        }
+        testsupport::typeText(c.typed);
+        window().toolbarButton(u"MailMerge"_s);
+        const QStringList merged = lines(letterText());
+        EXPECT_TRUE(merged.contains(c.line)) << merged.join(u'|').toStdString();
+    }
 }
 
 } // namespace

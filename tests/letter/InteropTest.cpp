@@ -4,6 +4,7 @@
 #include "tests/letter/LetterFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -132,6 +133,63 @@ TEST_F(Interop, AMergedLetterSavedHereReadsTheSameInLibreOffice)
     EXPECT_EQ(pictures(*letterText().document()), 1);
     EXPECT_EQ(headerText(letterText()), savedHeader);
     EXPECT_FALSE(savedHeader.isEmpty());
+}
+
+// Fields of other word processors that hold no shown text of their own (LibreOffice writes its
+// placeholders as MACROBUTTON fields without a result; a page number may come with an empty one)
+// show their display text or the page's number, and soft hyphens stay; opened through the window,
+// saved and opened again, the letter reads the same and the fields are written back.
+TEST_F(Interop, FieldsWithoutAStoredResultAndSoftHyphensAreShownAndWrittenBack)
+{
+    const QString enquiry = u"Dear Recipient's name, thank you for your en\u00ADquiry about the "
+                            u"re\u00ADplace\u00ADment parts."_s;
+    const struct {
+        QString file;
+        QString notKept; // what the letter window says it cannot keep, when anything
+        QStringList lines;
+        QList<QByteArray> written;
+    } cases[] = {
+        {u"business-letter-lo.rtf"_s,
+         u"text boxes"_s,
+         {u"TitleRecipient's name\vaddress street\vaddress postal codeaddress city\vstate"_s,
+          u"Dear TitleRecipient's name, "_s, u"Sender's name"_s},
+         {"MACROBUTTON  None Recipient's name", "MACROBUTTON  None Sender's name"}},
+        {u"sources/fields.rtf"_s,
+         QString(),
+         {enquiry, u"Page 1 of 1"_s},
+         {"MACROBUTTON None Recipient's name", "PAGE", "NUMPAGES", "en\\-quiry"}},
+        {u"fields-lo.rtf"_s, QString(), {enquiry, u"Page 1 of 1"_s}, {"re\\-place\\-ment"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString path = dataPath(QFileInfo(c.file).fileName());
+        ASSERT_TRUE(QFile::copy(fixture(c.file), path));
+        dialogs.expectOpenFile(path);
+        if (!c.notKept.isEmpty()) {
+            dialogs.expectMessage(
+                u"This letter holds parts that the Cover Letter Editor cannot keep: "_s + c.notKept +
+                    u". They are not shown, and saving the letter writes it without them."_s,
+                ui::Buttons::OK, ui::Icon::Information, u"Varnol"_s);
+        }
+        trigger(u"mnuFileOpen"_s);
+        const QString shown = letterText().Text();
+        const QStringList lines = shown.split(u"\r\n"_s);
+        for (const QString &line : c.lines) {
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n" << shown.toStdString();
+        }
+
+        trigger(u"mnuFileSave"_s);
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        for (const QByteArray &kept : c.written) {
+            EXPECT_TRUE(bytes.contains(kept)) << kept.toStdString();
+        }
+        dialogs.expectOpenFile(path);
+        trigger(u"mnuFileOpen"_s);
+        EXPECT_EQ(letterText().Text(), shown);
+        dialogs.verify();
+    }
 }
 
 } // namespace

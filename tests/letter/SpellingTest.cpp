@@ -137,6 +137,10 @@ TEST_F(Spelling, AddKeepsTheWordAndCancelEndsTheCheckAtOnce)
     letterText().setText(u"Dear Ann"_s);
     dialogs.expectMessage(u"The spelling check is complete."_s, Buttons::OK, Icon::Information, u"Varnol"_s);
     window().mnuEditSpellCheck_Click();
+    // So is one whose words hold soft hyphens (where a line may break them: "let-ter").
+    letterText().setText(u"Dear Ann, the let\u00ADter is he\u00ADre"_s);
+    letter::SpellCheckSession session(letterText(), speller);
+    EXPECT_FALSE(session.findNext()) << session.word().toStdString();
 }
 
 TEST_F(Spelling, EnterKeepsTheWordShownAndTheClientsMergedNamesAreNotOffered)

@@ -380,4 +380,34 @@ TEST(RtfWriter, SuperAndSubscriptAreWrittenInGroupsOfTheirOwn)
     }
 }
 
+// A field that shows nothing of its own still stands in the letter: a page number as the page's
+// number, a placeholder (MACROBUTTON) as its display text; one whose result shows something, or
+// holds a page number of its own, is not shown twice; any other is named as not kept.
+TEST(RtfReader, FieldsWithoutAShownResultShowTheirNumberOrDisplayTextOrAreNamed)
+{
+    const struct {
+        const char *rtf;
+        const char *shown;
+        const char *notKept;
+    } cases[] = {
+        {R"(A{\field{\*\fldinst MACROBUTTON None Recipient's name}}B)", "ARecipient's nameB", ""},
+        {R"(A{\field{\*\fldinst macrobutton  NoMacro  Click {\b here} }{\fldrslt }}B)", "AClick hereB", ""},
+        {R"(A{\field{\*\fldinst PAGE}{\fldrslt }}B{\field{\*\fldinst NUMPAGES}}C)", "A1B1C", ""},
+        {R"(A{\field{\*\fldinst PAGE}{\fldrslt {\chpgn}}}B)", "A1B", ""},
+        {R"(A{\field{\*\fldinst MACROBUTTON None x}{\fldrslt shown}}B)", "AshownB", ""},
+        {R"(A{\field{\*\fldinst DATE \\@ "MMMM d"}{\fldrslt }}B)", "AB", "fields that show no text"},
+        {R"(A{\field{\*\fldinst MACROBUTTON None}}B)", "AB", "fields that show no text"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rtf);
+        const Loaded first = load(QByteArray(R"({\rtf1{\fonttbl{\f0 Arial;}})") + c.rtf + "\\par}");
+        ASSERT_TRUE(first.result.ok());
+        EXPECT_EQ(paragraphs(*first.document).join(u'|'), QString::fromUtf8(c.shown));
+        EXPECT_EQ(first.result.partsNotKept.join(u", "_s), QString::fromUtf8(c.notKept));
+        const Loaded second = load(richtext::writeRtf(*first.document, first.result.pageSetup));
+        EXPECT_EQ(paragraphs(*second.document), paragraphs(*first.document));
+        EXPECT_TRUE(second.result.partsNotKept.isEmpty());
+    }
+}
+
 } // namespace
