@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -52,15 +53,18 @@ GridPages::GridPages(std::shared_ptr<const GridSource> grid, GridOptions options
     : m_grid(std::move(grid)), m_options(std::move(options)), m_setup(m_options.setup)
 {
     const int columns = m_grid->columnCount();
-    int gridWidth = 0;
+    std::vector<int> widths;
+    widths.reserve(size_t(std::max(0, columns)));
     for (int c = 0; c < columns; ++c) {
-        m_widths.push_back(std::max(0, m_grid->columnWidth(c)));
-        gridWidth += m_widths.back();
+        widths.push_back(std::max(0, m_grid->columnWidth(c)));
     }
     m_style = {std::clamp(m_options.pointSize, 4, 72), false};
-    m_rowHeaderWidth =
-        m_options.rowHeaders ? textWidth(QString::number(m_grid->rowCount()), m_style) + 240 : 0;
-    gridWidth += m_rowHeaderWidth;
+    const int base = m_style.pointSize;
+    m_widths = printedWidths(widths, base);
+    m_rowHeaderWidth = rowHeaderWidth(m_style);
+    const auto gridWidth = [this] {
+        return std::accumulate(m_widths.begin(), m_widths.end(), m_rowHeaderWidth);
+    };
 
     if (m_options.fit) {
         PageSetup portrait = m_setup;
@@ -68,27 +72,32 @@ GridPages::GridPages(std::shared_ptr<const GridSource> grid, GridOptions options
             std::swap(portrait.paperWidth, portrait.paperHeight);
         }
         m_setup = portrait;
-        if (gridWidth > portrait.contentWidth()) {
+        if (gridWidth() > portrait.contentWidth()) {
             std::swap(m_setup.paperWidth, m_setup.paperHeight);
         }
+        // The largest type in which the grid fits the width, measured at each size.
         const int room = m_setup.contentWidth();
-        if (gridWidth > room && gridWidth > 0) {
-            const double scale = std::max(0.5, double(room) / gridWidth);
-            for (int &w : m_widths) {
-                w = int(std::floor(w * scale));
-            }
-            m_rowHeaderWidth = int(std::floor(m_rowHeaderWidth * scale));
-            m_style.pointSize = std::max(5, int(std::floor(m_style.pointSize * scale)));
+        for (int size = base - 1; size >= std::min(base, MinFitPointSize) && gridWidth() > room; --size) {
+            m_style.pointSize = size;
+            m_widths = printedWidths(widths, size);
+            m_rowHeaderWidth = rowHeaderWidth(m_style);
         }
     }
     m_rowHeight = int(std::ceil(lineHeight(m_style) * 1.4));
 
     // Columns into bands that fit the width; a column wider than the page has a band of its own.
+    // The label columns start every further band, when they leave room for any other column.
     const int room = std::max(1, m_setup.contentWidth() - m_rowHeaderWidth);
+    const int labels = std::clamp(m_grid->labelColumns(), 0, columns);
+    const int labelWidth = std::accumulate(m_widths.begin(), m_widths.begin() + labels, 0);
+    const int widestOther = std::accumulate(m_widths.begin() + labels, m_widths.end(), 0,
+                                            [](int a, int b) { return std::max(a, b); });
+    m_labelColumns = labels > 0 && labelWidth + widestOther <= room ? labels : 0;
     for (int i = 0; i < columns;) {
+        const int bandRoom = i > 0 ? room - (m_labelColumns > 0 ? labelWidth : 0) : room;
         int used = 0;
         int j = i;
-        while (j < columns && (j == i || used + m_widths[size_t(j)] <= room)) {
+        while (j < columns && (j == i || used + m_widths[size_t(j)] <= bandRoom)) {
             used += m_widths[size_t(j)];
             ++j;
         }
@@ -106,6 +115,59 @@ GridPages::GridPages(std::shared_ptr<const GridSource> grid, GridOptions options
     m_rowsPerPage = std::max(1, room2 / m_rowHeight);
 }
 
+std::vector<int> GridPages::printedWidths(const std::vector<int> &widths, int pointSize) const
+{
+    // A column's text shrinks with the type; the room at each side of it does not.
+    const int base = std::clamp(m_options.pointSize, 4, 72);
+    const double scale = double(pointSize) / base;
+    const TextStyle body{pointSize, false};
+    const TextStyle bold{pointSize, true};
+    // A measured width is rounded: a text is given a twip more than that.
+    const auto room = [](int text) { return text + 2 * CellInset + 1; };
+    std::vector<int> printed;
+    printed.reserve(widths.size());
+    for (size_t c = 0; c < widths.size(); ++c) {
+        int width = widths[c];
+        if (pointSize != base) {
+            width = 2 * CellInset + int(std::ceil(std::max(0, widths[c] - 2 * CellInset) * scale));
+            // Headings read whole in smaller type, up to half the page.
+            if (m_options.columnHeaders) {
+                const int heading = textWidth(m_grid->heading(int(c)), bold);
+                width = std::max(width, std::min(room(heading), m_setup.contentWidth() / 2));
+            }
+        }
+        const QString number = m_grid->widestNumber(int(c));
+        if (!number.isEmpty()) {
+            width = std::max(width, room(textWidth(number, body)));
+        }
+        printed.push_back(width);
+    }
+    return printed;
+}
+
+int GridPages::rowHeaderWidth(const TextStyle &style) const
+{
+    return m_options.rowHeaders ? textWidth(QString::number(m_grid->rowCount()), style) + 240 : 0;
+}
+
+std::vector<int> GridPages::bandColumns(int band) const
+{
+    std::vector<int> columns;
+    if (band < 0 || band >= int(m_bands.size())) {
+        return columns;
+    }
+    const auto [first, last] = m_bands[size_t(band)];
+    if (first > 0) {
+        for (int c = 0; c < m_labelColumns; ++c) {
+            columns.push_back(c);
+        }
+    }
+    for (int c = first; c <= last; ++c) {
+        columns.push_back(c);
+    }
+    return columns;
+}
+
 int GridPages::pageCount() const
 {
     const int rows = m_grid->rowCount();
@@ -121,7 +183,7 @@ Page GridPages::page(int index) const
     }
     const int bandCount = int(m_bands.size());
     const int rowBand = index / bandCount;
-    const auto [firstColumn, lastColumn] = m_bands[size_t(index % bandCount)];
+    const std::vector<int> columns = bandColumns(index % bandCount);
     const int number = index + 1;
     const int titleHeight = lineHeight(m_style);
     const int width = m_setup.contentWidth();
@@ -156,7 +218,7 @@ Page GridPages::page(int index) const
         table.widths.push_back(m_rowHeaderWidth);
         table.aligns.push_back(Align::Centre);
     }
-    for (int c = firstColumn; c <= lastColumn; ++c) {
+    for (const int c : columns) {
         table.widths.push_back(m_widths[size_t(c)]);
         table.aligns.push_back(Align::Auto);
     }
@@ -165,7 +227,7 @@ Page GridPages::page(int index) const
         if (rowHeads) {
             headings.append(QString());
         }
-        for (int c = firstColumn; c <= lastColumn; ++c) {
+        for (const int c : columns) {
             headings.append(m_grid->heading(c));
         }
         table.rows.push_back(headings);
@@ -178,27 +240,27 @@ Page GridPages::page(int index) const
         if (rowHeads) {
             cells.append(m_grid->rowHeading(r));
         }
-        for (int c = firstColumn; c <= lastColumn; ++c) {
+        for (const int c : columns) {
             cells.append(m_grid->cell(r, c));
         }
         table.rows.push_back(cells);
     }
     // Explicit alignments come from the grid's first printed row; colours are the page's own.
     if (lastRow >= firstRow) {
-        for (int c = firstColumn; c <= lastColumn; ++c) {
-            const Align a = m_grid->align(firstRow, c);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const Align a = m_grid->align(firstRow, columns[i]);
             if (a != Align::Auto) {
-                table.aligns[size_t(c) - size_t(firstColumn) + (rowHeads ? 1 : 0)] = a;
+                table.aligns[i + (rowHeads ? 1 : 0)] = a;
             }
         }
     }
     if (m_options.color) {
         for (int r = firstRow; r <= lastRow; ++r) {
-            for (int c = firstColumn; c <= lastColumn; ++c) {
-                const QColor colour = m_grid->background(r, c);
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const QColor colour = m_grid->background(r, columns[i]);
                 if (colour.isValid()) {
                     table.fills.push_back({int(table.rows.size()) - (lastRow - r) - 1,
-                                           c - firstColumn + (rowHeads ? 1 : 0), colour.rgb()});
+                                           int(i) + (rowHeads ? 1 : 0), colour.rgb()});
                 }
             }
         }

@@ -46,7 +46,6 @@ bool looksNumeric(const QString &cell)
 
 namespace {
 
-constexpr int CellInset = 60;
 constexpr int LineWidth = 10;
 const QColor HeaderShade(0xEE, 0xEE, 0xEE);
 

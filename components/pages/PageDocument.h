@@ -58,6 +58,9 @@ struct CellFill {
     friend bool operator==(const CellFill &, const CellFill &) = default;
 };
 
+// The room a table's cell keeps at each side of its text, twips, whatever the size of the type.
+constexpr int CellInset = 60;
+
 // A table with its top-left corner at (x, y): rows of cells in columns of fixed widths. A cell is
 // text as it stands, whatever characters it holds. Cells past the last column are not drawn; a
 // row with fewer cells leaves the rest empty.

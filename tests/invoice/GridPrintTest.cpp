@@ -11,6 +11,7 @@
 #include "shell/api/QuoteWorkspace.h"
 #include "shell/common/AppContext.h"
 #include "tests/support/PdfReader.h"
+#include "tests/support/QuoteFixture.h"
 #include "tests/support/TestProgram.h"
 
 #include <QCheckBox>
@@ -21,7 +22,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QRadioButton>
-#include <QScopeGuard>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <optional>
 
@@ -80,6 +82,10 @@ protected:
     }
     void TearDown() override
     {
+        if (m_window) {
+            QuoteWindowTable::instance().setChildForm(1, nullptr);
+            m_window.reset();
+        }
         frmPrintOptions::discard();
         programState().withdrawFigures(1, &quote);
         programState().setPort<QuoteWorkspace>(nullptr);
@@ -115,8 +121,23 @@ protected:
         return r;
     }
 
+    // A quote window, number 1 in place of the fake one.
+    frmVDoc &realQuote()
+    {
+        programState().withdrawFigures(1, &quote);
+        QuoteWindowTable &table = QuoteWindowTable::instance();
+        table.setNewFormNum(table.FindFreeChild());
+        m_window = std::make_unique<frmVDoc>();
+        table.setChildForm(1, m_window.get());
+        m_window->setTag(u"1"_s);
+        return *m_window;
+    }
+
     FakeQuote quote;
     FakeWorkspace workspace;
+
+private:
+    std::unique_ptr<frmVDoc> m_window;
 };
 
 // Every choice reaches the grid's print settings, through the port as the main window calls it,
@@ -211,17 +232,11 @@ TEST_F(GridPrintTest, UnsetChoicesPrintWithTheDefaultsAndCancelsAndErrorsKeepThe
 // cancelled after a path was typed leaves no file.
 TEST_F(GridPrintTest, TheGridPrintsIntoThePdfFileChosenInTheDialog)
 {
-    programState().withdrawFigures(1, &quote);
-    QuoteWindowTable &table = QuoteWindowTable::instance();
-    table.setNewFormNum(table.FindFreeChild());
-    auto window = std::make_unique<frmVDoc>();
-    table.setChildForm(1, window.get());
-    const auto leave = qScopeGuard([&table] { table.setChildForm(1, nullptr); });
-    window->setTag(u"1"_s);
+    frmVDoc *window = &realQuote();
     window->vaSpread2()->setCol(1);
     window->vaSpread2()->setRow(1);
     window->vaSpread2()->setText(u"Flange gasket"_s);
-    ASSERT_EQ(programState().figures(1), window.get());
+    ASSERT_EQ(programState().figures(1), window);
 
     const QString chosen = QDir(programPath(QString())).filePath(u"Chosen grid.pdf"_s);
     ui::PrintDialogResult intoFile = accepted();
@@ -244,6 +259,98 @@ TEST_F(GridPrintTest, TheGridPrintsIntoThePdfFileChosenInTheDialog)
     EXPECT_TRUE(printedJobs().isEmpty());
     EXPECT_EQ(QDir(QFileInfo(chosen).absolutePath()).entryList({u"*.pdf*"_s}, QDir::Files),
               QStringList{u"Chosen grid.pdf"_s});
+}
+
+// A totalled quote of the demo price list with 13 to 19 of its columns shown, printed in the
+// printer's orientation and in the one chosen to fit: every amount prints whole, and each page
+// holds the headings of its columns and the labels of its rows.
+TEST_F(GridPrintTest, PrintedQuotesShowTheirAmountsWholeBesideTheirHeadingsAndLabels)
+{
+    frmVDoc &window = realQuote();
+    // The quote as the quote window makes it of the demo list: its items, columns and widths.
+    const QString demoPath = programPath(u"VDemo.VSF"_s);
+    ASSERT_TRUE(QFile::copy(testsupport::shippedSource(u"VDemo.VSF"_s), demoPath));
+    spread::Sheet demo(1, 1);
+    ASSERT_TRUE(demo.loadFromFile(demoPath));
+    QList<testsupport::QuoteItem> items;
+    for (const auto &[part, quantity] :
+         {std::pair{u"APL-1010"_s, u"8"_s}, std::pair{u"AV-2002"_s, u"6"_s}, std::pair{u"APL-1001"_s, u"5"_s},
+          std::pair{u"AV-2305"_s, u"40"_s}}) {
+        int row = 1;
+        while (row <= demo.lastDataRow() && demo.text(2, row) != part) {
+            ++row;
+        }
+        ASSERT_LE(row, demo.lastDataRow()) << part.toStdString();
+        items.append({part, quantity, demo.text(18, row), demo.text(8, row), demo.text(3, row)});
+    }
+    spread::Sheet &sheet = *window.vaSpread2()->sheet();
+    testsupport::fillQuote(sheet, items, testsupport::QuoteTotals::LaborUntaxedTwoTaxes, demoPath);
+    for (int c = 1; c <= testsupport::kQuoteRetailColumn; ++c) {
+        sheet.setColumnWidth(c, demo.columnWidth(c + 1));
+    }
+    const int lastRow = sheet.lastDataRow();
+    ASSERT_EQ(sheet.text(1, lastRow), u"GRAND TOTAL"_s);
+    ASSERT_GE(sheet.text(testsupport::kQuoteSubTotalColumn, lastRow).size(), 9) << "five figures";
+
+    static const QRegularExpression number(u"^\\$?[\\d,]+(\\.\\d+)?$"_s);
+    const QString pdf = QDir(programPath(QString())).filePath(u"Quote grid.pdf"_s);
+    // The columns a user hides first: the vendors and the reorder figures.
+    const int hiddenFirst[] = {15, 14, 13, 12, 11, 10};
+    for (int shown = 19; shown >= 13; --shown) {
+        for (int c = 1; c <= 19; ++c) {
+            sheet.setColumnHidden(c, std::count(hiddenFirst, hiddenFirst + (19 - shown), c) > 0);
+        }
+        for (const int option : {1, 2}) {
+            SCOPED_TRACE(QString(u"%1 columns, option %2"_s).arg(shown).arg(option).toStdString());
+            QFile::remove(pdf);
+            ui::PrintDialogResult intoFile = accepted();
+            intoFile.outputFile = pdf;
+            choose(false, true, true, false, option);
+            dialogs.expectPrint(intoFile);
+            frmPrintOptions::instance().PrintDG();
+            dialogs.verify();
+            const int pages = testsupport::pdfPageCount(pdf);
+            ASSERT_GE(pages, 1);
+            std::vector<QSet<QString>> words;
+            for (int p = 1; p <= pages; ++p) {
+                const QString text = testsupport::pdfText(pdf, p);
+                EXPECT_FALSE(text.contains(QChar(0x2026))) << "page " << p << " cuts a cell:\n"
+                                                           << text.toStdString();
+                const QStringList list = text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+                words.emplace_back(list.begin(), list.end());
+                // The labels of the rows, under their heading, on every page.
+                for (const QString &label : {u"PartNumber"_s, u"APL-1010"_s, u"TOTAL"_s, u"GRAND"_s}) {
+                    EXPECT_TRUE(words.back().contains(label))
+                        << "page " << p << " lacks " << label.toStdString() << ":\n"
+                        << text.toStdString();
+                }
+            }
+            int printedColumns = 0;
+            for (int c = 1; c <= 19; ++c) {
+                if (sheet.columnHidden(c)) {
+                    continue;
+                }
+                ++printedColumns;
+                const QString heading = sheet.text(c, 0);
+                bool found = false;
+                for (const QSet<QString> &page : words) {
+                    if (!page.contains(heading)) {
+                        continue;
+                    }
+                    found = true;
+                    for (int r = 1; r <= lastRow; ++r) {
+                        const QString cell = sheet.text(c, r);
+                        if (number.match(cell).hasMatch()) {
+                            EXPECT_TRUE(page.contains(cell)) << heading.toStdString() << " row " << r << ": "
+                                                             << cell.toStdString() << " is not whole";
+                        }
+                    }
+                }
+                EXPECT_TRUE(found) << "no page is headed " << heading.toStdString();
+            }
+            EXPECT_EQ(printedColumns, shown);
+        }
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -526,20 +527,45 @@ TEST_F(RichTextControlTest, ALettersMeasureStandsJustAboveItsLayout)
 
 TEST_F(RichTextControlTest, LettersOfMoreFontsThanTheScreenShowsAreRefused)
 {
-    const QStringList families = QFontDatabase::families();
-    ASSERT_FALSE(families.isEmpty());
-    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl";
-    for (qsizetype f = 0; f < families.size(); ++f) {
-        rtf += "{\\f" + QByteArray::number(f) + " " + families[f].toUtf8() + ";}";
+    // The families the letter shows each in a face of its own. Which of the toolkit's names show
+    // in another family's face depends on the machine's fonts and their configuration (a generic
+    // name such as "Sans Serif" may show in DejaVu Sans, a symbol font in the letter's text font),
+    // and the runs of such a name are that family's fonts: a paragraph in each name tells.
+    const QStringList names = QFontDatabase::families();
+    QByteArray table = "{\\rtf1\\ansi{\\fonttbl";
+    for (qsizetype f = 0; f < names.size(); ++f) {
+        table += "{\\f" + QByteArray::number(f) + " " + names[f].toUtf8() + ";}";
     }
-    rtf += "}\\pard ";
-    // Sizes 1.5 points apart are whole pixels apart; each size in each style and family once (some
-    // families show in another's font: a quarter more runs than the screen shows fonts).
+    table += "}\\pard ";
+    QByteArray probe = table;
+    for (qsizetype f = 0; f < names.size(); ++f) {
+        probe += "\\f" + QByteArray::number(f) + " f" + QByteArray::number(f) + "\\par ";
+    }
+    const rtftest::Loaded probed = rtftest::load(probe + "}");
+    ASSERT_TRUE(probed.result.ok());
+    QStringList shown;
+    QList<QByteArray> fonts;
+    for (QTextBlock block = probed.document->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().startsWith(u'f')) {
+            continue;
+        }
+        const QString family = block.begin().fragment().charFormat().fontFamilies().toStringList().value(0);
+        // A name shown in the letter's own text font (a symbol font) has no family of its own.
+        if (!family.isEmpty() && !shown.contains(family)) {
+            shown.append(family);
+            fonts.append(block.text().mid(1).toLatin1());
+        }
+    }
+    ASSERT_FALSE(fonts.isEmpty());
+
+    // Sizes 1.5 points apart are whole pixels apart; each size in each style and family once, one
+    // run more than the screen shows fonts.
+    QByteArray rtf = table;
     const char *const styles[] = {"\\b0\\i0", "\\b\\i0", "\\b0\\i", "\\b\\i"};
-    for (int run = 0; run < richtext::MaxShownFonts * 5 / 4; ++run) {
+    for (int run = 0; run <= richtext::MaxShownFonts; ++run) {
         const auto combination = qsizetype(run) / 4;
-        rtf += "\\f" + QByteArray::number(combination % families.size()) + styles[run % 4] + "\\fs" +
-               QByteArray::number(8 + 3 * (combination / families.size())) + " ab ";
+        rtf += "\\f" + fonts[combination % fonts.size()] + styles[run % 4] + "\\fs" +
+               QByteArray::number(8 + 3 * (combination / fonts.size())) + " ab ";
     }
     rtf += "\\par}";
 

@@ -15,8 +15,8 @@ namespace spread {
 namespace {
 
 // The used (or whole) area of a sheet as a grid of pages: visible columns only, each as wide as on
-// screen or wider where its texts need it on paper (up to half a page), since a printed list is
-// read, not scrolled.
+// screen or wider where its texts need it on paper (up to half a page, numbers whole), since a
+// printed list is read, not scrolled.
 class SheetGrid final : public pages::GridSource {
 public:
     SheetGrid(const Sheet &sheet, const PrintOptions &options, int pointSize) : m_sheet(sheet)
@@ -46,14 +46,22 @@ public:
                 continue;
             }
             int needed = options.columnHeaders ? pages::textWidth(headingOf(c), bold) : 0;
+            QString widestNumber;
+            int numberWidth = -1;
             for (int r = 1; r <= m_lastRow; ++r) {
                 const QString text = sheet.text(c, r);
                 if (!text.isEmpty()) {
-                    needed = std::max(needed, pages::textWidth(text, body));
+                    const int width = pages::textWidth(text, body);
+                    needed = std::max(needed, width);
+                    if (width > numberWidth && pages::looksNumeric(text)) {
+                        widestNumber = text;
+                        numberWidth = width;
+                    }
                 }
             }
             needed = std::min(needed + pad, halfPage);
             m_cols.push_back(c);
+            m_widestNumbers.push_back(widestNumber);
             m_widths.push_back(std::max(int(std::ceil(sheet.columnWidth(c) * charWidth)) + pad, needed));
         }
     }
@@ -77,6 +85,10 @@ public:
         const BgrColor color = m_sheet.backColor(m_cols[size_t(column)], row + 1);
         return color == kWhite ? QColor() : SheetModel::toQColor(color);
     }
+    QString widestNumber(int column) const override { return m_widestNumbers[size_t(column)]; }
+    // The first printed column names the rows: a quote's part numbers and its totals' labels, a
+    // price list's product lines.
+    int labelColumns() const override { return m_cols.size() > 1 ? 1 : 0; }
     QString rowHeading(int row) const override
     {
         const QString text = m_sheet.text(0, row + 1);
@@ -94,6 +106,7 @@ private:
     int m_lastRow = 0;
     std::vector<int> m_cols;
     std::vector<int> m_widths;
+    std::vector<QString> m_widestNumbers;
 };
 
 } // namespace
