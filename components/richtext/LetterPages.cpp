@@ -170,7 +170,12 @@ LetterPages::LetterPages(const QTextDocument &document, const PageSetup &setup,
         return; // no page can be laid out
     }
     const double width = twipsToUnits(area.width);
-    const int marginBottom = std::max(0, setup.paperHeight - setup.marginTop - setup.pageHeight);
+    // The header and footer are placed from the paper's edges, not from the text area: the text
+    // may stand elsewhere than the letter's margins put it.
+    const int marginTop = area.paperAbove >= 0 ? area.paperAbove : setup.marginTop;
+    const int marginBottom = area.paperBelow >= 0
+                                 ? area.paperBelow
+                                 : std::max(0, setup.paperHeight - setup.marginTop - setup.pageHeight);
     // The headers and footers some page shows: the first page, a left and a right one.
     m_bands.resize(m_parts.size());
     int textTop = 0;
@@ -189,7 +194,7 @@ LetterPages::LetterPages(const QTextDocument &document, const PageSetup &setup,
                 band.pageFields = hasPageFields(*band.document);
                 const int height = unitsToTwips(band.document->documentLayout()->documentSize().height());
                 if (isHeader) {
-                    band.top = std::max(setup.headerY - setup.marginTop, -area.roomAbove);
+                    band.top = std::max(setup.headerY - marginTop, -area.roomAbove);
                 } else {
                     band.top =
                         std::min(area.height + marginBottom - setup.footerY, area.height + area.roomBelow) -
