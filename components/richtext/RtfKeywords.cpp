@@ -196,6 +196,10 @@ Table makeTable()
             {"pichgoal", Kw::PicHGoal},
             {"picscalex", Kw::PicScaleX},
             {"picscaley", Kw::PicScaleY},
+            {"shpleft", Kw::ShapeBound},
+            {"shptop", Kw::ShapeBound},
+            {"shpright", Kw::ShapeBound},
+            {"shpbottom", Kw::ShapeBound},
             {"bin", Kw::Bin},
         });
     // Old-style paragraph numbering (\pn).

@@ -101,6 +101,7 @@ enum class Kw {
     PicHGoal,
     PicScaleX,
     PicScaleY,
+    ShapeBound, // \shpleft, \shptop, ...: where a shape's edges stand
     Bin,
     // old-style numbering
     PnLvlBlt,

@@ -515,6 +515,7 @@ private:
     void pageFieldRun(const QString &instruction);
     void fieldInstructionText(uchar byte);
     void shapeNameText(uchar byte);
+    void shapeKeyword(const ControlWord &word);
     void listNumberKeyword(const ControlWord &word);
     void listTextKeyword(const ControlWord &word);
     void noteKeyword(const ControlWord &word);
@@ -634,6 +635,7 @@ private:
     // Shapes: the name of the property being read, and whether the shape gave its picture.
     QString m_shapeName;
     bool m_shapeHasPicture = false;
+    int m_shapeBox[4] = {0, 0, 0, 0}; // the shape's edges: left, top, right, bottom
     // Old-style numbering of the paragraph in progress, and the number it reached.
     Numbering m_numbering;
     bool m_labelSeen = false;
@@ -1093,6 +1095,7 @@ void Reader::openDestination(Kw kw)
     case Kw::Shape:
         if (inBody) {
             m_shapeHasPicture = false;
+            std::fill(std::begin(m_shapeBox), std::end(m_shapeBox), 0);
         }
         return;
     case Kw::ShapeInstruction: set(inBody ? Dest::ShapeInstruction : Dest::Skip); return;
@@ -1371,6 +1374,8 @@ const Reader::Handler &Reader::handlerOf(Dest dest)
                                      &Reader::noClose};
     static const Handler objectData{&Reader::ignoreKeyword, &Reader::objectDataText, &Reader::ignoreByte,
                                     &Reader::noClose};
+    static const Handler shapeInstruction{&Reader::shapeKeyword, &Reader::ignoreByte, &Reader::ignoreByte,
+                                          &Reader::noClose};
     static const Handler ignored{&Reader::ignoreKeyword, &Reader::ignoreByte, &Reader::ignoreByte,
                                  &Reader::noClose};
     switch (dest) {
@@ -1390,8 +1395,9 @@ const Reader::Handler &Reader::handlerOf(Dest dest)
     case Dest::ObjectData: return objectData;
     case Dest::Info: // its properties open groups of their own
     case Dest::Skip:
-    case Dest::ShapeInstruction: // only its picture property is read, in a group of its own
-    case Dest::ShapePicture:     // its \pict opens the picture
+    case Dest::ShapeInstruction: // its edges; its picture property is read in a group of its own
+        return shapeInstruction;
+    case Dest::ShapePicture: // its \pict opens the picture
         return ignored;
     }
     return ignored;
@@ -2020,8 +2026,23 @@ void Reader::pictureText(uchar byte)
 
 void Reader::pictureClose(Dest outer)
 {
+    if (outer == Dest::ShapePicture && m_picture.goalw <= 0 && m_picture.goalh <= 0) {
+        // A shape's picture that gives only its pixels is as large as the shape.
+        m_picture.goalw = std::clamp(m_shapeBox[2] - m_shapeBox[0], 0, MaxLength);
+        m_picture.goalh = std::clamp(m_shapeBox[3] - m_shapeBox[1], 0, MaxLength);
+    }
     if (outer != Dest::Picture) {
         finishPicture();
+    }
+}
+
+// Where a shape's edges stand (left, top, right, bottom), twips.
+void Reader::shapeKeyword(const ControlWord &w)
+{
+    if (w.kw == Kw::ShapeBound) {
+        const std::string_view side = w.word.substr(3);
+        const int index = side == "left" ? 0 : side == "top" ? 1 : side == "right" ? 2 : 3;
+        m_shapeBox[index] = std::clamp(w.param, -MaxLength, MaxLength);
     }
 }
 

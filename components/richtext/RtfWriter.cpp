@@ -152,7 +152,7 @@ private:
     void closeVertical();
     void writeInfo();
     void writeCellBorders(const QTextTableCell &cell, bool tableBorders);
-    void writeCellPadding(const QTextTableCellFormat &format);
+    void writeCellPadding(const QTextTableCellFormat &format, double tablePadding);
     void writeTag(const QTextCharFormat &format);
     void closeTag();
     void writeField(const QTextCharFormat &format);
@@ -825,14 +825,14 @@ void Writer::writeTable(const QTextTable *table)
         edges[size_t(c) + 1] = edges[size_t(c)] + std::max(15, int(std::lround(width)));
     }
     const bool borders = format.border() > 0 && format.borderStyle() != QTextFrameFormat::BorderStyle_None;
-    // The room between a cell's edge and its text on each side, in twips (\trpaddf3); a cell with
-    // padding of its own gives it too.
-    const QByteArray padding = QByteArray::number(unitsToTwips(std::max(0.0, format.cellPadding())));
+    // The room between a cell's edge and its text on each side, in twips, is each cell's (\clpad):
+    // the table's, or the cell's own. The row gives none, as LibreOffice's rows do: it places the
+    // table by the row's.
+    const double padding = std::max(0.0, format.cellPadding());
     for (int r = 0; r < rows; ++r) {
-        m_out += "\\trowd\\trgaph" + padding + "\\trleft" + QByteArray::number(left);
-        for (const char side : {'l', 't', 'r', 'b'}) {
-            m_out += QByteArray("\\trpaddf") + side + "3\\trpadd" + side + padding;
-        }
+        m_out += "\\trowd\\trgaph" + QByteArray::number(unitsToTwips(padding)) + "\\trleft" +
+                 QByteArray::number(left) +
+                 "\\trpaddft3\\trpaddt0\\trpaddfl3\\trpaddl0\\trpaddfb3\\trpaddb0\\trpaddfr3\\trpaddr0";
         std::vector<QTextTableCell> cells;
         for (int c = 0; c < columns;) {
             const QTextTableCell cell = table->cellAt(r, c);
@@ -847,7 +847,7 @@ void Writer::writeTable(const QTextTable *table)
                 cellFormat.background().style() != Qt::NoBrush) {
                 m_out += "\\clcbpat" + QByteArray::number(colorIndex(cellFormat.background().color()));
             }
-            writeCellPadding(cellFormat.toTableCellFormat());
+            writeCellPadding(cellFormat.toTableCellFormat(), padding);
             writeCellBorders(cell, borders);
             m_out += "\\cellx" + QByteArray::number(edges[size_t(std::min(columns, c + span))]);
             cells.push_back(cell);
@@ -914,8 +914,8 @@ void Writer::writeCellBorders(const QTextTableCell &cell, bool tableBorders)
     }
 }
 
-// A cell's own padding, side by side, in twips.
-void Writer::writeCellPadding(const QTextTableCellFormat &format)
+// A cell's padding, side by side, in twips: its own, else the table's.
+void Writer::writeCellPadding(const QTextTableCellFormat &format, double tablePadding)
 {
     const struct {
         int property;
@@ -925,10 +925,9 @@ void Writer::writeCellPadding(const QTextTableCellFormat &format)
                  {QTextFormat::TableCellRightPadding, 'r'},
                  {QTextFormat::TableCellBottomPadding, 'b'}};
     for (const auto &[property, side] : sides) {
-        if (format.hasProperty(property)) {
-            m_out += QByteArray("\\clpadf") + side + "3\\clpad" + side +
-                     QByteArray::number(unitsToTwips(std::max(0.0, format.doubleProperty(property))));
-        }
+        const double units = format.hasProperty(property) ? format.doubleProperty(property) : tablePadding;
+        m_out += QByteArray("\\clpadf") + side + "3\\clpad" + side +
+                 QByteArray::number(unitsToTwips(std::max(0.0, units)));
     }
 }
 
@@ -970,6 +969,10 @@ void Writer::writePart(const RtfPart &part)
     m_out += "{\\" + part.destination + (part.endnote ? "\\ftnalt " : " ");
     writeFrame(m_document->rootFrame());
     closeVertical();
+    // A footnote's text ends with its last paragraph: a mark there would start an empty one.
+    if (part.footnote > 0 && m_out.endsWith("\\par\n")) {
+        m_out.chop(5);
+    }
     m_out += "}";
     m_document = document;
     m_start = start;

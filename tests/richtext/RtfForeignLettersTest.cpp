@@ -623,6 +623,32 @@ TEST(RtfReader, RunsTakeTheFontNamedForTheirKindOfText)
 // Another program's object in a letter written elsewhere (a spreadsheet in a word processor's
 // letter) is kept with the picture that shows it and written back as it came; its class name
 // cannot carry braces into the save.
+TEST(RtfReader, APictureOfAShapeTakesTheShapesSizeAndAFootnoteEndsWithoutAnEmptyParagraph)
+{
+    // As LibreOffice writes a picture in the text: a shape half an inch square whose picture gives
+    // only its pixels (4 by 4).
+    const QByteArray png = rtftest::pngBytes(4, 4, Qt::red).toHex();
+    const QByteArray rtf =
+        "{\\rtf1\\ansi Logo: {\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst\\shpleft0"
+        "\\shptop-721\\shpright719\\shpbottom-2{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv "
+        "{\\pict\\pngblip\\picw4\\pich4 " +
+        png + "}}}}}}} end.\\chftn{\\footnote \\chftn By phone.}\\par}";
+    const Loaded first = load(rtf);
+    ASSERT_TRUE(first.result.ok());
+    const QByteArray written =
+        richtext::writeRtf(*first.document, first.result.pageSetup, first.result.parts, first.result.info);
+    const Loaded second = load(written);
+    for (const Loaded *loaded : {&first, &second}) {
+        const QTextCursor found = loaded->document->find(QString(QChar::ObjectReplacementCharacter));
+        ASSERT_FALSE(found.isNull());
+        const QTextImageFormat picture = found.charFormat().toImageFormat();
+        EXPECT_EQ(twips(picture.width()), 719);
+        EXPECT_EQ(twips(picture.height()), 719);
+    }
+    // The footnote's text ends with its paragraph: no mark after it, which would add an empty one.
+    EXPECT_TRUE(written.contains("By phone.}")) << written.constData();
+}
+
 TEST(RtfReader, EmbeddedObjectsOfOtherProgramsSurviveAReadAndAWrite)
 {
     const QByteArray picture =
