@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -130,21 +129,6 @@ private:
     QSize m_paper;
 };
 
-// What the default printer's paper is; a system without a printer prints Letter pages into PDF
-// files, and that paper is what the dialog shows.
-richtext::PageGeometry defaultPaper()
-{
-    QPrinter printer(QPrinter::HighResolution);
-    if (!printing::PrintService::instance().hasSystemPrinter() ||
-        printing::PrintService::instance().capturing()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setPageSize(QPageSize(QPageSize::Letter));
-    }
-    richtext::PageGeometry geometry;
-    richtext::ATX_GETPAGE_EXTPARAM(printer, geometry);
-    return geometry;
-}
-
 } // namespace
 
 newPrint::newPrint(QWidget *parent) : QDialog(parent)
@@ -155,7 +139,7 @@ newPrint::newPrint(QWidget *parent) : QDialog(parent)
     setModal(true);
 
     // 1. The paper of the default printer.
-    m_paper = defaultPaper();
+    m_paper = richtext::defaultPrinterPaper();
     m_offsetRight = std::max(0, m_paper.PaperWidth - m_paper.PrintableWidth - m_paper.OffsetLeft);
     m_offsetBottom = std::max(0, m_paper.PaperHeight - m_paper.PrintableHeight - m_paper.OffsetTop);
 

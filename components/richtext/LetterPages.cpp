@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextTable>
 
@@ -133,6 +134,109 @@ void fitToText(QTextDocument &document, double width)
     cursor.endEditBlock();
 }
 
+// A table of the printed copy that goes on with the rows of the one before it, on a new page.
+constexpr int ContinuedTableProperty = QTextFormat::UserProperty + 100;
+
+// The top of a table row on the laid-out page: the top of its first cell's first paragraph.
+double rowTop(const QTextDocument &document, const QTextTable &table, int row)
+{
+    const QTextBlock block = document.findBlock(table.cellAt(row, 0).firstPosition());
+    return document.documentLayout()->blockBoundingRect(block).top();
+}
+
+// Copies rows `from` to the end of `table` into a new table after it, which starts the next page,
+// and removes them from `table`.
+void moveRowsToANewTable(QTextDocument &document, QTextTable &table, int from)
+{
+    const int rows = table.rows();
+    const int columns = table.columns();
+    QTextCursor cursor(&document);
+    cursor.setPosition(table.lastPosition() + 1);
+    // A paragraph of no height between the two parts.
+    cursor.insertBlock(cursor.blockFormat(), cursor.blockCharFormat());
+    cursor.movePosition(QTextCursor::PreviousBlock);
+    QTextBlockFormat between;
+    between.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    cursor.setBlockFormat(between);
+    QTextTableFormat restFormat = table.format();
+    restFormat.setProperty(ContinuedTableProperty, true);
+    QTextTable *rest = cursor.insertTable(rows - from, columns, restFormat);
+    for (int r = from; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell source = table.cellAt(r, c);
+            if (source.column() != c || (source.row() != r && r != from)) {
+                continue; // a part of a merged cell, which its first part brings
+            }
+            QTextCursor text = source.firstCursorPosition();
+            text.setPosition(source.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            QTextTableCell target = rest->cellAt(r - from, c);
+            target.setFormat(source.format());
+            QTextCursor into = target.firstCursorPosition();
+            into.setBlockFormat(source.firstCursorPosition().blockFormat());
+            into.insertFragment(text.selection());
+            const int rowSpan = source.rowSpan() - (r - source.row());
+            if (rowSpan > 1 || source.columnSpan() > 1) {
+                rest->mergeCells(r - from, c, std::min(rowSpan, rows - r), source.columnSpan());
+            }
+        }
+    }
+    table.removeRows(from, rows - from);
+}
+
+// The layout moves a row that does not fit on a page to the next one and stretches the row before
+// it down to the page's foot. A table that runs over pages is printed as one table for each page
+// instead, so that each page's last row is as high as its text.
+void keepRowsToTheirPages(QTextDocument &document, double pageHeight)
+{
+    for (int pass = 0; pass < 4; ++pass) {
+        // Each table's first row on a later page than the row before it, last first.
+        std::vector<std::pair<QTextTable *, int>> splits;
+        const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
+        for (QTextFrame *frame : frames) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            if (!table) {
+                continue;
+            }
+            int page = int(rowTop(document, *table, 0) / pageHeight);
+            for (int row = 1; row < table->rows(); ++row) {
+                const int rowPage = int(rowTop(document, *table, row) / pageHeight);
+                if (rowPage > page) {
+                    splits.emplace_back(table, row);
+                }
+                page = rowPage;
+            }
+        }
+        if (splits.empty()) {
+            break;
+        }
+        QTextCursor edit(&document);
+        edit.beginEditBlock();
+        for (auto it = splits.rbegin(); it != splits.rend(); ++it) {
+            moveRowsToANewTable(document, *it->first, it->second);
+        }
+        edit.endEditBlock();
+    }
+    // Each table's later part starts on its page, its top border with it (the layout would start
+    // it where the part before it ends, and draw that border there).
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
+    for (qsizetype i = 1; i < frames.size(); ++i) {
+        auto *table = qobject_cast<QTextTable *>(frames[i]);
+        if (!table || !table->format().boolProperty(ContinuedTableProperty)) {
+            continue;
+        }
+        const double before = document.documentLayout()->frameBoundingRect(frames[i - 1]).bottom();
+        const double pageTop = int(rowTop(document, *table, 0) / pageHeight) * pageHeight;
+        if (pageTop > before) {
+            QTextTableFormat format = table->format();
+            format.setTopMargin(format.topMargin() + pageTop - before);
+            table->setFormat(format);
+        }
+    }
+    edit.endEditBlock();
+}
+
 void drawDocument(QPainter &painter, const QTextDocument &document, const QRectF &clip)
 {
     QAbstractTextDocumentLayout::PaintContext context;
@@ -170,7 +274,12 @@ LetterPages::LetterPages(const QTextDocument &document, const PageSetup &setup,
         return; // no page can be laid out
     }
     const double width = twipsToUnits(area.width);
-    const int marginBottom = std::max(0, setup.paperHeight - setup.marginTop - setup.pageHeight);
+    // The header and footer are placed from the paper's edges, not from the text area: the text
+    // may stand elsewhere than the letter's margins put it.
+    const int marginTop = area.paperAbove >= 0 ? area.paperAbove : setup.marginTop;
+    const int marginBottom = area.paperBelow >= 0
+                                 ? area.paperBelow
+                                 : std::max(0, setup.paperHeight - setup.marginTop - setup.pageHeight);
     // The headers and footers some page shows: the first page, a left and a right one.
     m_bands.resize(m_parts.size());
     int textTop = 0;
@@ -189,7 +298,7 @@ LetterPages::LetterPages(const QTextDocument &document, const PageSetup &setup,
                 band.pageFields = hasPageFields(*band.document);
                 const int height = unitsToTwips(band.document->documentLayout()->documentSize().height());
                 if (isHeader) {
-                    band.top = std::max(setup.headerY - setup.marginTop, -area.roomAbove);
+                    band.top = std::max(setup.headerY - marginTop, -area.roomAbove);
                 } else {
                     band.top =
                         std::min(area.height + marginBottom - setup.footerY, area.height + area.roomBelow) -
@@ -212,6 +321,7 @@ LetterPages::LetterPages(const QTextDocument &document, const PageSetup &setup,
     fitToText(*m_body, width);
     const double pageHeight = twipsToUnits(m_bodyHeight);
     m_body->setPageSize(QSizeF(width, pageHeight));
+    keepRowsToTheirPages(*m_body, pageHeight);
     m_pageCount = std::max(1, m_body->pageCount());
     if (hasPageFields(*m_body)) {
         // The running text's page numbers: each the number of the page it stands on.

@@ -24,9 +24,9 @@ int minimumTextArea(const QTextDocument &document);
 // left and right pages' own when it has those). Printing and the page preview both draw their
 // pages from here, so that the preview shows exactly the pages the printer gets.
 //
-// A header stands where the letter puts it (PageSetup::headerY from the paper's top edge, that is
-// marginTop - headerY above the text area), a footer likewise (footerY from the bottom edge);
-// neither leaves the printable area. Where the tallest header or footer reaches into the text
+// A header stands where the letter puts it (PageSetup::headerY from the paper's top edge), a footer
+// likewise (footerY from the bottom edge), wherever the text area stands on the paper; neither
+// leaves the printable area. Where the tallest header or footer reaches into the text
 // area, the running text of every page starts below it or ends above it. Page numbers (the fields
 // PAGE and NUMPAGES) show the page's number and the number of pages.
 class LetterPages {
@@ -37,6 +37,10 @@ public:
         int height = 0;
         int roomAbove = 1 << 20;
         int roomBelow = 1 << 20;
+        // Where the text area stands on the paper: from the paper's top edge to its top, and from
+        // its bottom to the paper's bottom edge; -1 where the letter's own margins put it.
+        int paperAbove = -1;
+        int paperBelow = -1;
     };
 
     LetterPages(const QTextDocument &document, const PageSetup &setup, const std::vector<RtfPart> &parts,

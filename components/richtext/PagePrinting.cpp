@@ -71,7 +71,8 @@ private:
         {
             return setup == other.setup && area.width == other.area.width &&
                    area.height == other.area.height && area.roomAbove == other.area.roomAbove &&
-                   area.roomBelow == other.area.roomBelow && font == other.font && parts == other.parts;
+                   area.roomBelow == other.area.roomBelow && area.paperAbove == other.area.paperAbove &&
+                   area.paperBelow == other.area.paperBelow && font == other.font && parts == other.parts;
         }
     };
     Key m_key;
@@ -99,6 +100,19 @@ int ATX_GETPAGE_EXTPARAM(QPrinter &printer, PageGeometry &geometry)
     return 0;
 }
 
+PageGeometry defaultPrinterPaper()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printing::PrintService::instance().hasSystemPrinter() ||
+        printing::PrintService::instance().capturing()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+    }
+    PageGeometry geometry;
+    ATX_GETPAGE_EXTPARAM(printer, geometry);
+    return geometry;
+}
+
 int ATX_PRINT_START(QWidget *, QPainter *painter, int, int)
 {
     if (!painter || !painter->isActive()) {
@@ -124,6 +138,15 @@ int ATX_PRINT(RichTextControl &control, PrintBlock &block, qint32 textTop, qint3
     area.roomAbove = std::max(0, textTop);
     area.roomBelow = std::max(0, int(std::lround(device->height() * 1440.0 / device->logicalDpiY())) -
                                      textTop - textHeight);
+    // The paper the text area stands on: the headers and footers are placed from its edges.
+    PageGeometry paper;
+    if (auto *printer = dynamic_cast<QPrinter *>(device)) {
+        ATX_GETPAGE_EXTPARAM(*printer, paper);
+    } else {
+        paper = defaultPrinterPaper(); // a preview shows the default printer's printable area
+    }
+    area.paperAbove = std::max(0, paper.OffsetTop + textTop);
+    area.paperBelow = std::max(0, paper.PaperHeight - paper.OffsetTop - textTop - textHeight);
     const LetterPages &pages = LaidOutPages::of(control).pages(control, area);
     if (pages.pageCount() == 0) {
         return 1; // a text area smaller than a line

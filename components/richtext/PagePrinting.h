@@ -42,10 +42,15 @@ struct PageGeometry {
 // Reads the paper of `printer` (the printing service's printer for the job). Returns 0.
 int ATX_GETPAGE_EXTPARAM(QPrinter &printer, PageGeometry &geometry);
 
+// The paper of the default printer; a system without one (or a run whose print jobs are captured)
+// prints Letter pages into PDF files, and that paper is the one given.
+PageGeometry defaultPrinterPaper();
+
 // One print pass. `ATX_PRINT_START` takes the painter of the device the pages go to (a printer
 // whose job is open, or an image for a preview, whose origin is the printable area's top-left
 // corner) and returns 0 when drawing can go on. `ATX_PRINT` lays the control's letter out in
-// pages of TextWidth by TextHeight (LetterPages: its headers and footers included) and draws pages
+// pages of TextWidth by TextHeight (LetterPages: its headers and footers included, placed from the
+// paper's edges: a printer's own paper, or for an image the default printer's) and draws pages
 // FirstPage to LastPage (only FirstPage when Preview is -1), each with its text area at
 // (TextLeft, TextTop), starting a new printer page between pages; it writes the document's last
 // page into DocLastPage and returns 0, or non-zero when there was nothing to draw on or the text

@@ -113,6 +113,27 @@ BorderLook borderLook(const QByteArray &rtfStyle)
     return {S::BorderStyle_Solid, 1};
 }
 
+QTextCharFormat::UnderlineStyle underlineLook(const QString &rtfKind)
+{
+    // Thick and long lines are drawn as their thin and short kin.
+    if (rtfKind.contains(u"wave"_s)) {
+        return QTextCharFormat::WaveUnderline;
+    }
+    if (rtfKind.endsWith(u"dashdd"_s)) {
+        return QTextCharFormat::DashDotDotLine;
+    }
+    if (rtfKind.endsWith(u"dashd"_s)) {
+        return QTextCharFormat::DashDotLine;
+    }
+    if (rtfKind.contains(u"dash"_s)) {
+        return QTextCharFormat::DashUnderline;
+    }
+    if (rtfKind == u"uld"_s || rtfKind == u"ulthd"_s) {
+        return QTextCharFormat::DotLine;
+    }
+    return QTextCharFormat::SingleUnderline; // "ul", "uldb", "ulth", "ulw"
+}
+
 QByteArray rtfBorderStyle(QTextFrameFormat::BorderStyle style)
 {
     switch (style) {

@@ -121,6 +121,27 @@ QString shownFontFamily(const QString &name);
 constexpr int LayoutBreakProperty = QTextFormat::UserProperty + 20;
 constexpr char16_t LayoutBreakCharacter = 0x200B;
 
+// A run's underline of a kind the layout has no line for (double, thick, words only, ...): the RTF
+// keyword of its kind ("uldb", "ulth", "ulw", "uld", "ulwave", ...), kept beside the nearest line the
+// layout draws (`underlineLook`), so that a save writes the kind the letter gave. Absent: the
+// layout's own line says the kind.
+constexpr int UnderlineKindProperty = QTextFormat::UserProperty + 21;
+QTextCharFormat::UnderlineStyle underlineLook(const QString &rtfKind);
+// Text struck through twice (\striked1); the layout strikes it once.
+constexpr int DoubleStrikeProperty = QTextFormat::UserProperty + 22;
+// Outlined (\outl) and shadowed (\shad) text: kept and written back, shown as plain text.
+constexpr int OutlineProperty = QTextFormat::UserProperty + 23;
+constexpr int ShadowProperty = QTextFormat::UserProperty + 24;
+// The fonts a run's East Asian text (\dbch\af) and right-to-left text (\rtlch\af) are set in, by
+// the names the letter gives them; the layout shows every character in the run's own font, as the
+// system substitutes for it where that font lacks the character.
+constexpr int EastAsianFontProperty = QTextFormat::UserProperty + 25;
+constexpr int ComplexFontProperty = QTextFormat::UserProperty + 26;
+// The languages a run is in (Windows language numbers, as \lang, \langfe and \alang give them).
+constexpr int LanguageProperty = QTextFormat::UserProperty + 27;
+constexpr int EastAsianLanguageProperty = QTextFormat::UserProperty + 28;
+constexpr int ComplexLanguageProperty = QTextFormat::UserProperty + 29;
+
 // A number as lower-case Roman numerals ("xiv", 1 to 3999) or letters ("a" .. "z", "aa", ...).
 QString romanNumber(int n);
 QString letterNumber(int n);

@@ -55,6 +55,7 @@ enum class Kw {
     Info,     // the document's properties
     InfoText, // one of them: a title, an author, ...
     InfoTime, // the time it was made
+    Bookmark, // a bookmark's start or end: not kept
     // document
     Deff,
     AnsiCpg,
@@ -74,6 +75,7 @@ enum class Kw {
     FacingP,
     Sectd,
     Cols,              // a section's columns of text: not kept
+    SbkNone,           // the section goes on on the page of the one before
     FootnoteNumbering, // \ftnnar, \ftnnrlc, ...
     EndnoteNumbering,  // \aftnnar, \aftnnrlc, ...
     // times of the document's properties
@@ -99,6 +101,7 @@ enum class Kw {
     PicHGoal,
     PicScaleX,
     PicScaleY,
+    ShapeBound, // \shpleft, \shptop, ...: where a shape's edges stand
     Bin,
     // old-style numbering
     PnLvlBlt,
@@ -148,6 +151,8 @@ enum class Kw {
     CfPat,      // the colour of its pattern
     Shading,    // how much of the pattern colour it shows, in hundredths of a percent
     ParaBorder, // a paragraph's border (\brdrt, \box, ...): not kept
+    RtlPar,     // the paragraph runs right to left
+    LtrPar,     // ... or left to right
     // table rows
     Trowd,
     TrLeft,
@@ -167,6 +172,10 @@ enum class Kw {
     BorderWidth,  // \brdrw
     BorderColor,  // \brdrcf
     CellTextFlow, // \cltxlrtb, \cltxbtlr, ...: the direction of a cell's text
+    TrGaph,       // half the room between a row's cells: their padding left and right
+    TrPadding,    // \trpaddl, \trpaddt, ...: the padding of a row's cells on one side
+    ClPadding,    // \clpadl, \clpadt, ...: a cell's own padding on one side
+    PaddingUnit,  // \trpaddfl, \clpadft, ...: the unit of the padding on that side (3: twips)
     // character
     Plain,
     F,
@@ -175,7 +184,16 @@ enum class Kw {
     I,
     Ul,
     UlNone,
+    UlColor, // the colour of the underline
     Strike,
+    StrikeDouble,
+    Outline,
+    Shadow,
+    Expand,      // character spacing in quarter points
+    ExpandTwips, // ... in twips
+    Lang,        // the language of the run's text
+    LangFe,      // ... of its East Asian text
+    ALang,       // ... of its right-to-left text
     Super,
     Sub,
     NoSuperSub,

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -33,19 +34,29 @@ struct CharState {
     int halfPoints = 0;
     qint8 bold = -1;
     qint8 italic = -1;
-    qint8 underline = -1;
-    qint8 strike = -1;
-    qint8 vertical = -1; // 0 normal, 1 superscript, 2 subscript
-    qint8 caps = -1;     // 0 as typed, 1 small capitals, 2 capitals
-    int raise = 0;       // half points up (\up) or down (\dn, negative); 0: as `vertical` says
-    int raiseSize = 0;   // the size of raised text, in hundredths of a percent; 0: its own
+    qint8 underline = -1; // 0 none, else 1 + the index of its kind in UnderlineKinds
+    qint8 strike = -1;    // 0 none, 1 once, 2 twice
+    qint8 outline = -1;
+    qint8 shadow = -1;
+    int underlineColor = -1; // colour table index; 0 = the text's own
+    int spacing = NoSpacing; // twips between characters (\expndtw)
+    qint8 vertical = -1;     // 0 normal, 1 superscript, 2 subscript
+    qint8 caps = -1;         // 0 as typed, 1 small capitals, 2 capitals
+    int raise = 0;           // half points up (\up) or down (\dn, negative); 0: as `vertical` says
+    int raiseSize = 0;       // the size of raised text, in hundredths of a percent; 0: its own
     bool hidden = false;
     int color = -1;      // colour table index; 0 = automatic
     int background = -1; // colour table index; 0 = none
     int tag = 0;
     int tagSerial = 0;
-    int field = 0;        // 1 + index of the field whose shown text this is; 0 = none
-    int footnoteMark = 0; // a footnote's mark: its number, or -1 inside the footnote
+    int field = 0;          // 1 + index of the field whose shown text this is; 0 = none
+    int footnoteMark = 0;   // a footnote's mark: its number, or -1 inside the footnote
+    int eastAsianFont = -1; // the font of its East Asian text (\dbch\af), and of its right-to-left
+    int complexFont = -1;   // text (\rtlch\af)
+    int language = -1;      // \lang, \langfe and \alang; -1: none given
+    int eastAsianLanguage = -1;
+    int complexLanguage = -1;
+    static constexpr int NoSpacing = INT_MIN;
     bool operator==(const CharState &) const = default;
 };
 
@@ -66,6 +77,14 @@ struct CharStateHash {
         mix(s.tagSerial);
         mix(s.field);
         mix(s.footnoteMark);
+        mix(s.outline | (s.shadow << 2));
+        mix(s.underlineColor);
+        mix(s.spacing);
+        mix(s.eastAsianFont);
+        mix(s.complexFont);
+        mix(s.language);
+        mix(s.eastAsianLanguage);
+        mix(s.complexLanguage);
         return h;
     }
 };
@@ -83,6 +102,7 @@ struct ParaState {
     int shadingPattern = 0;    // colour table index of its pattern's colour; 0 automatic
     int shadingPercent = 0;    // how much of the pattern's colour shows, in hundredths
     bool pageBreakBefore = false;
+    bool rightToLeft = false;
     QList<QTextOption::Tab> tabs; // twips from the text's left edge
     // Not part of the paragraph's format:
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
@@ -96,7 +116,8 @@ struct ParaState {
                spaceAfter == other.spaceAfter && pageBreakBefore == other.pageBreakBefore &&
                lineSpacing == other.lineSpacing && lineMultiple == other.lineMultiple &&
                shading == other.shading && shadingPattern == other.shadingPattern &&
-               shadingPercent == other.shadingPercent && tabs == other.tabs;
+               shadingPercent == other.shadingPercent && rightToLeft == other.rightToLeft &&
+               tabs == other.tabs;
     }
 };
 
@@ -124,6 +145,15 @@ enum class Dest {
     ObjectClass, // an embedded object's class name
     ObjectData,  // an embedded object's data, as hexadecimal digits
 };
+
+// A letter has no lists: each item's label is read as its text.
+QString listsNotKept()
+{
+    return u"lists (their labels are kept as text)"_s;
+}
+
+// The room between a table cell's edge and its text, twips, where the letter gives none.
+constexpr int TablePadding = 54;
 
 // The longest paragraph the layout takes whole.
 constexpr qsizetype MaxParagraphChars = 100000;
@@ -163,7 +193,8 @@ struct PartSpan {
     qsizetype end = -1;  // its closing brace
     int footnote = 0;
     bool endnote = false;
-    QString label; // a footnote's mark as it shows
+    bool laterSection = false; // a header or footer of a section after the first
+    QString label;             // a footnote's mark as it shows
 };
 
 // Data written as hexadecimal digits, one digit at a time: `nibble` holds a first digit until its
@@ -345,12 +376,49 @@ struct CellDef {
         int color = 0;    // colour table index; 0 = automatic
     } borders[4];
     QByteArray textFlow; // the RTF keyword of the direction of its text; empty: left to right
+    // Padding on each side (top, left, bottom, right) and its unit (\clpadf: 3 is twips, any other
+    // says that the padding given is not to be used).
+    int padding[4] = {-1, -1, -1, -1};
+    int paddingUnit[4] = {0, 0, 0, 0};
+    int paddingTwips(int side) const { return paddingUnit[side] == 3 ? padding[side] : -1; }
 };
 
 struct RowDef {
     int left = 0;
+    int gap = -1; // half the room between cells (\trgaph): their padding left and right
+    int padding[4] = {-1, -1, -1, -1};
+    int paddingUnit[4] = {0, 0, 0, 0};
+    int paddingTwips(int side) const { return paddingUnit[side] == 3 ? padding[side] : -1; }
     std::vector<CellDef> cells;
 };
+
+// The padding keywords' side: \trpaddl, \clpadft, ... end in the side's letter (l, t, r, b).
+int paddingSide(std::string_view word)
+{
+    switch (word.back()) {
+    case 't': return 0;
+    case 'l': return 1;
+    case 'b': return 2;
+    default: return 3;
+    }
+}
+
+// The kinds of underline a run can have, by their RTF keywords; CharState::underline counts from 1.
+constexpr const char16_t *UnderlineKinds[] = {
+    u"ul",         u"uld",       u"uldash",     u"uldashd", u"uldashdd", u"uldb",
+    u"ulhwave",    u"ulldash",   u"ulth",       u"ulthd",   u"ulthdash", u"ulthdashd",
+    u"ulthdashdd", u"ulthldash", u"ululdbwave", u"ulw",     u"ulwave",
+};
+
+qint8 underlineKind(std::string_view word)
+{
+    for (size_t i = 0; i < std::size(UnderlineKinds); ++i) {
+        if (QStringView(UnderlineKinds[i]) == QLatin1StringView(word.data(), qsizetype(word.size()))) {
+            return qint8(i + 1);
+        }
+    }
+    return 1;
+}
 
 // An old-style paragraph numbering (\pn): a bullet or a number with text before and after it.
 struct Numbering {
@@ -420,6 +488,8 @@ private:
     // Body text, and the text of list labels.
     void bodyKeyword(const ControlWord &word);
     void documentKeyword(const ControlWord &word);
+    int *pageValue(Kw kw);
+    int pageParameter(const ControlWord &word);
     void breakKeyword(const ControlWord &word);
     void specialCharacter(const ControlWord &word);
     void rowKeyword(const ControlWord &word);
@@ -447,6 +517,7 @@ private:
     void closeFieldGroup();
     void fieldInstructionText(uchar byte);
     void shapeNameText(uchar byte);
+    void shapeKeyword(const ControlWord &word);
     void listNumberKeyword(const ControlWord &word);
     void listTextKeyword(const ControlWord &word);
     void noteKeyword(const ControlWord &word);
@@ -488,6 +559,7 @@ private:
     void insertRuns(QTextCursor &cursor, const Paragraph &para);
     size_t insertTable(QTextCursor &cursor, size_t first);
     void applyCellBorders(QTextTableCellFormat &format, const CellDef &cell) const;
+    void applyCellPadding(QTextTableCellFormat &format, const RowDef &row, const CellDef &cell) const;
 
     const QByteArray &m_data;
     qsizetype m_pos = 0;
@@ -543,9 +615,11 @@ private:
     size_t m_markRun = 0;
     int m_footnoteCount = 0; // footnotes and endnotes, each numbered on its own
     int m_endnoteCount = 0;
-    int m_openNote = -1;   // the part span of the footnote whose group is open
-    QString m_noteLabel;   // reading a footnote's text: its mark as it shows
-    int m_sections = 0;    // sections ended so far: the first one's properties are the letter's
+    int m_openNote = -1;         // the part span of the footnote whose group is open
+    QString m_noteLabel;         // reading a footnote's text: its mark as it shows
+    int m_sections = 0;          // sections ended so far: the first one's properties are the letter's
+    bool m_sectionBreak = false; // a section ended since the last paragraph: the next starts a page
+
     int m_raiseSize = 0;   // \updnprop: the size of the raised text that follows, until \up or \dn
     int m_borderSide = -1; // the side of a table cell whose border the keywords that follow give
     static constexpr int ParagraphBorder = -2; // ... or a border of the paragraph
@@ -566,6 +640,7 @@ private:
     // Shapes: the name of the property being read, and whether the shape gave its picture.
     QString m_shapeName;
     bool m_shapeHasPicture = false;
+    int m_shapeBox[4] = {0, 0, 0, 0}; // the shape's edges: left, top, right, bottom
     // Old-style numbering of the paragraph in progress, and the number it reached.
     Numbering m_numbering;
     bool m_labelSeen = false;
@@ -634,7 +709,9 @@ RtfStatus Reader::parse()
         CharState initial;
         initial.halfPoints = 24;
         initial.bold = initial.italic = initial.underline = initial.strike = initial.vertical = initial.caps =
-            0;
+            initial.outline = initial.shadow = 0;
+        initial.spacing = 0;
+        initial.underlineColor = 0;
         initial.color = 0;
         initial.background = 0;
         Group root;
@@ -928,6 +1005,7 @@ void Reader::openDestination(Kw kw)
             span.format = top().ch;
             span.format.tag = span.format.tagSerial = span.format.field = span.format.footnoteMark = 0;
             span.start = m_pos;
+            span.laterSection = kw != Kw::Footnote && m_sections > 0;
             if (kw == Kw::Footnote) {
                 span.footnote = footnoteMark();
                 m_openNote = int(m_partSpans.size());
@@ -960,6 +1038,12 @@ void Reader::openDestination(Kw kw)
         } else {
             set(Dest::Skip);
         }
+        return;
+    case Kw::Bookmark:
+        if (inBody) {
+            lose(u"bookmarks"_s);
+        }
+        set(Dest::Skip);
         return;
     case Kw::Annotation:
         if (inBody) {
@@ -1023,6 +1107,7 @@ void Reader::openDestination(Kw kw)
     case Kw::Shape:
         if (inBody) {
             m_shapeHasPicture = false;
+            std::fill(std::begin(m_shapeBox), std::end(m_shapeBox), 0);
         }
         return;
     case Kw::ShapeInstruction: set(inBody ? Dest::ShapeInstruction : Dest::Skip); return;
@@ -1042,6 +1127,7 @@ void Reader::openDestination(Kw kw)
     case Kw::NonShapePict: set(Dest::Skip); return;
     case Kw::ListText:
         if (inBody) {
+            lose(listsNotKept());
             m_labelSeen = true;
             // A label that shows nothing (some word processors write the number only as the
             // paragraph's numbering) gives way to the label that numbering makes.
@@ -1052,6 +1138,7 @@ void Reader::openDestination(Kw kw)
         return;
     case Kw::Pn:
         if (inBody) {
+            lose(listsNotKept());
             m_numbering = Numbering{};
             m_numbering.kind = Numbering::Number;
             set(Dest::ListNumber);
@@ -1299,6 +1386,8 @@ const Reader::Handler &Reader::handlerOf(Dest dest)
                                      &Reader::noClose};
     static const Handler objectData{&Reader::ignoreKeyword, &Reader::objectDataText, &Reader::ignoreByte,
                                     &Reader::noClose};
+    static const Handler shapeInstruction{&Reader::shapeKeyword, &Reader::ignoreByte, &Reader::ignoreByte,
+                                          &Reader::noClose};
     static const Handler ignored{&Reader::ignoreKeyword, &Reader::ignoreByte, &Reader::ignoreByte,
                                  &Reader::noClose};
     switch (dest) {
@@ -1318,8 +1407,9 @@ const Reader::Handler &Reader::handlerOf(Dest dest)
     case Dest::ObjectData: return objectData;
     case Dest::Info: // its properties open groups of their own
     case Dest::Skip:
-    case Dest::ShapeInstruction: // only its picture property is read, in a group of its own
-    case Dest::ShapePicture:     // its \pict opens the picture
+    case Dest::ShapeInstruction: // its edges; its picture property is read in a group of its own
+        return shapeInstruction;
+    case Dest::ShapePicture: // its \pict opens the picture
         return ignored;
     }
     return ignored;
@@ -1370,20 +1460,6 @@ void Reader::documentKeyword(const ControlWord &w)
             m_page.defaultTab = std::min(param, MaxLength);
         }
         return;
-    case Kw::PaperW:
-        if (param > 0) {
-            m_page.paperWidth = std::min(param, MaxLength);
-        }
-        return;
-    case Kw::PaperH:
-        if (param > 0) {
-            m_page.paperHeight = std::min(param, MaxLength);
-        }
-        return;
-    case Kw::MargL: m_page.marginLeft = std::clamp(param, 0, MaxLength); return;
-    case Kw::MargT: m_page.marginTop = std::clamp(param, 0, MaxLength); return;
-    case Kw::MargR: m_marginRight = std::clamp(param, 0, MaxLength); return;
-    case Kw::MargB: m_marginBottom = std::clamp(param, 0, MaxLength); return;
     case Kw::FacingP: m_page.facingPages = w.on(); return;
     case Kw::FootnoteNumbering:
     case Kw::EndnoteNumbering: {
@@ -1405,8 +1481,20 @@ void Reader::documentKeyword(const ControlWord &w)
         return;
     default: break;
     }
-    // The first section's properties are the letter's.
+    // The first section's properties are the letter's. A later section that starts a page of
+    // another size or margins is not kept so: the whole letter has the first one's page.
     if (m_sections > 0) {
+        if (pageValue(w.kw) != nullptr && *pageValue(w.kw) != pageParameter(w)) {
+            lose(u"the page size and margins of later sections (the whole letter takes its first "
+                 u"section's page)"_s);
+        }
+        if (w.kw == Kw::SbkNone && m_sectionBreak) {
+            m_pageBreakPending = false; // the section goes on on the same page
+        }
+        return;
+    }
+    if (int *value = pageValue(w.kw)) {
+        *value = pageParameter(w);
         return;
     }
     switch (w.kw) {
@@ -1421,10 +1509,46 @@ void Reader::documentKeyword(const ControlWord &w)
     }
 }
 
+// The page size or margin a document keyword sets (its paper or its first section's), or null.
+int *Reader::pageValue(Kw kw)
+{
+    switch (kw) {
+    case Kw::PaperW: return &m_page.paperWidth;
+    case Kw::PaperH: return &m_page.paperHeight;
+    case Kw::MargL: return &m_page.marginLeft;
+    case Kw::MargT: return &m_page.marginTop;
+    case Kw::MargR: return &m_marginRight;
+    case Kw::MargB: return &m_marginBottom;
+    default: return nullptr;
+    }
+}
+
+// The value a page keyword gives: a paper's side is never empty.
+int Reader::pageParameter(const ControlWord &w)
+{
+    const bool paper = w.kw == Kw::PaperW || w.kw == Kw::PaperH;
+    if (paper && w.param <= 0) {
+        return *pageValue(w.kw);
+    }
+    return std::clamp(w.param, 0, MaxLength);
+}
+
 void Reader::breakKeyword(const ControlWord &w)
 {
     switch (w.kw) {
-    case Kw::Sect: ++m_sections; [[fallthrough]];
+    case Kw::Sect:
+        // A section's end ends the paragraph in progress (not one that a \par before it ended),
+        // and the next section starts a new page unless it says it goes on (\sbknone).
+        ++m_sections;
+        flushText();
+        if (!m_paragraphs.back().runs.empty() || top().para.inTable) {
+            m_skip = 0;
+            endParagraph();
+        }
+        m_pageBreakPending = true;
+        m_sectionBreak = true;
+        m_paraKeywordSeen = true;
+        return;
     case Kw::Par:
         m_skip = 0;
         endParagraph();
@@ -1553,6 +1677,13 @@ void Reader::rowKeyword(const ControlWord &w)
             m_cellDef.borders[m_borderSide].color = std::max(0, param);
         }
         return;
+    case Kw::TrGaph: m_rowDef.gap = std::clamp(param, 0, MaxLength); return;
+    case Kw::TrPadding: m_rowDef.padding[paddingSide(w.word)] = std::clamp(param, 0, MaxLength); return;
+    case Kw::ClPadding: m_cellDef.padding[paddingSide(w.word)] = std::clamp(param, 0, MaxLength); return;
+    case Kw::PaddingUnit:
+        (w.word.starts_with("cl") ? m_cellDef.paddingUnit : m_rowDef.paddingUnit)[paddingSide(w.word)] =
+            param;
+        return;
     case Kw::CellTextFlow:
         m_cellDef.textFlow =
             w.word == "cltxlrtb" ? QByteArray() : QByteArray(w.word.data(), qsizetype(w.word.size()));
@@ -1583,6 +1714,8 @@ void Reader::paragraphKeyword(const ControlWord &w)
         format = false;
         break;
     case Kw::PageBB: para.pageBreakBefore = w.on(); break;
+    case Kw::RtlPar: para.rightToLeft = true; break;
+    case Kw::LtrPar: para.rightToLeft = false; break;
     case Kw::Ql: para.align = 0; break;
     case Kw::Qr: para.align = 1; break;
     case Kw::Qc: para.align = 2; break;
@@ -1642,7 +1775,10 @@ void Reader::characterKeyword(const ControlWord &w)
         ch = CharState{};
         if (!m_fragment) {
             ch.halfPoints = 24;
-            ch.bold = ch.italic = ch.underline = ch.strike = ch.vertical = ch.caps = 0;
+            ch.bold = ch.italic = ch.underline = ch.strike = ch.vertical = ch.caps = ch.outline = ch.shadow =
+                0;
+            ch.spacing = 0;
+            ch.underlineColor = 0;
             ch.color = 0;
             ch.background = 0;
         }
@@ -1659,9 +1795,18 @@ void Reader::characterKeyword(const ControlWord &w)
         break;
     case Kw::B: ch.bold = on ? 1 : 0; break;
     case Kw::I: ch.italic = on ? 1 : 0; break;
-    case Kw::Ul: ch.underline = on ? 1 : 0; break;
+    case Kw::Ul: ch.underline = on ? underlineKind(w.word) : 0; break;
     case Kw::UlNone: ch.underline = 0; break;
+    case Kw::UlColor: ch.underlineColor = std::max(0, param); break;
     case Kw::Strike: ch.strike = on ? 1 : 0; break;
+    case Kw::StrikeDouble: ch.strike = qint8(on ? 2 : ch.strike == 2 ? 0 : ch.strike); break;
+    case Kw::Outline: ch.outline = on ? 1 : 0; break;
+    case Kw::Shadow: ch.shadow = on ? 1 : 0; break;
+    case Kw::Expand: ch.spacing = std::clamp(param, -MaxLength / 5, MaxLength / 5) * 5; break;
+    case Kw::ExpandTwips: ch.spacing = std::clamp(param, -MaxLength, MaxLength); break;
+    case Kw::Lang: ch.language = std::clamp(param, 0, 0xFFFF); break;
+    case Kw::LangFe: ch.eastAsianLanguage = std::clamp(param, 0, 0xFFFF); break;
+    case Kw::ALang: ch.complexLanguage = std::clamp(param, 0, 0xFFFF); break;
     case Kw::Super:
         ch.vertical = on ? 1 : 0;
         ch.raise = ch.raiseSize = 0;
@@ -1694,7 +1839,8 @@ void Reader::characterKeyword(const ControlWord &w)
     case Kw::V: ch.hidden = on; break;
     case Kw::Uc: g.unicodeSkip = std::clamp(param, 0, 10); break;
     // \af names the font of the text of the kind named before it: the font of left-to-right text
-    // of the code page's two halves is the run's font; the others are not kept.
+    // of the code page's two halves is the run's font; the run keeps the fonts of its East Asian
+    // and of its right-to-left text beside it.
     case Kw::LoCh:
     case Kw::HiCh: g.associated = 0; break;
     case Kw::DbCh: g.associated = 1; break;
@@ -1705,9 +1851,7 @@ void Reader::characterKeyword(const ControlWord &w)
         }
         break;
     case Kw::AssocFont:
-        if (g.associated == 0) {
-            ch.font = param;
-        }
+        (g.associated == 0 ? ch.font : g.associated == 1 ? ch.eastAsianFont : ch.complexFont) = param;
         break;
     case Kw::AtxNt:
         if (param > 0) {
@@ -1894,8 +2038,23 @@ void Reader::pictureText(uchar byte)
 
 void Reader::pictureClose(Dest outer)
 {
+    if (outer == Dest::ShapePicture && m_picture.goalw <= 0 && m_picture.goalh <= 0) {
+        // A shape's picture that gives only its pixels is as large as the shape.
+        m_picture.goalw = std::clamp(m_shapeBox[2] - m_shapeBox[0], 0, MaxLength);
+        m_picture.goalh = std::clamp(m_shapeBox[3] - m_shapeBox[1], 0, MaxLength);
+    }
     if (outer != Dest::Picture) {
         finishPicture();
+    }
+}
+
+// Where a shape's edges stand (left, top, right, bottom), twips.
+void Reader::shapeKeyword(const ControlWord &w)
+{
+    if (w.kw == Kw::ShapeBound) {
+        const std::string_view side = w.word.substr(3);
+        const int index = side == "left" ? 0 : side == "top" ? 1 : side == "right" ? 2 : 3;
+        m_shapeBox[index] = std::clamp(w.param, -MaxLength, MaxLength);
     }
 }
 
@@ -2280,6 +2439,7 @@ void Reader::endParagraph()
     }
     m_labelSeen = false;
     m_markPending = false;
+    m_sectionBreak = false;
     paragraph.format = blockFormatIndex();
     paragraph.markFormat = markFormatIndex();
     paragraph.inTable = top().para.inTable;
@@ -2452,11 +2612,56 @@ int Reader::charFormatIndex(const CharState &state)
     if (state.italic >= 0) {
         format.setFontItalic(state.italic != 0);
     }
-    if (state.underline >= 0) {
-        format.setFontUnderline(state.underline != 0);
+    if (state.underline > 0) {
+        // A kind the layout has no line for shows as its nearest line and keeps its name.
+        const QString kind = QString::fromUtf16(UnderlineKinds[state.underline - 1]);
+        format.setUnderlineStyle(underlineLook(kind));
+        if (state.underline > 1) {
+            format.setProperty(UnderlineKindProperty, kind);
+        } else {
+            format.clearProperty(UnderlineKindProperty);
+        }
+    } else if (state.underline == 0) {
+        format.setUnderlineStyle(QTextCharFormat::NoUnderline);
+        format.clearProperty(UnderlineKindProperty);
     }
     if (state.strike >= 0) {
         format.setFontStrikeOut(state.strike != 0);
+        if (state.strike == 2) {
+            format.setProperty(DoubleStrikeProperty, true);
+        } else {
+            format.clearProperty(DoubleStrikeProperty);
+        }
+    }
+    for (const auto &[flag, property] :
+         {std::pair{state.outline, OutlineProperty}, {state.shadow, ShadowProperty}}) {
+        if (flag > 0) {
+            format.setProperty(property, true);
+        } else if (flag == 0) {
+            format.clearProperty(property);
+        }
+    }
+    if (state.spacing != CharState::NoSpacing) {
+        if (state.spacing != 0) {
+            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            format.setFontLetterSpacing(twipsToUnits(state.spacing));
+        } else {
+            format.clearProperty(QTextFormat::FontLetterSpacingType);
+            format.clearProperty(QTextFormat::FontLetterSpacing);
+        }
+    }
+    for (const auto &[font, property] :
+         {std::pair{state.eastAsianFont, EastAsianFontProperty}, {state.complexFont, ComplexFontProperty}}) {
+        if (const auto it = m_fonts.find(font); font >= 0 && it != m_fonts.end()) {
+            format.setProperty(property, it->second.name);
+        }
+    }
+    for (const auto &[language, property] : {std::pair{state.language, LanguageProperty},
+                                             {state.eastAsianLanguage, EastAsianLanguageProperty},
+                                             {state.complexLanguage, ComplexLanguageProperty}}) {
+        if (language >= 0) {
+            format.setProperty(property, language);
+        }
     }
     if (state.vertical >= 0) {
         format.setVerticalAlignment(state.vertical == 1   ? QTextCharFormat::AlignSuperScript
@@ -2483,6 +2688,14 @@ int Reader::charFormatIndex(const CharState &state)
                    ? QColor(m_colors[size_t(index)])
                    : QColor();
     };
+    if (state.underlineColor >= 0) {
+        const QColor color = colorAt(state.underlineColor);
+        if (color.isValid()) {
+            format.setUnderlineColor(color);
+        } else {
+            format.clearProperty(QTextFormat::TextUnderlineColor);
+        }
+    }
     if (state.color >= 0) {
         const QColor color = colorAt(state.color);
         if (color.isValid()) {
@@ -2566,7 +2779,7 @@ int Reader::blockFormatIndex(const ParaState &state)
                   (std::hash<int>()(state.spaceBefore) << 4) ^ (std::hash<int>()(state.spaceAfter) << 5) ^
                   (size_t(state.pageBreakBefore) << 6) ^ (size_t(state.tabs.size()) << 7) ^
                   (std::hash<int>()(state.lineSpacing) << 9) ^ (size_t(state.lineMultiple) << 8) ^
-                  (std::hash<int>()(state.shading) << 11);
+                  (std::hash<int>()(state.shading) << 11) ^ (size_t(state.rightToLeft) << 10);
     for (const QTextOption::Tab &tab : state.tabs) {
         hash = hash * 31 + size_t(tab.position) * 4 + size_t(tab.type);
     }
@@ -2591,6 +2804,11 @@ int Reader::blockFormatIndex(const ParaState &state)
     }
     if (state.pageBreakBefore) {
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    }
+    if (state.rightToLeft) {
+        // Left and right mean the page's sides, as in a left-to-right paragraph.
+        format.setLayoutDirection(Qt::RightToLeft);
+        format.setAlignment(alignments[state.align] | Qt::AlignAbsolute);
     }
     if (state.lineSpacing > 0 && state.lineMultiple) {
         format.setLineHeight(state.lineSpacing * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
@@ -2838,6 +3056,31 @@ void Reader::applyCellBorders(QTextTableCellFormat &format, const CellDef &cell)
     }
 }
 
+// A cell's padding where the letter gives it, in twips, on the cell or on its row (\trgaph for
+// the left and right); elsewhere, and where it is the table's, the table's.
+void Reader::applyCellPadding(QTextTableCellFormat &format, const RowDef &row, const CellDef &cell) const
+{
+    for (int side = 0; side < 4; ++side) {
+        int twips = cell.paddingTwips(side);
+        if (twips < 0) {
+            twips = row.paddingTwips(side);
+        }
+        if (twips < 0 && (side == 1 || side == 3)) {
+            twips = row.gap;
+        }
+        if (twips < 0 || twips == TablePadding) {
+            continue;
+        }
+        const double units = twipsToUnits(twips);
+        switch (side) {
+        case 0: format.setTopPadding(units); break;
+        case 1: format.setLeftPadding(units); break;
+        case 2: format.setBottomPadding(units); break;
+        default: format.setRightPadding(units); break;
+        }
+    }
+}
+
 // Builds the table whose first paragraph is `first`; returns the index of the paragraph after it.
 size_t Reader::insertTable(QTextCursor &cursor, size_t first)
 {
@@ -2909,7 +3152,7 @@ size_t Reader::insertTable(QTextCursor &cursor, size_t first)
     };
 
     QTextTableFormat tableFormat;
-    tableFormat.setCellPadding(twipsToUnits(108) / 2);
+    tableFormat.setCellPadding(twipsToUnits(TablePadding));
     tableFormat.setCellSpacing(0);
     tableFormat.setLeftMargin(twipsToUnits(std::max(0, left)));
     QList<QTextLength> widths;
@@ -2966,6 +3209,7 @@ size_t Reader::insertTable(QTextCursor &cursor, size_t first)
                 cellFormat.setBackground(QColor(m_colors[size_t(cellDef.shading)]));
             }
             applyCellBorders(cellFormat, cellDef);
+            applyCellPadding(cellFormat, def, cellDef);
             cell.setFormat(cellFormat);
         }
     }
@@ -3000,12 +3244,25 @@ void Reader::startAsPart(const Reader &owner, const PartSpan &span)
 std::vector<RtfPart> Reader::readParts()
 {
     std::vector<RtfPart> parts;
+    std::vector<QByteArrayView> firstSection; // the texts of the first section's headers and footers
     for (const PartSpan &span : m_partSpans) {
         if (span.end < span.start) {
             continue;
         }
-        const QByteArray text = m_data.mid(span.start, span.end - span.start);
-        Reader reader(text, false, m_base);
+        const QByteArrayView text = QByteArrayView(m_data).sliced(span.start, span.end - span.start);
+        if (span.laterSection) {
+            // The letter has the headers and footers of its first section; a later section that
+            // repeats them loses nothing.
+            if (std::find(firstSection.begin(), firstSection.end(), text) == firstSection.end()) {
+                lose(u"the headers and footers of later sections"_s);
+            }
+            continue;
+        }
+        if (span.footnote == 0) {
+            firstSection.push_back(text);
+        }
+        const QByteArray partData = text.toByteArray();
+        Reader reader(partData, false, m_base);
         reader.startAsPart(*this, span);
         if (reader.parse() != RtfStatus::Ok) {
             lose(span.footnote > 0 ? u"footnotes"_s : u"headers or footers"_s);

@@ -27,6 +27,19 @@ QString familyOf(const QTextCharFormat &format)
     return letterFontName(format);
 }
 
+// The RTF keyword of an underline the layout draws.
+QByteArray underlineKeyword(QTextCharFormat::UnderlineStyle style)
+{
+    switch (style) {
+    case QTextCharFormat::DashUnderline: return "uldash";
+    case QTextCharFormat::DotLine: return "uld";
+    case QTextCharFormat::DashDotLine: return "uldashd";
+    case QTextCharFormat::DashDotDotLine: return "uldashdd";
+    case QTextCharFormat::WaveUnderline: return "ulwave";
+    default: return "ul";
+    }
+}
+
 // Characters of code page 1252 from 0x80 to 0x9F; the rest of its upper half is Latin-1.
 constexpr char16_t Cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
@@ -108,8 +121,17 @@ private:
         int halfPoints = -1;
         bool bold = false;
         bool italic = false;
-        bool underline = false;
-        bool strike = false;
+        QByteArray underline; // the RTF keyword of its kind ("ul", "uldb", ...); empty: none
+        int underlineColor = 0;
+        int strike = 0; // 1 once, 2 twice
+        bool outline = false;
+        bool shadow = false;
+        int spacing = 0; // twips between characters
+        int eastAsianFont = -1;
+        int complexFont = -1;
+        int language = -1;
+        int eastAsianLanguage = -1;
+        int complexLanguage = -1;
         int vertical = 0; // 1 superscript, 2 subscript
         int raise = 0;    // half points up (negative: down)
         int caps = 0;     // 1 small capitals, 2 capitals
@@ -130,6 +152,7 @@ private:
     void closeVertical();
     void writeInfo();
     void writeCellBorders(const QTextTableCell &cell, bool tableBorders);
+    void writeCellPadding(const QTextTableCellFormat &format, double tablePadding);
     void writeTag(const QTextCharFormat &format);
     void closeTag();
     void writeField(const QTextCharFormat &format);
@@ -209,6 +232,14 @@ void Writer::collectTables(const QTextDocument &document, int start, int end)
         if (!family.isEmpty()) {
             addFont(family);
         }
+        for (const int property : {EastAsianFontProperty, ComplexFontProperty}) {
+            if (const QString name = format.stringProperty(property); !name.isEmpty()) {
+                addFont(name);
+            }
+        }
+        if (format.hasProperty(QTextFormat::TextUnderlineColor)) {
+            addColor(format.underlineColor());
+        }
         if (format.hasProperty(QTextFormat::ForegroundBrush)) {
             addColor(format.foreground().color());
         }
@@ -286,6 +317,9 @@ void Writer::writeParagraphFormat(const QTextBlockFormat &format, bool inTable)
     } else {
         m_out += "\\ql";
     }
+    if (format.layoutDirection() == Qt::RightToLeft) {
+        m_out += "\\rtlpar";
+    }
     const int li = unitsToTwips(format.leftMargin());
     const int ri = unitsToTwips(format.rightMargin());
     const int fi = unitsToTwips(format.textIndent());
@@ -346,8 +380,34 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
     next.halfPoints = points > 0 ? int(std::lround(points * 2)) : 24;
     next.bold = format.fontWeight() >= QFont::DemiBold;
     next.italic = format.fontItalic();
-    next.underline = format.fontUnderline();
-    next.strike = format.fontStrikeOut();
+    if (format.underlineStyle() != QTextCharFormat::NoUnderline || format.fontUnderline()) {
+        next.underline = format.hasProperty(UnderlineKindProperty)
+                             ? format.stringProperty(UnderlineKindProperty).toLatin1()
+                             : underlineKeyword(format.underlineStyle());
+    }
+    next.underlineColor =
+        format.hasProperty(QTextFormat::TextUnderlineColor) ? colorIndex(format.underlineColor()) : 0;
+    next.strike = !format.fontStrikeOut() ? 0 : format.boolProperty(DoubleStrikeProperty) ? 2 : 1;
+    next.outline = format.boolProperty(OutlineProperty);
+    next.shadow = format.boolProperty(ShadowProperty);
+    if (format.fontLetterSpacingType() == QFont::AbsoluteSpacing) {
+        next.spacing = unitsToTwips(format.fontLetterSpacing());
+    }
+    auto fontOf = [&](int property) {
+        const QString name = format.stringProperty(property);
+        return name.isEmpty() ? -1 : m_fontIndex.value(name, 0);
+    };
+    // A run that names no such font or language goes on in those of the run before: a reader has
+    // no word for "none", and a run without them shows the same in any.
+    auto kept = [](int value, int before) { return value >= 0 ? value : before; };
+    next.eastAsianFont = kept(fontOf(EastAsianFontProperty), m_run.eastAsianFont);
+    next.complexFont = kept(fontOf(ComplexFontProperty), m_run.complexFont);
+    auto languageOf = [&](int property, int before) {
+        return format.hasProperty(property) ? format.intProperty(property) : before;
+    };
+    next.language = languageOf(LanguageProperty, m_run.language);
+    next.eastAsianLanguage = languageOf(EastAsianLanguageProperty, m_run.eastAsianLanguage);
+    next.complexLanguage = languageOf(ComplexLanguageProperty, m_run.complexLanguage);
     next.vertical = format.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
                     : format.verticalAlignment() == QTextCharFormat::AlignSubScript ? 2
                                                                                     : 0;
@@ -368,8 +428,36 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
         closeVertical();
     }
     QByteArray change;
+    // The fonts and languages of right-to-left and East Asian text come first, each after the
+    // keyword of its kind of text; "\\loch" then names the run's own kind for "\\f".
+    const bool complexChanged =
+        next.complexFont != m_run.complexFont || next.complexLanguage != m_run.complexLanguage;
+    const bool eastAsianChanged =
+        next.eastAsianFont != m_run.eastAsianFont || next.eastAsianLanguage != m_run.eastAsianLanguage;
+    auto kindOfText = [&](const char *kind, int font, const char *languageKeyword, int language) {
+        change += kind;
+        if (font >= 0) {
+            change += "\\af" + QByteArray::number(font);
+        }
+        if (language >= 0) {
+            change += languageKeyword + QByteArray::number(language);
+        }
+    };
+    if (complexChanged) {
+        kindOfText("\\rtlch", next.complexFont, "\\alang", next.complexLanguage);
+        change += "\\ltrch";
+    }
+    if (eastAsianChanged) {
+        kindOfText("\\dbch", next.eastAsianFont, "\\langfe", next.eastAsianLanguage);
+    }
+    if (complexChanged || eastAsianChanged) {
+        change += "\\loch";
+    }
     if (next.font != m_run.font) {
         change += "\\f" + QByteArray::number(next.font);
+    }
+    if (next.language != m_run.language && next.language >= 0) {
+        change += "\\lang" + QByteArray::number(next.language);
     }
     if (next.halfPoints != m_run.halfPoints) {
         change += "\\fs" + QByteArray::number(next.halfPoints);
@@ -381,10 +469,29 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
         change += next.italic ? "\\i" : "\\i0";
     }
     if (next.underline != m_run.underline) {
-        change += next.underline ? "\\ul" : "\\ulnone";
+        change += next.underline.isEmpty() ? QByteArray("\\ulnone") : '\\' + next.underline;
+    }
+    if (next.underlineColor != m_run.underlineColor) {
+        change += "\\ulc" + QByteArray::number(next.underlineColor);
     }
     if (next.strike != m_run.strike) {
-        change += next.strike ? "\\strike" : "\\strike0";
+        if (m_run.strike != 0) {
+            change += m_run.strike == 2 ? "\\striked0" : "\\strike0";
+        }
+        if (next.strike != 0) {
+            change += next.strike == 2 ? "\\striked1" : "\\strike";
+        }
+    }
+    if (next.outline != m_run.outline) {
+        change += next.outline ? "\\outl" : "\\outl0";
+    }
+    if (next.shadow != m_run.shadow) {
+        change += next.shadow ? "\\shad" : "\\shad0";
+    }
+    if (next.spacing != m_run.spacing) {
+        // In quarter points for the first readers, then exactly.
+        change +=
+            "\\expnd" + QByteArray::number(next.spacing / 5) + "\\expndtw" + QByteArray::number(next.spacing);
     }
     if (next.caps != m_run.caps) {
         if (m_run.caps != 0) {
@@ -719,8 +826,14 @@ void Writer::writeTable(const QTextTable *table)
         edges[size_t(c) + 1] = edges[size_t(c)] + std::max(15, int(std::lround(width)));
     }
     const bool borders = format.border() > 0 && format.borderStyle() != QTextFrameFormat::BorderStyle_None;
+    // The room between a cell's edge and its text on each side, in twips, is each cell's (\clpad):
+    // the table's, or the cell's own. The row gives none, as LibreOffice's rows do: it places the
+    // table by the row's.
+    const double padding = std::max(0.0, format.cellPadding());
     for (int r = 0; r < rows; ++r) {
-        m_out += "\\trowd\\trgaph54\\trleft" + QByteArray::number(left);
+        m_out += "\\trowd\\trgaph" + QByteArray::number(unitsToTwips(padding)) + "\\trleft" +
+                 QByteArray::number(left) +
+                 "\\trpaddft3\\trpaddt0\\trpaddfl3\\trpaddl0\\trpaddfb3\\trpaddb0\\trpaddfr3\\trpaddr0";
         std::vector<QTextTableCell> cells;
         for (int c = 0; c < columns;) {
             const QTextTableCell cell = table->cellAt(r, c);
@@ -735,6 +848,7 @@ void Writer::writeTable(const QTextTable *table)
                 cellFormat.background().style() != Qt::NoBrush) {
                 m_out += "\\clcbpat" + QByteArray::number(colorIndex(cellFormat.background().color()));
             }
+            writeCellPadding(cellFormat.toTableCellFormat(), padding);
             writeCellBorders(cell, borders);
             m_out += "\\cellx" + QByteArray::number(edges[size_t(std::min(columns, c + span))]);
             cells.push_back(cell);
@@ -801,6 +915,23 @@ void Writer::writeCellBorders(const QTextTableCell &cell, bool tableBorders)
     }
 }
 
+// A cell's padding, side by side, in twips: its own, else the table's.
+void Writer::writeCellPadding(const QTextTableCellFormat &format, double tablePadding)
+{
+    const struct {
+        int property;
+        char side;
+    } sides[] = {{QTextFormat::TableCellLeftPadding, 'l'},
+                 {QTextFormat::TableCellTopPadding, 't'},
+                 {QTextFormat::TableCellRightPadding, 'r'},
+                 {QTextFormat::TableCellBottomPadding, 'b'}};
+    for (const auto &[property, side] : sides) {
+        const double units = format.hasProperty(property) ? format.doubleProperty(property) : tablePadding;
+        m_out += QByteArray("\\clpadf") + side + "3\\clpad" + side +
+                 QByteArray::number(unitsToTwips(std::max(0.0, units)));
+    }
+}
+
 // The document's properties, as the letter was read with them.
 void Writer::writeInfo()
 {
@@ -839,6 +970,10 @@ void Writer::writePart(const RtfPart &part)
     m_out += "{\\" + part.destination + (part.endnote ? "\\ftnalt " : " ");
     writeFrame(m_document->rootFrame());
     closeVertical();
+    // A footnote's text ends with its last paragraph: a mark there would start an empty one.
+    if (part.footnote > 0 && m_out.endsWith("\\par\n")) {
+        m_out.chop(5);
+    }
     m_out += "}";
     m_document = document;
     m_start = start;

@@ -187,6 +187,53 @@ TEST_F(PrintDialog, PreviewPagesAreThePrintersPages)
     EXPECT_TRUE(ink);
 }
 
+TEST_F(PrintDialog, HeadersAndFootersStandWhereTheLetterPutsThemWhateverTheMarginsPrintedWith)
+{
+    // Two letters with their header and footer 1134 and 1000 twips from the paper's edges; the
+    // first is printed with its text 3 cm lower than its own margin, the second with the margins
+    // the dialog then offers (the first letter's).
+    auto open = [&](const QString &name, const char *pageSetup, const char *header) {
+        const QString path = dataPath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}") + pageSetup +
+                   "{\\header\\pard " + header + "\\par}{\\footer\\pard Footnotice\\par}\\pard Body\\par}");
+        file.close();
+        window().RemoteOpen(path);
+        EXPECT_EQ(window().PFileName, path);
+    };
+    auto print = [&](double topCm) {
+        inPrintDialog([&](newPrint &d) {
+            if (topCm > 0) {
+                d.Text4()->setText(QString::number(topCm, 'f', 2));
+            }
+            QTest::mouseClick(d.Command3(), Qt::LeftButton);
+        });
+        return printedJobs().constLast();
+    };
+    const struct {
+        const char *name, *pageSetup, *header;
+        double topCm; // 0: as the dialog offers
+    } letters[] = {
+        {"first.rtf", "\\margt1440\\margb1440\\headery1134\\footery1000", "Firsthead", 1440 / 567.0 + 3},
+        {"second.rtf", "\\margt2000\\margb1440\\headery1134\\footery1000", "Secondhead", 0},
+    };
+    for (const auto &letter : letters) {
+        SCOPED_TRACE(letter.name);
+        open(QString::fromLatin1(letter.name), letter.pageSetup, letter.header);
+        const QString pdf = print(letter.topCm);
+        const QRectF header = testsupport::pdfWordBox(pdf, 1, QString::fromLatin1(letter.header));
+        const QRectF footer = testsupport::pdfWordBox(pdf, 1, u"Footnotice"_s);
+        const QRectF body = testsupport::pdfWordBox(pdf, 1, u"Body"_s);
+        ASSERT_FALSE(header.isEmpty());
+        ASSERT_FALSE(footer.isEmpty());
+        // A line's box starts within 2 points of its top; the footer's ends as far above its bottom.
+        EXPECT_NEAR(header.top(), 1134 / 20.0, 2.5);
+        EXPECT_NEAR(footer.bottom(), 792 - 1000 / 20.0, 2.5);
+        EXPECT_GT(body.top(), 1440 / 20.0 + 3 * 28.3 - 2.5) << "the text stands where the dialog put it";
+    }
+}
+
 TEST_F(PrintDialog, MarginsWiderThanThePaperAreRefusedAndARangePastTheEndPrintsNothing)
 {
     makeLetter(1);

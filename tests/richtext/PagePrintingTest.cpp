@@ -295,6 +295,44 @@ TEST_F(PagePrintingTest, ATableThatStartsAPageKeepsItsWholeTopBorderThere)
     EXPECT_GE(startsPage, 1);
 }
 
+TEST_F(PagePrintingTest, ALongTablesLastRowOnAPageIsAsHighAsItsText)
+{
+    // Sixty bordered rows of one line each run over two pages; on each page the rules between the
+    // rows stand a row apart, down to the last row's bottom.
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard\\fs24 Prices:\\par\n";
+    for (int r = 1; r <= 60; ++r) {
+        rtf += "\\trowd";
+        for (const char *right : {"4680", "9360"}) {
+            rtf += QByteArray("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10") +
+                   "\\clbrdrr\\brdrs\\brdrw10\\cellx" + right;
+        }
+        rtf += "\\pard\\intbl Item " + QByteArray::number(r) + "\\cell 1.00\\cell\\row\n";
+    }
+    rtf += "\\pard End.\\par}";
+    ASSERT_TRUE(control.setRtf(rtf));
+    block.TextLeft = 1440;
+    block.TextTop = 1440;
+    block.TextWidth = 9360;
+    block.TextHeight = 12960;
+    const QSize printable(12240 / 15, 15840 / 15);
+    const int left = 1440 / 15;
+    const int width = 9360 / 15;
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        const std::vector<int> found =
+            rules(richtext::pageImage(control, block, page, printable), left + 2, width - 4);
+        ASSERT_GE(found.size(), 10u);
+        if (page == 1) {
+            EXPECT_LT(found[0], 1440 / 15 + 8) << "the page's first row, with its top border";
+        }
+        const int row = found[2] - found[1];
+        for (size_t i = 2; i < found.size(); ++i) {
+            EXPECT_NEAR(found[i] - found[i - 1], row, 2) << "rule " << i << " of " << found.size();
+        }
+    }
+}
+
 TEST_F(PagePrintingTest, PageNumbersInTheTextShowThePageTheyStandOn)
 {
     control.setSelectionStart(0);

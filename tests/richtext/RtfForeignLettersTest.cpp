@@ -231,8 +231,8 @@ TEST(RtfLetterParts, TablesListsPageBreaksFormatsLinksAndPicturesSurviveAReadAnd
         const Loaded first = load(rtf);
         ASSERT_TRUE(first.result.ok());
         checkKeptParts(*first.document, "read");
-        EXPECT_TRUE(first.result.partsNotKept.isEmpty())
-            << first.result.partsNotKept.join(u',').toStdString();
+        // Its list is read as paragraphs that start with their labels.
+        EXPECT_EQ(first.result.partsNotKept, QStringList{u"lists (their labels are kept as text)"_s});
         checkHeaderFooterAndFootnote(first, "read");
 
         const QByteArray written =
@@ -264,9 +264,11 @@ TEST(RichTextControlParts, ALoadTellsWhichPartsWillNotBeKept)
     control.setDocFileName(fixturePath(u"rtf/kept-parts.rtf"_s));
     control.setLoadFileAction(1);
     ASSERT_EQ(control.LoadFileAction(), RichTextControl::FileOk);
-    // A whole letter keeps its header, footer and footnote, and a save writes them back.
-    EXPECT_TRUE(control.partsNotKept().isEmpty());
-    EXPECT_EQ(spy.size(), 0);
+    // A whole letter keeps its header, footer and footnote, and a save writes them back; its list
+    // is kept as paragraphs that start with their labels.
+    const QStringList lists{u"lists (their labels are kept as text)"_s};
+    EXPECT_EQ(control.partsNotKept(), lists);
+    EXPECT_EQ(spy.size(), 1);
     EXPECT_EQ(control.letterParts().size(), 3u);
     const QByteArray saved = control.rtf();
     EXPECT_TRUE(saved.contains("{\\header ") && saved.contains("{\\footer ") &&
@@ -278,10 +280,10 @@ TEST(RichTextControlParts, ALoadTellsWhichPartsWillNotBeKept)
     control.setSelectionStart(7);
     control.setLoadFileAction(1);
     ASSERT_EQ(control.LoadFileAction(), RichTextControl::FileOk);
-    const QStringList expected{u"headers"_s, u"footers"_s, u"footnotes"_s};
+    const QStringList expected = lists + QStringList{u"headers"_s, u"footers"_s, u"footnotes"_s};
     EXPECT_EQ(control.partsNotKept(), expected);
-    ASSERT_EQ(spy.size(), 1);
-    EXPECT_EQ(spy.front().front().toStringList(), expected);
+    ASSERT_EQ(spy.size(), 2);
+    EXPECT_EQ(spy.back().front().toStringList(), expected);
 
     const struct {
         const char *rtf;
@@ -461,6 +463,49 @@ TEST(RtfLetterParts, LetterheadNotesAndPropertiesOfLibreOfficeSurviveAReadAndAWr
     EXPECT_FALSE(control.rtf().contains("\\titlepg"));
 }
 
+TEST(RtfLetterParts, TheLettersPageIsItsFirstSectionsAndALaterSectionStartsAPage)
+{
+    // A portrait letter with a landscape appendix in a section of its own, as LibreOffice saves it:
+    // its \sect follows the last paragraph's \par.
+    const Loaded first = load(readFixture(u"rtf/sections-lo.rtf"_s));
+    ASSERT_TRUE(first.result.ok());
+    EXPECT_EQ(first.result.partsNotKept,
+              QStringList{u"the page size and margins of later sections (the whole letter takes its first "
+                          u"section's page)"_s});
+    const Loaded second = load(
+        richtext::writeRtf(*first.document, first.result.pageSetup, first.result.parts, first.result.info));
+    ASSERT_TRUE(second.result.ok());
+    EXPECT_TRUE(second.result.partsNotKept.isEmpty());
+    for (const Loaded *loaded : {&first, &second}) {
+        const richtext::PageSetup &page = loaded->result.pageSetup;
+        EXPECT_EQ(page.paperWidth, 12240);
+        EXPECT_EQ(page.paperHeight, 15840);
+        EXPECT_EQ(page.marginLeft, 1800);
+        EXPECT_EQ(page.marginTop, 1284);
+        EXPECT_EQ(page.docWidth, 12240 - 1800 - 1440);
+        EXPECT_EQ(page.pageHeight, 15840 - 1284 - 1008);
+        EXPECT_EQ(page.headerY, 864);
+        const QTextDocument &doc = *loaded->document;
+        EXPECT_EQ(paragraphs(doc),
+                  (QStringList{u"Dear customer,"_s, u"The letter itself is on portrait pages."_s,
+                               u"Appendix: the price table on a landscape page."_s, u"End of appendix."_s}));
+        EXPECT_TRUE(blockOf(doc, u"Appendix"_s).pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+        EXPECT_FALSE(blockOf(doc, u"End of"_s).pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+    }
+    EXPECT_EQ(partTexts(second.result.parts), partTexts(first.result.parts));
+
+    // A section that goes on on the same page (\sbknone), with the first section's page, changes
+    // nothing; one that ends a paragraph of its own ends it.
+    const Loaded continuous =
+        load(R"({\rtf1\paperw12240\margl1000 A\sect\sectd\sbknone\pgwsxn12240\marglsxn1000 B\par})");
+    ASSERT_TRUE(continuous.result.ok());
+    EXPECT_EQ(paragraphs(*continuous.document), (QStringList{u"A"_s, u"B"_s}));
+    EXPECT_FALSE(blockOf(*continuous.document, u"B"_s).pageBreakPolicy() &
+                 QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_TRUE(continuous.result.partsNotKept.isEmpty());
+    EXPECT_EQ(continuous.result.pageSetup.marginLeft, 1000);
+}
+
 TEST(RtfLetterParts, TableBordersOfEachSideAndTextDirectionSurviveAReadAndAWrite)
 {
     // Cell by cell, side by side (top, left, bottom, right): style, width in twips, colour.
@@ -578,6 +623,32 @@ TEST(RtfReader, RunsTakeTheFontNamedForTheirKindOfText)
 // Another program's object in a letter written elsewhere (a spreadsheet in a word processor's
 // letter) is kept with the picture that shows it and written back as it came; its class name
 // cannot carry braces into the save.
+TEST(RtfReader, APictureOfAShapeTakesTheShapesSizeAndAFootnoteEndsWithoutAnEmptyParagraph)
+{
+    // As LibreOffice writes a picture in the text: a shape half an inch square whose picture gives
+    // only its pixels (4 by 4).
+    const QByteArray png = rtftest::pngBytes(4, 4, Qt::red).toHex();
+    const QByteArray rtf =
+        "{\\rtf1\\ansi Logo: {\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst\\shpleft0"
+        "\\shptop-721\\shpright719\\shpbottom-2{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv "
+        "{\\pict\\pngblip\\picw4\\pich4 " +
+        png + "}}}}}}} end.\\chftn{\\footnote \\chftn By phone.}\\par}";
+    const Loaded first = load(rtf);
+    ASSERT_TRUE(first.result.ok());
+    const QByteArray written =
+        richtext::writeRtf(*first.document, first.result.pageSetup, first.result.parts, first.result.info);
+    const Loaded second = load(written);
+    for (const Loaded *loaded : {&first, &second}) {
+        const QTextCursor found = loaded->document->find(QString(QChar::ObjectReplacementCharacter));
+        ASSERT_FALSE(found.isNull());
+        const QTextImageFormat picture = found.charFormat().toImageFormat();
+        EXPECT_EQ(twips(picture.width()), 719);
+        EXPECT_EQ(twips(picture.height()), 719);
+    }
+    // The footnote's text ends with its paragraph: no mark after it, which would add an empty one.
+    EXPECT_TRUE(written.contains("By phone.}")) << written.constData();
+}
+
 TEST(RtfReader, EmbeddedObjectsOfOtherProgramsSurviveAReadAndAWrite)
 {
     const QByteArray picture =

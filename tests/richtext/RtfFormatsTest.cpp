@@ -7,6 +7,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QTextLayout>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,108 @@ TEST(RtfFormats, FormatsTheLetterCannotHoldAreNamedAndTheirTextIsKept)
     const Loaded plain = load(R"({\rtf1\cols1 \brdrt\brdrnone \trowd\trrh0\cellx2000 A\cell\row B\par})");
     ASSERT_TRUE(plain.result.ok());
     EXPECT_TRUE(plain.result.partsNotKept.isEmpty()) << plain.result.partsNotKept.join(u", "_s).toStdString();
+}
+
+// A run's lines, strokes, looks, spacing and East Asian font and language.
+QString looks(const QTextCharFormat &f)
+{
+    QStringList out;
+    if (f.underlineStyle() != QTextCharFormat::NoUnderline) {
+        out << u"underline %1 drawn %2"_s
+                   .arg(f.hasProperty(richtext::UnderlineKindProperty)
+                            ? f.stringProperty(richtext::UnderlineKindProperty)
+                            : u"ul"_s)
+                   .arg(int(f.underlineStyle()));
+    }
+    if (f.underlineColor().isValid()) {
+        out << u"in "_s + f.underlineColor().name();
+    }
+    if (f.fontStrikeOut()) {
+        out << (f.boolProperty(richtext::DoubleStrikeProperty) ? u"struck twice"_s : u"struck"_s);
+    }
+    if (f.boolProperty(richtext::OutlineProperty)) {
+        out << u"outline"_s;
+    }
+    if (f.boolProperty(richtext::ShadowProperty)) {
+        out << u"shadow"_s;
+    }
+    if (f.fontLetterSpacingType() == QFont::AbsoluteSpacing && f.fontLetterSpacing() != 0) {
+        out << u"spaced %1"_s.arg(twips(f.fontLetterSpacing()));
+    }
+    if (f.hasProperty(richtext::EastAsianFontProperty)) {
+        out << u"East Asian %1 %2"_s.arg(f.stringProperty(richtext::EastAsianFontProperty))
+                   .arg(f.intProperty(richtext::EastAsianLanguageProperty));
+    }
+    return out.join(u", "_s);
+}
+
+TEST(RtfFormats,
+     UnderlinesStrikesLooksSpacingScriptsDirectionAndCellPaddingOfLibreOfficeSurviveAReadAndAWrite)
+{
+    const Loaded original = load(readFixture(u"rtf/character-formats-lo.rtf"_s));
+    ASSERT_TRUE(original.result.ok());
+    // What the letter cannot hold is said.
+    EXPECT_EQ(original.result.partsNotKept,
+              (QStringList{u"bookmarks"_s, u"lists (their labels are kept as text)"_s}));
+    const QByteArray written = richtext::writeRtf(*original.document, original.result.pageSetup);
+    if (qEnvironmentVariableIsSet("VARNOL_KEEP_CHARACTER_FORMATS_LETTER")) {
+        // How the next fixture was made: this write, opened and saved again by LibreOffice.
+        QFile file(qEnvironmentVariable("VARNOL_KEEP_CHARACTER_FORMATS_LETTER"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(written);
+    }
+    const Loaded ours = load(written);
+    ASSERT_TRUE(ours.result.ok());
+    EXPECT_TRUE(ours.result.partsNotKept.isEmpty()) << ours.result.partsNotKept.join(u", "_s).toStdString();
+    const QString latin = u"East Asian DejaVu Sans 2052"_s;
+    const struct {
+        const char16_t *text;
+        QString looks;
+    } runs[] = {
+        {u"double", u"underline uldb drawn 1, "_s + latin},
+        {u"dotted", u"underline uld drawn 3, "_s + latin},
+        {u"wavy", u"underline ulwave drawn 6, "_s + latin},
+        {u"words only", u"underline ulw drawn 1, "_s + latin},
+        {u"red line", u"underline ul drawn 1, in #ff0000, "_s + latin},
+        {u"struck twice", u"struck twice, "_s + latin},
+        {u"outlined", u"outline, "_s + latin},
+        {u"shadowed", u"shadow, "_s + latin},
+        {u"spaced out", u"spaced 60, "_s + latin},
+        {u"日本語の手紙", u"East Asian Noto Sans CJK JP 1041"_s},
+    };
+    // LibreOffice reads our write alike: its save of it reads as the letter did.
+    const Loaded again = load(readFixture(u"rtf/character-formats-ours-lo.rtf"_s));
+    ASSERT_TRUE(again.result.ok());
+    for (const Loaded *loaded : {&original, &ours, &again}) {
+        SCOPED_TRACE(loaded == &original ? "LibreOffice's"
+                     : loaded == &ours   ? "ours"
+                                         : "ours saved by LibreOffice");
+        const QTextDocument &doc = *loaded->document;
+        for (const auto &run : runs) {
+            const QString text = QString::fromUtf16(run.text);
+            SCOPED_TRACE(text.toStdString());
+            QString expected = run.looks;
+            if (loaded == &again) {
+                expected.remove(u", in #ff0000"_s); // LibreOffice reads no underline colour, not even its own
+            }
+            EXPECT_EQ(looks(formatOf(doc, text)), expected);
+        }
+        EXPECT_EQ(formatOf(doc, u"Lines"_s).intProperty(richtext::LanguageProperty), 1033);
+        // The Arabic paragraph runs right to left, at the right edge.
+        const QTextBlock arabic = doc.find(u"مرحبا"_s).block();
+        EXPECT_EQ(arabic.blockFormat().layoutDirection(), Qt::RightToLeft);
+        const_cast<QTextDocument &>(doc).setTextWidth(600);
+        doc.documentLayout()->blockBoundingRect(arabic);
+        ASSERT_GT(arabic.layout()->lineCount(), 0);
+        EXPECT_GT(arabic.layout()->lineAt(0).naturalTextRect().left(), 300);
+        // Each cell is 144 twips from its text on every side.
+        const QTextTable *table = doc.find(u"Padded"_s).currentTable();
+        ASSERT_NE(table, nullptr);
+        const QTextTableCellFormat cell = table->cellAt(0, 1).format().toTableCellFormat();
+        EXPECT_EQ((std::vector<int>{twips(cell.leftPadding()), twips(cell.topPadding()),
+                                    twips(cell.rightPadding()), twips(cell.bottomPadding())}),
+                  (std::vector<int>{144, 144, 144, 144}));
+    }
 }
 
 TEST(RtfFormats, FontsTheSystemLacksShowInOneSubstituteAndAreWrittenBackByTheirOwnNames)

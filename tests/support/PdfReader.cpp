@@ -39,6 +39,22 @@ QString pdfText(const QString &path, int page)
     return run(u"pdftotext"_s, args);
 }
 
+QRectF pdfWordBox(const QString &path, int page, const QString &word)
+{
+    const QString html = run(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, QString::number(page), u"-l"_s,
+                                              QString::number(page), path, u"-"_s});
+    static const QRegularExpression re(
+        u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"_s);
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(5) == word) {
+            return QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        }
+    }
+    return {};
+}
+
 QString pdfPageImage(const QString &path, int page, const QString &outBase)
 {
     run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"80"_s, u"-f"_s, QString::number(page), u"-l"_s,
