@@ -308,4 +308,40 @@ BENCHMARK(BM_WriteInStockReadPrice)->Apply(benchsupport::priceListSizes)->Unit(b
 BENCHMARK(BM_WriteCostReadPrice)->Apply(benchsupport::priceListSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloneInventory)->Apply(benchsupport::priceListSizes)->Unit(benchmark::kMillisecond);
 
+// A list of N records whose last columns sum a whole column in every row, as a list of them is
+// shown or printed after it was opened: column 1 numbers, column 2 a formula of them, column 3
+// "sum(R1C1:RNC1)", column 4 "sum(R1C2:RNC2)" (a column of formulas). Each run loads the saved list
+// (every value out of date) and reads the texts of columns 3 and 4 row by row.
+void BM_ColumnSums(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QString path = workDir().filePath(u"Sums%1.VSF"_s.arg(rows));
+    {
+        spread::Sheet sheet(4, rows);
+        for (int r = 1; r <= rows; ++r) {
+            sheet.setText(1, r, QString::number(r % 97));
+            sheet.setFormula(2, r, u"RC[-1]*2"_s);
+            sheet.setFormula(3, r, u"sum(R1C1:R%1C1)"_s.arg(rows));
+            sheet.setFormula(4, r, u"sum(R1C2:R%1C2)"_s.arg(rows));
+        }
+        if (!sheet.saveToFile(path)) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        spread::Sheet sheet;
+        if (!sheet.loadFromFile(path)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        for (int r = 1; r <= rows; ++r) {
+            benchmark::DoNotOptimize(sheet.text(3, r));
+            benchmark::DoNotOptimize(sheet.text(4, r));
+        }
+    }
+    state.counters["sum_cells"] = double(rows) * 2;
+}
+BENCHMARK(BM_ColumnSums)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 BENCHMARK_MAIN();

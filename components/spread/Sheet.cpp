@@ -1746,6 +1746,11 @@ quint64 Sheet::formulaEvaluations() const
     return d->evaluations;
 }
 
+quint64 Sheet::cellsSummed() const
+{
+    return d->cellsSummed;
+}
+
 // --- Files ---
 
 bool Sheet::saveToFile(const QString &path, QString *error) const

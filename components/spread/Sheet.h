@@ -279,6 +279,8 @@ public:
     bool autoCalc() const;
     // How many times a formula of this sheet has been computed: what recalculation has cost.
     quint64 formulaEvaluations() const;
+    // How many stored cells sums of ranges have read: what they cost.
+    quint64 cellsSummed() const;
 
     // --- Files ---
     // How far a long load or save is: `done` of `total` bytes. A load calls it on the thread that

@@ -1641,6 +1641,7 @@ void SheetData::shiftDependencies(int row, int count)
 
 void SheetData::invalidateValues()
 {
+    knownSums.clear();
     changed.clear();
     marked.clear();
     anyStale = false;
@@ -1720,25 +1721,10 @@ void SheetData::buildDeps()
 
 namespace {
 
-struct Value {
-    double v = 0;
-    bool err = false;
-};
+using Value = KnownSums::Total;
 
 // Ranges at least this large are summed once per recalculation, however many formulas read them.
 constexpr qint64 kRememberedRangeArea = 64;
-
-struct RangeKey {
-    int col1;
-    int row1;
-    int col2;
-    int row2;
-    friend bool operator==(const RangeKey &, const RangeKey &) = default;
-};
-size_t qHash(const RangeKey &k, size_t seed = 0)
-{
-    return qHashMulti(seed, k.col1, k.row1, k.col2, k.row2);
-}
 
 // The places x (columns or rows) from which a read running from `a` to `b` along one axis covers
 // some of w1..w2. An absolute end is the number itself, a relative one an offset from x.
@@ -2035,24 +2021,30 @@ private:
         if (!m_d.valid(c1, r1) || !m_d.valid(c2, r2)) {
             return {0, true};
         }
-        const RangeKey key{c1, r1, c2, r2};
+        const std::pair<quint64, quint64> key{DependencyIndex::pack(c1, r1), DependencyIndex::pack(c2, r2)};
+        KnownSums &known = m_d.knownSums;
         const bool remember = qint64(c2 - c1 + 1) * qint64(r2 - r1 + 1) >= kRememberedRangeArea;
         Value total;
         int from = r1; // rows from..r2 are still to be summed
         if (c1 == c2) {
-            // A sum down one column goes on from the longest sum from the same top row so far,
-            // adding the same cells in the same order: running totals ("sum(R1C:R[-1]C)") each
-            // cost what they add, not what they hold.
-            const auto it = m_columnSums.constFind(DependencyIndex::pack(c1, r1));
-            if (it != m_columnSums.constEnd() && it->row2 <= r2) {
-                total = it->total;
-                from = it->row2 + 1;
+            // A sum down one column goes on from the longest sum known from the same top row that
+            // ends within it, adding the same cells in the same order: running totals
+            // ("sum(R1C:R[-1]C)") each cost what they add, not what they hold, in whatever order
+            // they are read.
+            const auto sums = known.columns.constFind(DependencyIndex::pack(c1, r1));
+            if (sums != known.columns.constEnd()) {
+                auto it = sums->upper_bound(r2);
+                if (it != sums->begin()) {
+                    --it;
+                    total = it->second;
+                    from = it->first + 1;
+                }
             }
             if (total.err || from > r2) {
                 return total;
             }
         } else if (remember) {
-            if (const auto it = m_ranges.constFind(key); it != m_ranges.constEnd()) {
+            if (const auto it = known.ranges.constFind(key); it != known.ranges.constEnd()) {
                 return it.value();
             }
         }
@@ -2067,6 +2059,7 @@ private:
                 if (kind == Kind::Empty) {
                     return true;
                 }
+                ++m_d.cellsSummed;
                 const Column::Entry &e = chunks[size_t(pos)];
                 const Value v = readCell(c, r, kind, ch.num(s), isFormula(kind) && e.isStale(r - e.first));
                 if (v.err) {
@@ -2084,12 +2077,9 @@ private:
             return total;
         }
         if (c1 == c2) {
-            ColumnSum &known = m_columnSums[DependencyIndex::pack(c1, r1)];
-            if (known.row2 < r2) {
-                known = {r2, total};
-            }
+            known.columns[DependencyIndex::pack(c1, r1)].emplace(r2, total);
         } else if (remember) {
-            m_ranges.insert(key, total);
+            known.ranges.insert(key, total);
         }
         return total;
     }
@@ -2173,12 +2163,6 @@ private:
     QSet<quint64> m_running; // formulas on the stack that wait for what they read
     quint64 m_current = ~quint64(0);
     QHash<quint64, CellRange> m_searched; // see alreadyMarked()
-    QHash<RangeKey, Value> m_ranges;
-    struct ColumnSum {
-        int row2 = -1; // the sum of rows top..row2
-        Value total;
-    };
-    QHash<quint64, ColumnSum> m_columnSums; // by column and top row
     std::vector<std::pair<int, int>> m_stack;
     std::vector<Value> m_values;
     bool m_readError = false;
@@ -2199,6 +2183,7 @@ void SheetData::recalc()
 
 bool SheetData::contentChanged(const CellRange &block, std::vector<quint64> *reached)
 {
+    knownSums.clear();
     if (formulaCount == 0) {
         return false; // a formula written later is itself a change
     }

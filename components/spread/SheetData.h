@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -600,6 +601,27 @@ struct SortedRows {
     void forget() { row1 = -1; }
 };
 
+// The sums of ranges computed since the sheet's values last changed: formula after formula read
+// one by one (a total in every row of a list, each computed as its row is shown or printed) then
+// sums a range once, not once for every formula that reads it. A sum is remembered only when
+// every value it added was up to date.
+struct KnownSums {
+    struct Total {
+        double v = 0;
+        bool err = false;
+    };
+    // Ranges of more than one column, by their corners (DependencyIndex::pack).
+    QHash<std::pair<quint64, quint64>, Total> ranges;
+    // Sums down one column, by the column and the top row, and then by the bottom row: a sum goes
+    // on from the longest one above its bottom (running totals each add only their own rows).
+    QHash<quint64, std::map<int, Total>> columns;
+    void clear()
+    {
+        ranges.clear();
+        columns.clear();
+    }
+};
+
 struct SheetData {
     int maxCols = 0;
     int maxRows = 0;
@@ -621,6 +643,10 @@ struct SheetData {
     // Null until a recalculation builds it, and again after changes it does not follow.
     std::shared_ptr<DependencyIndex> deps;
     quint64 evaluations = 0; // formulas computed so far
+    quint64 cellsSummed = 0; // stored cells that sums of ranges have read so far
+    // Forgotten whenever a value may change: an edit (contentChanged), a move, a load, a resize
+    // (invalidateValues).
+    KnownSums knownSums;
     SortedRows sorted;
 
     bool valid(int col, int row) const { return col >= 0 && col <= maxCols && row >= 0 && row <= maxRows; }

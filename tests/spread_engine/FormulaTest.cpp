@@ -2,6 +2,7 @@
 #include "tests/support/InventoryFixture.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -368,6 +369,49 @@ TEST(Formula, ChangesGiveWhatAWholeRecalculationGives)
             }
         }
     }
+}
+
+// A list with a total of a whole column in every row, opened and then read row by row as its grid
+// shows it or a printout prints it: each range is summed about once, not once for every formula
+// that reads it; an edit sums it again, once.
+TEST(Formula, TotalsInEveryRowSumTheirColumnOnceWhenReadRowByRow)
+{
+    constexpr int Rows = 400;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Sums.VSF"_s);
+    {
+        Sheet s(5, Rows);
+        for (int r = 1; r <= Rows; ++r) {
+            s.setText(1, r, QString::number(r));
+            ASSERT_TRUE(s.setFormula(2, r, u"RC[-1]*2"_s));
+            ASSERT_TRUE(s.setFormula(3, r, u"sum(R1C1:R%1C1)"_s.arg(Rows)));   // numbers
+            ASSERT_TRUE(s.setFormula(4, r, u"sum(R1C2:R%1C2)"_s.arg(Rows)));   // formulas
+            ASSERT_TRUE(s.setFormula(5, r, u"sum(R1C1:R%1C2)/2"_s.arg(Rows))); // two columns
+        }
+        ASSERT_TRUE(s.saveToFile(path));
+    }
+    Sheet s;
+    ASSERT_TRUE(s.loadFromFile(path));
+    const QString total = QString::number(Rows * (Rows + 1) / 2);
+    const QString twice = QString::number(Rows * (Rows + 1));
+    const QString both = QString::number(3 * Rows * (Rows + 1) / 4);
+    const auto readAll = [&](const QString &sum, const QString &sumOfTwice, const QString &sumOfBoth) {
+        for (int r = 1; r <= Rows; ++r) {
+            ASSERT_EQ(s.text(3, r), sum) << r;
+            ASSERT_EQ(s.text(4, r), sumOfTwice) << r;
+            ASSERT_EQ(s.text(5, r), sumOfBoth) << r;
+        }
+    };
+    readAll(total, twice, both);
+    // Each of the four ranges' cells once (the formulas of column 2 read while still out of date
+    // count twice): 5 * Rows. Summed again for every formula, it would be 4 * Rows * Rows.
+    EXPECT_LE(s.cellsSummed(), quint64(6 * Rows));
+
+    const quint64 before = s.cellsSummed();
+    s.setText(1, 1, u"1001"_s);
+    readAll(QString::number(Rows * (Rows + 1) / 2 + 1000), QString::number(Rows * (Rows + 1) + 2000),
+            QString::number(3 * Rows * (Rows + 1) / 4 + 1500));
+    EXPECT_LE(s.cellsSummed() - before, quint64(6 * Rows));
 }
 
 TEST(Formula, WaitsWhileAutomaticCalculationIsOff)
