@@ -16,6 +16,10 @@
 //                         runs make one long word. Its counter load_ms is the load alone,
 //                         without the first screen's layout and painting; cold_ms is the whole
 //                         of the process's first load, before its fonts were at hand.
+//   BM_OpenTable/N        a letter of one table of 64 columns and N rows (a short number in each
+//                         cell, as a word processor writes it) opened into a shown control and its
+//                         first screen painted; 156 rows are the most the screen shows (9,984
+//                         cells), 1,000 are refused before the layout (loaded 0).
 
 #include "bench/BenchSupport.h"
 #include "components/printing/PrintService.h"
@@ -516,5 +520,53 @@ BENCHMARK(BM_InstalledFontRunsFewSizesFirstLayout)
     ->Arg(40000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+} // namespace
+
+namespace {
+
+// A letter of one table of `columns` columns and `rows` rows, each cell a short number, each row
+// with its cells' borders, as a word processor writes it.
+QByteArray tableLetter(int rows, int columns)
+{
+    QByteArray definition = "\\trowd\\trgaph108\\trleft0";
+    for (int c = 0; c < columns; ++c) {
+        definition += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+                      "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
+                      QByteArray::number(150 * (c + 1));
+    }
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+                     "\\paperw12240\\paperh15840\\margl720\\margr720\\margt720\\margb720\n";
+    rtf.reserve(qsizetype(rows) * (definition.size() + columns * 32) + 256);
+    for (int r = 0; r < rows; ++r) {
+        rtf += definition + '\n';
+        for (int c = 0; c < columns; ++c) {
+            rtf += "\\pard\\intbl\\f0\\fs16 " + QByteArray::number(r * columns + c) + "\\cell";
+        }
+        rtf += "\\row\n";
+    }
+    rtf += "\\pard\\par}";
+    return rtf;
+}
+
+void BM_OpenTable(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QByteArray rtf = tableLetter(rows, 64);
+    const QString path = writeFile(u"table-%1.rtf"_s.arg(rows), rtf);
+    bool loaded = false;
+    std::vector<std::unique_ptr<RichTextControl>> controls;
+    for (auto _ : state) {
+        RichTextControl &control = freshShownControl(state, controls);
+        loadWhole(control, path);
+        loaded = control.LoadFileAction() == 0;
+        control.viewport()->repaint();
+    }
+    state.counters.insert({{"loaded", loaded ? 1 : 0},
+                           {"cells", double(rows) * 64},
+                           {"bytes", double(rtf.size())},
+                           {"peak_rss_MB", peakResidentMB()}});
+}
+BENCHMARK(BM_OpenTable)->Arg(100)->Arg(156)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -607,6 +607,27 @@ QString tooManyFontsText(int count)
                .arg(count);
 }
 
+qint64 shownTableCellCount(std::initializer_list<const QTextDocument *> documents)
+{
+    qint64 cells = 0;
+    for (const QTextDocument *document : documents) {
+        const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
+        for (const QTextFrame *frame : frames) {
+            if (const auto *table = qobject_cast<const QTextTable *>(frame)) {
+                cells += qint64(table->rows()) * table->columns();
+            }
+        }
+    }
+    return cells;
+}
+
+QString tooManyTableCellsText(qint64 count)
+{
+    return u"The letter's tables are too large to show: a letter can show at most %1 table cells, and this "
+           u"one has %2."_s.arg(MaxShownTableCells)
+               .arg(count);
+}
+
 QString tooTallText(double heightBound)
 {
     return u"The letter is too tall to show: a letter can stand at most some %1 pages of 11 inches, and "

@@ -4,6 +4,8 @@ class QTextDocument;
 class QTextBlockFormat;
 class QString;
 
+#include <QtGlobal>
+
 #include <functional>
 #include <initializer_list>
 
@@ -68,5 +70,17 @@ int shownFontCount(std::initializer_list<const QTextDocument *> documents);
 
 // The message for a letter of `count` fonts, more than MaxShownFonts.
 QString tooManyFontsText(int count);
+
+// The screen lays out a table whole, every time the letter's width or wrapping changes, at some
+// tenths of a millisecond a cell, and a letter shown in the editor is laid out more than once
+// when it opens: 64 columns of 1,000 rows take half a minute. A letter's tables hold at most
+// this many cells, together.
+constexpr int MaxShownTableCells = 10000;
+
+// How many table cells `documents` hold, all together (each part of a merged cell counted).
+qint64 shownTableCellCount(std::initializer_list<const QTextDocument *> documents);
+
+// The message for a letter of `count` table cells, more than MaxShownTableCells.
+QString tooManyTableCellsText(qint64 count);
 
 } // namespace richtext

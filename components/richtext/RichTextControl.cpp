@@ -1098,6 +1098,12 @@ int RichTextControl::loadInto(const QByteArray &data)
         m_loadIncomplete = false;
         return FileCannotOpen;
     }
+    if (const qint64 cells = shownTableCellCount({fresh}); cells > MaxShownTableCells) {
+        delete fresh;
+        m_lastFileError = tooManyTableCellsText(cells);
+        m_loadIncomplete = false;
+        return FileCannotOpen;
+    }
     const double height = layoutHeightBound(*fresh, twipsToUnits(result.pageSetup.docWidth));
     if (!fitsTheScreen(height)) {
         delete fresh;
@@ -1150,6 +1156,10 @@ bool RichTextControl::roomFor(const QTextDocument &addition)
 {
     if (const int fonts = shownFontCount({document(), &addition}); fonts > MaxShownFonts) {
         m_lastFileError = tooManyFontsText(fonts);
+        return false;
+    }
+    if (const qint64 cells = shownTableCellCount({document(), &addition}); cells > MaxShownTableCells) {
+        m_lastFileError = tooManyTableCellsText(cells);
         return false;
     }
     const double width = twipsToUnits(m_pageSetup.docWidth);

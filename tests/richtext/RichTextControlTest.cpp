@@ -581,6 +581,38 @@ TEST_F(RichTextControlTest, LettersOfMoreFontsThanTheScreenShowsAreRefused)
     expectPasteRefused(rtf);
 }
 
+// The screen lays out a table whole at some tenths of a millisecond a cell, and more than once as
+// a letter opens: a letter whose tables hold more cells than it lays out in time is refused before
+// the layout with the reason, opened or pasted, and the letter shown stays.
+TEST_F(RichTextControlTest, LettersOfLargerTablesThanTheScreenLaysOutInTimeAreRefused)
+{
+    const auto table = [](int rows, int columns) -> QByteArray {
+        QByteArray row = "\\trowd\\trgaph108";
+        for (int c = 1; c <= columns; ++c) {
+            row += "\\clbrdrb\\brdrs\\brdrw10\\cellx" + QByteArray::number(600 * c);
+        }
+        row += ' ';
+        for (int c = 0; c < columns; ++c) {
+            row += "\\pard\\intbl 1\\cell ";
+        }
+        row += "\\row\n";
+        return "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 " + row.repeated(rows) + "\\pard\\par}";
+    };
+    control.setText(u"one\r\ntwo"_s);
+    control.setSelectionStart(2);
+    const QByteArray large = table(626, 16);
+    EXPECT_EQ(load(writeFile(u"large.rtf"_s, large)), RichTextControl::FileCannotOpen);
+    EXPECT_EQ(control.lastFileError(),
+              u"The letter's tables are too large to show: a letter can show at most 10000 table cells, and "
+              u"this one has 10016."_s);
+    EXPECT_EQ(control.Text(), u"one\r\ntwo"_s);
+    expectPasteRefused(large);
+
+    EXPECT_EQ(load(writeFile(u"small.rtf"_s, table(12, 16))), RichTextControl::FileOk);
+    EXPECT_TRUE(control.lastFileError().isEmpty());
+    EXPECT_EQ(control.Text().count(u'1'), 12 * 16);
+}
+
 TEST_F(RichTextControlTest, ClipboardCarriesMergeFields)
 {
     control.setText(QString());
