@@ -152,6 +152,7 @@ bool frmVDoc::lowerSoldStock(const SoldStock &recorded)
     }
     m_pendingSale.reset();
     spread::Sheet &master = *m_vaSpread1->sheet();
+    const std::set<int> changedBefore = m_source.changedRows();
     // The stock the invoice recorded, taken off by the rule a later start follows for a stopped
     // sale. A price list another program saved since this window read it gets it joined to it
     // (its own stock less what was sold), or the write is refused and the cells put back.
@@ -163,6 +164,7 @@ bool frmVDoc::lowerSoldStock(const SoldStock &recorded)
             master.setText(inventory::InStock, it->row, it->oldText);
             master.setBackColor(inventory::InStock, it->row, it->oldColor);
         }
+        m_source.restoreChangedRows(changedBefore);
         return false;
     }
     basic::checkpoint("sale.written");

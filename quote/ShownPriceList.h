@@ -62,6 +62,10 @@ public:
     bool saving() const { return m_saving; }
     // Whether the window's sheet holds changes that were not written back (or are being written).
     bool hasChanges() const { return m_rowsMoved || !m_changedRows.empty() || m_saving; }
+    // The record rows the window changed, and the same put back: cells set and then put back as
+    // they were (a sale whose write-back failed) leave the window's changes as they stood before.
+    const std::set<int> &changedRows() const { return m_changedRows; }
+    void restoreChangedRows(std::set<int> rows) { m_changedRows = std::move(rows); }
 
 private:
     // Shows `sheet`, a copy of `content` holding the window's changes in `rows`.
