@@ -60,7 +60,10 @@ if phase "configure" cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug
     phase "tests" in_build ctest --output-on-failure -j "$jobs" "$@"
     # The whole suite again on a German desktop, where "," is the decimal point: nothing of ours
     # may follow the desktop's number format.
-    phase "tests under de_DE.UTF-8" in_build env LC_ALL=de_DE.UTF-8 ctest --output-on-failure -j "$jobs" "$@"
+    # The kills at every disk call of a sale read no number and no text of the desktop's language,
+    # and take the most time of all: they run once, above.
+    phase "tests under de_DE.UTF-8" in_build env LC_ALL=de_DE.UTF-8 ctest --output-on-failure -j "$jobs" \
+      -E 'KillTest[.]AKillAtAnyDiskCall' "$@"
     # beside PID LOG: the outcome of a job that ran beside the tests.
     beside() {
       local rc=0

@@ -375,26 +375,86 @@ TEST_F(KillTest, AKillInTheLastThirdOfTwoSalesLosesNothing)
     killEachStep(2);
 }
 
-// The two sales killed before each system call that changes the disk, in parts that run side by
-// side.
+// The two sales killed before each system call that changes the disk, in sixteen parts that run
+// side by side, so that each stays well within a test's time.
 TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart1)
 {
-    killAtDiskCalls(0, 4);
+    killAtDiskCalls(0, 16);
 }
 
 TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart2)
 {
-    killAtDiskCalls(1, 4);
+    killAtDiskCalls(1, 16);
 }
 
 TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart3)
 {
-    killAtDiskCalls(2, 4);
+    killAtDiskCalls(2, 16);
 }
 
 TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart4)
 {
-    killAtDiskCalls(3, 4);
+    killAtDiskCalls(3, 16);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart5)
+{
+    killAtDiskCalls(4, 16);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart6)
+{
+    killAtDiskCalls(5, 16);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart7)
+{
+    killAtDiskCalls(6, 16);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart8)
+{
+    killAtDiskCalls(7, 16);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart9)
+{
+    killAtDiskCalls(8, 16);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart10)
+{
+    killAtDiskCalls(9, 16);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart11)
+{
+    killAtDiskCalls(10, 16);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart12)
+{
+    killAtDiskCalls(11, 16);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart13)
+{
+    killAtDiskCalls(12, 16);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart14)
+{
+    killAtDiskCalls(13, 16);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart15)
+{
+    killAtDiskCalls(14, 16);
+}
+
+TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart16)
+{
+    killAtDiskCalls(15, 16);
 }
 
 } // namespace
