@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the layers and the formatting, builds everything with -Werror, AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test through CTest, in the default locale and again
+# Checks the layers and the formatting, builds everything (Release) with -Werror, AddressSanitizer
+# and UndefinedBehaviorSanitizer, and runs every test through CTest, in the default locale and again
 # under a German one while clazy and clang-tidy analyze the sources (scripts/analyze.sh) and the
 # readers of outside files are fuzzed for a few seconds each.
 #
@@ -41,8 +41,14 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-if phase "configure" cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNOL_SANITIZE=ON \
-  -DVARNOL_WERROR=ON "${launcher[@]}"; then
+# The tests run on a Release build (NDEBUG, as the run command builds the programs), with the
+# sanitizers on and line tables for their reports. With the sanitizers the code is optimized at -O1
+# (cmake/VarnolOptions.cmake puts it after the -O3): at -O3, gcc 12's bounds warnings flag Qt's own
+# headers inlined into ours, which -Werror makes errors. A reference to a temporary that is gone is
+# refused by the analysis (custom-kept-string-builder in .clang-tidy): the sanitized code keeps each
+# temporary in a slot of its own and does not show it.
+if phase "configure" cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -g1" -DVARNOL_SANITIZE=ON -DVARNOL_WERROR=ON "${launcher[@]}"; then
   # Layers, dialogs and formatting on the sources, before anything is built.
   phase "layers and formatting" ./scripts/check-layers.sh
   # -k 0: every file that fails to compile is reported, not only the first.
