@@ -126,7 +126,7 @@ void BM_Sale(benchmark::State &state)
     for (auto _ : state) {
         window(1)->Check1()->setChecked(true);
         window(1)->cmdSale_Click();
-        window(1)->lowerSoldStock(*window(1)->soldStock());
+        window(1)->lowerSoldStock(*window(1)->soldStock(frmFormsDialog::instance().sale().stock()));
     }
     if (window(1)->vaSpread1()->sheet()->text(inventory::InStock, 1) == u"100000000"_s) {
         state.SkipWithError("the stock was not lowered");

@@ -1,16 +1,11 @@
 #include "frame/VarnolStart.h"
 
-#include "components/basic/BasicError.h"
-#include "components/basic/Checkpoints.h"
-#include "components/ui/Dialogs.h"
 #include "contacts/frmDocument.h"
 #include "frame/frmMain.h"
-#include "invoice/HeldForms.h"
-#include "invoice/SaleNote.h"
+#include "invoice/Sale.h"
 #include "invoice/frmFormsDialog.h"
 #include "invoice/frmPrintOptions.h"
 #include "letter/frmCover.h"
-#include "quote/SalePlan.h"
 #include "shell/api/Correspondence.h"
 #include "shell/api/GridPrinting.h"
 #include "shell/api/ProgramState.h"
@@ -19,14 +14,12 @@
 #include "shell/common/SettingsCommand.h"
 #include "shell/documents/ContactDocument.h"
 #include "shell/documents/PriceList.h"
-#include "shell/documents/SalesStore.h"
 #include "windows/UserInfo.h"
 #include "windows/frmPreferences.h"
 #include "windows/frmQuickStart.h"
 #include "windows/frmSplash.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -70,67 +63,6 @@ void offerPorts()
     }
 }
 
-// The sales a stopped run recorded in the open contact database `contacts` but did not write off
-// their price list: their stock is taken off now, each by one run only (the one that takes it
-// over), and never twice. Without an open database nothing is done: the contacts window has told
-// why, and the sales wait for a start that opens it.
-void lowerStockOfStoppedSales(const std::shared_ptr<ContactDocument> &contacts)
-{
-    if (!contacts) {
-        return;
-    }
-    const QString session = heldforms::session();
-    QStringList told;
-    QStringList unsold;
-    try {
-        salesstore::SalesStore store(contacts);
-        for (const salenote::Stopped &sale : salenote::takeStopped()) {
-            if (!store.recordedBy(sale.session, sale.quoteFile)) {
-                unsold.append(QFileInfo(sale.quoteFile).fileName() + u" for "_s + sale.client);
-            }
-        }
-        for (const salesstore::StockToLower &sale : store.stockToLower()) {
-            // A run that still runs lowers its own; another took over first when the claim fails.
-            if (sale.session != session && (!heldforms::runEnded(sale.session) ||
-                                            !store.takeOverStock(sale.record, sale.session, session))) {
-                continue;
-            }
-            basic::checkpoint("stock.taken");
-            const saleplan::StockResult result = saleplan::lowerStock(sale.stock);
-            const QString list = QFileInfo(sale.stock.priceList).fileName();
-            const QString invoice = u"Invoice "_s + sale.number;
-            if (!result.written) {
-                told.append(invoice + u": the stock it sold could not be taken off "_s + list + u" ("_s +
-                            result.reason + u"). Varnol tries again when it starts next."_s);
-                continue;
-            }
-            store.setStockLowered(sale.record);
-            if (result.lowered) {
-                told.append(invoice + u": the stock it sold has now been taken off "_s + list + u"."_s);
-            }
-            if (!result.unsure.isEmpty()) {
-                told.append(invoice + u": another program changed the stock of "_s +
-                            result.unsure.join(u", "_s) + u" in "_s + list +
-                            u" since, so Varnol cannot tell whether this sale was taken off it. Please check "
-                            "that stock."_s);
-            }
-        }
-    } catch (const basic::BasicError &e) {
-        told.append(basic::errorBoxText(e));
-    }
-    if (!unsold.isEmpty()) {
-        ui::msgBox(u"A sale was not finished before Varnol last closed: its Invoice was not recorded, so "
-                   "nothing was sold and no stock was lowered."_s +
-                       u"\r\n"_s + unsold.join(u"\r\n"_s),
-                   ui::Buttons::OK, ui::Icon::Information);
-    }
-    if (!told.isEmpty()) {
-        ui::msgBox(u"Varnol was stopped during a sale, after its Invoice was recorded."_s + u"\r\n"_s +
-                       told.join(u"\r\n"_s),
-                   ui::Buttons::OK, ui::Icon::Information);
-    }
-}
-
 } // namespace
 
 frmMain *MainForm()
@@ -154,13 +86,11 @@ void Main()
 
     // 2. The contacts window, whose load reopens the contact database and tells when it cannot.
     programState().port<Correspondence>()->Show();
-    // 3.-5. The stock of sales a stopped run recorded is taken off; invoices held over from the
-    // last session (and any a stopped run left in the contact database) are offered for printing.
-    // Both work on the database the contacts window opened, through its document; none opens the
-    // file on its own.
-    const std::shared_ptr<ContactDocument> contacts = programState().port<Correspondence>()->document();
-    lowerStockOfStoppedSales(contacts);
-    heldforms::startupStep(contacts);
+    // 3.-5. What a stopped run left of its sales is finished: the stock they recorded is taken off,
+    // and invoices held over from the last session (and any a stopped run left in the contact
+    // database) are offered for printing. It works on the database the contacts window opened,
+    // through its document, and never opens the file on its own.
+    sale::finishStopped(programState().port<Correspondence>()->document());
 
     // 6. The splash; its timer opens the first-run windows.
     frmSplash::showAtStart();

@@ -32,7 +32,6 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <set>
@@ -267,10 +266,10 @@ void removeStaleSessions(const QString &folder)
 }
 
 // The lock of "Forms" that one run of the program at a time holds while it writes the invoices
-// left queued in the database as held-invoice files, and while it prints the held-invoice files: a
-// lock on a file of its own (flock), never on the contact database, let go however the run ends.
-// Another run waits for it a while; a run that cannot even open the file goes on without it (its
-// writes in "Forms" will fail and say why).
+// left queued in the database as held-invoice files, and while it prints the held-invoice files:
+// the cross-process lock (files::CrossProcessLock) on a file of its own, never on the contact
+// database, let go however the run ends. Another run waits for it a while; a run that cannot even
+// open the file goes on without it (its writes in "Forms" will fail and say why).
 class FormsLock {
 public:
     FormsLock(const QString &folder, std::chrono::milliseconds wait)

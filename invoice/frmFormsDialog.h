@@ -1,26 +1,22 @@
 #pragma once
 
-#include "invoice/InvoiceLines.h"
+#include "invoice/Sale.h"
 #include "shell/api/FormFields.h"
 #include "shell/common/LoadedWindow.h"
-#include "shell/documents/SalesStore.h"
 
 #include <QDialog>
-
-namespace basic {
-class BasicError;
-} // namespace basic
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 
-// The invoice dialog: a sale hands it the layout of its quote (SetFieldValues) and shows it; the
-// user ticks "Invoice " and presses OK, which numbers and makes the invoice from that quote,
-// records it with its Sales rows and the "SOLD" mark in the contact database, queues it, and
-// previews or holds it. Once a sale is recorded an invoice must be made: the close box is
-// refused. It offers the port FormFields (port()).
+// The invoice dialog: a sale (invoice/Sale.h) hands it the layout of its quote (SetFieldValues)
+// and shows it; the user ticks "Invoice " and presses OK, answers its questions, and the sale
+// numbers and makes the invoice from that quote, records it with its Sales rows and the "SOLD" mark
+// in the contact database and queues it; the dialog then previews or holds it. Once a sale is
+// recorded an invoice must be made: the close box is refused. It offers the port FormFields
+// (port()), through which a quote window sells its quote.
 class frmFormsDialog : public QDialog, public LoadedWindow<frmFormsDialog> {
     Q_OBJECT
 public:
@@ -28,22 +24,16 @@ public:
     frmFormsDialog();
     ~frmFormsDialog() override;
 
-    // The dialog as the sale reaches it: each use loads it first.
+    // The sale as a quote window reaches it.
     static FormFields &port();
 
-    // Keeps the quote's layout for OK once the sale's own check passed (FormFields); a new sale's
-    // values replace earlier ones.
-    bool SetFieldValues(const FieldValues &values);
+    // Keeps the quote's layout and the stock cells its plan changes for OK once the sale's own
+    // check passed (sale::Sale::begin); a new sale's values replace earlier ones. False, the dialog
+    // unloaded, when the check failed.
+    bool SetFieldValues(const FieldValues &values, std::vector<soldstock::StockChange> stock);
 
     // The answers to the six questions of OK.
-    struct Answers {
-        QString salesPerson;
-        QString purchaseOrder;
-        QString dateShipped;
-        QString shipVia;
-        QString fobPoint;
-        QString terms;
-    };
+    using Answers = sale::Answers;
 
     QLabel *Label1() const { return m_label1; }
     QGroupBox *Frame1() const { return m_frame1; }
@@ -54,8 +44,10 @@ public:
     QPushButton *cmdPrintAll() const { return m_cmdPrintAll; }
 
     // The values SetFieldValues kept, and whether their sale still waits for its invoice.
-    const FieldValues &fieldValues() const { return m_fields; }
-    bool salePending() const { return m_salePending; }
+    const FieldValues &fieldValues() const { return m_sale.fields(); }
+    bool salePending() const { return m_sale.pending(); }
+    // The sale waiting for its invoice.
+    const sale::Sale &sale() const { return m_sale; }
 
     void OKButton_Click();
     void cmdShowPreview_Click();
@@ -70,26 +62,11 @@ protected:
 private:
     void Form_Load();
     void refuseClose();
-    // The OK sequence once the dialog's own checks passed; false when it stopped with a message.
+    // The OK sequence once the dialog's own checks passed: asks the questions and has the sale
+    // make the invoice; false when it stopped with a message.
     bool makeInvoice();
 
-    // The invoice of the sale worked out, nothing written: its lines, its record and the database
-    // that records it. `priceLabour`: labour is priced again when an item above it is late (OK
-    // asks the hours); without it the invoice is only checked. Throws basic::BasicError.
-    struct Planned {
-        invoicelines::Result made;
-        salesstore::NewInvoice record;
-        std::shared_ptr<ContactDocument> database;
-    };
-    Planned planInvoice(const Answers &answers, bool priceLabour);
-    // The check of a new sale before anything changes: its invoice worked out and recorded, then
-    // undone. False, after telling the user why, when the invoice could not be made.
-    bool checkSale();
-    // Tells the user why the sale was refused and that nothing was sold.
-    static void saleRefused(const basic::BasicError &e, const QString &title);
-
-    FieldValues m_fields;
-    bool m_salePending = false;
+    sale::Sale m_sale;
 
     QLabel *m_label1;
     QGroupBox *m_frame1;

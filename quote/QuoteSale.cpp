@@ -1,4 +1,5 @@
-// The sale of a quote window: its plan (quote/SalePlan.h) shown and applied.
+// The quote window's part of a sale (invoice/Sale.h): the quote handed over, the stock the sale
+// takes off its price list, and that stock written off its master grid and its price list.
 
 #include "quote/frmVDoc.h"
 
@@ -6,11 +7,8 @@
 #include "components/basic/Checkpoints.h"
 #include "components/spread/Sheet.h"
 #include "components/spread/widget/vaSpread.h"
-#include "components/ui/Dialogs.h"
 #include "quote/PriceListBoxes.h"
 #include "quote/QuoteWindowTable.h"
-#include "quote/SalePlan.h"
-#include "shell/api/Correspondence.h"
 #include "shell/api/FormFields.h"
 #include "shell/api/ProgramState.h"
 #include "shell/common/AppContext.h"
@@ -36,15 +34,7 @@ void frmVDoc::cmdSale_Click()
     if (n < 1 || n > ProgramState::MaxChildForms) {
         return;
     }
-    spread::Sheet &master = *m_vaSpread1->sheet();
-
-    saleplan::Inputs in;
-    if (Correspondence *contacts = state.port<Correspondence>()) {
-        in.databaseOpen = contacts->document() != nullptr;
-        if (in.databaseOpen) {
-            in.client = contacts->CurrentContact();
-        }
-    }
+    FormFields::SaleWindow in;
     in.window = n;
     in.untitled = windowTitle() == u"VDoc"_s + QString::number(n);
     QuoteWindowTable &table = QuoteWindowTable::instance();
@@ -53,52 +43,17 @@ void frmVDoc::cmdSale_Click()
     in.partNumberField = table.InventoryPartNumberField();
     in.retailPriceField = table.InventoryRetailPriceField();
     in.quote = m_vaSpread2->sheet();
-    in.master = &master;
+    in.master = m_vaSpread1->sheet();
     // The part numbers of this window's own price list, as its master grid holds them now.
     in.index = partNumberIndex();
-    if (FormFields *forms = state.port<FormFields>(); forms != nullptr && in.databaseOpen && !in.untitled) {
-        in.soldBefore = forms->soldBefore(quoteFile());
+    if (FormFields *forms = state.port<FormFields>()) {
+        forms->sell(in);
     }
-
-    const saleplan::Plan plan = saleplan::plan(in);
-    for (const saleplan::Message &message : plan.messages) {
-        if (message.question) {
-            if (ui::msgBox(message.text, ui::Buttons::YesNo, message.icon, message.title,
-                           message.defaultNo ? 2 : 1) != ui::Answer::Yes) {
-                disarmSale();
-                return;
-            }
-        } else {
-            ui::msgBox(message.text, ui::Buttons::OK, message.icon, message.title);
-        }
-    }
-    switch (plan.outcome) {
-    case saleplan::Outcome::Disarm: disarmSale(); return;
-    case saleplan::Outcome::Stop: return;
-    case saleplan::Outcome::Sold: break;
-    }
-
-    // Nothing is lowered yet: the stock is lowered once the invoice is recorded, the sale's one
-    // commit point (lowerSoldStock). A sale the invoice cannot record stops here, having changed
-    // nothing.
-    basic::checkpoint("sale.planned");
-    FormFields *forms = state.port<FormFields>();
-    const size_t backOrders = state.BackOrderTable.size();
-    state.BackOrderTable.insert(state.BackOrderTable.end(), plan.backOrders.begin(), plan.backOrders.end());
-    m_pendingSale = plan.stock;
-    if (forms == nullptr || !forms->SetFieldValues(plan.fields)) {
-        // Refused before anything changed: Sale stays armed for another try.
-        state.BackOrderTable.resize(backOrders);
-        m_pendingSale.reset();
-        return;
-    }
-    forms->Show();
-    disarmSale();
 }
 
-std::optional<SoldStock> frmVDoc::soldStock()
+std::optional<SoldStock> frmVDoc::soldStock(const std::vector<soldstock::StockChange> &planned)
 {
-    if (!m_pendingSale || !m_source.isShown()) {
+    if (!m_source.isShown()) {
         return std::nullopt;
     }
     const spread::Sheet &master = *m_vaSpread1->sheet();
@@ -113,7 +68,7 @@ std::optional<SoldStock> frmVDoc::soldStock()
     }
     const auto inFile = [&](const QString &part) -> std::optional<qint64> {
         const qint64 row = PartNumberIndex::findRow(now->sheet(), column, part, now->index(column));
-        return row > 0 ? saleplan::wholeNumber(now->sheet().text(inventory::InStock, int(row)))
+        return row > 0 ? soldstock::wholeNumber(now->sheet().text(inventory::InStock, int(row)))
                        : std::nullopt;
     };
 
@@ -124,7 +79,7 @@ std::optional<SoldStock> frmVDoc::soldStock()
     // after the last.
     std::vector<int> rows;
     std::map<int, std::pair<QString, QString>> texts;
-    for (const saleplan::StockChange &change : *m_pendingSale) {
+    for (const soldstock::StockChange &change : planned) {
         auto [it, added] = texts.try_emplace(change.row, change.oldText, change.newText);
         if (added) {
             rows.push_back(change.row);
@@ -136,8 +91,8 @@ std::optional<SoldStock> frmVDoc::soldStock()
         const auto &[oldText, newText] = texts[row];
         SoldStock::Item item;
         item.part = master.text(column, row);
-        const qint64 old = saleplan::wholeNumber(oldText).value_or(0);
-        item.sold = old - saleplan::wholeNumber(newText).value_or(0);
+        const qint64 old = soldstock::wholeNumber(oldText).value_or(0);
+        item.sold = old - soldstock::wholeNumber(newText).value_or(0);
         item.before = inFile(item.part).value_or(old);
         item.after = item.before - item.sold;
         stock.items.push_back(item);
@@ -147,18 +102,14 @@ std::optional<SoldStock> frmVDoc::soldStock()
 
 bool frmVDoc::lowerSoldStock(const SoldStock &recorded)
 {
-    if (!m_pendingSale) {
-        return true;
-    }
-    m_pendingSale.reset();
     spread::Sheet &master = *m_vaSpread1->sheet();
     const std::set<int> changedBefore = m_source.changedRows();
     // The stock the invoice recorded, taken off by the rule a later start follows for a stopped
     // sale. A price list another program saved since this window read it gets it joined to it
     // (its own stock less what was sold), or the write is refused and the cells put back.
-    const saleplan::TakenOff taken =
-        saleplan::takeOff(recorded, master, partNumberIndex(), saleplan::Taken::NotYet);
-    const std::vector<saleplan::StockChange> &changes = taken.changes;
+    const soldstock::TakenOff taken =
+        soldstock::takeOff(recorded, master, partNumberIndex(), soldstock::Taken::NotYet);
+    const std::vector<soldstock::StockChange> &changes = taken.changes;
     if (!taken.unsure.isEmpty() || !pricelistboxes::writeBack(m_source, u"frmVDoc.cmdSale"_s).ok()) {
         for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
             master.setText(inventory::InStock, it->row, it->oldText);

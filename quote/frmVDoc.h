@@ -1,6 +1,5 @@
 #pragma once
 
-#include "quote/SalePlan.h"
 #include "quote/ShownPriceList.h"
 #include "shell/api/QuoteFigures.h"
 #include "shell/rules/InventoryLayout.h"
@@ -110,7 +109,7 @@ public:
     QString caption() const override { return windowTitle(); }
     QString quoteFile() const override;
     void disarmSale() override;
-    std::optional<SoldStock> soldStock() override;
+    std::optional<SoldStock> soldStock(const std::vector<soldstock::StockChange> &planned) override;
     bool lowerSoldStock(const SoldStock &recorded) override;
 
     // Writes the master grid back to its source file and shows the saved data in the master grid
@@ -146,7 +145,8 @@ public:
     void cmdAddTR_Click();
     void cmdAddTandT_Click();
     void cmdAddLAndTAndT_Click();
-    // "Record Sale >>" arms Sale; Sale sells the quote to the client shown (QuoteSale.cpp).
+    // "Record Sale >>" arms Sale; Sale hands the quote to the sale (FormFields::sell), which sells
+    // it to the client shown (QuoteSale.cpp).
     void Check1_Click();
     void cmdSale_Click();
 
@@ -192,8 +192,6 @@ private:
     bool m_changePrompt = false;
     float m_laborHours = 0;
     bool m_unloaded = false;
-    // The stock cells of the sale waiting for its invoice, as the sale planned them.
-    std::optional<std::vector<saleplan::StockChange>> m_pendingSale;
     bool m_asked = false;
 
     QWidget *m_body = nullptr;

@@ -5,29 +5,44 @@
 #include <QDate>
 #include <QString>
 
-#include <optional>
+class PartNumberIndex;
 
-// What the invoice dialog offers the quote window's sale.
+namespace spread {
+class Sheet;
+} // namespace spread
+
+// What the invoice side offers the quote window's sale.
 class FormFields {
 public:
     virtual ~FormFields() = default;
 
-    // Hands the quote's layout to the dialog (loading it first) before it is shown; a second call
-    // before OK replaces the values. First checks that the sale's invoice can be recorded (its
-    // texts fit their fields, its number can be given, the contact database's tables are what the
-    // invoice writes): false when it cannot, after telling the user why; the dialog then keeps no
-    // sale and nothing has changed.
-    virtual bool SetFieldValues(const FieldValues &values) = 0;
-
-    // An invoice made earlier from the quote file `quoteFile`: its number and the day it was made.
+    // An invoice made earlier from a quote file: its number and the day it was made.
     struct Sold {
         QString number;
         QDate issued;
     };
-    // The last invoice made from `quoteFile` in the contact database, or a sold mark on its log
-    // (an invoice with no number known); none when the quote was never sold.
-    virtual std::optional<Sold> soldBefore(const QString &quoteFile) = 0;
 
-    // Shows the dialog modeless over the quote window; the caller goes on at once.
-    virtual void Show() = 0;
+    // What the quote window knows of the quote it sells and of its price list.
+    struct SaleWindow {
+        // The window: its number, whether its quote is untitled (never saved), and the price list
+        // its master grid shows ("" for none).
+        int window = 0;
+        bool untitled = false;
+        QString sourceFile;
+        // The current inventory source and the headers of its part-number and retail-price columns.
+        QString inventorySourceFile;
+        QString partNumberField;
+        QString retailPriceField;
+        const spread::Sheet *quote = nullptr;
+        const spread::Sheet *master = nullptr;
+        // The part-number index of this window's master grid; when it is not built (a price list
+        // of fewer than three records) the master grid's part-number column is searched row by row.
+        const PartNumberIndex *index = nullptr;
+    };
+
+    // Sells the window's quote to the client shown: plans the sale and tells the user what the plan
+    // says, checks that its invoice can be recorded, and shows the invoice dialog, which records it.
+    // A check that fails (or a No) disarms the window's Sale; a sale refused before anything
+    // changed leaves it armed; nothing is lowered until the invoice is recorded.
+    virtual void sell(const SaleWindow &window) = 0;
 };

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QPrinter;
 
@@ -59,10 +60,11 @@ public:
     virtual void disarmSale() = 0;
 
     // A sale lowers no stock until its invoice is recorded: the invoice's record in the contact
-    // database is the sale's one commit point. The stock the sale waiting for its invoice takes off
-    // the window's price list, with the stock the file holds now and once the sale is written;
-    // none when no sale waits. Throws basic::BasicError when the price list cannot be read now.
-    virtual std::optional<SoldStock> soldStock() = 0;
+    // database is the sale's one commit point. The stock a sale whose plan changes the InStock
+    // cells `planned` of the master grid takes off the window's price list, with the stock the
+    // file holds now and once the sale is written; none when the window shows no price list.
+    // Throws basic::BasicError when the price list cannot be read now.
+    virtual std::optional<SoldStock> soldStock(const std::vector<soldstock::StockChange> &planned) = 0;
     // Lowers the stock `recorded` (as the invoice's record holds it) in the master grid and writes
     // the price list back (joined to what another program saved meanwhile). False when it could
     // not be written (the window told the user why) or an item's stock is no whole number any

@@ -1,5 +1,10 @@
 #include "shell/rules/SoldStock.h"
 
+#include "components/basic/BasicError.h"
+#include "components/basic/Numbers.h"
+#include "components/spread/Sheet.h"
+#include "shell/rules/PartNumberIndex.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -102,6 +107,58 @@ Found found(const SoldStock::Item &item, std::optional<qint64> current)
         return Found::NotLowered;
     }
     return Found::Unsure;
+}
+
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!basic::isNumeric(t)) {
+        return std::nullopt;
+    }
+    try {
+        const double value = basic::toNumber(t);
+        if (value != basic::roundHalfEven(value)) {
+            return std::nullopt;
+        }
+        return basic::toWhole(value);
+    } catch (const basic::BasicError &) {
+        return std::nullopt;
+    }
+}
+
+TakenOff takeOff(const SoldStock &sold, spread::Sheet &list, const PartNumberIndex *index, Taken taken)
+{
+    TakenOff result;
+    for (const SoldStock::Item &item : sold.items) {
+        const int row = int(PartNumberIndex::findRow(list, sold.partColumn, item.part, index));
+        const QString text = row > 0 ? list.text(inventory::InStock, row) : QString();
+        const std::optional<qint64> now = row > 0 ? wholeNumber(text) : std::nullopt;
+        std::optional<qint64> after;
+        if (taken == Taken::NotYet) {
+            if (now) {
+                after = *now - item.sold;
+            }
+        } else {
+            switch (soldstock::found(item, now)) {
+            case soldstock::Found::Lowered: continue;
+            case soldstock::Found::Unsure: break;
+            case soldstock::Found::NotLowered: after = item.after; break;
+            }
+        }
+        if (!after) {
+            result.unsure.append(item.part);
+            continue;
+        }
+        const quint32 color = list.backColor(inventory::InStock, row);
+        StockChange change{row, text, QString::number(*after), color, color};
+        if (*after <= 0) {
+            change.newColor = inventory::kZeroStockColor;
+        }
+        list.setText(inventory::InStock, row, change.newText);
+        list.setBackColor(inventory::InStock, row, change.newColor);
+        result.changes.push_back(change);
+    }
+    return result;
 }
 
 } // namespace soldstock

@@ -54,7 +54,10 @@ public:
     void setChangePrompt(bool) override {}
     float LaborHours() const override { return 0; }
     void disarmSale() override {}
-    std::optional<SoldStock> soldStock() override { return std::nullopt; }
+    std::optional<SoldStock> soldStock(const std::vector<soldstock::StockChange> &) override
+    {
+        return std::nullopt;
+    }
     bool lowerSoldStock(const SoldStock &) override { return true; }
 };
 

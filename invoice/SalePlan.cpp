@@ -1,11 +1,10 @@
-#include "quote/SalePlan.h"
+#include "invoice/SalePlan.h"
 
 #include "components/basic/BasicError.h"
 #include "components/basic/Dates.h"
 #include "components/basic/Numbers.h"
 #include "components/basic/Text.h"
 #include "components/spread/Sheet.h"
-#include "shell/documents/PriceList.h"
 #include "shell/rules/InventoryLayout.h"
 #include "shell/rules/PartNumberIndex.h"
 #include "shell/rules/QuoteLayout.h"
@@ -16,6 +15,8 @@
 using namespace Qt::StringLiterals;
 using basic::kCr;
 using basic::kCrLf;
+using soldstock::StockChange;
+using soldstock::wholeNumber;
 
 namespace saleplan {
 
@@ -161,23 +162,6 @@ Plan disarmed(Plan plan, const QString &text, ui::Icon icon)
 }
 
 } // namespace
-
-std::optional<qint64> wholeNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (!basic::isNumeric(t)) {
-        return std::nullopt;
-    }
-    try {
-        const double value = basic::toNumber(t);
-        if (value != basic::roundHalfEven(value)) {
-            return std::nullopt;
-        }
-        return basic::toWhole(value);
-    } catch (const basic::BasicError &) {
-        return std::nullopt;
-    }
-}
 
 Plan plan(const Inputs &in)
 {
@@ -325,69 +309,6 @@ Plan plan(const Inputs &in)
         return result;
     }
     result.outcome = Outcome::Sold;
-    return result;
-}
-
-TakenOff takeOff(const SoldStock &sold, spread::Sheet &list, const PartNumberIndex *index, Taken taken)
-{
-    TakenOff result;
-    for (const SoldStock::Item &item : sold.items) {
-        const int row = int(PartNumberIndex::findRow(list, sold.partColumn, item.part, index));
-        const QString text = row > 0 ? list.text(inventory::InStock, row) : QString();
-        const std::optional<qint64> now = row > 0 ? wholeNumber(text) : std::nullopt;
-        std::optional<qint64> after;
-        if (taken == Taken::NotYet) {
-            if (now) {
-                after = *now - item.sold;
-            }
-        } else {
-            switch (soldstock::found(item, now)) {
-            case soldstock::Found::Lowered: continue;
-            case soldstock::Found::Unsure: break;
-            case soldstock::Found::NotLowered: after = item.after; break;
-            }
-        }
-        if (!after) {
-            result.unsure.append(item.part);
-            continue;
-        }
-        const quint32 color = list.backColor(inventory::InStock, row);
-        StockChange change{row, text, QString::number(*after), color, color};
-        if (*after <= 0) {
-            change.newColor = inventory::kZeroStockColor;
-        }
-        list.setText(inventory::InStock, row, change.newText);
-        list.setBackColor(inventory::InStock, row, change.newColor);
-        result.changes.push_back(change);
-    }
-    return result;
-}
-
-StockResult lowerStock(const SoldStock &sold)
-{
-    StockResult result;
-    std::shared_ptr<PriceList> list = PriceList::of(sold.priceList);
-    QString error;
-    const std::shared_ptr<const PriceListContent> base = list->content(&error);
-    if (!base) {
-        result.reason = error;
-        return result;
-    }
-    std::shared_ptr<spread::Sheet> edited = base->copy();
-    const TakenOff taken = takeOff(sold, *edited, base->index(sold.partColumn), Taken::Unknown);
-    result.unsure = taken.unsure;
-    std::set<int> rows;
-    for (const StockChange &change : taken.changes) {
-        rows.insert(change.row);
-    }
-    if (rows.empty()) {
-        result.written = true;
-        return result;
-    }
-    const FileResult saved = list->save(edited, base, {.rows = std::move(rows), .partsAsRead = true});
-    result.written = saved.ok();
-    result.lowered = saved.ok();
-    result.reason = saved.reason;
     return result;
 }
 

@@ -1,7 +1,7 @@
 // The sale planned on sheets: the checks in their order, each refusal with its message, and the
 // stock and back orders of an accepted sale; a plan that stops changes nothing.
 
-#include "quote/SalePlan.h"
+#include "invoice/SalePlan.h"
 #include "components/basic/Text.h"
 #include "components/spread/Sheet.h"
 #include "shell/rules/InventoryLayout.h"
