@@ -447,7 +447,11 @@ Sale::Result Sale::record(const Answers &answers)
 
 namespace {
 
-// The stock part of finishStopped.
+// The sales a stopped run recorded in the open contact database `contacts` but did not write off
+// their price list: their stock is taken off now, each by one run only (the one that takes it
+// over), and never twice; and the sales whose invoice it never recorded are told to have sold
+// nothing. Without an open database nothing is done: the contacts window has told why, and the
+// sales wait for a start that opens it.
 void lowerStoppedStock(const std::shared_ptr<ContactDocument> &contacts)
 {
     if (!contacts) {
