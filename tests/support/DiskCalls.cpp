@@ -1,5 +1,7 @@
 #include "tests/support/DiskCalls.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -158,17 +160,7 @@ DiskCallRun runStoppedAtDiskCalls(const QString &folder, int killAt, const std::
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         ::raise(SIGSTOP);
         watchCalls();
-        int status = 0;
-        try {
-            body();
-            status = ::testing::Test::HasFailure() ? 1 : 0;
-        } catch (...) {
-            status = 2;
-        }
-        std::cout.flush();
-        std::cerr.flush();
-        std::fflush(nullptr);
-        ::_exit(status);
+        runAndExit(body);
     }
 
     int status = 0;
