@@ -145,7 +145,8 @@ bool diskCallsSupported()
     return true;
 }
 
-DiskCallRun runStoppedAtDiskCalls(const QString &folder, int killAt, const std::function<void()> &body)
+DiskCallRun followDiskCalls(const QString &folder, const std::function<void()> &body,
+                            const std::function<void(int call)> &beforeCall)
 {
     DiskCallRun run;
     const QByteArray root = QFile::encodeName(QFileInfo(folder).canonicalFilePath()) + '/';
@@ -207,9 +208,7 @@ DiskCallRun runStoppedAtDiskCalls(const QString &folder, int killAt, const std::
             for (const Watched &call : watched()) {
                 if (call.number == long(regs.orig_rax)) {
                     if (changesTheDisk(call, regs) && changedFile(tid, call, regs).startsWith(root)) {
-                        if (run.calls++ == killAt) {
-                            ::kill(pid, SIGKILL);
-                        }
+                        beforeCall(run.calls++);
                     }
                     break;
                 }
@@ -232,7 +231,7 @@ bool diskCallsSupported()
     return false;
 }
 
-DiskCallRun runStoppedAtDiskCalls(const QString &, int, const std::function<void()> &)
+DiskCallRun followDiskCalls(const QString &, const std::function<void()> &, const std::function<void(int)> &)
 {
     return {};
 }
