@@ -28,16 +28,6 @@ using namespace salefixture;
 
 namespace {
 
-// The checkpoint hooks of the children: a kill at a named step, and a meeting.
-const char *g_killAt = nullptr;
-
-void killAtNamed(const char *name)
-{
-    if (g_killAt != nullptr && std::strcmp(name, g_killAt) == 0) {
-        ::raise(SIGKILL);
-    }
-}
-
 // Two starts meet where a start writes a queued invoice as a held file: each waits there a while
 // for the other, so that both are there at once unless one keeps the other out.
 QString g_meeting;
@@ -71,8 +61,7 @@ protected:
     void sellAndStopBeforeHolding(const char *step = "sale.noted")
     {
         const int status = testsupport::runInChild([&] {
-            g_killAt = step;
-            basic::setCheckpointHook(&killAtNamed);
+            testsupport::killAtCheckpoint(step);
             startShowingClient();
             quote(1, {{u"A-1"_s, u"1"_s}});
             sell(1);

@@ -16,6 +16,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DiskCalls.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -115,6 +116,35 @@ protected:
             QDir(tempDir.filePath(part)).removeRecursively();
             copyTree(tempDir.filePath(u"start/"_s + part), tempDir.filePath(part));
         }
+    }
+    // What is on the disk for the program: the name, kind, permissions and content of everything
+    // under its folder and its settings' folder, as a digest.
+    QByteArray diskState() const
+    {
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        for (const QString &part : {u"program"_s, u"settings"_s}) {
+            const QString folder = tempDir.filePath(part);
+            QStringList paths;
+            QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                paths.append(it.next());
+            }
+            paths.sort();
+            for (const QString &path : std::as_const(paths)) {
+                const QFileInfo info(path);
+                digest.addData(QStringView(path).mid(folder.size()).toUtf8());
+                const char kind = info.isSymLink() ? 'l' : info.isDir() ? 'd' : info.isFile() ? 'f' : 'o';
+                digest.addData(QByteArrayView(&kind, 1));
+                digest.addData(QByteArray::number(int(info.permissions())));
+                QFile f(path);
+                if (kind == 'f' && f.open(QIODevice::ReadOnly)) {
+                    digest.addData(QByteArray(QByteArray::number(f.size()) + ':'));
+                    digest.addData(f.readAll());
+                }
+            }
+        }
+        return digest.result();
     }
     // Runs the road in a child killed at checkpoint `killAt` (-1: never); the checkpoints reached
     // are noted in `notes`.
@@ -330,9 +360,13 @@ TEST_F(KillTest, TwoStartsAtOnceTakeAStoppedSaleOffTheStockOnce)
                .toStdString();
 }
 
-// Kills the road before each system call that changes the disk, in part `part` of `parts`, and
-// once after the last (it runs to its end). The program's own steps are all among them: the writes
-// of files and of the contact database, their flushes and renames, the locks.
+// Kills the road before each system call that changes the disk, and once after the last (it runs
+// to its end); part `part` of `parts` starts on every parts-th of the states these kills leave. The
+// program's own steps are all among them: the writes of files and of the contact database, their
+// flushes and renames, the locks. The road runs once: what is on the disk as it waits before a call
+// is what a kill there leaves, so that state is kept and then started on as the program started
+// after that kill. A start reads nothing but the disk, so a state the same as one before it (a call
+// that changed no file's name, kind or content, as a lock or a flush) is started on once.
 void KillTest::killAtDiskCalls(int part, int parts)
 {
     if (!testsupport::diskCallsSupported()) {
@@ -341,17 +375,31 @@ void KillTest::killAtDiskCalls(int part, int parts)
     writePriceList({{u"A-1"_s, u"10"_s}, {u"B-2"_s, u"10"_s}, {u"C-3"_s, u"10"_s}});
     snapshot();
     const QString root = tempDir.path();
-    const testsupport::DiskCallRun whole = testsupport::runStoppedAtDiskCalls(root, -1, [&] { road(); });
+    const QString kept = tempDir.filePath(u"kills/%1/"_s);
+    std::set<QByteArray> states;
+    QList<int> killedAt;
+    const auto keep = [&](int call) {
+        if (!states.insert(diskState()).second || (states.size() - 1) % size_t(parts) != size_t(part)) {
+            return;
+        }
+        killedAt.append(call);
+        for (const QString &folder : {u"program"_s, u"settings"_s}) {
+            copyTree(tempDir.filePath(folder), kept.arg(call) + folder);
+        }
+    };
+    const testsupport::DiskCallRun whole = testsupport::followDiskCalls(
+        root, [&] { road(); }, keep);
     ASSERT_EQ(whole.status, 0) << "the road itself fails";
     ASSERT_GT(whole.calls, 0);
-    std::cout << "[          ] the road makes " << whole.calls << " calls that change the disk\n";
-    const int first = (whole.calls + 1) * part / parts;
-    const int last = (whole.calls + 1) * (part + 1) / parts;
-    for (int i = first; i < last; ++i) {
+    keep(whole.calls);
+    std::cout << "[          ] the road makes " << whole.calls << " calls that change the disk, which leave "
+              << states.size() << " states\n";
+    for (const int i : std::as_const(killedAt)) {
         SCOPED_TRACE(u"killed before disk call %1 of %2"_s.arg(i).arg(whole.calls).toStdString());
-        restore();
-        const testsupport::DiskCallRun killed = testsupport::runStoppedAtDiskCalls(root, i, [&] { road(); });
-        ASSERT_EQ(killed.status, i < whole.calls ? -SIGKILL : 0);
+        for (const QString &folder : {u"program"_s, u"settings"_s}) {
+            QDir(tempDir.filePath(folder)).removeRecursively();
+            ASSERT_TRUE(QDir().rename(kept.arg(i) + folder, tempDir.filePath(folder)));
+        }
         checkAfterKill();
         if (::testing::Test::HasFailure()) {
             return;
@@ -375,86 +423,46 @@ TEST_F(KillTest, AKillInTheLastThirdOfTwoSalesLosesNothing)
     killEachStep(2);
 }
 
-// The two sales killed before each system call that changes the disk, in sixteen parts that run
-// side by side, so that each stays well within a test's time.
+// The two sales killed before each system call that changes the disk, in eight parts that run side
+// by side, so that each stays well within a test's time.
 TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart1)
 {
-    killAtDiskCalls(0, 16);
+    killAtDiskCalls(0, 8);
 }
 
 TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart2)
 {
-    killAtDiskCalls(1, 16);
+    killAtDiskCalls(1, 8);
 }
 
 TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart3)
 {
-    killAtDiskCalls(2, 16);
+    killAtDiskCalls(2, 8);
 }
 
 TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart4)
 {
-    killAtDiskCalls(3, 16);
+    killAtDiskCalls(3, 8);
 }
 
 TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart5)
 {
-    killAtDiskCalls(4, 16);
+    killAtDiskCalls(4, 8);
 }
 
 TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart6)
 {
-    killAtDiskCalls(5, 16);
+    killAtDiskCalls(5, 8);
 }
 
 TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart7)
 {
-    killAtDiskCalls(6, 16);
+    killAtDiskCalls(6, 8);
 }
 
 TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart8)
 {
-    killAtDiskCalls(7, 16);
-}
-
-TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart9)
-{
-    killAtDiskCalls(8, 16);
-}
-
-TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart10)
-{
-    killAtDiskCalls(9, 16);
-}
-
-TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart11)
-{
-    killAtDiskCalls(10, 16);
-}
-
-TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart12)
-{
-    killAtDiskCalls(11, 16);
-}
-
-TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart13)
-{
-    killAtDiskCalls(12, 16);
-}
-
-TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart14)
-{
-    killAtDiskCalls(13, 16);
-}
-
-TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart15)
-{
-    killAtDiskCalls(14, 16);
-}
-
-TEST_F(KillTest, AKillAtAnyDiskCallOfTwoSalesLosesNothingPart16)
-{
-    killAtDiskCalls(15, 16);
+    killAtDiskCalls(7, 8);
 }
 
 } // namespace

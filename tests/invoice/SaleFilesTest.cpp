@@ -6,7 +6,6 @@
 #include "tests/invoice/SaleFixture.h"
 
 #include "components/basic/BasicError.h"
-#include "components/basic/Checkpoints.h"
 #include "components/spread/widget/vaSpread.h"
 #include "inventory/PelkinController.h"
 #include "inventory/RecordRules.h"
@@ -16,23 +15,12 @@
 #include <QDir>
 
 #include <csignal>
-#include <cstring>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace salefixture;
 
 namespace {
-
-// The checkpoint at which the child of killedAt() stops.
-const char *g_killAt = nullptr;
-
-void killAtChosen(const char *name)
-{
-    if (g_killAt != nullptr && std::strcmp(name, g_killAt) == 0) {
-        ::raise(SIGKILL);
-    }
-}
 
 enum class Foreign { EmptyFile, Pipe, Folder };
 
@@ -61,8 +49,7 @@ protected:
     void saleStoppedAt(const char *at)
     {
         const int status = testsupport::runInChild([&] {
-            g_killAt = at;
-            basic::setCheckpointHook(&killAtChosen);
+            testsupport::killAtCheckpoint(at);
             startShowingClient();
             quote(1, {{u"A-1"_s, u"1"_s}, {u"B-2"_s, u"2"_s}});
             sell(1);

@@ -1,9 +1,12 @@
 #include "tests/support/ChildProcess.h"
 
+#include "components/basic/Checkpoints.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
@@ -31,10 +34,7 @@ void runWithFileSizeLimit(qint64 maxFileSize, const std::function<void()> &body)
     EXPECT_EQ(status, 0) << "the child with the file-size limit failed (see its output above)";
 }
 
-namespace {
-
-// The end of a forked copy that ran `body`: 0 when it returned with no failed expectation.
-[[noreturn]] void runAndExit(const std::function<void()> &body)
+void runAndExit(const std::function<void()> &body)
 {
     int status = 0;
     try {
@@ -51,6 +51,27 @@ namespace {
     std::fflush(nullptr);
     ::_exit(status);
 }
+
+namespace {
+
+const char *g_killAt = nullptr;
+
+void killAtChosen(const char *name)
+{
+    if (g_killAt != nullptr && std::strcmp(name, g_killAt) == 0) {
+        ::raise(SIGKILL);
+    }
+}
+
+} // namespace
+
+void killAtCheckpoint(const char *name)
+{
+    g_killAt = name;
+    basic::setCheckpointHook(&killAtChosen);
+}
+
+namespace {
 
 pid_t forkRunning(const std::function<void()> &body)
 {

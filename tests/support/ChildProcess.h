@@ -18,6 +18,14 @@ void runWithFileSizeLimit(qint64 maxFileSize, const std::function<void()> &body)
 // that ended it (-9 for a kill).
 int runInChild(const std::function<void()> &body);
 
+// Ends a forked copy of the test once it has run `body`: with 0 when `body` returned with no failed
+// expectation, 1 when one failed, 2 when it threw. What the copy printed is flushed first.
+[[noreturn]] void runAndExit(const std::function<void()> &body);
+
+// In a forked copy of the test: the copy kills itself (SIGKILL) when the program reaches the
+// checkpoint named `name` (components/basic/Checkpoints.h), as a stop there would end it.
+void killAtCheckpoint(const char *name);
+
 // A forked copy of the test running `body` beside the test: a second program on the same files at
 // the same time. The copy may stop at pause() until the test resumes it, so that the test (or a
 // third copy) acts in between. Expectations that fail in the copy fail the test at finish(). Start

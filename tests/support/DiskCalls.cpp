@@ -1,5 +1,7 @@
 #include "tests/support/DiskCalls.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -143,7 +145,8 @@ bool diskCallsSupported()
     return true;
 }
 
-DiskCallRun runStoppedAtDiskCalls(const QString &folder, int killAt, const std::function<void()> &body)
+DiskCallRun followDiskCalls(const QString &folder, const std::function<void()> &body,
+                            const std::function<void(int call)> &beforeCall)
 {
     DiskCallRun run;
     const QByteArray root = QFile::encodeName(QFileInfo(folder).canonicalFilePath()) + '/';
@@ -158,17 +161,7 @@ DiskCallRun runStoppedAtDiskCalls(const QString &folder, int killAt, const std::
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         ::raise(SIGSTOP);
         watchCalls();
-        int status = 0;
-        try {
-            body();
-            status = ::testing::Test::HasFailure() ? 1 : 0;
-        } catch (...) {
-            status = 2;
-        }
-        std::cout.flush();
-        std::cerr.flush();
-        std::fflush(nullptr);
-        ::_exit(status);
+        runAndExit(body);
     }
 
     int status = 0;
@@ -215,9 +208,7 @@ DiskCallRun runStoppedAtDiskCalls(const QString &folder, int killAt, const std::
             for (const Watched &call : watched()) {
                 if (call.number == long(regs.orig_rax)) {
                     if (changesTheDisk(call, regs) && changedFile(tid, call, regs).startsWith(root)) {
-                        if (run.calls++ == killAt) {
-                            ::kill(pid, SIGKILL);
-                        }
+                        beforeCall(run.calls++);
                     }
                     break;
                 }
@@ -240,7 +231,7 @@ bool diskCallsSupported()
     return false;
 }
 
-DiskCallRun runStoppedAtDiskCalls(const QString &, int, const std::function<void()> &)
+DiskCallRun followDiskCalls(const QString &, const std::function<void()> &, const std::function<void(int)> &)
 {
     return {};
 }
