@@ -3,6 +3,7 @@
 #include "components/basic/Dates.h"
 #include "components/basic/Numbers.h"
 #include "components/data/Database.h"
+#include "components/data/Sqlite.h"
 #include "shell/documents/ContactTables.h"
 
 #include <QSqlQuery>
@@ -18,29 +19,6 @@ namespace contacts {
 namespace {
 
 enum Field { First, Last, Company, Dates, PartSold, Qty, Cost, RetailPrice, SubTotal };
-
-// "1,234.50" from ten-thousandths, the half cent away from zero: what "###,##0.00" shows, without
-// going through a floating-point number (reports format hundreds of thousands of them).
-QString amountText(qint64 raw)
-{
-    const bool negative = raw < 0;
-    const quint64 cents = (quint64(negative ? -raw : raw) + 50) / 100;
-    QString whole = QString::number(cents / 100);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) {
-        whole.insert(i, u',');
-    }
-    const quint64 rest = cents % 100;
-    QString out;
-    out.reserve(whole.size() + 4);
-    if (negative && cents != 0) {
-        out.append(u'-');
-    }
-    out.append(whole);
-    out.append(u'.');
-    out.append(QChar(u'0' + int(rest / 10)));
-    out.append(QChar(u'0' + int(rest % 10)));
-    return out;
-}
 
 // The text of a stored date; the rows of a day follow each other, so the last one is kept.
 QString dateText(const QVariant &stored)
@@ -80,7 +58,7 @@ QString salesCellText(int field, const QVariant &stored)
     case Qty: return QString::number(stored.toLongLong());
     case Cost:
     case RetailPrice:
-    case SubTotal: return amountText(stored.toLongLong());
+    case SubTotal: return basic::Currency::fromRaw(stored.toLongLong()).amountText();
     default: return stored.toString();
     }
 }
@@ -106,6 +84,25 @@ reports::ReportDefinition salesReportDefinition(const QString &companyName, cons
 }
 
 namespace {
+
+// The largest quantity shown as a number: one of sixteen digits or more shows as none.
+constexpr qint64 kLargestQuantity = 999'999'999'999'999;
+
+// What a stored value adds to a total, as its shown text counts: an amount its cents, a quantity
+// its whole number (none when it shows as none); nothing for an empty field or any other field.
+qint64 totalValue(int field, const QVariant &stored)
+{
+    switch (field) {
+    case Qty: {
+        const qint64 qty = stored.toLongLong();
+        return qty < -kLargestQuantity || qty > kLargestQuantity ? 0 : qty;
+    }
+    case Cost:
+    case RetailPrice:
+    case SubTotal: return basic::Currency::fromRaw(stored.toLongLong()).cents();
+    default: return 0;
+    }
+}
 
 // The Sales rows of a span of dates as a report reads them: counted by date at the start, and
 // read a page at a time, in the order of the dates and then of their keys. Rows written after the
@@ -169,7 +166,7 @@ public:
     std::vector<qint64> sums(qsizetype first, qsizetype count,
                              const std::vector<reports::ReportColumn> &columns) const override
     {
-        // Only the summed fields are read; each value counts as its shown text does.
+        // Only the summed fields are read; each value counts as its shown text does (totalValue).
         std::vector<qint64> sums(columns.size(), 0);
         std::vector<std::pair<size_t, int>> summed; // report column, Sales field
         QString list;
@@ -189,8 +186,7 @@ public:
         select(list, first, count, [&](const QSqlQuery &q) {
             for (size_t i = 0; i < summed.size(); ++i) {
                 const auto [c, field] = summed[i];
-                const qint64 value =
-                    reports::cellValue(salesCellText(field, q.value(int(i))), columns[c].kind);
+                const qint64 value = totalValue(field, q.value(int(i)));
                 if (__builtin_add_overflow(sums[c], value, &sums[c])) {
                     sums[c] =
                         value < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
@@ -227,9 +223,10 @@ private:
                 totals += u"SUM(%1), MIN(%1), MAX(%1)"_s.arg(name);
             } else if ((field == Cost || field == RetailPrice || field == SubTotal) &&
                        columns[c].kind == reports::ColumnKind::Amount) {
-                // Ten-thousandths to cents in whole numbers; a value at the engine's very edge
-                // turns the sum into a real number, which is refused below.
-                totals += u"SUM((%1 + 50 - 100 * (%1 < 0)) / 100)"_s.arg(name);
+                // Each amount in cents by the rule the rows are shown by (basic::Currency::cents()
+                // as the connection's function); a value that is not a whole number passes
+                // through it and turns the sum into a real number, which is refused below.
+                totals += u"SUM(%1(%2))"_s.arg(data::Sqlite::centsFunction(), name);
             } else {
                 return false;
             }
@@ -264,11 +261,10 @@ private:
             }
             if (field == Qty) {
                 // A quantity of sixteen digits or more shows as no number and counts as none.
-                constexpr qint64 kLargest = 999'999'999'999'999;
                 qint64 low = 0;
                 qint64 high = 0;
-                if (!whole(q->value(at++), &low) || !whole(q->value(at++), &high) || low < -kLargest ||
-                    high > kLargest) {
+                if (!whole(q->value(at++), &low) || !whole(q->value(at++), &high) ||
+                    low < -kLargestQuantity || high > kLargestQuantity) {
                     return false;
                 }
             }

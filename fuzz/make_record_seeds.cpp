@@ -5,13 +5,13 @@
 //   build/fuzz/fuzz/make_record_seeds fuzz/seeds
 
 #include "components/basic/Dates.h"
+#include "components/basic/Numbers.h"
 #include "components/pages/PageBuilder.h"
 #include "components/pages/PageFile.h"
 #include "components/reports/Report.h"
 #include "components/reports/ReportFile.h"
 #include "contacts/SalesRecords.h"
 #include "invoice/InvoiceLayout.h"
-#include "invoice/InvoiceLines.h"
 #include "shell/rules/Invoice.h"
 
 #include <QDir>
@@ -37,7 +37,7 @@ bool write(const QDir &dir, const QString &name, const QByteArray &bytes)
 
 QString amount(qint64 cents)
 {
-    return invoicelines::amountText(basic::Currency::fromRaw(cents * 100));
+    return basic::Currency::centsText(cents);
 }
 
 // An invoice of `lines` items, the third one back-ordered, with labour priced apart or not.

@@ -106,20 +106,6 @@ std::optional<basic::Currency> amountOf(const QString &text)
     }
 }
 
-QString amountText(basic::Currency amount)
-{
-    const qint64 raw = amount.raw();
-    const qint64 magnitude = raw < 0 ? -raw : raw;
-    // Ten-thousandths to cents, a half away from zero.
-    const qint64 cents = (magnitude + 50) / 100;
-    QString whole = QString::number(cents / 100);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) {
-        whole.insert(i, u',');
-    }
-    QString text = whole + u'.' + QString::number(cents % 100).rightJustified(2, u'0');
-    return raw < 0 && cents != 0 ? u'-' + text : text;
-}
-
 Result build(const Inputs &in, const BackOrderTable &backOrders, const std::function<LaborPrice()> &reprice)
 {
     const spread::Sheet &quote = *in.quote;
@@ -146,7 +132,7 @@ Result build(const Inputs &in, const BackOrderTable &backOrders, const std::func
             if (line.Quantity.isEmpty() && backOrdered) {
                 // The taxed labour line: the hours are asked again, as an item above it is late.
                 const LaborPrice labor = reprice ? reprice() : LaborPrice{};
-                line.Amount = amountText(labor.amount);
+                line.Amount = labor.amount.amountText();
                 line.Description = quotelayout::laborText(labor.hours, in.preferences.labourRate);
                 subtotal = subtotal + labor.amount;
                 backOrdered = false;
@@ -167,7 +153,7 @@ Result build(const Inputs &in, const BackOrderTable &backOrders, const std::func
                 const basic::Currency price = amount(u"the unit price of "_s + part, row.UnitPrice);
                 const double inStock = number(u"the quantity in stock of "_s + part, row.InStock);
                 const basic::Currency charged = basic::Currency::rounded(price.toDouble() * inStock, 2);
-                line.Amount = amountText(charged);
+                line.Amount = charged.amountText();
                 line.PartNumber = part;
                 line.UnitCost = cell(f.CostColumn, j);
                 subtotal = subtotal + charged;
@@ -185,7 +171,7 @@ Result build(const Inputs &in, const BackOrderTable &backOrders, const std::func
     const int labels = f.PartNumberColumn;
     const bool laborTaxed = in.preferences.labourTaxed;
     if (!f.LaborRowPresent && quote.text(labels, f.ItemCount + 1) == quotelayout::kTotal) {
-        result.totals = {amountText(subtotal)};
+        result.totals = {subtotal.amountText()};
         return result;
     }
 
@@ -214,9 +200,9 @@ Result build(const Inputs &in, const BackOrderTable &backOrders, const std::func
     basic::Currency due;
     for (const basic::Currency entry : totals) {
         due = due + entry;
-        result.totals.append(amountText(entry));
+        result.totals.append(entry.amountText());
     }
-    result.totals.append(u'$' + amountText(due));
+    result.totals.append(u'$' + due.amountText());
     return result;
 }
 

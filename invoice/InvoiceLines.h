@@ -31,8 +31,6 @@ namespace invoicelines {
 // A text as an amount: blanks around it, a leading "$" and "," between digits allowed. None for
 // an empty text or one that is not a number.
 std::optional<basic::Currency> amountOf(const QString &text);
-// An amount as "###,##0.00", rounded to cents (a half away from zero).
-QString amountText(basic::Currency amount);
 
 // Labour priced again: the amount and the hours the user gave.
 struct LaborPrice {

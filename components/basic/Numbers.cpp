@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -471,6 +472,40 @@ QString Currency::toString() const
         s += u'.' + f;
     }
     return m_raw < 0 ? u'-' + s : s;
+}
+
+qint64 Currency::cents() const
+{
+    // The magnitude as an unsigned number, which the smallest amount has too.
+    const quint64 magnitude = m_raw < 0 ? 0 - quint64(m_raw) : quint64(m_raw);
+    const auto cents = qint64((magnitude + 50) / 100);
+    return m_raw < 0 ? -cents : cents;
+}
+
+QString Currency::centsText(qint64 cents)
+{
+    // Written from the last digit back, without a floating-point number: reports show hundreds
+    // of thousands of amounts.
+    quint64 rest = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    std::array<char16_t, 32> text{};
+    char16_t *const end = text.data() + text.size();
+    char16_t *at = end;
+    *--at = char16_t(u'0' + rest % 10);
+    rest /= 10;
+    *--at = char16_t(u'0' + rest % 10);
+    rest /= 10;
+    *--at = u'.';
+    for (int digits = 0; digits == 0 || rest != 0; ++digits) {
+        if (digits > 0 && digits % 3 == 0) {
+            *--at = u',';
+        }
+        *--at = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    }
+    if (cents < 0) {
+        *--at = u'-';
+    }
+    return QStringView(at, end).toString();
 }
 
 Currency operator+(Currency a, Currency b)

@@ -85,6 +85,15 @@ public:
     // The amount as text: up to 4 decimals, no trailing zeros.
     QString toString() const;
 
+    // Money is shown, printed and totalled in whole cents: the amount rounded to cents, a half cent
+    // away from zero (1.2350 gives 124 cents, -1.2350 gives -124, 0.0049 gives 0). Exact for every
+    // amount.
+    qint64 cents() const;
+    // The amount as "###,##0.00" in the cents cents() gives: "1,234.50", "-0.01", "0.00".
+    QString amountText() const { return centsText(cents()); }
+    // A number of cents as "###,##0.00" ("-92,233,720,368,547,758.08" at the smallest).
+    static QString centsText(qint64 cents);
+
     friend constexpr bool operator==(Currency a, Currency b) { return a.m_raw == b.m_raw; }
     friend Currency operator+(Currency a, Currency b);
     friend Currency operator-(Currency a, Currency b);

@@ -2,6 +2,7 @@
 
 #include "components/data/DataError.h"
 
+#include "components/basic/Numbers.h"
 #include "components/basic/Text.h"
 
 #include <QFileInfo>
@@ -174,6 +175,17 @@ void caseFold(sqlite3_context *context, int /*count*/, sqlite3_value **values)
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
+// cents(x): an amount stored in ten-thousandths as whole cents, by the one rule money is shown and
+// totalled by (basic::Currency::cents()); any value that is not a whole number as it is.
+void cents(sqlite3_context *context, int /*count*/, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) != SQLITE_INTEGER) {
+        sqlite3_result_value(context, values[0]);
+        return;
+    }
+    sqlite3_result_int64(context, basic::Currency::fromRaw(sqlite3_value_int64(values[0])).cents());
+}
+
 } // namespace
 
 QString Sqlite::driverName()
@@ -204,6 +216,8 @@ void Sqlite::startSession(QSqlDatabase &db, bool readOnly)
         sqlite3_create_function_v2(handle, "casefold", 1,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, caseFold,
                                    nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(handle, "cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, cents, nullptr, nullptr, nullptr);
     }
     QSqlQuery q(db);
     statementStarts();

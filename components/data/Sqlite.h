@@ -58,6 +58,10 @@ public:
     // conditions that ignore the case of every alphabet: "casefold(x)". It is the connection's own:
     // nothing stored in the file names it, so other programs read and write the file as before.
     static QString caseFoldFunction() { return QStringLiteral("casefold"); }
+    // The function every connection has that turns an amount stored in ten-thousandths into whole
+    // cents by basic::Currency::cents(), so that totals the engine adds up count each amount as it
+    // is shown: "cents(x)". A value that is not a whole number comes back as it is.
+    static QString centsFunction() { return QStringLiteral("cents"); }
 
     // The column that identifies a row of any table.
     static QString rowKey() { return QStringLiteral("rowid"); }

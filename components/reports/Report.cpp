@@ -1,6 +1,7 @@
 #include "components/reports/Report.h"
 
 #include "components/basic/BasicError.h"
+#include "components/basic/Numbers.h"
 
 #include <QLocale>
 
@@ -147,13 +148,7 @@ QString totalText(qint64 value, ColumnKind kind)
     if (kind == ColumnKind::Number) {
         return QString::number(value);
     }
-    const QString sign = value < 0 ? u"-"_s : QString();
-    const quint64 a = value < 0 ? 0 - quint64(value) : quint64(value);
-    QString whole = QString::number(a / 100);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) {
-        whole.insert(i, u',');
-    }
-    return sign + whole + u'.' + QString::number(a % 100).rightJustified(2, u'0');
+    return basic::Currency::centsText(value);
 }
 
 std::vector<std::pair<qsizetype, qsizetype>> ReportSource::groups(int column) const

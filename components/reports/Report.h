@@ -69,8 +69,10 @@ public:
     virtual std::vector<std::pair<qsizetype, qsizetype>> groups(int column) const;
     // Rows [first, first + count) as shown; fewer at the end of the rows.
     virtual std::shared_ptr<const ReportRows> read(qsizetype first, qsizetype count) const = 0;
-    // Per column, the sum of cellValue over rows [first, first + count) of the columns summed (0
-    // for the others), each stopping at the largest value it can hold.
+    // Per column, the sum over rows [first, first + count) of the columns summed (0 for the
+    // others), each row counting as its shown cell does, each sum stopping at the largest value it
+    // can hold. A store sums the values it holds (an amount's basic::Currency::cents()); this
+    // one, for rows that are only their texts (a report file's), sums cellValue of the cells.
     virtual std::vector<qint64> sums(qsizetype first, qsizetype count,
                                      const std::vector<ReportColumn> &columns) const;
 };
@@ -154,7 +156,7 @@ private:
 
 // A summed cell's value: hundredths of an amount, or a whole number; 0 for anything else.
 qint64 cellValue(QStringView cell, ColumnKind kind);
-// The text of a total: "1,234.50" for amounts, "12" for numbers.
+// The text of a total: "1,234.50" for amounts (basic::Currency::centsText()), "12" for numbers.
 QString totalText(qint64 value, ColumnKind kind);
 
 } // namespace reports

@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <tuple>
 
@@ -163,6 +164,44 @@ TEST(Numbers, CurrencyKeepsFourDecimals)
     EXPECT_EQ((Currency::fromDouble(0.1) + Currency::fromDouble(0.2)).toString(), u"0.3"_s);
     EXPECT_THROW(Currency::fromDouble(1e20), BasicError);
     EXPECT_THROW(Currency::fromRaw(INT64_MAX) + Currency::fromRaw(1), BasicError);
+}
+
+// Money is shown, printed and totalled in cents: ten-thousandths to cents with the half cent away
+// from zero, exactly at both ends of the range, and written "###,##0.00".
+TEST(Numbers, CurrencyInCentsAndAsShown)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    const struct {
+        qint64 raw;
+        qint64 cents;
+        QString text;
+    } cases[] = {
+        {0, 0, u"0.00"_s},
+        {49, 0, u"0.00"_s},
+        {50, 1, u"0.01"_s},
+        {-40, 0, u"0.00"_s},
+        {-50, -1, u"-0.01"_s},
+        {17849, 178, u"1.78"_s},
+        {17850, 179, u"1.79"_s},
+        {-17850, -179, u"-1.79"_s},
+        {125000, 1250, u"12.50"_s},
+        {999950, 10000, u"100.00"_s},
+        {9999999, 100000, u"1,000.00"_s},
+        {-12345000, -123450, u"-1,234.50"_s},
+        {12345678900, 123456789, u"1,234,567.89"_s},
+        {kMax, 92233720368547758, u"922,337,203,685,477.58"_s},
+        {kMin, -92233720368547758, u"-922,337,203,685,477.58"_s},
+    };
+    for (const auto &c : cases) {
+        const Currency amount = Currency::fromRaw(c.raw);
+        EXPECT_EQ(amount.cents(), c.cents) << c.raw;
+        EXPECT_EQ(amount.amountText(), c.text) << c.raw;
+    }
+    // Totals of cents reach past what one amount holds.
+    EXPECT_EQ(Currency::centsText(kMax), u"92,233,720,368,547,758.07"_s);
+    EXPECT_EQ(Currency::centsText(kMin), u"-92,233,720,368,547,758.08"_s);
+    EXPECT_EQ(Currency::centsText(-100000), u"-1,000.00"_s);
 }
 
 // Money is rounded once, to what a cell with that many decimals shows: the number rounded and the

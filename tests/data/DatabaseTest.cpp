@@ -1,4 +1,5 @@
 #include "components/data/Database.h"
+#include "components/basic/Numbers.h"
 #include "components/data/DataError.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/support/ChildProcess.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -148,6 +150,53 @@ TEST_F(DatabaseTest, FieldRulesBecomeTheLayersErrors)
     // Texts compare without regard to letter case.
     db.insert(u"Log"_s, {{u"Name"_s, u"Acme"_s}});
     EXPECT_EQ(datatest::scalar(db, u"SELECT count(*) FROM Log WHERE Name = ?"_s, {u"ACME"_s}).toInt(), 1);
+}
+
+// Every connection, read-only ones too, turns stored amounts into cents as they are shown, so
+// that a total the engine adds up is the total of the amounts shown; any value that is not a whole
+// number comes back as it is, and a sum with one in it is no whole number.
+TEST_F(DatabaseTest, ConnectionsCountAmountsInTheCentsShown)
+{
+    const qint64 amounts[] = {0,
+                              49,
+                              50,
+                              -49,
+                              -50,
+                              12345,
+                              17850,
+                              -17850,
+                              9999999,
+                              std::numeric_limits<qint64>::max(),
+                              std::numeric_limits<qint64>::min()};
+    const data::TableDef table{u"Sales"_s, {{u"SubTotal"_s, FieldType::Currency}}};
+    std::vector<datatest::Values> rows;
+    for (const qint64 raw : amounts) {
+        rows.push_back({{u"SubTotal"_s, raw}});
+    }
+    makeDatabase(path(u"sales.db"_s), table, rows);
+    for (const bool readOnly : {false, true}) {
+        data::Database db;
+        db.open(path(u"sales.db"_s), readOnly);
+        QSqlQuery q = db.run(u"SELECT SubTotal, cents(SubTotal) FROM Sales"_s);
+        int seen = 0;
+        while (q.next()) {
+            const qint64 raw = q.value(0).toLongLong();
+            EXPECT_EQ(q.value(1).toLongLong(), basic::Currency::fromRaw(raw).cents()) << raw;
+            ++seen;
+        }
+        EXPECT_EQ(seen, int(std::size(amounts)));
+        EXPECT_EQ(datatest::scalar(db,
+                                   u"SELECT SUM(cents(SubTotal)) FROM Sales WHERE SubTotal BETWEEN ? AND ?"_s,
+                                   {-20000, 20000}),
+                  QVariant(qint64(0 + 0 + 1 + 0 - 1 + 123 + 179 - 179)));
+        for (const QVariant &other : {QVariant(12.5), QVariant(u"12 pounds"_s)}) {
+            EXPECT_EQ(datatest::scalar(db, u"SELECT cents(?)"_s, {other}), other) << readOnly;
+        }
+        EXPECT_TRUE(datatest::scalar(db, u"SELECT cents(NULL)"_s).isNull());
+        EXPECT_EQ(datatest::scalar(
+                      db, u"SELECT typeof(SUM(cents(x))) FROM (SELECT 100 AS x UNION ALL SELECT 'x')"_s),
+                  QVariant(u"real"_s));
+    }
 }
 
 TEST_F(DatabaseTest, NewFileIsPutInPlaceOnlyWhenFinished)

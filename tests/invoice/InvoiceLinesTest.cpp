@@ -314,7 +314,7 @@ TEST(InvoiceLinesTest, TextsThatMustBeAmountsAreRefusedNamingThem)
     }
 }
 
-TEST(InvoiceLinesTest, AmountsReadAndWrite)
+TEST(InvoiceLinesTest, AmountsRead)
 {
     const struct {
         QString text;
@@ -330,15 +330,6 @@ TEST(InvoiceLinesTest, AmountsReadAndWrite)
         if (value) {
             EXPECT_EQ(value->raw(), *r.raw) << r.text.toStdString();
         }
-    }
-    const struct {
-        qint64 raw;
-        QString text;
-    } writes[] = {{0, u"0.00"_s},     {125000, u"12.50"_s},    {12345678900, u"1,234,567.89"_s},
-                  {17850, u"1.79"_s}, {17849, u"1.78"_s},      {-17850, u"-1.79"_s},
-                  {-40, u"0.00"_s},   {9999999, u"1,000.00"_s}};
-    for (const auto &w : writes) {
-        EXPECT_EQ(invoicelines::amountText(basic::Currency::fromRaw(w.raw)), w.text) << w.raw;
     }
 }
 
