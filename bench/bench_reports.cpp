@@ -9,6 +9,7 @@
 #include "components/spread/widget/SheetPrinter.h"
 #include "contacts/SalesHistoryModel.h"
 #include "contacts/SalesRecords.h"
+#include "shell/documents/ContactDocument.h"
 #include "shell/documents/ContactTables.h"
 
 #include <QDir>
@@ -127,8 +128,7 @@ BENCHMARK(BM_HistoryCount)->Unit(benchmark::kMillisecond);
 // A report for one day, to its first page.
 void BM_ReportForOneDate(benchmark::State &state)
 {
-    auto db = std::make_shared<data::Database>();
-    db->open(salesDatabase(rowsAsked()), true);
+    const std::shared_ptr<ContactDocument> db = ContactDocument::of(salesDatabase(rowsAsked()));
     const QDate day(2024, 6, 12);
     for (auto _ : state) {
         const reports::Report report = contacts::salesReport(db, day, day, u"Brandt Supply"_s, day);
@@ -139,7 +139,7 @@ void BM_ReportForOneDate(benchmark::State &state)
 BENCHMARK(BM_ReportForOneDate)->Unit(benchmark::kMillisecond);
 
 // The sales of 2024 as a report.
-reports::Report yearReport(const std::shared_ptr<data::Database> &db)
+reports::Report yearReport(const std::shared_ptr<ContactDocument> &db)
 {
     return contacts::salesReport(db, QDate(2024, 1, 1), QDate(2024, 12, 31), u"Brandt Supply"_s,
                                  QDate(2026, 12, 14));
@@ -148,8 +148,7 @@ reports::Report yearReport(const std::shared_ptr<data::Database> &db)
 // A report over a year, to its first page.
 void BM_ReportForAYear(benchmark::State &state)
 {
-    auto db = std::make_shared<data::Database>();
-    db->open(salesDatabase(rowsAsked()), true);
+    const std::shared_ptr<ContactDocument> db = ContactDocument::of(salesDatabase(rowsAsked()));
     for (auto _ : state) {
         const reports::Report report = yearReport(db);
         benchmark::DoNotOptimize(report.page(0));
@@ -162,8 +161,7 @@ BENCHMARK(BM_ReportForAYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The same report's last page, with the total of the whole year, after the first.
 void BM_ReportForAYearLastPage(benchmark::State &state)
 {
-    auto db = std::make_shared<data::Database>();
-    db->open(salesDatabase(rowsAsked()), true);
+    const std::shared_ptr<ContactDocument> db = ContactDocument::of(salesDatabase(rowsAsked()));
     for (auto _ : state) {
         const reports::Report report = yearReport(db);
         benchmark::DoNotOptimize(report.page(0));
@@ -178,8 +176,7 @@ BENCHMARK(BM_ReportForAYearLastPage)->Unit(benchmark::kMillisecond)->Iterations(
 //   SELECT SUM(Qty), SUM(SubTotal) FROM Sales WHERE Dates >= '2024-01-01' AND Dates < '2025-01-01'
 void BM_YearTotal(benchmark::State &state)
 {
-    auto db = std::make_shared<data::Database>();
-    db->open(salesDatabase(rowsAsked()), true);
+    const std::shared_ptr<ContactDocument> db = ContactDocument::of(salesDatabase(rowsAsked()));
     for (auto _ : state) {
         state.PauseTiming();
         const reports::Report report = yearReport(db);
@@ -193,8 +190,7 @@ BENCHMARK(BM_YearTotal)->Unit(benchmark::kMillisecond);
 // A report of about `range(0)` rows exported as CSV.
 void BM_ExportCsv(benchmark::State &state)
 {
-    auto db = std::make_shared<data::Database>();
-    db->open(salesDatabase(rowsAsked()), true);
+    const std::shared_ptr<ContactDocument> db = ContactDocument::of(salesDatabase(rowsAsked()));
     const qint64 wanted = state.range(0);
     const int days = int(std::max<qint64>(1, wanted * Days / rowsAsked()));
     const reports::Report report = contacts::salesReport(db, FirstDay, FirstDay.addDays(days - 1),

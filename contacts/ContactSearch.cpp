@@ -59,16 +59,14 @@ SearchCriteria criteriaFor(const SearchKind &kind, const QStringList &values)
 {
     SearchCriteria c;
     QStringList texts;
-    QStringList conditions;
+    std::vector<std::pair<QString, QString>> wanted;
     for (qsizetype i = 0; i < kind.fields.size() && i < values.size(); ++i) {
         texts.append(kind.fields.at(i) + u" = '"_s + values.at(i) + u'\'');
-        // Letter case is ignored in every alphabet.
-        const data::Criteria field = data::caseBlindEquals(u'"' + kind.fields.at(i) + u'"', values.at(i));
-        conditions.append(field.condition);
-        c.criteria.params.append(field.params);
+        wanted.emplace_back(kind.fields.at(i), values.at(i));
     }
     c.text = texts.join(u" AND "_s);
-    c.criteria.condition = conditions.join(u" AND "_s);
+    // Letter case is ignored in every alphabet.
+    c.criteria = data::caseBlindEqualsAll(wanted);
     return c;
 }
 

@@ -1,11 +1,9 @@
 #include "contacts/SalesHistoryModel.h"
 
-#include "components/data/Database.h"
 #include "contacts/SalesRecords.h"
 #include "shell/documents/ContactDocument.h"
 
 #include <QElapsedTimer>
-#include <QSqlQuery>
 
 #include <limits>
 
@@ -33,27 +31,18 @@ qint64 keyAfter(qint64 key, qint64 steps, qint64 last)
     return quint64(last) - quint64(key) < quint64(steps) ? last : key + steps;
 }
 
-const QString &selectList()
-{
-    static const QString list = u"First, Last, Company, Dates, PartSold, Qty, Cost, RetailPrice, SubTotal"_s;
-    return list;
-}
-
 } // namespace
 
 SalesHistoryModel::SalesHistoryModel(const QString &path, QObject *parent)
-    : QAbstractTableModel(parent), m_document(ContactDocument::of(path)), m_db(&m_document->database()),
-      m_table(m_db->quoted(contactdb::SalesTable().name))
+    : QAbstractTableModel(parent), m_document(ContactDocument::of(path))
 {
-    // Each bound on its own, so that the engine reads it off the edge of the table.
-    QSqlQuery q = m_db->run(u"SELECT (SELECT MIN(rowid) FROM "_s + m_table +
-                            u"), (SELECT MAX(rowid) FROM "_s + m_table + u')');
-    if (!q.next() || q.value(0).isNull()) {
+    const std::optional<ContactDocument::SalesKeys> keys = m_document->salesKeys();
+    if (!keys) {
         m_counted = true;
         return;
     }
-    m_firstKey = q.value(0).toLongLong();
-    m_lastKey = q.value(1).toLongLong();
+    m_firstKey = keys->first;
+    m_lastKey = keys->last;
     m_rows = int(std::min<quint64>(keySpan(m_firstKey, m_lastKey), quint64(std::numeric_limits<int>::max())));
     m_counting.setInterval(0);
     connect(&m_counting, &QTimer::timeout, this, &SalesHistoryModel::countWhileIdle);
@@ -84,20 +73,17 @@ const SalesHistoryModel::Block &SalesHistoryModel::block(int index) const
         size_t(index) < known ? m_blockKeys[size_t(index)]
         : known > 0 ? keyAfter(m_blockKeys.back(), (qint64(index) - qint64(known - 1)) * BlockRows, m_lastKey)
                     : keyAfter(m_firstKey, qint64(index) * BlockRows, m_lastKey);
-    QSqlQuery q = m_db->run(u"SELECT "_s + selectList() + u" FROM "_s + m_table +
-                                u" WHERE rowid >= ? AND rowid <= ? ORDER BY rowid LIMIT ?"_s,
-                            {from, m_lastKey, BlockRows});
     Block rows;
     rows.reserve(BlockRows);
     const int fields = int(salesFields().size());
-    while (q.next()) {
+    m_document->readSalesByKey(from, m_lastKey, BlockRows, [&](const ContactDocument::SalesValues &values) {
         QStringList cells;
         cells.reserve(fields);
         for (int c = 0; c < fields; ++c) {
-            cells.append(salesCellText(c, q.value(c)));
+            cells.append(salesCellText(c, values.value(c)));
         }
         rows.push_back(std::move(cells));
-    }
+    });
     ++m_blocksRead;
     if (m_blocks.size() >= KeptBlocks) {
         m_blocks.erase(m_recent.back());
@@ -127,14 +113,8 @@ void SalesHistoryModel::noteCounted(qint64 from, qint64 last, qint64 rows)
         }
     } else {
         // The engine numbers the rows and hands over the first key of each block alone.
-        QSqlQuery q =
-            m_db->run(u"SELECT rowid FROM (SELECT rowid, row_number() OVER (ORDER BY rowid) AS n "
-                      u"FROM "_s +
-                          m_table + u" WHERE rowid >= ? AND rowid <= ?) WHERE (n - 1 + ?) % ? = 0"_s,
-                      {from, last, m_countedRows, BlockRows});
-        while (q.next()) {
-            m_blockKeys.push_back(q.value(0).toLongLong());
-        }
+        const std::vector<qint64> keys = m_document->salesKeysEvery(from, last, m_countedRows, BlockRows);
+        m_blockKeys.insert(m_blockKeys.end(), keys.begin(), keys.end());
     }
     m_countedRows += rows;
     m_countedUpTo = last;
@@ -147,14 +127,11 @@ bool SalesHistoryModel::countSome(int rows)
         return true;
     }
     // The engine steps over the rows; only their number and the last key come back.
-    QSqlQuery q = m_db->run(u"SELECT COUNT(*), MAX(rowid) FROM (SELECT rowid FROM "_s + m_table +
-                                u" WHERE rowid >= ? AND rowid <= ? ORDER BY rowid LIMIT ?)"_s,
-                            {from, m_lastKey, rows});
-    const qint64 read = q.next() ? q.value(0).toLongLong() : 0;
+    const auto [read, lastRead] = m_document->countSalesByKey(from, m_lastKey, rows);
     if (read == 0) {
         return true;
     }
-    noteCounted(from, q.value(1).toLongLong(), read);
+    noteCounted(from, lastRead, read);
     return read < rows || m_countedUpTo >= m_lastKey;
 }
 
@@ -185,22 +162,12 @@ void SalesHistoryModel::finishCounting()
     if (m_countedRows == 0 || m_countedUpTo < m_lastKey) {
         // The rows of the table the engine counts at once, less those outside the keys at hand and
         // those counted already; when that leaves a row for every key, no key is missing.
-        const QString count = u"SELECT COUNT(*) FROM "_s + m_table;
-        QSqlQuery total = m_db->run(count);
-        const qint64 all = total.next() ? total.value(0).toLongLong() : 0;
-        qint64 outside = 0;
-        // Each text is made a QString here: a string-builder expression would keep references to
-        // parts that are gone before the loop's body runs.
-        for (const auto &[sql, key] : {std::pair{QString(count + u" WHERE rowid < ?"_s), m_firstKey},
-                                       std::pair{QString(count + u" WHERE rowid > ?"_s), m_lastKey}}) {
-            QSqlQuery q = m_db->run(sql, {key});
-            outside += q.next() ? q.value(0).toLongLong() : 0;
-        }
+        const qint64 all = m_document->salesRowCount();
+        const qint64 outside = m_document->salesRowsOutside(m_firstKey, m_lastKey);
         qint64 rest = all - outside - m_countedRows;
         if (quint64(rest) != keySpan(from, m_lastKey)) {
             // Keys are missing (or rows counted before went since): the rest counted row by row.
-            QSqlQuery q = m_db->run(count + u" WHERE rowid >= ? AND rowid <= ?"_s, {from, m_lastKey});
-            rest = q.next() ? q.value(0).toLongLong() : 0;
+            rest = m_document->salesRowCount(from, m_lastKey);
         }
         noteCounted(from, m_lastKey, rest);
     }

@@ -11,10 +11,6 @@
 
 class ContactDocument;
 
-namespace data {
-class Database;
-}
-
 namespace contacts {
 
 // Every row of the Sales table of a contact database, one grid row per record and one column per
@@ -71,9 +67,6 @@ private:
     void countingEnds();
 
     std::shared_ptr<ContactDocument> m_document;
-    data::Database *m_db;
-    // The table read, quoted for the statements.
-    QString m_table;
     int m_rows = 0;
     qint64 m_firstKey = 0;
     qint64 m_lastKey = 0;

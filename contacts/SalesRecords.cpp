@@ -2,11 +2,7 @@
 
 #include "components/basic/Dates.h"
 #include "components/basic/Numbers.h"
-#include "components/data/Database.h"
-#include "components/data/Sqlite.h"
-#include "shell/documents/ContactTables.h"
-
-#include <QSqlQuery>
+#include "shell/documents/ContactDocument.h"
 
 #include <algorithm>
 #include <limits>
@@ -109,19 +105,14 @@ qint64 totalValue(int field, const QVariant &stored)
 // start are not part of the report.
 class SalesRows final : public reports::ReportSource {
 public:
-    SalesRows(std::shared_ptr<data::Database> db, const QString &from, QString to)
-        : m_db(std::move(db)), m_to(std::move(to)), m_table(m_db->quoted(contactdb::SalesTable().name))
+    SalesRows(std::shared_ptr<ContactDocument> document, const QString &from, QString to)
+        : m_document(std::move(document)), m_to(std::move(to))
     {
-        QSqlQuery last = m_db->run(u"SELECT MAX(rowid) FROM "_s + m_table);
-        m_lastKey = last.next() ? last.value(0).toLongLong() : 0;
-        // The index on the dates answers this alone, without reading a row.
-        QSqlQuery q = m_db->run(u"SELECT Dates, COUNT(*) FROM "_s + m_table +
-                                    u" WHERE Dates >= ? AND Dates < ? AND rowid <= ? "
-                                    u"GROUP BY Dates ORDER BY Dates"_s,
-                                {from, m_to, m_lastKey});
-        while (q.next()) {
-            m_runs.push_back({q.value(0), m_rows});
-            m_rows += q.value(1).toLongLong();
+        const std::optional<ContactDocument::SalesKeys> keys = m_document->salesKeys();
+        m_lastKey = keys ? keys->last : 0;
+        for (const auto &[dates, rows] : m_document->salesDays({from, m_to, m_lastKey, std::nullopt})) {
+            m_runs.push_back({dates, m_rows});
+            m_rows += rows;
         }
     }
 
@@ -152,11 +143,11 @@ public:
     {
         auto rows = std::make_shared<reports::ReportRows>(columnCount());
         QStringList cells;
-        select(u"Dates, First, Last, Company, PartSold, Qty, Cost, RetailPrice, SubTotal"_s, first, count,
-               [&](const QSqlQuery &q) {
+        select(std::vector<int>(std::begin(ReportFields), std::end(ReportFields)), first, count,
+               [&](const ContactDocument::SalesValues &values) {
                    cells.clear();
                    for (int c = 0; c < columnCount(); ++c) {
-                       cells.append(salesCellText(ReportFields[c], q.value(c)));
+                       cells.append(salesCellText(ReportFields[c], values.value(c)));
                    }
                    rows->append(cells);
                });
@@ -169,11 +160,11 @@ public:
         // Only the summed fields are read; each value counts as its shown text does (totalValue).
         std::vector<qint64> sums(columns.size(), 0);
         std::vector<std::pair<size_t, int>> summed; // report column, Sales field
-        QString list;
+        std::vector<int> list;
         for (size_t c = 0; c < columns.size(); ++c) {
             const qsizetype field = salesFields().indexOf(columns[c].field);
             if (columns[c].summed && field >= 0) {
-                list += (list.isEmpty() ? QString() : u", "_s) + salesFields()[field];
+                list.push_back(int(field));
                 summed.emplace_back(c, int(field));
             }
         }
@@ -183,10 +174,10 @@ public:
         if (databaseSums(first, count, columns, summed, &sums)) {
             return sums;
         }
-        select(list, first, count, [&](const QSqlQuery &q) {
+        select(list, first, count, [&](const ContactDocument::SalesValues &values) {
             for (size_t i = 0; i < summed.size(); ++i) {
                 const auto [c, field] = summed[i];
-                const qint64 value = totalValue(field, q.value(int(i)));
+                const qint64 value = totalValue(field, values.value(int(i)));
                 if (__builtin_add_overflow(sums[c], value, &sums[c])) {
                     sums[c] =
                         value < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
@@ -213,34 +204,34 @@ private:
     bool databaseSums(qsizetype first, qsizetype count, const std::vector<reports::ReportColumn> &columns,
                       const std::vector<std::pair<size_t, int>> &summed, std::vector<qint64> *sums) const
     {
-        QString fields;
-        QString totals;
+        using Total = ContactDocument::SalesTotal;
+        std::vector<Total> totals;
         for (const auto &[c, field] : summed) {
-            const QString &name = salesFields()[field];
-            fields += (fields.isEmpty() ? QString() : u", "_s) + name;
-            totals += totals.isEmpty() ? QString() : u", "_s;
             if (field == Qty && columns[c].kind == reports::ColumnKind::Number) {
-                totals += u"SUM(%1), MIN(%1), MAX(%1)"_s.arg(name);
+                totals.insert(
+                    totals.end(),
+                    {{Total::Kind::Sum, field}, {Total::Kind::Min, field}, {Total::Kind::Max, field}});
             } else if ((field == Cost || field == RetailPrice || field == SubTotal) &&
                        columns[c].kind == reports::ColumnKind::Amount) {
-                // Each amount in cents by the rule the rows are shown by (basic::Currency::cents()
-                // as the connection's function); a value that is not a whole number passes
-                // through it and turns the sum into a real number, which is refused below.
-                totals += u"SUM(%1(%2))"_s.arg(data::Sqlite::centsFunction(), name);
+                // Each amount in cents by the rule the rows are shown by (basic::Currency::cents(),
+                // the connection's function); a value that is not a whole number passes through it
+                // and turns the sum into a real number, which is refused below.
+                totals.push_back({Total::Kind::CentsSum, field});
             } else {
                 return false;
             }
         }
-        std::optional<QSqlQuery> q;
+        std::optional<ContactDocument::SalesSpan> span = range(first, count, true);
+        if (!span) {
+            return true; // no rows: every sum 0
+        }
+        std::optional<QVariantList> q;
         try {
-            q = range(fields, first, count, totals);
+            q = m_document->salesTotals(*span, totals);
         } catch (const std::exception &) {
             return false; // a sum past the engine's range, say; the rows one by one tell
         }
         if (!q) {
-            return true; // no rows: every sum 0
-        }
-        if (!q->next()) {
             return false;
         }
         const auto whole = [](const QVariant &v, qint64 *out) {
@@ -274,21 +265,20 @@ private:
         return true;
     }
 
-    // Runs `fields` over rows [first, first + count) and hands each row to `take`: from the first
-    // row of the stored date the range starts in, skipping the rows before it.
-    template <typename Take>
-    void select(const QString &fields, qsizetype first, qsizetype count, Take take) const
+    // Reads `fields` of rows [first, first + count) and hands each row to `take`.
+    void select(const std::vector<int> &fields, qsizetype first, qsizetype count,
+                const ContactDocument::TakeSales &take) const
     {
-        std::optional<QSqlQuery> q = range(fields, first, count);
-        while (q && q->next()) {
-            take(*q);
+        if (const std::optional<ContactDocument::SalesSpan> span = range(first, count, false)) {
+            m_document->readSalesByDate(*span, fields, take);
         }
     }
 
-    // The query of `fields` over rows [first, first + count), or with `outer` given, of `outer`
-    // over them (aggregates); none when the range holds no row.
-    std::optional<QSqlQuery> range(const QString &fields, qsizetype first, qsizetype count,
-                                   const QString &outer = {}) const
+    // Rows [first, first + count) as the document reads them: from the first row of the stored
+    // date the range starts in, skipping the rows before it; for `totals` over whole stored dates
+    // (a group, the whole report), those dates alone, which need no order. None when the range
+    // holds no row.
+    std::optional<ContactDocument::SalesSpan> range(qsizetype first, qsizetype count, bool totals) const
     {
         first = std::max<qsizetype>(0, first);
         count = std::min(count, m_rows - first);
@@ -297,27 +287,19 @@ private:
         }
         const auto byFirst = [](qsizetype row, const Run &r) { return row < r.first; };
         const auto run = std::prev(std::upper_bound(m_runs.begin(), m_runs.end(), first, byFirst));
-        if (!outer.isEmpty() && run->first == first) {
-            // Aggregates over whole stored dates (a group, the whole report) need no order: the
-            // dates bound the rows.
+        if (totals && run->first == first) {
             const auto next = std::upper_bound(m_runs.begin(), m_runs.end(), first + count - 1, byFirst);
             if (next == m_runs.end() ? first + count == m_rows : next->first == first + count) {
-                return m_db->run(
-                    u"SELECT "_s + outer + u" FROM "_s + m_table +
-                        u" WHERE Dates >= ? AND Dates < ? AND rowid <= ?"_s,
-                    {run->dates, next == m_runs.end() ? QVariant(m_to) : next->dates, m_lastKey});
+                return ContactDocument::SalesSpan{
+                    run->dates, next == m_runs.end() ? QVariant(m_to) : next->dates, m_lastKey, std::nullopt};
             }
         }
-        const QString rows = u"SELECT "_s + fields + u" FROM "_s + m_table +
-                             u" WHERE Dates >= ? AND Dates < ? AND rowid <= ? "
-                             u"ORDER BY Dates, rowid LIMIT ? OFFSET ?"_s;
-        return m_db->run(outer.isEmpty() ? rows : u"SELECT "_s + outer + u" FROM ("_s + rows + u')',
-                         {run->dates, m_to, m_lastKey, count, first - run->first});
+        return ContactDocument::SalesSpan{run->dates, m_to, m_lastKey,
+                                          ContactDocument::SalesSpan::Page{first - run->first, count}};
     }
 
-    std::shared_ptr<data::Database> m_db;
+    std::shared_ptr<ContactDocument> m_document;
     QString m_to;
-    QString m_table; // quoted
     qint64 m_lastKey = 0;
     std::vector<Run> m_runs;
     qsizetype m_rows = 0;
@@ -325,7 +307,7 @@ private:
 
 } // namespace
 
-reports::Report salesReport(std::shared_ptr<data::Database> db, const QDate &first, const QDate &last,
+reports::Report salesReport(std::shared_ptr<ContactDocument> document, const QDate &first, const QDate &last,
                             const QString &companyName, const QDate &today)
 {
     const QString subtitle = first == last ? QString(u"Sales on "_s + basic::formatMmmDdYyyy(first))
@@ -334,7 +316,7 @@ reports::Report salesReport(std::shared_ptr<data::Database> db, const QDate &fir
     reports::ReportDefinition definition = salesReportDefinition(companyName, subtitle);
     // Dates are stored as "yyyy-MM-dd", perhaps with a time after it: a day is every text from its
     // own date up to the next day's.
-    auto rows = std::make_shared<SalesRows>(std::move(db), first.toString(u"yyyy-MM-dd"_s),
+    auto rows = std::make_shared<SalesRows>(std::move(document), first.toString(u"yyyy-MM-dd"_s),
                                             last.addDays(1).toString(u"yyyy-MM-dd"_s));
     return reports::Report(std::move(definition),
                            std::shared_ptr<const reports::ReportSource>(std::move(rows)),

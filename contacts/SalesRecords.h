@@ -8,9 +8,7 @@
 
 #include <memory>
 
-namespace data {
-class Database;
-}
+class ContactDocument;
 
 namespace contacts {
 
@@ -29,9 +27,9 @@ reports::ReportDefinition salesReportDefinition(const QString &companyName, cons
 
 // The Sales rows of one day, or of the days `first` to `last` (none when `first` lies after
 // `last`), oldest first, as a report. The dates are bound whole, never as two-digit years. The rows
-// are counted at once and read from `db` (which the report keeps open) as its pages are shown.
-// Throws basic::BasicError when the database cannot be read.
-reports::Report salesReport(std::shared_ptr<data::Database> db, const QDate &first, const QDate &last,
+// are counted at once and read through `document` (which the report keeps open) as its pages are
+// shown. Throws basic::BasicError when the database cannot be read.
+reports::Report salesReport(std::shared_ptr<ContactDocument> document, const QDate &first, const QDate &last,
                             const QString &companyName, const QDate &today);
 
 } // namespace contacts

@@ -542,13 +542,9 @@ void frmDocument::bindTo(const QString &path, bool captionFirst)
     m_document = std::move(document);
     // The log shows what any window wrote to it (an invoice marks its quote "SOLD").
     connect(m_document.get(), &ContactDocument::correspondenceChanged, m_grid, &data::BoundGrid::reload);
-    const std::shared_ptr<data::Database> database = ContactDocument::databaseOf(m_document);
-    for (data::DataControl *control : {m_data1, m_data2, m_data3}) {
-        control->setDatabase(database);
-    }
-    m_data1->setRecordSource({contactdb::ContactsTable().name, {}, {}, {}});
-    m_data2->setRecordSource({contactdb::CorrespondenceTable().name, {}, {}, {}});
-    m_data3->setRecordSource({contactdb::SalesTable().name, {}, {}, {}});
+    ContactDocument::bind(m_document, *m_data1, contactdb::ContactsTable().name);
+    ContactDocument::bind(m_document, *m_data2, contactdb::CorrespondenceTable().name);
+    ContactDocument::bind(m_document, *m_data3, contactdb::SalesTable().name);
     if (captionFirst) {
         m_data1->setCaption(path);
     }
@@ -913,13 +909,12 @@ void frmDocument::showLogOfContact()
         return;
     }
     const data::Recordset *rs = m_data1->recordset();
-    data::RecordSource source{contactdb::CorrespondenceTable().name, {}, {}, {}};
+    const data::RecordSource none = ContactDocument::correspondenceOfNone();
+    data::RecordSource source = none;
     if (m_searching) {
-        source.filter = u"\"First\" = ? AND \"Last\" = ?"_s;
-        source.params = {m_txtFirst->text(), m_txtLast->text()};
+        source = ContactDocument::correspondenceOf(m_txtFirst->text(), m_txtLast->text());
     } else if (m_adding || (rs != nullptr && rs->editMode() == data::Recordset::EditMode::Add)) {
         // A contact being added has no log yet.
-        source.filter = u"0"_s;
     } else {
         QVariant f;
         QVariant l;
@@ -932,14 +927,12 @@ void frmDocument::showLogOfContact()
             f = QVariant();
         }
         // No contact shown (none left, or one without a name): no log.
-        source.filter = u"0"_s;
         if (!f.isNull() && !l.isNull()) {
-            source.filter = u"\"First\" = ? AND \"Last\" = ?"_s;
-            source.params = {f.toString(), l.toString()};
+            source = ContactDocument::correspondenceOf(f.toString(), l.toString());
         }
     }
     if (m_data2->recordset() != nullptr && m_data2->recordSource().filter == source.filter &&
-        m_data2->recordSource().params == source.params && source.filter == u"0"_s) {
+        m_data2->recordSource().params == source.params && source.filter == none.filter) {
         return;
     }
     ui::WaitCursor wait;
@@ -1114,9 +1107,7 @@ void frmDocument::cmdFind_Click()
             return;
         }
         const contacts::SearchKind &search = contacts::searchKind(kind);
-        m_rstFind = std::make_unique<data::Recordset>(
-            m_document->database(),
-            data::RecordSource{contactdb::ContactsTable().name, {}, {}, search.orderBy});
+        m_rstFind = m_document->contactsBy(search.orderBy);
         QStringList values;
         for (const QString &prompt : search.prompts) {
             const QString value = ui::inputBox(prompt, search.title).trimmed();

@@ -112,13 +112,11 @@ void frmSalesReports::Form_Load()
                                              u"'Dates BETWEEN ## AND ##'."_s);
         }
         ui::WaitCursor wait;
-        // The report reads its pages through the document's connection, and keeps it open while it
-        // is shown.
-        std::shared_ptr<data::Database> database = ContactDocument::databaseOf(document);
+        // The report reads its pages through the document, and keeps it open while it is shown.
         UserRecord *user = state.port<UserRecord>();
         const QString company = user ? user->values().CompName : QString();
         auto report = std::make_shared<reports::Report>(
-            contacts::salesReport(std::move(database), first, last, company, AppContext::instance().today()));
+            contacts::salesReport(document, first, last, company, AppContext::instance().today()));
         showReport(report);
         (byDate ? state.ReportByDateRequested : state.ReportByRangeRequested) = false;
     } catch (const basic::BasicError &e) {

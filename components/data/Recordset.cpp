@@ -94,6 +94,20 @@ Criteria caseBlindEquals(const QString &quotedField, const QString &value)
     return c;
 }
 
+Criteria caseBlindEqualsAll(const std::vector<std::pair<QString, QString>> &fieldValues)
+{
+    Criteria all;
+    QStringList conditions;
+    for (const auto &[field, value] : fieldValues) {
+        QString quoted = field;
+        const Criteria one = caseBlindEquals(u'"' + quoted.replace(u'"', u"\"\""_s) + u'"', value);
+        conditions.append(one.condition);
+        all.params.append(one.params);
+    }
+    all.condition = conditions.join(u" AND "_s);
+    return all;
+}
+
 Recordset::Recordset(Database &db, RecordSource source) : m_db(db), m_source(std::move(source))
 {
     m_fields = m_db.fieldNames(m_source.table);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QSqlQuery;
@@ -38,6 +39,8 @@ struct Criteria {
 // (for a value of many letters beyond ASCII, the rows that begin as it may begin), and only their
 // folded texts are compared.
 Criteria caseBlindEquals(const QString &quotedField, const QString &value);
+// The condition that each field (by its name) holds its value, as caseBlindEquals compares.
+Criteria caseBlindEqualsAll(const std::vector<std::pair<QString, QString>> &fieldValues);
 
 // Marks a row of a record set; a record set can return to it.
 struct Bookmark {

@@ -9,6 +9,7 @@
 #include "components/data/Transaction.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -176,21 +177,93 @@ bool IsContactDatabase(const QString &path, QString *reason)
     return true;
 }
 
-void prepareForUse(data::Database &db)
+const data::TableDef &InvoicesTable()
 {
-    try {
-        for (const data::IndexDef &index : ContactIndexes()) {
-            db.createIndex(index);
+    static const data::TableDef table{u"Invoices"_s,
+                                      {{u"Number"_s, FieldType::Text, 20, false},
+                                       {u"Issued"_s, FieldType::DateTime},
+                                       {u"State"_s, FieldType::Text, 10, false},
+                                       {u"Session"_s, FieldType::Memo},
+                                       {u"Form"_s, FieldType::Memo, 0, false},
+                                       {u"Quote"_s, FieldType::Memo},
+                                       {u"Stock"_s, FieldType::Memo},
+                                       {u"StockState"_s, FieldType::Memo}}};
+    return table;
+}
+
+const std::vector<data::IndexDef> &InvoiceIndexes()
+{
+    static const std::vector<data::IndexDef> indexes{
+        {u"InvoicesNumber"_s, u"Invoices"_s, {u"Number"_s}},
+        {u"InvoicesState"_s, u"Invoices"_s, {u"State"_s}},
+    };
+    return indexes;
+}
+
+namespace {
+
+int schemaVersion(data::Database &db)
+{
+    QSqlQuery q = db.run(u"PRAGMA user_version"_s);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+// The table of invoice records, made, or given the fields added to it since a file of version 0
+// was made.
+void completeInvoiceRecords(data::Database &db)
+{
+    const QString &name = InvoicesTable().name;
+    for (const data::Sqlite::SchemaEntry &entry : db.schema()) {
+        if (entry.name.compare(name, Qt::CaseInsensitive) == 0 && entry.type != u"table"_s &&
+            entry.type != u"index"_s) {
+            throw basic::BasicError(data::ErrEngine, u"The contact database holds "_s + name + u" as a "_s +
+                                                         entry.type +
+                                                         u", not as a table: no Invoice can be "
+                                                         "recorded in it."_s);
         }
-        for (const data::TableDef *table : {&ContactsTable(), &CorrespondenceTable(), &SalesTable()}) {
-            if (!db.hasStableKeys(table->name)) {
-                db.giveStableKeys(table->name);
+    }
+    if (!db.tableNames().contains(name)) {
+        db.createTable(InvoicesTable());
+    } else {
+        const QStringList fields = db.fieldNames(name);
+        for (const data::FieldDef &field : InvoicesTable().fields) {
+            if (!fields.contains(field.name, Qt::CaseInsensitive)) {
+                db.run(u"ALTER TABLE "_s + db.quoted(name) + u" ADD COLUMN "_s +
+                       data::Sqlite::columnDefinition(db.connection(), name, field));
             }
         }
-    } catch (const basic::BasicError &) {
-        // A read-only file or folder, or another program writing: the commands work without the
-        // indexes (only slower), and the keys are given at the next open.
     }
+    for (const data::IndexDef &index : InvoiceIndexes()) {
+        db.createIndex(index);
+    }
+}
+
+} // namespace
+
+void bringUpToDate(data::Database &db)
+{
+    if (schemaVersion(db) >= kSchemaVersion) {
+        return;
+    }
+    data::Transaction transaction(db);
+    // Another program may have brought the file up to date while this one waited for it.
+    if (schemaVersion(db) >= kSchemaVersion) {
+        return;
+    }
+    // From version 0.
+    for (const data::IndexDef &index : ContactIndexes()) {
+        db.createIndex(index);
+    }
+    for (const data::TableDef *table : {&ContactsTable(), &CorrespondenceTable(), &SalesTable()}) {
+        // A table that cannot take the key column (made otherwise by another program) works on
+        // without it.
+        if (!db.hasStableKeys(table->name)) {
+            db.giveStableKeys(table->name);
+        }
+    }
+    completeInvoiceRecords(db);
+    db.run(u"PRAGMA user_version = "_s + QString::number(kSchemaVersion));
+    transaction.commit();
 }
 
 } // namespace contactdb

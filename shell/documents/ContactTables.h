@@ -52,10 +52,24 @@ void CreateNewDatabase(const QString &path, const QDate &today);
 // open document (ContactDocument) answers through its connection.
 bool IsContactDatabase(const QString &path, QString *reason = nullptr);
 
-// Makes an open contact database made by an earlier version ready for use: the indexes it
-// lacks, and the three tables' key column, whose keys are never reused (each table rebuilt in
-// one transaction, every row, field and index kept). A database that cannot be written works on
-// without them.
-void prepareForUse(data::Database &db);
+// The invoices' own records: one row per invoice made (docs/invoices.md), and their indexes.
+const data::TableDef &InvoicesTable();
+const std::vector<data::IndexDef> &InvoiceIndexes();
+
+// The version of a contact database's shape, kept in the file (its user version), and what each
+// holds:
+// 0 - a file made before the version was kept (and every new file, as CreateNewDatabase makes it):
+//     the three tables, perhaps without their key column or their indexes, and perhaps the table
+//     Invoices without its later fields;
+// 1 - the three tables with their key column, whose keys are never reused, the indexes, and the
+//     table Invoices with all its fields and its indexes.
+inline constexpr int kSchemaVersion = 1;
+
+// Brings an open contact database of an older version up to the current one, in one
+// transaction: nothing of it is stored unless all of it is. A file that is up to date is only
+// read. Throws basic::BasicError when the file cannot be brought up to date (it cannot be
+// written, another program holds it, a view or something else stands in the place of the table
+// Invoices); the file is then as it was.
+void bringUpToDate(data::Database &db);
 
 } // namespace contactdb

@@ -1,5 +1,7 @@
 #include "shell/documents/Document.h"
 
+#include "components/data/Database.h"
+
 Document::Document(QObject *parent) : QObject(parent) {}
 
 Document::~Document() = default;
@@ -16,4 +18,9 @@ void Document::setFile(const QString &path)
 {
     m_path = path;
     setChanged(false);
+}
+
+QString Document::fileKey(const QString &path)
+{
+    return data::Database::fileKey(path);
 }

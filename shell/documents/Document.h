@@ -39,6 +39,10 @@ public:
     explicit Document(QObject *parent = nullptr);
     ~Document() override;
 
+    // The one name of a file, whichever of its names `path` is (its canonical path; the absolute
+    // path of a file that does not exist): the key by which the program finds a file's document.
+    static QString fileKey(const QString &path);
+
     // The document's file, "" while it is untitled.
     const QString &path() const { return m_path; }
     bool isUntitled() const { return m_path.isEmpty(); }

@@ -50,8 +50,8 @@ const PartNumberIndex *PriceListContent::index(int partColumn) const
 
 namespace {
 
-// The price lists the windows of the program show, one document per file. A document goes when
-// no window shows it any more.
+// The price lists the windows of the program show, one document per file, by the file's key
+// (Document::fileKey). A document goes when no window shows it any more.
 QHash<QString, std::weak_ptr<PriceList>> &priceLists()
 {
     static QHash<QString, std::weak_ptr<PriceList>> documents;
@@ -75,13 +75,15 @@ PriceList::~PriceList()
 std::shared_ptr<PriceList> PriceList::of(const QString &path)
 {
     QHash<QString, std::weak_ptr<PriceList>> &documents = priceLists();
-    if (std::shared_ptr<PriceList> known = documents.value(path).lock()) {
+    // One document for the file by any of its names.
+    const QString key = fileKey(path);
+    if (std::shared_ptr<PriceList> known = documents.value(key).lock()) {
         return known;
     }
     // Documents no window shows any more go; the table stays as small as the windows.
     documents.removeIf([](const auto &entry) { return entry.value().expired(); });
     std::shared_ptr<PriceList> document(new PriceList(path));
-    documents.insert(path, document);
+    documents.insert(key, document);
     return document;
 }
 

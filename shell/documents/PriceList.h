@@ -60,7 +60,8 @@ private:
 class PriceList : public Document {
     Q_OBJECT
 public:
-    // The document of the file at `path`: the one the windows already share, or a new one.
+    // The document of the file at `path`: the one the windows already share (the same file by any
+    // of its names), or a new one.
     static std::shared_ptr<PriceList> of(const QString &path);
     ~PriceList() override;
 

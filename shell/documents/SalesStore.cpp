@@ -19,22 +19,10 @@ namespace salesstore {
 
 namespace {
 
-// The invoices' own records: one row per invoice made.
-inline const QString kInvoices = u"Invoices"_s;
-
-const data::TableDef &invoicesTable()
+// The invoices' own records (contactdb::InvoicesTable()).
+const QString &invoices()
 {
-    using data::FieldType;
-    static const data::TableDef table{kInvoices,
-                                      {{u"Number"_s, FieldType::Text, 20, false},
-                                       {u"Issued"_s, FieldType::DateTime},
-                                       {u"State"_s, FieldType::Text, 10, false},
-                                       {u"Session"_s, FieldType::Memo},
-                                       {u"Form"_s, FieldType::Memo, 0, false},
-                                       {u"Quote"_s, FieldType::Memo},
-                                       {u"Stock"_s, FieldType::Memo},
-                                       {u"StockState"_s, FieldType::Memo}}};
-    return table;
+    return contactdb::InvoicesTable().name;
 }
 
 // Where the stock of an invoice's sale stands: "" for none to lower, kStockLowered once it is, and
@@ -81,40 +69,14 @@ SalesStore::SalesStore(const QString &path) : SalesStore(ContactDocument::of(pat
 
 SalesStore::~SalesStore() = default;
 
-void SalesStore::ensureRecordTable()
-{
-    for (const data::Sqlite::SchemaEntry &entry : m_db->schema()) {
-        if (entry.name.compare(kInvoices, Qt::CaseInsensitive) == 0 && entry.type != u"table"_s &&
-            entry.type != u"index"_s) {
-            throw basic::BasicError(data::ErrEngine, u"The contact database holds "_s + kInvoices +
-                                                         u" as a "_s + entry.type +
-                                                         u", not as a table: no Invoice can be "
-                                                         "recorded in it."_s);
-        }
-    }
-    if (!m_db->tableNames().contains(kInvoices)) {
-        m_db->createTable(invoicesTable());
-        m_db->createIndex({u"InvoicesNumber"_s, kInvoices, {u"Number"_s}});
-        m_db->createIndex({u"InvoicesState"_s, kInvoices, {u"State"_s}});
-        return;
-    }
-    // A table made by an earlier version gets the fields added since.
-    const QStringList fields = m_db->fieldNames(kInvoices);
-    for (const data::FieldDef &field : invoicesTable().fields) {
-        if (!fields.contains(field.name, Qt::CaseInsensitive)) {
-            m_db->run(u"ALTER TABLE "_s + m_db->quoted(kInvoices) + u" ADD COLUMN "_s +
-                      data::Sqlite::columnDefinition(m_db->connection(), kInvoices, field));
-        }
-    }
-}
-
 QString SalesStore::lastInvoiceNumber()
 {
-    if (!m_db->tableNames().contains(kInvoices)) {
+    if (!m_document->isUpToDate()) {
         return {};
     }
-    QSqlQuery q = m_db->run(u"SELECT "_s + m_db->quoted(u"Number"_s) + u" FROM "_s + m_db->quoted(kInvoices) +
-                            u" ORDER BY "_s + data::Sqlite::rowKey() + u" DESC LIMIT 1"_s);
+    QSqlQuery q =
+        m_db->run(u"SELECT "_s + m_db->quoted(u"Number"_s) + u" FROM "_s + m_db->quoted(invoices()) +
+                  u" ORDER BY "_s + data::Sqlite::rowKey() + u" DESC LIMIT 1"_s);
     return q.next() ? q.value(0).toString() : QString();
 }
 
@@ -157,13 +119,13 @@ Recorded SalesStore::write(const NewInvoice &invoice, const QString &settingsLas
                     u". Give the item a shorter part number in the price list."_s);
         }
     }
-    ensureRecordTable();
+    m_document->requireUpToDate();
     const QString number = [&] {
         QSqlQuery last =
-            m_db->run(u"SELECT "_s + m_db->quoted(u"Number"_s) + u" FROM "_s + m_db->quoted(kInvoices) +
+            m_db->run(u"SELECT "_s + m_db->quoted(u"Number"_s) + u" FROM "_s + m_db->quoted(invoices()) +
                       u" ORDER BY "_s + data::Sqlite::rowKey() + u" DESC LIMIT 1"_s);
         const QString databaseLast = last.next() ? last.value(0).toString() : QString();
-        const QString used = u"SELECT 1 FROM "_s + m_db->quoted(kInvoices) + u" WHERE "_s +
+        const QString used = u"SELECT 1 FROM "_s + m_db->quoted(invoices()) + u" WHERE "_s +
                              m_db->quoted(u"Number"_s) + u" = ?"_s;
         return invoicenumbers::next(settingsLast, databaseLast,
                                     [&](const QString &n) { return m_db->run(used, {n}).next(); });
@@ -174,7 +136,7 @@ Recorded SalesStore::write(const NewInvoice &invoice, const QString &settingsLas
     Invoice numbered = invoice.invoice;
     numbered.InvoiceNumber = number;
     recorded.record = m_db->insert(
-        kInvoices,
+        invoices(),
         {{u"Number"_s, number},
          {u"Issued"_s, invoice.issued.toString(Qt::ISODate)},
          {u"State"_s, stateText(State::Queued)},
@@ -219,22 +181,16 @@ Recorded SalesStore::write(const NewInvoice &invoice, const QString &settingsLas
     return recorded;
 }
 
-bool SalesStore::recordsHave(const QString &field)
-{
-    return m_db->tableNames().contains(kInvoices) &&
-           m_db->fieldNames(kInvoices).contains(field, Qt::CaseInsensitive);
-}
-
 std::vector<StockToLower> SalesStore::stockToLower()
 {
     std::vector<StockToLower> result;
-    if (!recordsHave(u"StockState"_s)) {
+    if (!m_document->isUpToDate()) {
         return result;
     }
     const QString state = m_db->quoted(u"StockState"_s);
     QSqlQuery q = m_db->run(u"SELECT "_s + data::Sqlite::rowKey() + u", "_s + m_db->quoted(u"Number"_s) +
                                 u", "_s + state + u", "_s + m_db->quoted(u"Stock"_s) + u" FROM "_s +
-                                m_db->quoted(kInvoices) + u" WHERE "_s + state + u" <> '' AND "_s + state +
+                                m_db->quoted(invoices()) + u" WHERE "_s + state + u" <> '' AND "_s + state +
                                 u" <> ? ORDER BY "_s + data::Sqlite::rowKey(),
                             {kStockLowered});
     while (q.next()) {
@@ -251,7 +207,7 @@ bool SalesStore::takeOverStock(qint64 record, const QString &from, const QString
 {
     Work work(*m_db);
     const QString state = m_db->quoted(u"StockState"_s);
-    QSqlQuery q = m_db->run(u"UPDATE "_s + m_db->quoted(kInvoices) + u" SET "_s + state + u" = ? WHERE "_s +
+    QSqlQuery q = m_db->run(u"UPDATE "_s + m_db->quoted(invoices()) + u" SET "_s + state + u" = ? WHERE "_s +
                                 data::Sqlite::rowKey() + u" = ? AND "_s + state + u" = ?"_s,
                             {session, record, from});
     const bool taken = q.numRowsAffected() == 1;
@@ -262,7 +218,7 @@ bool SalesStore::takeOverStock(qint64 record, const QString &from, const QString
 void SalesStore::setStockLowered(qint64 record)
 {
     Work work(*m_db);
-    m_db->run(u"UPDATE "_s + m_db->quoted(kInvoices) + u" SET "_s + m_db->quoted(u"StockState"_s) +
+    m_db->run(u"UPDATE "_s + m_db->quoted(invoices()) + u" SET "_s + m_db->quoted(u"StockState"_s) +
                   u" = ? WHERE "_s + data::Sqlite::rowKey() + u" = ?"_s,
               {kStockLowered, record});
     work.commit();
@@ -270,11 +226,11 @@ void SalesStore::setStockLowered(qint64 record)
 
 bool SalesStore::recordedBy(const QString &session, const QString &quoteFile)
 {
-    if (!recordsHave(u"Quote"_s)) {
+    if (!m_document->isUpToDate()) {
         return false;
     }
     return m_db
-        ->run(u"SELECT 1 FROM "_s + m_db->quoted(kInvoices) + u" WHERE "_s + m_db->quoted(u"Session"_s) +
+        ->run(u"SELECT 1 FROM "_s + m_db->quoted(invoices()) + u" WHERE "_s + m_db->quoted(u"Session"_s) +
                   u" = ? AND "_s + m_db->quoted(u"Quote"_s) + u" = ? LIMIT 1"_s,
               {session, quoteFile})
         .next();
@@ -282,10 +238,13 @@ bool SalesStore::recordedBy(const QString &session, const QString &quoteFile)
 
 std::optional<SoldBefore> SalesStore::soldBefore(const QString &quoteFile)
 {
-    if (recordsHave(u"Quote"_s)) {
+    if (!m_document->isUpToDate()) {
+        return std::nullopt;
+    }
+    {
         QSqlQuery q =
             m_db->run(u"SELECT "_s + m_db->quoted(u"Number"_s) + u", "_s + m_db->quoted(u"Issued"_s) +
-                          u" FROM "_s + m_db->quoted(kInvoices) + u" WHERE "_s + m_db->quoted(u"Quote"_s) +
+                          u" FROM "_s + m_db->quoted(invoices()) + u" WHERE "_s + m_db->quoted(u"Quote"_s) +
                           u" = ? ORDER BY "_s + data::Sqlite::rowKey() + u" DESC LIMIT 1"_s,
                       {quoteFile});
         if (q.next()) {
@@ -293,7 +252,8 @@ std::optional<SoldBefore> SalesStore::soldBefore(const QString &quoteFile)
                               QDate::fromString(q.value(1).toString().left(10), Qt::ISODate)};
         }
     }
-    if (const QString &log = contactdb::CorrespondenceTable().name; m_db->tableNames().contains(log)) {
+    {
+        const QString &log = contactdb::CorrespondenceTable().name;
         QSqlQuery q = m_db->run(u"SELECT 1 FROM "_s + m_db->quoted(log) + u" WHERE "_s +
                                     m_db->quoted(u"Path/FileName"_s) + u" = ? AND "_s +
                                     m_db->quoted(u"SaleIndicator"_s) + u" = ? LIMIT 1"_s,
@@ -323,7 +283,7 @@ void SalesStore::setStates(const std::vector<qint64> &records, State state)
 void SalesStore::setStates(const std::vector<StateNote> &notes)
 {
     Work work(*m_db);
-    const QString sql = u"UPDATE "_s + m_db->quoted(kInvoices) + u" SET "_s + m_db->quoted(u"State"_s) +
+    const QString sql = u"UPDATE "_s + m_db->quoted(invoices()) + u" SET "_s + m_db->quoted(u"State"_s) +
                         u" = ? WHERE "_s + data::Sqlite::rowKey() + u" = ?"_s;
     const QString whileQueued = sql + u" AND "_s + m_db->quoted(u"State"_s) + u" = ?"_s;
     for (const StateNote &note : notes) {
@@ -338,11 +298,11 @@ void SalesStore::setStates(const std::vector<StateNote> &notes)
 
 void SalesStore::setHeldPrinted(const QStringList &numbers)
 {
-    if (numbers.isEmpty() || !m_db->tableNames().contains(kInvoices)) {
+    if (numbers.isEmpty() || !m_document->isUpToDate()) {
         return;
     }
     Work work(*m_db);
-    const QString sql = u"UPDATE "_s + m_db->quoted(kInvoices) + u" SET "_s + m_db->quoted(u"State"_s) +
+    const QString sql = u"UPDATE "_s + m_db->quoted(invoices()) + u" SET "_s + m_db->quoted(u"State"_s) +
                         u" = ? WHERE "_s + m_db->quoted(u"Number"_s) + u" = ? AND "_s +
                         m_db->quoted(u"State"_s) + u" = ?"_s;
     for (const QString &number : numbers) {
@@ -354,12 +314,12 @@ void SalesStore::setHeldPrinted(const QStringList &numbers)
 std::vector<Unfinished> SalesStore::unfinished()
 {
     std::vector<Unfinished> result;
-    if (!m_db->tableNames().contains(kInvoices)) {
+    if (!m_document->isUpToDate()) {
         return result;
     }
     QSqlQuery q =
         m_db->run(u"SELECT "_s + data::Sqlite::rowKey() + u", "_s + m_db->quoted(u"Session"_s) + u", "_s +
-                      m_db->quoted(u"Form"_s) + u" FROM "_s + m_db->quoted(kInvoices) + u" WHERE "_s +
+                      m_db->quoted(u"Form"_s) + u" FROM "_s + m_db->quoted(invoices()) + u" WHERE "_s +
                       m_db->quoted(u"State"_s) + u" = ? ORDER BY "_s + data::Sqlite::rowKey(),
                   {stateText(State::Queued)});
     while (q.next()) {

@@ -168,9 +168,6 @@ public:
     std::vector<Unfinished> unfinished();
 
 private:
-    void ensureRecordTable();
-    // Whether the table of invoice records exists and has `field` (older ones lack the later ones).
-    bool recordsHave(const QString &field);
     // record() without its transaction; `checkpoints`: marks its steps for the crash tests.
     Recorded write(const NewInvoice &invoice, const QString &settingsLast, bool checkpoints);
 

@@ -209,7 +209,7 @@ TEST_F(ContactDatabaseTest, ADatabaseOfAnEarlierVersionGainsKeysWithoutLoss)
     {
         data::Database db;
         db.open(old);
-        contactdb::prepareForUse(db);
+        contactdb::bringUpToDate(db);
         for (const QString &table : {u"Contacts"_s, u"Correspondence"_s, u"Sales"_s}) {
             EXPECT_TRUE(db.hasStableKeys(table)) << table.toStdString();
         }
@@ -222,7 +222,7 @@ TEST_F(ContactDatabaseTest, ADatabaseOfAnEarlierVersionGainsKeysWithoutLoss)
     EXPECT_EQ(everything(), before);
     EXPECT_TRUE(contactdb::IsContactDatabase(old));
     EXPECT_EQ(scalar(old, u"SELECT count(*) FROM sqlite_master WHERE type = 'index'"_s).toInt(),
-              static_cast<int>(contactdb::ContactIndexes().size()));
+              static_cast<int>(contactdb::ContactIndexes().size() + contactdb::InvoiceIndexes().size()));
 }
 
 TEST_F(ContactDatabaseTest, TypedNamesStayInTheProgramFolder)

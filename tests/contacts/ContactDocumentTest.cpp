@@ -3,6 +3,7 @@
 // the others.
 
 #include "shell/documents/ContactDocument.h"
+#include "components/data/DataError.h"
 #include "components/data/Database.h"
 #include "components/data/widget/BoundGrid.h"
 #include "components/data/widget/DataControl.h"
@@ -17,6 +18,12 @@
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace contactstest;
@@ -52,6 +59,37 @@ salesstore::NewInvoice saleOf(const QString &quote)
             .session = u"run-1"_s,
             .issued = QDate(2026, 12, 14),
             .stock = std::nullopt};
+}
+
+// Makes `path` a file no one may write (with every right: immutable) or writable again; false when
+// the file system cannot.
+bool writeProtect(const QString &path, bool on)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::geteuid() != 0) {
+        return ::chmod(name.constData(), on ? 0444 : 0644) == 0;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+// A file of the earliest version: its table of invoice records made before the run and stock of a
+// sale were recorded, without its indexes, and the contacts' phone index gone.
+void makeEarliestVersion(const QString &database)
+{
+    data::Database db;
+    db.open(database);
+    db.run(u"CREATE TABLE Invoices (Number TEXT, Issued DATETIME, State TEXT, Form TEXT)"_s);
+    db.run(u"INSERT INTO Invoices VALUES ('1000', '2026-12-01', 'PRINTED', 'form')"_s);
+    db.run(u"DROP INDEX ContactsPhone"_s);
 }
 
 class ContactDocumentTest : public ContactsTest {
@@ -131,6 +169,68 @@ TEST_F(ContactDocumentTest, TheProgramHoldsOneConnectionToTheFileWhateverReadsOr
     EXPECT_TRUE(released.expired());
     EXPECT_EQ(ContactDocument::find(database), nullptr);
     EXPECT_EQ(data::Database::connectionsTo(database), 0);
+}
+
+// A file of an older version is brought up to date in one step as it opens: every field and index
+// of the current version, its rows kept, its version noted; a sale then changes no table.
+TEST_F(ContactDocumentTest, AnOlderFileIsBroughtUpToDateAsItOpens)
+{
+    makeEarliestVersion(database);
+    ASSERT_EQ(scalar(database, u"PRAGMA user_version"_s).toInt(), 0);
+    const auto shape = [&] {
+        return column(database, u"SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_master "
+                                "ORDER BY name"_s);
+    };
+    salesstore::SalesStore store(database);
+    const std::shared_ptr<ContactDocument> document = ContactDocument::find(database);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(document->isUpToDate());
+    EXPECT_EQ(scalar(database, u"PRAGMA user_version"_s).toInt(), contactdb::kSchemaVersion);
+    // The fields added come after those the table had.
+    EXPECT_EQ(column(database, u"SELECT name FROM pragma_table_info('Invoices')"_s),
+              (QStringList{u"Number"_s, u"Issued"_s, u"State"_s, u"Form"_s, u"Session"_s, u"Quote"_s,
+                           u"Stock"_s, u"StockState"_s}));
+    EXPECT_EQ(
+        column(database, u"SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"_s),
+        (QStringList{u"ContactsCompany"_s, u"ContactsFirst"_s, u"ContactsLast"_s, u"ContactsPhone"_s,
+                     u"CorrespondenceName"_s, u"InvoicesNumber"_s, u"InvoicesState"_s, u"SalesDates"_s}));
+    EXPECT_EQ(store.lastInvoiceNumber(), u"1000"_s);
+
+    const QStringList opened = shape();
+    EXPECT_EQ(store.record(saleOf(kQuote), {}).number, u"1001"_s);
+    EXPECT_EQ(shape(), opened);
+}
+
+// An older file that cannot be written opens as it is, read-only with the reason; an invoice is
+// refused with that reason, and the file is not touched.
+TEST_F(ContactDocumentTest, AnOlderFileThatCannotBeWrittenOpensReadOnlyWithTheReason)
+{
+    makeEarliestVersion(database);
+    if (!writeProtect(database, true)) {
+        GTEST_SKIP() << "the file system cannot write-protect a file";
+    }
+    const auto writable = qScopeGuard([&] { writeProtect(database, false); });
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    const std::shared_ptr<ContactDocument> document = ContactDocument::of(database);
+    EXPECT_FALSE(document->isUpToDate());
+    EXPECT_EQ(document->readOnlyReason(), u"Cannot update. Database or object is read-only."_s);
+    salesstore::SalesStore store(document);
+    EXPECT_EQ(store.lastInvoiceNumber(), QString());
+    try {
+        store.record(saleOf(kQuote), {});
+        ADD_FAILURE() << "an invoice was recorded";
+    } catch (const basic::BasicError &e) {
+        EXPECT_EQ(e.number(), data::ErrReadOnly);
+        EXPECT_EQ(e.description(), document->readOnlyReason());
+    }
+    contacts::SalesHistoryModel history(database);
+    EXPECT_EQ(history.rowCount(), 0);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(ContactDocumentTest, AFileThatCannotBeOpenedLeavesNoDocument)

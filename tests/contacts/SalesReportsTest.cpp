@@ -11,6 +11,7 @@
 #include "contacts/frmSalesReports.h"
 #include "shell/api/ProgramState.h"
 #include "shell/api/UserRecord.h"
+#include "shell/documents/ContactDocument.h"
 #include "tests/contacts/ContactsFixture.h"
 #include "tests/support/PdfReader.h"
 #include "tests/support/UserInput.h"
@@ -389,8 +390,7 @@ TEST_F(SalesReportsTest, ReportTotalsCountEachValueAsShown)
             rows.push_back(v);
         }
         append(database, u"Sales"_s, rows);
-        auto db = std::make_shared<data::Database>();
-        db->open(database, true);
+        const std::shared_ptr<ContactDocument> db = ContactDocument::of(database);
         const QDate on = QDate::fromString(date, u"yyyy-MM-dd"_s);
         const reports::Report report = contacts::salesReport(db, on, on, u"Brandt"_s, on);
         const reports::Report atHand(report.definition(), report.allRows(), report.madeOn());

@@ -14,7 +14,9 @@
 #include "tests/support/InventoryFixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -350,6 +352,22 @@ TEST_F(PriceListSharingTest, PelkinAndTheQuoteWindowsShareOneReading)
     QString error;
     EXPECT_EQ(list->content(&error), saved);
     EXPECT_EQ(saved->sheet().text(kCost, rowOf(saved->sheet(), u"P-3"_s)), u"3.30"_s);
+}
+
+// The list by another of its names (a path through "..", a link to it) is the same document, so
+// Pelkin and the quote windows share it whichever name each was given.
+TEST_F(PriceListSharingTest, OneFileByAnyOfItsNamesIsOneDocument)
+{
+    const QString path = priceList(u"Stock.VSF"_s);
+    const QFileInfo info(path);
+    const QString link = info.absolutePath() + u"/Link.VSF"_s;
+    ASSERT_TRUE(QFile::link(path, link));
+    const std::unique_ptr<Pelkin> pelkin = pelkinOn(path);
+    const std::shared_ptr<PriceList> list = PriceList::of(path);
+    for (const QString &name :
+         {QString(info.absolutePath() + u"/../"_s + info.dir().dirName() + u"/Stock.VSF"_s), link}) {
+        EXPECT_EQ(PriceList::of(name), list) << name.toStdString();
+    }
 }
 
 // Pelkin saves through the document the quote windows of the program share: they show each of
