@@ -5,12 +5,16 @@
 #include "components/files/FileWriting.h"
 #include "components/pages/PageBuilder.h"
 #include "components/pages/PageFile.h"
+#include "components/pages/PagePrinting.h"
+#include "components/printing/PrintService.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -164,5 +168,37 @@ void BM_SaveHeldFormsOneByOne(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveHeldFormsOneByOne)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A held invoice of N lines (26 a page) printed as a start prints it: its file read, every page
+// printed into a PDF file. peak_over_start_MB: how far the process's resident size rose over what
+// it had before the file was read.
+void BM_PrintHeldInvoice(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    const QString path = benchsupport::workDir().filePath(u"Held%1.vpr"_s.arg(lines));
+    if (!pages::savePageFile(*layForm(lines), path)) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    printing::PrintService &service = printing::PrintService::instance();
+    service.setCaptureFolder(benchsupport::workDir().filePath(u"printed"_s));
+    malloc_trim(0);
+    const double before = benchsupport::residentMB();
+    benchsupport::resetPeakResident();
+    int pageCount = 0;
+    for (auto _ : state) {
+        const auto document = pages::loadPageFile(path);
+        if (!document || !pages::printPages(*document, u"Held invoice"_s).printed()) {
+            state.SkipWithError("print failed");
+            break;
+        }
+        pageCount = document->pageCount();
+    }
+    state.counters["peak_over_start_MB"] = benchsupport::peakResidentSinceResetMB() - before;
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    state.counters["pages"] = pageCount;
+    service.setCaptureFolder({});
+}
+BENCHMARK(BM_PrintHeldInvoice)->Arg(80000)->Arg(800000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
