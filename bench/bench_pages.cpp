@@ -169,9 +169,9 @@ void BM_SaveHeldFormsOneByOne(benchmark::State &state)
 }
 BENCHMARK(BM_SaveHeldFormsOneByOne)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A held invoice of N lines (26 a page) printed as a start prints it: its file read, every page
-// printed into a PDF file. peak_over_start_MB: how far the process's resident size rose over what
-// it had before the file was read.
+// A held invoice of N lines (26 a page) printed as a start prints it: its file opened (checked
+// whole, then read page by page), every page printed into a PDF file. peak_over_start_MB: how far
+// the process's resident size rose over what it had before the file was read.
 void BM_PrintHeldInvoice(benchmark::State &state)
 {
     const int lines = int(state.range(0));
@@ -187,7 +187,7 @@ void BM_PrintHeldInvoice(benchmark::State &state)
     benchsupport::resetPeakResident();
     int pageCount = 0;
     for (auto _ : state) {
-        const auto document = pages::loadPageFile(path);
+        const auto document = pages::PageFileSource::open(path);
         if (!document || !pages::printPages(*document, u"Held invoice"_s).printed()) {
             state.SkipWithError("print failed");
             break;

@@ -3,6 +3,7 @@
 #include "components/files/BinaryRecord.h"
 #include "components/files/FileWriting.h"
 
+#include <functional>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -187,6 +188,70 @@ bool readHeader(files::ByteReader &r, QByteArrayView bytes, PageFileTags &tags, 
     return true;
 }
 
+void readPage(files::ByteReader &r, Page &page)
+{
+    page.header = readBand(r);
+    page.footer = readBand(r);
+    const quint32 texts = r.count(MaxItems, 15, "lines of text");
+    page.texts.reserve(texts);
+    for (quint32 i = 0; i < texts && r.ok(); ++i) {
+        TextItem item;
+        item.x = r.i32In(-MaxCoordinate, MaxCoordinate, "text position");
+        item.y = r.i32In(-MaxCoordinate, MaxCoordinate, "text position");
+        item.style = readStyle(r);
+        item.text = r.text();
+        page.texts.push_back(std::move(item));
+    }
+    const quint32 tables = r.count(MaxItems, 30, "tables");
+    for (quint32 i = 0; i < tables && r.ok(); ++i) {
+        page.tables.push_back(readTable(r));
+    }
+}
+
+files::ByteReader pageReader(QByteArrayView bytes)
+{
+    return files::ByteReader(bytes, qsizetype(64) * 1024);
+}
+
+// What reading a page file whole tells beside its pages.
+struct Outline {
+    PageFileTags tags;
+    PageSetup setup;
+    std::vector<qsizetype> pageStarts; // where each page starts in the bytes
+};
+
+// Reads the page file in `bytes` whole, checking every part of it, and hands each page read to
+// `take` (which may keep it or let it go); nothing with the reason when the file is damaged or
+// foreign.
+std::optional<Outline> readPageFile(QByteArrayView bytes, const std::function<void(Page &&)> &take,
+                                    QString *reason)
+{
+    files::ByteReader r = pageReader(bytes);
+    Outline outline;
+    if (!readHeader(r, bytes, outline.tags, reason)) {
+        return std::nullopt;
+    }
+    PageSetup &s = outline.setup;
+    s.paperWidth = r.i32In(720, 144000, "paper width");
+    s.paperHeight = r.i32In(720, 144000, "paper height");
+    s.marginLeft = r.i32In(0, s.paperWidth / 2, "margin");
+    s.marginTop = r.i32In(0, s.paperHeight / 2, "margin");
+    s.marginRight = r.i32In(0, s.paperWidth / 2, "margin");
+    s.marginBottom = r.i32In(0, s.paperHeight / 2, "margin");
+    const quint32 pageCount = r.count(MaxPages, 40, "pages");
+    outline.pageStarts.reserve(pageCount);
+    for (quint32 p = 0; p < pageCount && r.ok(); ++p) {
+        outline.pageStarts.push_back(bytes.size() - r.remaining());
+        Page page;
+        readPage(r, page);
+        take(std::move(page));
+    }
+    if (!r.trailer(reason)) {
+        return std::nullopt;
+    }
+    return outline;
+}
+
 } // namespace
 
 QByteArray encodePages(const PageDocument &document, const PageFileTags &tags)
@@ -221,7 +286,7 @@ QByteArray encodePages(const PageDocument &document, const PageFileTags &tags)
 
 std::optional<PageFileTags> decodePageTags(QByteArrayView bytes, QString *reason)
 {
-    files::ByteReader r(bytes, qsizetype(64) * 1024);
+    files::ByteReader r = pageReader(bytes);
     PageFileTags tags;
     if (!readHeader(r, bytes, tags, reason)) {
         return std::nullopt;
@@ -231,44 +296,16 @@ std::optional<PageFileTags> decodePageTags(QByteArrayView bytes, QString *reason
 
 std::optional<PageDocument> decodePages(QByteArrayView bytes, QString *reason, PageFileTags *tags)
 {
-    files::ByteReader r(bytes, qsizetype(64) * 1024);
-    PageFileTags read;
-    if (!readHeader(r, bytes, read, reason)) {
+    std::vector<Page> pages;
+    auto outline = readPageFile(
+        bytes, [&pages](Page &&page) { pages.push_back(std::move(page)); }, reason);
+    if (!outline) {
         return std::nullopt;
     }
-    PageSetup s;
-    s.paperWidth = r.i32In(720, 144000, "paper width");
-    s.paperHeight = r.i32In(720, 144000, "paper height");
-    s.marginLeft = r.i32In(0, s.paperWidth / 2, "margin");
-    s.marginTop = r.i32In(0, s.paperHeight / 2, "margin");
-    s.marginRight = r.i32In(0, s.paperWidth / 2, "margin");
-    s.marginBottom = r.i32In(0, s.paperHeight / 2, "margin");
-    PageDocument document(s);
-    const quint32 pageCount = r.count(MaxPages, 40, "pages");
-    for (quint32 p = 0; p < pageCount && r.ok(); ++p) {
-        Page &page = document.addPage();
-        page.header = readBand(r);
-        page.footer = readBand(r);
-        const quint32 texts = r.count(MaxItems, 15, "lines of text");
-        page.texts.reserve(texts);
-        for (quint32 i = 0; i < texts && r.ok(); ++i) {
-            TextItem item;
-            item.x = r.i32In(-MaxCoordinate, MaxCoordinate, "text position");
-            item.y = r.i32In(-MaxCoordinate, MaxCoordinate, "text position");
-            item.style = readStyle(r);
-            item.text = r.text();
-            page.texts.push_back(std::move(item));
-        }
-        const quint32 tables = r.count(MaxItems, 30, "tables");
-        for (quint32 i = 0; i < tables && r.ok(); ++i) {
-            page.tables.push_back(readTable(r));
-        }
-    }
-    if (!r.trailer(reason)) {
-        return std::nullopt;
-    }
+    PageDocument document(outline->setup);
+    document.pages() = std::move(pages);
     if (tags) {
-        *tags = std::move(read);
+        *tags = std::move(outline->tags);
     }
     return document;
 }
@@ -294,6 +331,37 @@ std::optional<PageFileTags> loadPageFileTags(const QString &path, QString *reaso
         return std::nullopt;
     }
     return decodePageTags(*bytes, reason);
+}
+
+std::optional<PageFileSource> PageFileSource::open(const QString &path, QString *reason)
+{
+    auto bytes = files::readRecordFile(path, MaxPageFileSize, u"page"_s, reason);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    // Each page is read once here, so that a damaged file is refused whole before any page of it
+    // is printed, and then let go.
+    auto outline = readPageFile(
+        *bytes, [](Page &&) {}, reason);
+    if (!outline) {
+        return std::nullopt;
+    }
+    PageFileSource source;
+    source.m_bytes = std::move(*bytes);
+    source.m_setup = outline->setup;
+    source.m_tags = std::move(outline->tags);
+    source.m_pages = std::move(outline->pageStarts);
+    return source;
+}
+
+Page PageFileSource::page(int index) const
+{
+    Page page;
+    if (index >= 0 && size_t(index) < m_pages.size()) {
+        files::ByteReader r = pageReader(QByteArrayView(m_bytes).sliced(m_pages[size_t(index)]));
+        readPage(r, page);
+    }
+    return page;
 }
 
 } // namespace pages

@@ -53,6 +53,17 @@ TEST(PageFile, ADocumentComesBackAsItWasSaved)
     const auto loaded = pages::loadPageFile(path, &reason);
     ASSERT_TRUE(loaded) << reason.toStdString();
     EXPECT_TRUE(*loaded == doc);
+
+    // Read page by page, as held invoices print: the same paper and pages.
+    const auto source = pages::PageFileSource::open(path, &reason);
+    ASSERT_TRUE(source) << reason.toStdString();
+    EXPECT_EQ(source->setup(), doc.setup());
+    ASSERT_EQ(source->pageCount(), doc.pageCount());
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        EXPECT_TRUE(source->page(p) == doc.page(p)) << p;
+    }
+    EXPECT_TRUE(source->page(doc.pageCount()) == pages::Page{});
+    EXPECT_TRUE(source->page(-1) == pages::Page{});
 }
 
 // The tags a file says of its document come back with it, and alone without its pages; a file
@@ -75,6 +86,22 @@ TEST(PageFile, TagsComeBackAndFilesWithoutThemStillRead)
     ASSERT_TRUE(document) << reason.toStdString();
     EXPECT_TRUE(pages::pageText(document->page(0)).contains(u"INVOICE NO: 1042"_s));
     EXPECT_EQ(pages::loadPageFileTags(old), pages::PageFileTags{});
+
+    // Read page by page, a file gives the same tags and pages.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"In1.vpr"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    for (const auto &[name, expected] : {std::pair{path, tags}, std::pair{old, pages::PageFileTags{}}}) {
+        const auto source = pages::PageFileSource::open(name, &reason);
+        ASSERT_TRUE(source) << reason.toStdString();
+        EXPECT_EQ(source->tags(), expected);
+        const auto whole = pages::loadPageFile(name);
+        ASSERT_EQ(source->pageCount(), whole->pageCount());
+        EXPECT_TRUE(source->page(0) == whole->page(0));
+    }
 
     QByteArray twice = pages::encodePages(sampleDocument(), {{u"a"_s, u"1"_s}, {u"b"_s, u"2"_s}});
     twice[30] = 'a';
@@ -108,10 +135,22 @@ TEST(PageFile, DamagedAndForeignFilesAreRefused)
         {patched(16, QByteArray("\x00\x00\x00\x00", 4)), u"It is damaged: its paper width is out of range"_s},
         {patched(40, QByteArray("\xff\xff\xff\x7f", 4)), u"It is damaged: it holds too many pages"_s},
         {good + "x", u"It is damaged: something follows its end"_s},
+        // Its last page cut short: the pages before it are sound.
+        {good.first(good.size() - 6), u"It is damaged: the file ends too early"_s},
     };
+    // Read page by page, a file is refused whole before any page is given out, for the same reason.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"In1.vpr"_s);
     for (const auto &c : cases) {
         EXPECT_FALSE(pages::decodePages(c.bytes, &reason));
         EXPECT_EQ(reason, c.reason);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        QString opened;
+        EXPECT_FALSE(pages::PageFileSource::open(path, &opened));
+        EXPECT_EQ(opened, c.reason);
     }
 }
 
