@@ -86,22 +86,8 @@ void drawCellText(QPainter &painter, const QFontMetricsF &fm, const QRectF &box,
     painter.drawText(QPointF(x, baseline), text);
 }
 
-// The rows of `table` that stand, at least in part, between `top` and `bottom`: first and one past
-// the last.
-std::pair<size_t, size_t> rowsWithin(const TableItem &table, int top, int bottom)
-{
-    const qint64 height = std::max(1, table.rowHeight);
-    const qint64 from = (qint64(top) - table.y) / height;
-    const qint64 to = (qint64(bottom) - table.y) / height + 1;
-    const auto clamp = [&table](qint64 row) {
-        return size_t(std::clamp<qint64>(row, 0, qint64(table.rows.size())));
-    };
-    return {clamp(from), clamp(to)};
-}
-
-// Draws the part of `table` that stands on the paper, between `top` and `bottom`: a table may run
-// far past its page's foot, and what stands off the paper is never seen, on the screen or printed.
-void drawTable(QPainter &painter, const TableItem &table, int top, int bottom)
+// Draws the part of `table` that stands on `paper`.
+void drawTable(QPainter &painter, const TableItem &table, Paper paper)
 {
     const int width = table.width();
     const int columns = int(table.widths.size());
@@ -112,7 +98,7 @@ void drawTable(QPainter &painter, const TableItem &table, int top, int bottom)
     for (int c = 0; c < columns; ++c) {
         lefts.push_back(lefts.back() + table.widths[size_t(c)]);
     }
-    const auto [firstRow, endRow] = rowsWithin(table, top, bottom);
+    const auto [firstRow, endRow] = rowsOnPaper(table.y, table.rowHeight, table.rows.size(), paper);
     for (const CellFill &fill : table.fills) {
         if (fill.row >= int(firstRow) && fill.row < int(endRow) && fill.column >= 0 &&
             fill.column < columns) {
@@ -171,8 +157,8 @@ void drawTable(QPainter &painter, const TableItem &table, int top, int bottom)
             painter.drawLine(table.x, y, table.x + width, y);
         }
         // The lines between the columns, as far as the rows on the paper reach.
-        const int linesTop = std::max(table.y, std::min(top, table.y + height));
-        const int linesBottom = std::min(table.y + height, std::max(bottom, table.y));
+        const int linesTop = std::max(table.y, std::min(paper.top, table.y + height));
+        const int linesBottom = std::min(table.y + height, std::max(paper.bottom, table.y));
         int x = table.x;
         for (int c = 0; c + 1 < columns; ++c) {
             x += table.widths[size_t(c)];
@@ -210,22 +196,39 @@ void drawPage(QPainter &painter, const PageSetup &setup, const Page &page)
     painter.setPen(Qt::black);
     drawBand(painter, page.header, QRect(0, -setup.marginTop, setup.contentWidth(), setup.marginTop));
     drawBand(painter, page.footer, QRect(0, setup.contentHeight(), setup.contentWidth(), setup.marginBottom));
-    // The paper, from the origin inside the margins.
-    const int top = -setup.marginTop;
-    const int bottom = setup.paperHeight - setup.marginTop;
+    const Paper paper = paperOf(setup);
     for (const TableItem &table : page.tables) {
         painter.setPen(Qt::black);
-        drawTable(painter, table, top, bottom);
+        drawTable(painter, table, paper);
     }
     painter.setPen(Qt::black);
     for (const TextItem &item : page.texts) {
-        if (item.y > bottom || item.y + lineHeight(item.style) < top) {
-            continue; // off the paper
+        if (!onPaper(item, paper)) {
+            continue;
         }
         painter.setFont(font(item.style));
         painter.drawText(QPointF(item.x, item.y + metrics(item.style).ascent()), item.text);
     }
     painter.restore();
+}
+
+Paper paperOf(const PageSetup &setup)
+{
+    return {-setup.marginTop, setup.paperHeight - setup.marginTop};
+}
+
+std::pair<size_t, size_t> rowsOnPaper(int y, int rowHeight, size_t count, Paper paper)
+{
+    const qint64 height = std::max(1, rowHeight);
+    const qint64 from = (qint64(paper.top) - y) / height;
+    const qint64 to = (qint64(paper.bottom) - y) / height + 1;
+    const auto clamp = [count](qint64 row) { return size_t(std::clamp<qint64>(row, 0, qint64(count))); };
+    return {clamp(from), clamp(to)};
+}
+
+bool onPaper(const TextItem &item, Paper paper)
+{
+    return item.y <= paper.bottom && item.y + lineHeight(item.style) >= paper.top;
 }
 
 QString pageText(const Page &page)

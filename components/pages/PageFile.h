@@ -38,10 +38,11 @@ std::optional<PageDocument> loadPageFile(const QString &path, QString *reason = 
                                          PageFileTags *tags = nullptr);
 std::optional<PageFileTags> loadPageFileTags(const QString &path, QString *reason = nullptr);
 
-// A page file read page by page, as printing or a preview asks for its pages: the file is checked
-// whole when it is opened (the same reasons as loadPageFile), and each page is read from the
-// file's bytes when it is asked for, so that memory stays at the file's size and one page, not
-// the whole document, however many pages the file holds.
+// A page file read page by page, as printing asks for its pages: the file is checked whole when it
+// is opened (the same reasons as loadPageFile), and each page is read from the file's bytes when
+// it is asked for, with only what stands on its paper (what drawPage draws; a table's rows off the
+// paper are left empty), so that memory stays at the file's size and what one paper shows,
+// however many pages the file holds and however far their tables run.
 class PageFileSource final : public PageSource {
 public:
     static std::optional<PageFileSource> open(const QString &path, QString *reason = nullptr);

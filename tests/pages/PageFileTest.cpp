@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,56 @@ TEST(PageFile, ADocumentComesBackAsItWasSaved)
     }
     EXPECT_TRUE(source->page(doc.pageCount()) == pages::Page{});
     EXPECT_TRUE(source->page(-1) == pages::Page{});
+}
+
+// A page read from its file holds only what stands on its paper, drawn as the whole page is: a
+// table running far past the page's foot (as a damaged or made-up file may hold) costs what the
+// paper shows, and lines of text off the paper are left out.
+TEST(PageFile, APageReadFromItsFileHoldsWhatItsPaperShows)
+{
+    pages::PageDocument doc;
+    pages::Page &page = doc.addPage();
+    pages::TableItem table;
+    table.x = 250;
+    table.y = 2000;
+    table.widths = {1700, 5130};
+    table.rowHeight = 40;
+    table.headerRows = 1;
+    table.boldRows = {3, 90000};
+    table.fills = {{2, 1, qRgb(255, 255, 0)}, {90000, 1, qRgb(255, 255, 0)}};
+    for (int r = 0; r < 100000; ++r) {
+        table.rows.push_back({QString::number(r), u"Part %1"_s.arg(r)});
+    }
+    page.tables.push_back(std::move(table));
+    page.texts = {{250, 300, u"INVOICE NO: 1042"_s, {}}, {250, 2'000'000, u"Far below"_s, {}}};
+    page.footer = {{}, {}, u"Page 1 of 1"_s, {}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"In1.vpr"_s);
+    ASSERT_TRUE(pages::savePageFile(doc, path));
+
+    const auto source = pages::PageFileSource::open(path);
+    ASSERT_TRUE(source);
+    const pages::Page read = source->page(0);
+    ASSERT_EQ(read.tables.size(), 1U);
+    const auto &rows = read.tables[0].rows;
+    EXPECT_EQ(rows.size(), 100000U);
+    const auto held =
+        std::count_if(rows.begin(), rows.end(), [](const QStringList &row) { return !row.isEmpty(); });
+    const pages::PageSetup setup = doc.setup();
+    EXPECT_LE(held, (setup.paperHeight - setup.marginTop - 2000) / 40 + 2);
+    EXPECT_EQ(rows[100].join(u'|'), u"100|Part 100"_s);
+    EXPECT_TRUE(pages::pageText(read).contains(u"INVOICE NO: 1042"_s));
+    EXPECT_FALSE(pages::pageText(read).contains(u"Far below"_s));
+
+    const auto drawn = [&setup](const pages::Page &p) {
+        QImage image(612, 792, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(0.05, 0.05);
+        pages::drawPage(painter, setup, p);
+        return image;
+    };
+    EXPECT_TRUE(drawn(read) == drawn(doc.page(0)));
 }
 
 // The tags a file says of its document come back with it, and alone without its pages; a file
