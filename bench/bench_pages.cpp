@@ -5,12 +5,16 @@
 #include "components/files/FileWriting.h"
 #include "components/pages/PageBuilder.h"
 #include "components/pages/PageFile.h"
+#include "components/pages/PagePrinting.h"
+#include "components/printing/PrintService.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -164,5 +168,61 @@ void BM_SaveHeldFormsOneByOne(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveHeldFormsOneByOne)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Prints the page file `document` saved at `path` as a start prints held invoices: its file opened
+// (checked whole, then read page by page), every page printed into a PDF file. peak_over_start_MB:
+// how far the process's resident size rose over what it had before the file was read.
+void printHeld(benchmark::State &state, const pages::PageDocument &document, const QString &path)
+{
+    if (!pages::savePageFile(document, path)) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    printing::PrintService &service = printing::PrintService::instance();
+    service.setCaptureFolder(benchsupport::workDir().filePath(u"printed"_s));
+    malloc_trim(0);
+    const double before = benchsupport::residentMB();
+    benchsupport::resetPeakResident();
+    int pageCount = 0;
+    for (auto _ : state) {
+        const auto held = pages::PageFileSource::open(path);
+        if (!held || !pages::printPages(*held, u"Held invoice"_s).printed()) {
+            state.SkipWithError("print failed");
+            break;
+        }
+        pageCount = held->pageCount();
+    }
+    state.counters["peak_over_start_MB"] = benchsupport::peakResidentSinceResetMB() - before;
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    state.counters["pages"] = pageCount;
+    service.setCaptureFolder({});
+}
+
+// A held invoice of N lines (26 a page).
+void BM_PrintHeldInvoice(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    printHeld(state, *layForm(lines), benchsupport::workDir().filePath(u"Held%1.vpr"_s.arg(lines)));
+}
+BENCHMARK(BM_PrintHeldInvoice)->Arg(80000)->Arg(800000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A held file whose one page holds a table of N rows, each 12 twips high, running far past the
+// page's foot (as a damaged or made-up file may).
+void BM_PrintHeldTallTable(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    pages::TableItem table;
+    table.widths = {1700, 5130, 1700, 1700};
+    table.rowHeight = 12;
+    table.rows.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        table.rows.push_back({QString::number(r), u"Stapler, heavy duty, part A-%1"_s.arg(r), u"12.50"_s,
+                              u"%1.00"_s.arg(r * 12)});
+    }
+    pages::PageDocument document;
+    document.addPage().tables.push_back(std::move(table));
+    printHeld(state, document, benchsupport::workDir().filePath(u"Tall%1.vpr"_s.arg(rows)));
+}
+BENCHMARK(BM_PrintHeldTallTable)->Arg(80000)->Arg(800000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -291,7 +291,7 @@ constexpr std::chrono::seconds kPrintingWait{30};
 
 // The number a held-invoice file written before held files named their invoice shows on its first
 // page; such a file is noted printed by it (in the open database, when it holds it as held).
-QString numberShown(const pages::PageDocument &document)
+QString numberShown(const pages::PageSource &document)
 {
     static const QRegularExpression re(u"INVOICE NO: (\\S+)"_s);
     if (document.pageCount() == 0) {
@@ -389,8 +389,8 @@ void printHeldFiles(const QString &folder, const std::shared_ptr<ContactDocument
         for (const QString &name : heldFiles(folder)) {
             const QString path = folder + u'/' + name;
             QString reason;
-            pages::PageFileTags tags;
-            const auto document = pages::loadPageFile(path, &reason, &tags);
+            // Read page by page as it prints: a long held invoice never stands whole in memory.
+            const auto document = pages::PageFileSource::open(path, &reason);
             if (!document) {
                 failures.append(name + u": "_s + reason);
                 continue;
@@ -405,7 +405,7 @@ void printHeldFiles(const QString &folder, const std::shared_ptr<ContactDocument
             basic::checkpoint("held.printed");
             // Only a file that printed is deleted, and its invoice is printed from then on.
             QFile::remove(path);
-            if (auto named = invoiceNamed(tags)) {
+            if (auto named = invoiceNamed(document->tags())) {
                 printed.push_back(std::move(*named));
             } else if (const QString number = numberShown(*document); store && !number.isEmpty()) {
                 try {

@@ -86,7 +86,8 @@ void drawCellText(QPainter &painter, const QFontMetricsF &fm, const QRectF &box,
     painter.drawText(QPointF(x, baseline), text);
 }
 
-void drawTable(QPainter &painter, const TableItem &table)
+// Draws the part of `table` that stands on `paper`.
+void drawTable(QPainter &painter, const TableItem &table, Paper paper)
 {
     const int width = table.width();
     const int columns = int(table.widths.size());
@@ -97,8 +98,10 @@ void drawTable(QPainter &painter, const TableItem &table)
     for (int c = 0; c < columns; ++c) {
         lefts.push_back(lefts.back() + table.widths[size_t(c)]);
     }
+    const auto [firstRow, endRow] = rowsOnPaper(table.y, table.rowHeight, table.rows.size(), paper);
     for (const CellFill &fill : table.fills) {
-        if (fill.row >= 0 && fill.row < int(table.rows.size()) && fill.column >= 0 && fill.column < columns) {
+        if (fill.row >= int(firstRow) && fill.row < int(endRow) && fill.column >= 0 &&
+            fill.column < columns) {
             painter.fillRect(QRect(lefts[size_t(fill.column)], table.y + fill.row * table.rowHeight,
                                    table.widths[size_t(fill.column)], table.rowHeight),
                              QColor::fromRgb(fill.colour));
@@ -111,11 +114,11 @@ void drawTable(QPainter &painter, const TableItem &table)
             boldRow[size_t(row)] = true;
         }
     }
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        const int top = table.y + int(r) * table.rowHeight;
+    for (size_t r = firstRow; r < endRow; ++r) {
+        const int rowTop = table.y + int(r) * table.rowHeight;
         const bool header = int(r) < table.headerRows;
         if (header) {
-            painter.fillRect(QRect(table.x, top, width, table.rowHeight), HeaderShade);
+            painter.fillRect(QRect(table.x, rowTop, width, table.rowHeight), HeaderShade);
         }
         const bool bold = header || boldRow[r];
         const TextStyle &style = bold ? headerStyle : table.style;
@@ -137,7 +140,7 @@ void drawTable(QPainter &painter, const TableItem &table)
                         room += table.widths[size_t(k)];
                     }
                 }
-                const QRectF box(left + CellInset, top, room - 2 * CellInset, table.rowHeight);
+                const QRectF box(left + CellInset, rowTop, room - 2 * CellInset, table.rowHeight);
                 drawCellText(painter, fm, box, align, cell, advance);
             }
             left += cellWidth;
@@ -149,14 +152,17 @@ void drawTable(QPainter &painter, const TableItem &table)
     painter.setPen(QPen(Qt::black, LineWidth));
     const int height = table.height();
     if (table.gridLines) {
-        for (size_t r = 1; r < table.rows.size(); ++r) {
+        for (size_t r = std::max<size_t>(firstRow, 1); r < endRow; ++r) {
             const int y = table.y + int(r) * table.rowHeight;
             painter.drawLine(table.x, y, table.x + width, y);
         }
+        // The lines between the columns, as far as the rows on the paper reach.
+        const int linesTop = std::max(table.y, std::min(paper.top, table.y + height));
+        const int linesBottom = std::min(table.y + height, std::max(paper.bottom, table.y));
         int x = table.x;
         for (int c = 0; c + 1 < columns; ++c) {
             x += table.widths[size_t(c)];
-            painter.drawLine(x, table.y, x, table.y + height);
+            painter.drawLine(x, linesTop, x, linesBottom);
         }
     } else if (table.headerRows > 0 && table.headerRows < int(table.rows.size())) {
         const int y = table.y + table.headerRows * table.rowHeight;
@@ -190,16 +196,39 @@ void drawPage(QPainter &painter, const PageSetup &setup, const Page &page)
     painter.setPen(Qt::black);
     drawBand(painter, page.header, QRect(0, -setup.marginTop, setup.contentWidth(), setup.marginTop));
     drawBand(painter, page.footer, QRect(0, setup.contentHeight(), setup.contentWidth(), setup.marginBottom));
+    const Paper paper = paperOf(setup);
     for (const TableItem &table : page.tables) {
         painter.setPen(Qt::black);
-        drawTable(painter, table);
+        drawTable(painter, table, paper);
     }
     painter.setPen(Qt::black);
     for (const TextItem &item : page.texts) {
+        if (!onPaper(item, paper)) {
+            continue;
+        }
         painter.setFont(font(item.style));
         painter.drawText(QPointF(item.x, item.y + metrics(item.style).ascent()), item.text);
     }
     painter.restore();
+}
+
+Paper paperOf(const PageSetup &setup)
+{
+    return {-setup.marginTop, setup.paperHeight - setup.marginTop};
+}
+
+std::pair<size_t, size_t> rowsOnPaper(int y, int rowHeight, size_t count, Paper paper)
+{
+    const qint64 height = std::max(1, rowHeight);
+    const qint64 from = (qint64(paper.top) - y) / height;
+    const qint64 to = (qint64(paper.bottom) - y) / height + 1;
+    const auto clamp = [count](qint64 row) { return size_t(std::clamp<qint64>(row, 0, qint64(count))); };
+    return {clamp(from), clamp(to)};
+}
+
+bool onPaper(const TextItem &item, Paper paper)
+{
+    return item.y <= paper.bottom && item.y + lineHeight(item.style) >= paper.top;
 }
 
 QString pageText(const Page &page)

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -148,8 +149,22 @@ int textWidth(const QString &text, const TextStyle &style);
 bool looksNumeric(const QString &cell);
 
 // Draws `page` with `painter` in twips: the painter's origin is the paper's top-left corner and
-// one unit is one twip. Text too long for its cell ends with an ellipsis.
+// one unit is one twip. Text too long for its cell ends with an ellipsis. Only what stands on the
+// paper is drawn: a table may run far past its page's foot.
 void drawPage(QPainter &painter, const PageSetup &setup, const Page &page);
+
+// The paper of `setup` in the coordinates of a page's items (from the corner inside the margins):
+// what stands wholly above or below it is never seen, on the screen or printed.
+struct Paper {
+    int top = 0;
+    int bottom = 0;
+};
+Paper paperOf(const PageSetup &setup);
+// The rows of a table at `y` of `count` rows, each `rowHeight` high, that stand at least in part
+// on `paper`: the first and one past the last.
+std::pair<size_t, size_t> rowsOnPaper(int y, int rowHeight, size_t count, Paper paper);
+// Whether a line of text stands at least in part on `paper`.
+bool onPaper(const TextItem &item, Paper paper);
 
 // The text of a page, line by line from the top: each table row as its cells joined by tabs; for
 // tests and for searching.

@@ -3,6 +3,7 @@
 #include "components/files/BinaryRecord.h"
 #include "components/files/FileWriting.h"
 
+#include <functional>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -93,7 +94,15 @@ void writeTable(files::ByteWriter &w, const TableItem &t)
     }
 }
 
-TableItem readTable(files::ByteReader &r)
+// What a page read keeps of its lines of text and of its tables' rows: all of them, none (the page
+// is only checked), or those that stand on `paper` (the rest is never drawn; a row left out is
+// kept empty, so that the rows keep their places).
+struct Keep {
+    enum { All, None, OnPaper } what = All;
+    Paper paper;
+};
+
+TableItem readTable(files::ByteReader &r, const Keep &keep)
 {
     TableItem t;
     t.x = r.i32In(-MaxCoordinate, MaxCoordinate, "table position");
@@ -132,13 +141,20 @@ TableItem readTable(files::ByteReader &r)
         t.aligns.push_back(Align(a));
     }
     const quint32 rows = r.count(MaxItems, 4, "table rows");
+    const auto [first, end] = keep.what == Keep::All    ? std::pair<size_t, size_t>(0, rows)
+                              : keep.what == Keep::None ? std::pair<size_t, size_t>(0, 0)
+                                                        : rowsOnPaper(t.y, t.rowHeight, rows, keep.paper);
     t.rows.reserve(rows);
     for (quint32 i = 0; i < rows && r.ok(); ++i) {
         const quint32 cells = r.count(MaxColumns, 4, "cells");
+        const bool kept = i >= first && i < end;
         QStringList row;
-        row.reserve(cells);
+        row.reserve(kept ? cells : 0);
         for (quint32 c = 0; c < cells && r.ok(); ++c) {
-            row.append(r.text());
+            QString cell = r.text();
+            if (kept) {
+                row.append(std::move(cell));
+            }
         }
         t.rows.push_back(std::move(row));
     }
@@ -187,6 +203,73 @@ bool readHeader(files::ByteReader &r, QByteArrayView bytes, PageFileTags &tags, 
     return true;
 }
 
+void readPage(files::ByteReader &r, Page &page, const Keep &keep)
+{
+    page.header = readBand(r);
+    page.footer = readBand(r);
+    const quint32 texts = r.count(MaxItems, 15, "lines of text");
+    if (keep.what == Keep::All) {
+        page.texts.reserve(texts);
+    }
+    for (quint32 i = 0; i < texts && r.ok(); ++i) {
+        TextItem item;
+        item.x = r.i32In(-MaxCoordinate, MaxCoordinate, "text position");
+        item.y = r.i32In(-MaxCoordinate, MaxCoordinate, "text position");
+        item.style = readStyle(r);
+        item.text = r.text();
+        if (keep.what == Keep::All || (keep.what == Keep::OnPaper && onPaper(item, keep.paper))) {
+            page.texts.push_back(std::move(item));
+        }
+    }
+    const quint32 tables = r.count(MaxItems, 30, "tables");
+    for (quint32 i = 0; i < tables && r.ok(); ++i) {
+        page.tables.push_back(readTable(r, keep));
+    }
+}
+
+files::ByteReader pageReader(QByteArrayView bytes)
+{
+    return files::ByteReader(bytes, qsizetype(64) * 1024);
+}
+
+// What reading a page file whole tells beside its pages.
+struct Outline {
+    PageFileTags tags;
+    PageSetup setup;
+    std::vector<qsizetype> pageStarts; // where each page starts in the bytes
+};
+
+// Reads the page file in `bytes` whole, checking every part of it, and hands each page read (what
+// `keep` keeps of it) to `take`; nothing with the reason when the file is damaged or foreign.
+std::optional<Outline> readPageFile(QByteArrayView bytes, const Keep &keep,
+                                    const std::function<void(Page &&)> &take, QString *reason)
+{
+    files::ByteReader r = pageReader(bytes);
+    Outline outline;
+    if (!readHeader(r, bytes, outline.tags, reason)) {
+        return std::nullopt;
+    }
+    PageSetup &s = outline.setup;
+    s.paperWidth = r.i32In(720, 144000, "paper width");
+    s.paperHeight = r.i32In(720, 144000, "paper height");
+    s.marginLeft = r.i32In(0, s.paperWidth / 2, "margin");
+    s.marginTop = r.i32In(0, s.paperHeight / 2, "margin");
+    s.marginRight = r.i32In(0, s.paperWidth / 2, "margin");
+    s.marginBottom = r.i32In(0, s.paperHeight / 2, "margin");
+    const quint32 pageCount = r.count(MaxPages, 40, "pages");
+    outline.pageStarts.reserve(pageCount);
+    for (quint32 p = 0; p < pageCount && r.ok(); ++p) {
+        outline.pageStarts.push_back(bytes.size() - r.remaining());
+        Page page;
+        readPage(r, page, keep);
+        take(std::move(page));
+    }
+    if (!r.trailer(reason)) {
+        return std::nullopt;
+    }
+    return outline;
+}
+
 } // namespace
 
 QByteArray encodePages(const PageDocument &document, const PageFileTags &tags)
@@ -221,7 +304,7 @@ QByteArray encodePages(const PageDocument &document, const PageFileTags &tags)
 
 std::optional<PageFileTags> decodePageTags(QByteArrayView bytes, QString *reason)
 {
-    files::ByteReader r(bytes, qsizetype(64) * 1024);
+    files::ByteReader r = pageReader(bytes);
     PageFileTags tags;
     if (!readHeader(r, bytes, tags, reason)) {
         return std::nullopt;
@@ -231,44 +314,16 @@ std::optional<PageFileTags> decodePageTags(QByteArrayView bytes, QString *reason
 
 std::optional<PageDocument> decodePages(QByteArrayView bytes, QString *reason, PageFileTags *tags)
 {
-    files::ByteReader r(bytes, qsizetype(64) * 1024);
-    PageFileTags read;
-    if (!readHeader(r, bytes, read, reason)) {
+    std::vector<Page> pages;
+    const auto keepAll = [&pages](Page &&page) { pages.push_back(std::move(page)); };
+    auto outline = readPageFile(bytes, {}, keepAll, reason);
+    if (!outline) {
         return std::nullopt;
     }
-    PageSetup s;
-    s.paperWidth = r.i32In(720, 144000, "paper width");
-    s.paperHeight = r.i32In(720, 144000, "paper height");
-    s.marginLeft = r.i32In(0, s.paperWidth / 2, "margin");
-    s.marginTop = r.i32In(0, s.paperHeight / 2, "margin");
-    s.marginRight = r.i32In(0, s.paperWidth / 2, "margin");
-    s.marginBottom = r.i32In(0, s.paperHeight / 2, "margin");
-    PageDocument document(s);
-    const quint32 pageCount = r.count(MaxPages, 40, "pages");
-    for (quint32 p = 0; p < pageCount && r.ok(); ++p) {
-        Page &page = document.addPage();
-        page.header = readBand(r);
-        page.footer = readBand(r);
-        const quint32 texts = r.count(MaxItems, 15, "lines of text");
-        page.texts.reserve(texts);
-        for (quint32 i = 0; i < texts && r.ok(); ++i) {
-            TextItem item;
-            item.x = r.i32In(-MaxCoordinate, MaxCoordinate, "text position");
-            item.y = r.i32In(-MaxCoordinate, MaxCoordinate, "text position");
-            item.style = readStyle(r);
-            item.text = r.text();
-            page.texts.push_back(std::move(item));
-        }
-        const quint32 tables = r.count(MaxItems, 30, "tables");
-        for (quint32 i = 0; i < tables && r.ok(); ++i) {
-            page.tables.push_back(readTable(r));
-        }
-    }
-    if (!r.trailer(reason)) {
-        return std::nullopt;
-    }
+    PageDocument document(outline->setup);
+    document.pages() = std::move(pages);
     if (tags) {
-        *tags = std::move(read);
+        *tags = std::move(outline->tags);
     }
     return document;
 }
@@ -294,6 +349,37 @@ std::optional<PageFileTags> loadPageFileTags(const QString &path, QString *reaso
         return std::nullopt;
     }
     return decodePageTags(*bytes, reason);
+}
+
+std::optional<PageFileSource> PageFileSource::open(const QString &path, QString *reason)
+{
+    auto bytes = files::readRecordFile(path, MaxPageFileSize, u"page"_s, reason);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    // Each page is checked here, so that a damaged file is refused whole before any page of it is
+    // printed, and then let go.
+    const auto letGo = [](Page &&) {};
+    auto outline = readPageFile(*bytes, {Keep::None, {}}, letGo, reason);
+    if (!outline) {
+        return std::nullopt;
+    }
+    PageFileSource source;
+    source.m_bytes = std::move(*bytes);
+    source.m_setup = outline->setup;
+    source.m_tags = std::move(outline->tags);
+    source.m_pages = std::move(outline->pageStarts);
+    return source;
+}
+
+Page PageFileSource::page(int index) const
+{
+    Page page;
+    if (index >= 0 && size_t(index) < m_pages.size()) {
+        files::ByteReader r = pageReader(QByteArrayView(m_bytes).sliced(m_pages[size_t(index)]));
+        readPage(r, page, {Keep::OnPaper, paperOf(m_setup)});
+    }
+    return page;
 }
 
 } // namespace pages

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace pages {
 
@@ -36,5 +37,27 @@ bool savePageFile(const PageDocument &document, const QString &path, QString *re
 std::optional<PageDocument> loadPageFile(const QString &path, QString *reason = nullptr,
                                          PageFileTags *tags = nullptr);
 std::optional<PageFileTags> loadPageFileTags(const QString &path, QString *reason = nullptr);
+
+// A page file read page by page, as printing asks for its pages: the file is checked whole when it
+// is opened (the same reasons as loadPageFile), and each page is read from the file's bytes when
+// it is asked for, with only what stands on its paper (what drawPage draws; a table's rows off the
+// paper are left empty), so that memory stays at the file's size and what one paper shows,
+// however many pages the file holds and however far their tables run.
+class PageFileSource final : public PageSource {
+public:
+    static std::optional<PageFileSource> open(const QString &path, QString *reason = nullptr);
+
+    PageSetup setup() const override { return m_setup; }
+    int pageCount() const override { return int(m_pages.size()); }
+    Page page(int index) const override;
+    const PageFileTags &tags() const { return m_tags; }
+
+private:
+    PageFileSource() = default;
+    QByteArray m_bytes;
+    PageSetup m_setup;
+    PageFileTags m_tags;
+    std::vector<qsizetype> m_pages; // where each page starts in m_bytes
+};
 
 } // namespace pages

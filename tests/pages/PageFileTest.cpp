@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,67 @@ TEST(PageFile, ADocumentComesBackAsItWasSaved)
     const auto loaded = pages::loadPageFile(path, &reason);
     ASSERT_TRUE(loaded) << reason.toStdString();
     EXPECT_TRUE(*loaded == doc);
+
+    // Read page by page, as held invoices print: the same paper and pages.
+    const auto source = pages::PageFileSource::open(path, &reason);
+    ASSERT_TRUE(source) << reason.toStdString();
+    EXPECT_EQ(source->setup(), doc.setup());
+    ASSERT_EQ(source->pageCount(), doc.pageCount());
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        EXPECT_TRUE(source->page(p) == doc.page(p)) << p;
+    }
+    EXPECT_TRUE(source->page(doc.pageCount()) == pages::Page{});
+    EXPECT_TRUE(source->page(-1) == pages::Page{});
+}
+
+// A page read from its file holds only what stands on its paper, drawn as the whole page is: a
+// table running far past the page's foot (as a damaged or made-up file may hold) costs what the
+// paper shows, and lines of text off the paper are left out.
+TEST(PageFile, APageReadFromItsFileHoldsWhatItsPaperShows)
+{
+    pages::PageDocument doc;
+    pages::Page &page = doc.addPage();
+    pages::TableItem table;
+    table.x = 250;
+    table.y = 2000;
+    table.widths = {1700, 5130};
+    table.rowHeight = 40;
+    table.headerRows = 1;
+    table.boldRows = {3, 90000};
+    table.fills = {{2, 1, qRgb(255, 255, 0)}, {90000, 1, qRgb(255, 255, 0)}};
+    for (int r = 0; r < 100000; ++r) {
+        table.rows.push_back({QString::number(r), u"Part %1"_s.arg(r)});
+    }
+    page.tables.push_back(std::move(table));
+    page.texts = {{250, 300, u"INVOICE NO: 1042"_s, {}}, {250, 2'000'000, u"Far below"_s, {}}};
+    page.footer = {{}, {}, u"Page 1 of 1"_s, {}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"In1.vpr"_s);
+    ASSERT_TRUE(pages::savePageFile(doc, path));
+
+    const auto source = pages::PageFileSource::open(path);
+    ASSERT_TRUE(source);
+    const pages::Page read = source->page(0);
+    ASSERT_EQ(read.tables.size(), 1U);
+    const auto &rows = read.tables[0].rows;
+    EXPECT_EQ(rows.size(), 100000U);
+    const auto held =
+        std::count_if(rows.begin(), rows.end(), [](const QStringList &row) { return !row.isEmpty(); });
+    const pages::PageSetup setup = doc.setup();
+    EXPECT_LE(held, (setup.paperHeight - setup.marginTop - 2000) / 40 + 2);
+    EXPECT_EQ(rows[100].join(u'|'), u"100|Part 100"_s);
+    EXPECT_TRUE(pages::pageText(read).contains(u"INVOICE NO: 1042"_s));
+    EXPECT_FALSE(pages::pageText(read).contains(u"Far below"_s));
+
+    const auto drawn = [&setup](const pages::Page &p) {
+        QImage image(612, 792, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(0.05, 0.05);
+        pages::drawPage(painter, setup, p);
+        return image;
+    };
+    EXPECT_TRUE(drawn(read) == drawn(doc.page(0)));
 }
 
 // The tags a file says of its document come back with it, and alone without its pages; a file
@@ -75,6 +138,22 @@ TEST(PageFile, TagsComeBackAndFilesWithoutThemStillRead)
     ASSERT_TRUE(document) << reason.toStdString();
     EXPECT_TRUE(pages::pageText(document->page(0)).contains(u"INVOICE NO: 1042"_s));
     EXPECT_EQ(pages::loadPageFileTags(old), pages::PageFileTags{});
+
+    // Read page by page, a file gives the same tags and pages.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"In1.vpr"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    for (const auto &[name, expected] : {std::pair{path, tags}, std::pair{old, pages::PageFileTags{}}}) {
+        const auto source = pages::PageFileSource::open(name, &reason);
+        ASSERT_TRUE(source) << reason.toStdString();
+        EXPECT_EQ(source->tags(), expected);
+        const auto whole = pages::loadPageFile(name);
+        ASSERT_EQ(source->pageCount(), whole->pageCount());
+        EXPECT_TRUE(source->page(0) == whole->page(0));
+    }
 
     QByteArray twice = pages::encodePages(sampleDocument(), {{u"a"_s, u"1"_s}, {u"b"_s, u"2"_s}});
     twice[30] = 'a';
@@ -108,10 +187,22 @@ TEST(PageFile, DamagedAndForeignFilesAreRefused)
         {patched(16, QByteArray("\x00\x00\x00\x00", 4)), u"It is damaged: its paper width is out of range"_s},
         {patched(40, QByteArray("\xff\xff\xff\x7f", 4)), u"It is damaged: it holds too many pages"_s},
         {good + "x", u"It is damaged: something follows its end"_s},
+        // Its last page cut short: the pages before it are sound.
+        {good.first(good.size() - 6), u"It is damaged: the file ends too early"_s},
     };
+    // Read page by page, a file is refused whole before any page is given out, for the same reason.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"In1.vpr"_s);
     for (const auto &c : cases) {
         EXPECT_FALSE(pages::decodePages(c.bytes, &reason));
         EXPECT_EQ(reason, c.reason);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        QString opened;
+        EXPECT_FALSE(pages::PageFileSource::open(path, &opened));
+        EXPECT_EQ(opened, c.reason);
     }
 }
 

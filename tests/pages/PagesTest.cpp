@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QTest>
 #include <QWidget>
 
@@ -184,6 +185,36 @@ TEST(PageDocument, BoldRowsAreDrawnBoldOnce)
     EXPECT_NE(second, drawn({}));
     EXPECT_NE(second, drawn({2}));
     EXPECT_EQ(second, drawn({1, 1, 7, -3, 1000000}));
+}
+
+// A table may run far past its page's foot (a held invoice of a million rows on one page): what
+// stands off the paper is not drawn, so a page costs what the paper shows, on the screen or in a
+// printed file.
+TEST(PageDocument, WhatStandsOffThePaperIsNotDrawn)
+{
+    const pages::PageSetup setup;
+    const auto drawn = [&setup](int rows) {
+        pages::Page page;
+        pages::TableItem table;
+        table.widths = {2000, 2000};
+        table.rowHeight = 300;
+        for (int r = 0; r < rows; ++r) {
+            table.rows.push_back({u"Item %1"_s.arg(r), u"%1.00"_s.arg(r)});
+        }
+        page.tables.push_back(std::move(table));
+        for (int r = 0; r < rows; ++r) {
+            page.texts.push_back({0, 300 * r, u"Line %1"_s.arg(r), {}});
+        }
+        QPicture picture;
+        QPainter painter(&picture);
+        pages::drawPage(painter, setup, page);
+        painter.end();
+        return picture.size();
+    };
+    // The rows that stand on the paper, and some past it, drawn as few rows are.
+    const int onPaper = setup.paperHeight / 300 + 1;
+    EXPECT_LT(drawn(20000), drawn(onPaper) + drawn(onPaper) / 10);
+    EXPECT_GT(drawn(onPaper), drawn(onPaper / 2));
 }
 
 // The control as a user meets it: pages shown one at a time, turned with Page Down and zoomed with
