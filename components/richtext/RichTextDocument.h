@@ -142,6 +142,12 @@ constexpr int LanguageProperty = QTextFormat::UserProperty + 27;
 constexpr int EastAsianLanguageProperty = QTextFormat::UserProperty + 28;
 constexpr int ComplexLanguageProperty = QTextFormat::UserProperty + 29;
 
+// A table whose rows a letter puts left of the text's edge (\trleft below 0: LibreOffice puts
+// them there by the cells' room, so that the cells' text lines up with the text around the
+// table): the rows' left edge in twips, on the table's format. The layout starts the table at the
+// text's edge; a save writes the rows where the letter put them.
+constexpr int TableRowLeftProperty = QTextFormat::UserProperty + 30;
+
 // A number as lower-case Roman numerals ("xiv", 1 to 3999) or letters ("a" .. "z", "aa", ...).
 QString romanNumber(int n);
 QString letterNumber(int n);

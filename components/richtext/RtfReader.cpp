@@ -3155,6 +3155,9 @@ size_t Reader::insertTable(QTextCursor &cursor, size_t first)
     tableFormat.setCellPadding(twipsToUnits(TablePadding));
     tableFormat.setCellSpacing(0);
     tableFormat.setLeftMargin(twipsToUnits(std::max(0, left)));
+    if (left < 0) {
+        tableFormat.setProperty(TableRowLeftProperty, left);
+    }
     QList<QTextLength> widths;
     for (int c = 0; c < columns; ++c) {
         widths.append(QTextLength(

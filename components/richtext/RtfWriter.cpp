@@ -811,16 +811,19 @@ void Writer::writeTable(const QTextTable *table)
     const QList<QTextLength> constraints = format.columnWidthConstraints();
     const double full = m_page.docWidth;
     std::vector<int> edges(size_t(columns) + 1);
-    const int left = unitsToTwips(format.leftMargin());
+    const int textLeft = unitsToTwips(format.leftMargin());
+    // The rows start where the letter put them, left of the text's edge too.
+    const int left =
+        format.hasProperty(TableRowLeftProperty) ? format.intProperty(TableRowLeftProperty) : textLeft;
     edges[0] = left;
     for (int c = 0; c < columns; ++c) {
-        double width = (full - left) / std::max(1, columns);
+        double width = (full - textLeft) / std::max(1, columns);
         if (c < constraints.size()) {
             const QTextLength &length = constraints[c];
             if (length.type() == QTextLength::FixedLength) {
                 width = unitsToTwips(length.rawValue());
             } else if (length.type() == QTextLength::PercentageLength) {
-                width = (full - left) * length.rawValue() / 100.0;
+                width = (full - textLeft) * length.rawValue() / 100.0;
             }
         }
         edges[size_t(c) + 1] = edges[size_t(c)] + std::max(15, int(std::lround(width)));

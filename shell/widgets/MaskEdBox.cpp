@@ -2,6 +2,7 @@
 
 #include "components/basic/Numbers.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
@@ -46,44 +47,75 @@ void MaskEdBox::paintEvent(QPaintEvent *event)
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, displayText());
 }
 
-int MaskEdBox::firstFreePlace() const
+std::vector<MaskEdBox::Place> MaskEdBox::places() const
 {
+    std::vector<Place> result;
     const QString mask = inputMask();
     if (mask.isEmpty()) {
-        return -1;
+        return result;
     }
-    // The mask's places: a character of "AaNnXx90Dd#HhBb" is one the user fills, "\\" makes the
-    // next one a literal, "<", ">" and "!" only switch the letter case and take no place.
+    // A character of "AaNnXx90Dd#HhBb" is one the user fills, "\\" makes the next one a literal,
+    // "<", ">" and "!" only switch the letter case and take no place.
     const qsizetype semicolon = mask.lastIndexOf(u';');
-    const QString places = semicolon > 0 ? mask.left(semicolon) : mask;
+    const QString layout = semicolon > 0 ? mask.left(semicolon) : mask;
     const QChar blank = semicolon > 0 && semicolon + 1 < mask.size() ? mask.at(semicolon + 1) : QChar(u' ');
     static const QString fillable = u"AaNnXx90Dd#HhBb"_s;
     const QString shown = QLineEdit::displayText();
-    std::vector<int> free;
-    int filledAfter = 0;
-    int place = 0;
-    for (qsizetype i = 0; i < places.size() && place < shown.size(); ++i) {
-        const QChar m = places.at(i);
+    for (qsizetype i = 0; i < layout.size() && std::ssize(result) < shown.size(); ++i) {
+        const QChar m = layout.at(i);
         if (m == u'<' || m == u'>' || m == u'!') {
             continue;
         }
+        const QChar here = shown.at(std::ssize(result));
         if (m == u'\\') {
             ++i;
+            result.push_back({false, false, here});
         } else if (fillable.contains(m)) {
-            if (shown.at(place) == blank) {
-                free.push_back(place);
-            } else {
-                filledAfter = place + 1;
+            result.push_back({true, here == blank, here});
+        } else {
+            result.push_back({false, false, here});
+        }
+    }
+    return result;
+}
+
+int MaskEdBox::firstFreePlace() const
+{
+    if (inputMask().isEmpty()) {
+        return -1;
+    }
+    const std::vector<Place> all = places();
+    int filledAfter = 0;
+    for (int i = 0; i < std::ssize(all); ++i) {
+        if (all[i].fillable && !all[i].free) {
+            filledAfter = i + 1;
+        }
+    }
+    for (int i = filledAfter; i < std::ssize(all); ++i) {
+        if (all[i].free) {
+            return i;
+        }
+    }
+    return static_cast<int>(QLineEdit::displayText().size());
+}
+
+bool MaskEdBox::passesFreePlace(QChar typed) const
+{
+    const std::vector<Place> all = places();
+    // What is selected is cleared by the key before it is typed.
+    const int from = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int selectedEnd = hasSelectedText() ? selectionEnd() : from;
+    bool passed = false;
+    for (int i = from; i < std::ssize(all); ++i) {
+        if (!all[i].fillable) {
+            if (all[i].shown == typed) {
+                return passed;
             }
-        }
-        ++place;
-    }
-    for (const int f : free) {
-        if (f >= filledAfter) {
-            return f;
+        } else if (all[i].free || i < selectedEnd) {
+            passed = true;
         }
     }
-    return static_cast<int>(shown.size());
+    return false;
 }
 
 void MaskEdBox::mousePressEvent(QMouseEvent *event)
@@ -93,4 +125,26 @@ void MaskEdBox::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && free >= 0 && !hasSelectedText() && cursorPosition() > free) {
         setCursorPosition(free);
     }
+}
+
+void MaskEdBox::keyPressEvent(QKeyEvent *event)
+{
+    if (inputMask().isEmpty() || isReadOnly() || event->text().size() != 1) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const QChar typed = event->text().at(0);
+    const int digit = typed.digitValue();
+    if (typed.unicode() >= 128 && digit >= 0 && digit <= 9) {
+        QKeyEvent ascii(event->type(), Qt::Key_0 + digit, event->modifiers(), QString(QChar(u'0' + digit)),
+                        event->isAutoRepeat(), event->count());
+        QLineEdit::keyPressEvent(&ascii);
+        event->setAccepted(ascii.isAccepted());
+        return;
+    }
+    if (!typed.isLetterOrNumber() && passesFreePlace(typed)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }

@@ -492,6 +492,15 @@ TEST_F(ContactsWindowTest, KeysReachTheBoxFiltersAndTheWindow)
         {w.txtEMail(), u"o'neil&co@x-y.org"_s, u"o'neil&co@x-y.org"_s},
         {w.txtEMail(), u"a b\u00e9(c)@d"_s, u"abc@d"_s},
         {w.txtPCodeZip(), u"k1a 0b1"_s, u"K1A 0B1"_s},
+        // A phone number as it is written or as a keyboard of another script gives its digits: a
+        // typed "(", ")", blank or "-" passes no free place of the box, so no digit is lost.
+        {w.mskPhone(), u"5645551234"_s, u"(564) 555-1234"_s},
+        {w.mskPhone(), u"(564) 555-1234"_s, u"(564) 555-1234"_s},
+        {w.mskPhone(), u"564-555-1234"_s, u"(564) 555-1234"_s},
+        {w.mskFax(), u"564 555-1234"_s, u"(564) 555-1234"_s},
+        {w.mskFax(), u"(564)-555-1234"_s, u"(564) 555-1234"_s},
+        {w.mskFax(), u"\u0665\u0666\u0664\u0665\u0665\u0665\u0661\u0662\u0663\u0664"_s, u"(564) 555-1234"_s},
+        {w.mskFax(), u"\uff15\uff16\uff14-555-1234"_s, u"(564) 555-1234"_s},
     };
     for (const Case &c : cases) {
         c.box->clear();
@@ -515,6 +524,12 @@ TEST_F(ContactsWindowTest, KeysReachTheBoxFiltersAndTheWindow)
     EXPECT_EQ(phone->text(), u"(564) 555-5655"_s);
     testsupport::click(phone, QPoint(8, phone->height() / 2));
     EXPECT_LT(phone->cursorPosition(), 3);
+    // Over a number the box holds: from a click at its start, and over all of it selected.
+    testsupport::typeText(u"5645551299"_s);
+    EXPECT_EQ(phone->text(), u"(564) 555-1299"_s);
+    testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+    testsupport::typeText(u"564-555-1234"_s);
+    EXPECT_EQ(phone->text(), u"(564) 555-1234"_s);
 
     dialogs.expectMessage(contacts::authorshipNotice(), Buttons::OK, Icon::Information, u"Varnol"_s);
     for (const QChar c : QStringView(u"356153631")) {

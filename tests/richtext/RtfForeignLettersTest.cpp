@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextImageFormat>
@@ -672,3 +673,41 @@ TEST(RtfReader, EmbeddedObjectsOfOtherProgramsSurviveAReadAndAWrite)
     ASSERT_TRUE(again.setRtf(saved));
     EXPECT_EQ(again.rtf(), saved);
 }
+
+namespace {
+
+// The left edge and the cell edges of each table row, as "\\trleft-108\\cellx2892...".
+QStringList rowEdges(const QByteArray &rtf)
+{
+    QStringList rows;
+    static const QRegularExpression keyword(uR"(\\(trowd|trleft|cellx)(-?\d+)?)"_s);
+    for (const QRegularExpressionMatch &m : keyword.globalMatch(QString::fromLatin1(rtf))) {
+        if (m.captured(1) == u"trowd"_s) {
+            rows.append(QString());
+        } else if (!rows.isEmpty()) {
+            rows.last() += m.captured(0);
+        }
+    }
+    return rows;
+}
+
+// LibreOffice puts a table's rows left of the text's edge by the cells' room, so that the cells'
+// text lines up with the text around the table; a save keeps the rows where the letter put them.
+TEST(RtfLetterParts, TablesOfLibreOfficeKeepTheirPlaceAcrossTheLine)
+{
+    for (const QString &name : {u"rtf/kept-parts-lo.rtf"_s, u"rtf/table-borders-lo.rtf"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray original = readFixture(name);
+        const Loaded first = load(original);
+        ASSERT_TRUE(first.result.ok());
+        const QByteArray written = richtext::writeRtf(*first.document, first.result.pageSetup,
+                                                      first.result.parts, first.result.info);
+        ASSERT_FALSE(rowEdges(original).isEmpty());
+        EXPECT_EQ(rowEdges(written), rowEdges(original));
+        EXPECT_EQ(rowEdges(richtext::writeRtf(*load(written).document, first.result.pageSetup,
+                                              first.result.parts, first.result.info)),
+                  rowEdges(original));
+    }
+}
+
+} // namespace
