@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -60,19 +64,41 @@ void parallelFor(size_t count, qint64 cost, const std::function<void(size_t, siz
     // More parts than threads, taken in turn, so that uneven parts even out.
     const size_t parts = std::min(count, threads * 4);
     std::atomic<size_t> next{0};
+    // The first failure of any thread is kept: the others take no further part, and it is thrown
+    // here once all have stopped.
+    std::exception_ptr failure;
+    std::mutex failing;
     const auto run = [&] {
-        for (size_t part = next++; part < parts; part = next++) {
-            f(part * count / parts, (part + 1) * count / parts);
+        try {
+            for (size_t part = next++; part < parts; part = next++) {
+                f(part * count / parts, (part + 1) * count / parts);
+            }
+        } catch (...) {
+            next = parts;
+            const std::lock_guard lock(failing);
+            if (!failure) {
+                failure = std::current_exception();
+            }
         }
     };
     std::vector<std::thread> pool;
     pool.reserve(threads - 1);
     for (size_t t = 1; t < threads; ++t) {
-        pool.emplace_back(run);
+        // A thread the system cannot start (no memory for its stack) leaves its parts to the others.
+        try {
+            pool.emplace_back(run);
+        } catch (const std::system_error &) {
+            break;
+        } catch (const std::bad_alloc &) {
+            break;
+        }
     }
     run();
     for (std::thread &t : pool) {
         t.join();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 
