@@ -57,14 +57,19 @@ protected:
         });
         ASSERT_EQ(status, -SIGKILL);
     }
+    // What a start says of the stopped sale (`told`), then its question, answered No.
+    void expectStartTelling(const QString &told)
+    {
+        dialogs.expectMessage(u"Varnol was stopped during a sale, after its Invoice was recorded.\r\n"_s +
+                                  told,
+                              Buttons::OK, Icon::Information, u"Varnol"_s);
+        dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
+    }
     // A start in a child that tells `told` about the stopped sale; expectations fail the test.
     void startTelling(const QString &told)
     {
         const int status = testsupport::runInChild([&] {
-            dialogs.expectMessage(u"Varnol was stopped during a sale, after its Invoice was recorded.\r\n"_s +
-                                      told,
-                                  Buttons::OK, Icon::Information, u"Varnol"_s);
-            dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
+            expectStartTelling(told);
             start();
             Module1::Shutdown();
             flush();
@@ -178,10 +183,7 @@ void SaleFilesTest::refusedInPlaceOfTheLock(Foreign kind)
 
     // A start cannot take it off either, and says why; nor can Update or Pelkin's Save write.
     const int saved = testsupport::runInChild([&] {
-        dialogs.expectMessage(u"Varnol was stopped during a sale, after its Invoice was recorded.\r\n"_s +
-                                  notTakenOff,
-                              Buttons::OK, Icon::Information, u"Varnol"_s);
-        dialogs.expectMessage(kStartQuestion, Buttons::YesNo, Icon::Information, u"Varnol"_s, Answer::No);
+        expectStartTelling(notTakenOff);
         start();
         openList();
         dialogs.expectMessage(basic::errorBoxText(basic::ErrPathFileAccess, notWritten), Buttons::OK,
