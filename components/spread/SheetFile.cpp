@@ -1,5 +1,6 @@
 #include "components/spread/SheetFile.h"
 
+#include "components/basic/Checkpoints.h"
 #include "components/files/FileReading.h"
 #include "components/files/FileWriting.h"
 #include "components/spread/ChunkMemory.h"
@@ -16,10 +17,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <future>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <cerrno>
@@ -546,7 +549,11 @@ bool Encoder::write(const std::function<bool(const char *, qsizetype)> &sink, co
         Batch next = nextBatch(current.to);
         std::future<void> encoding;
         if (threaded && next.from < next.to) {
-            encoding = std::async(std::launch::async, encode, &next);
+            try {
+                encoding = std::async(std::launch::async, encode, &next);
+            } catch (const std::system_error &) {
+                encode(&next); // no thread to be had: this one encodes
+            }
         } else if (next.from < next.to) {
             encode(&next);
         }
@@ -769,7 +776,7 @@ public:
 private:
     bool refill(qint64 needEnd, qint64 keep)
     {
-        if (m_threaded) {
+        if (m_threaded && startReading()) {
             return refillAhead(needEnd, keep);
         }
         const Window &old = *m_window;
@@ -795,11 +802,38 @@ private:
         return needEnd <= m_window->start + m_window->size;
     }
 
+    // Starts the thread that reads ahead, at the first refill; false when the system cannot start
+    // it (no memory for its stack): the body is then read on this thread, as a small one is.
+    bool startReading()
+    {
+        if (!m_reader.joinable()) {
+            try {
+                m_reader = std::thread([this] { readAhead(); });
+            } catch (const std::system_error &) {
+                m_threaded = false;
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The file read ahead on a thread of its own, a block at a time, each into a window buffer
-    // with room before it for the bytes the walk still needs from the window before.
+    // with room before it for the bytes the walk still needs from the window before. A failure
+    // of its work (memory that could not be had) is thrown in the walk, where it takes the next
+    // block.
     void readAhead()
     {
+        try {
+            readBlocks();
+        } catch (...) {
+            m_readFailure = std::current_exception();
+            m_ready.close();
+        }
+    }
+    void readBlocks()
+    {
         for (qint64 at = 0; at < m_size;) {
+            basic::checkpoint("sheet.block");
             const qint64 n = std::min<qint64>(m_windowBytes, m_size - at);
             std::shared_ptr<Window> w = acquire(size_t(kHeadroom + n));
             if (!w) {
@@ -826,11 +860,10 @@ private:
 
     Block nextBlock()
     {
-        if (!m_reader.joinable()) {
-            m_reader = std::thread([this] { readAhead(); });
-        }
         Block b;
-        m_ready.take(&b);
+        if (!m_ready.take(&b)) {
+            std::rethrow_exception(m_readFailure); // the reading thread's work failed
+        }
         return b;
     }
 
@@ -956,7 +989,8 @@ private:
     int m_inFlight = 0;
 
     std::thread m_reader;
-    Handover<Block> m_ready;
+    Handover<Block> m_ready; // closed when the reading thread's work fails
+    std::exception_ptr m_readFailure;
     std::atomic<bool> m_stopReading{false};
 };
 
@@ -1333,6 +1367,7 @@ private:
 bool decodeChunk(const ChunkTask &t, const Tables &tables, ChunkBuilder &builder, ColumnTexts *shared,
                  const MemoryGroups &groups, std::shared_ptr<Chunk> *out)
 {
+    basic::checkpoint("sheet.chunk");
     const MemoryGroups::Use use(groups, t.col);
     thread_local std::vector<char> text8;
     thread_local std::vector<char16_t> units;
@@ -1419,11 +1454,18 @@ public:
     Decoders(const Tables &tables, int threads, ColumnTexts *shared, const MemoryGroups &groups)
         : m_tables(tables), m_shared(shared), m_groups(groups)
     {
+        m_threads.reserve(size_t(threads));
         for (int i = 0; i < threads; ++i) {
-            m_threads.emplace_back([this] { run(); });
+            // A thread the system cannot start (no memory for its stack) leaves its share to the
+            // others, or to the reading thread when none starts.
+            try {
+                m_threads.emplace_back([this] { run(); });
+            } catch (const std::system_error &) {
+                break;
+            }
         }
     }
-    ~Decoders() { finish(); }
+    ~Decoders() { stop(); }
 
     // A slot for the chunk a task makes.
     size_t newResult()
@@ -1453,15 +1495,16 @@ public:
             submit();
         }
     }
-    // Waits for every task; false when a chunk was damaged.
+    // Waits for every task; false when a chunk was damaged. The first failure of a worker's work
+    // (memory that could not be had) is thrown here, as it is thrown by a chunk decoded on this
+    // thread.
     bool finish()
     {
         submit();
-        m_tasks.close();
-        for (std::thread &t : m_threads) {
-            t.join();
+        stop();
+        if (m_failure) {
+            std::rethrow_exception(m_failure);
         }
-        m_threads.clear();
         return !m_damaged;
     }
     std::shared_ptr<Chunk> take(size_t result) { return std::move(m_results[result]); }
@@ -1474,15 +1517,35 @@ private:
         }
     }
 
+    // Closes the tasks and waits for the workers: those not taken yet are still decoded.
+    void stop()
+    {
+        m_tasks.close();
+        for (std::thread &t : m_threads) {
+            t.join();
+        }
+        m_threads.clear();
+    }
+
     void run()
     {
         ChunkBuilder builder;
         ChunkTask t;
         while (m_tasks.take(&t)) {
             std::shared_ptr<Chunk> made;
-            const bool ok = !m_damaged && decodeChunk(t, m_tables, builder, m_shared, m_groups, &made);
-            if (!ok) {
-                m_damaged = true;
+            // Once a chunk is damaged or a worker failed, the rest are only let go.
+            if (!m_damaged) {
+                try {
+                    if (!decodeChunk(t, m_tables, builder, m_shared, m_groups, &made)) {
+                        m_damaged = true;
+                    }
+                } catch (...) {
+                    const std::lock_guard lock(m_mutex);
+                    if (!m_failure) {
+                        m_failure = std::current_exception();
+                    }
+                    m_damaged = true;
+                }
             }
             {
                 std::lock_guard lock(m_mutex);
@@ -1502,6 +1565,7 @@ private:
     std::vector<ChunkTask> m_batch;
     std::deque<std::shared_ptr<Chunk>> m_results;
     std::atomic<bool> m_damaged{false};
+    std::exception_ptr m_failure; // the first failure of a worker (under m_mutex)
 };
 
 // Reads a body into `d`; false when it breaks a rule of the format (the caller says how).

@@ -1,4 +1,5 @@
 #include "components/spread/SheetFile.h"
+#include "components/basic/Checkpoints.h"
 #include "components/spread/ChunkMemory.h"
 #include "components/spread/Sheet.h"
 #include "components/spread/SheetData.h"
@@ -11,14 +12,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <bit>
+#include <cstring>
 #include <functional>
+#include <new>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -501,6 +507,86 @@ TEST_F(SheetFileTest, AnyReadWindowGivesTheSameSheet)
         QFile again(path(u"again.VSF"_s));
         ASSERT_TRUE(again.open(QIODevice::ReadOnly));
         EXPECT_TRUE(again.readAll() == bytes);
+    }
+}
+
+namespace {
+
+// A sheet large enough to cross many read windows, saved as `file`; the file's bytes.
+QByteArray savedInventory(const QString &file)
+{
+    Sheet sheet;
+    testsupport::fillInventory(sheet, 3000, 4);
+    EXPECT_TRUE(sheet.saveToFile(file));
+    QFile saved(file);
+    return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+}
+
+// Reads `file` as a large file is read, on threads; the bytes of the sheet read, saved again.
+QByteArray readOnThreads(const QString &file, const QString &again)
+{
+    const spread::detail::ReadSizes usual = spread::detail::readSizes();
+    spread::detail::setReadSizes({4096, 0});
+    const auto restore = qScopeGuard([&] { spread::detail::setReadSizes(usual); });
+    Sheet loaded;
+    QString error;
+    if (!loaded.loadFromFile(file, &error)) {
+        ADD_FAILURE() << error.toStdString();
+        return {};
+    }
+    EXPECT_TRUE(loaded.saveToFile(again));
+    QFile saved(again);
+    return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+}
+
+std::thread::id g_readingThread;
+const char *g_failingStep = "";
+
+// Memory runs out at the step `g_failingStep` on any thread of a read but the one that asked.
+void outOfMemoryOnHelpers(const char *name)
+{
+    if (std::strcmp(name, g_failingStep) == 0 && std::this_thread::get_id() != g_readingThread) {
+        throw std::bad_alloc();
+    }
+}
+
+} // namespace
+
+// A read whose threads the system cannot start (no memory for their stacks) reads on the thread
+// that asked: the same sheet, never an ended program.
+TEST_F(SheetFileTest, AReadWhoseThreadsCannotStartReadsOnTheCallingThread)
+{
+    const QByteArray bytes = savedInventory(path(u"list.VSF"_s));
+    pthread_attr_t usual;
+    ASSERT_EQ(pthread_getattr_default_np(&usual), 0);
+    // Every new thread asks for a stack larger than the address space.
+    pthread_attr_t huge;
+    ASSERT_EQ(pthread_attr_init(&huge), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t(1) << 48), 0);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    const auto restore = qScopeGuard([&] {
+        pthread_setattr_default_np(&usual);
+        pthread_attr_destroy(&huge);
+        pthread_attr_destroy(&usual);
+    });
+    EXPECT_TRUE(readOnThreads(path(u"list.VSF"_s), path(u"again.VSF"_s)) == bytes);
+}
+
+// Memory that runs out on a thread of a read (the one reading ahead, or one decoding) fails the
+// read in the thread that asked, as it fails a read on that thread alone; the next read is whole.
+TEST_F(SheetFileTest, AReadThatRunsOutOfMemoryOnItsThreadsFailsInTheCaller)
+{
+    const QByteArray bytes = savedInventory(path(u"list.VSF"_s));
+    g_readingThread = std::this_thread::get_id();
+    // A block read ahead, a chunk decoded.
+    for (const char *step : {"sheet.block", "sheet.chunk"}) {
+        SCOPED_TRACE(step);
+        g_failingStep = step;
+        basic::setCheckpointHook(outOfMemoryOnHelpers);
+        const auto unhook = qScopeGuard([] { basic::setCheckpointHook(nullptr); });
+        EXPECT_THROW(readOnThreads(path(u"list.VSF"_s), path(u"again.VSF"_s)), std::bad_alloc);
+        basic::setCheckpointHook(nullptr);
+        EXPECT_TRUE(readOnThreads(path(u"list.VSF"_s), path(u"again.VSF"_s)) == bytes);
     }
 }
 
