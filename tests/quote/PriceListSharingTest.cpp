@@ -29,7 +29,7 @@
 #include <memory>
 #include <new>
 
-#include <pthread.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -900,42 +900,80 @@ TEST_F(PriceListSharingTest, AWriteBackThatRunsOutOfMemoryFailsAndKeepsTheChange
     EXPECT_FALSE(child(1)->masterChanged());
 }
 
+namespace {
+
+// The program started in a forked copy of the test, not in the test: a copy of a process in which
+// Qt's thread pool already runs has its pool's threads on record but not running, and waits for
+// them for ever.
+class PriceListMemoryTest : public PriceListSharingTest {
+protected:
+    void SetUp() override { FrameTest::SetUp(); }
+};
+
+// The address space this process has mapped, in bytes (0 when it cannot be told).
+qint64 mappedBytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:")) {
+            return line.mid(7).trimmed().split(' ').constFirst().toLongLong() * 1024;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 // The same with memory really short: a list of 200,000 records written back by a process whose
 // address space leaves no room for the write. Where memory runs out, AddressSanitizer ends the
 // process on purpose instead of throwing std::bad_alloc, so a build with it runs only the failure
 // made above.
-TEST_F(PriceListSharingTest, ALargeWriteBackWithoutRoomInMemoryFailsAndKeepsTheChanges)
+TEST_F(PriceListMemoryTest, ALargeWriteBackWithoutRoomInMemoryFailsAndKeepsTheChanges)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer ends a process that runs out of memory";
 #endif
     const QString path = priceList(u"Large.VSF"_s, 200000);
-    fileOpen(1, path);
     const QString cost3 = onDisk(path, kCost, u"P-3"_s);
-    typeIntoMaster(1, kCost, 3, u"33.00"_s);
     const int status = testsupport::runInChild([&] {
-        // Room for what the program holds now and for the write's thread, not for the write.
-        pthread_attr_t attributes;
-        size_t stack = 0;
-        ASSERT_EQ(pthread_getattr_default_np(&attributes), 0);
-        ASSERT_EQ(pthread_attr_getstacksize(&attributes, &stack), 0);
-        pthread_attr_destroy(&attributes);
-        QFile status(u"/proc/self/status"_s);
-        ASSERT_TRUE(status.open(QIODevice::ReadOnly));
-        qint64 mapped = 0;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmSize:")) {
-                mapped = line.mid(7).trimmed().split(' ').constFirst().toLongLong() * 1024;
+        // One heap for every thread, so that the memory used up below is used up for the write's
+        // thread too.
+        ::setenv("MALLOC_ARENA_MAX", "1", 1);
+        ASSERT_EQ(mallopt(M_ARENA_MAX, 1), 1);
+        start();
+        fileOpen(1, path);
+        typeIntoMaster(1, kCost, 3, u"33.00"_s);
+        // No room for more mapped memory, and the heap's free room used up but for a little that
+        // the click and the message take.
+        std::vector<std::pair<void *, size_t>> taken;
+        taken.reserve(1 << 20);
+        const qint64 mapped = mappedBytes();
+        ASSERT_GT(mapped, 0);
+        const rlimit limit{rlim_t(mapped), rlim_t(mapped)};
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+        for (size_t size = 64 << 20; size >= 16 && taken.size() < taken.capacity();) {
+            if (void *p = std::malloc(size)) {
+                taken.emplace_back(p, size);
+            } else {
+                size /= 2;
             }
         }
-        ASSERT_GT(mapped, 0);
-        const rlimit limit{rlim_t(mapped) + stack + (4 << 20), rlim_t(mapped) + stack + (4 << 20)};
-        ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+        for (size_t freed = 0; freed < (4 << 20) && !taken.empty();) {
+            freed += taken.back().second;
+            std::free(taken.back().first);
+            taken.pop_back();
+        }
         dialogs.expectMessage(u"7 Out of memory"_s, Buttons::OK, Icon::Critical, u"frmVDoc.cmdUpdate"_s);
         clickUpdate(1);
         EXPECT_TRUE(dialogs.done());
         EXPECT_EQ(master(1, kCost, u"P-3"_s), u"33.00"_s);
         EXPECT_TRUE(child(1)->masterChanged());
+        for (const auto &[p, size] : taken) {
+            std::free(p);
+        }
     });
     EXPECT_EQ(status, 0) << "the write-back without room ended the program (signal " << -status << ")";
     EXPECT_EQ(onDisk(path, kCost, u"P-3"_s), cost3);
