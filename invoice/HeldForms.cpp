@@ -255,12 +255,23 @@ bool sessionAlive(const QString &id, const QString &folder)
     return look.busy();
 }
 
-// Lock files of runs that ended without removing theirs (a kill) are removed.
+// Lock files of runs that ended without removing theirs (a kill) are removed, and those of runs
+// stopped before they named theirs. A run names its lock file the moment it has it: one that still
+// has its first name a minute on, and that nobody holds, was left by a stopped run.
 void removeStaleSessions(const QString &folder)
 {
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+    const QDateTime aMinuteAgo = QDateTime::currentDateTime().addSecs(-60);
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString name = file.fileName();
         if (isSessionFile(name)) {
             sessionAlive(name, folder);
+        } else if (name.startsWith(u".new"_s) && isSessionFile(name.mid(4)) &&
+                   file.lastModified() < aMinuteAgo) {
+            const files::CrossProcessLock look(file.filePath(), files::CrossProcessLock::Kind::Shared, {},
+                                               files::CrossProcessLock::Create::No);
+            if (look.held()) {
+                ::unlink(QFile::encodeName(file.filePath()).constData());
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "tests/invoice/SaleFixture.h"
 
 #include "components/basic/Checkpoints.h"
+#include "components/files/CrossProcessLock.h"
 #include "components/pages/PageDocument.h"
 #include "components/pages/PageFile.h"
 #include "components/printing/PrintService.h"
@@ -282,6 +283,39 @@ TEST_F(HeldFormsTest, NoAtTheStartLeavesTheHeldFilesWaitingForTheNextStart)
     ASSERT_EQ(printedJobs().size(), 1);
     EXPECT_TRUE(heldNumbers().isEmpty());
     EXPECT_EQ(invoiceStates(), u"PRINTED"_s);
+}
+
+// A start removes the lock files that stopped runs left in "Forms": a run's own, and one a run
+// stopped before it had its name. A lock that a running program holds stays, and so does one a
+// run is naming now.
+TEST_F(HeldFormsTest, AStartRemovesTheLocksOfStoppedRunsOnly)
+{
+    ASSERT_TRUE(QDir().mkpath(forms));
+    // Left by stopped runs: one with its name, one with its first name for two minutes.
+    const QStringList left = {u".session-100-1.lock"_s, u".new.session-101-2.lock"_s};
+    // A run that is giving its lock file its name now.
+    const QString naming = u".new.session-104-5.lock"_s;
+    for (const QString &name : left + QStringList{naming}) {
+        QFile file(forms + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QDateTime made = QDateTime::currentDateTimeUtc().addSecs(name == naming ? 0 : -120);
+        ASSERT_TRUE(file.setFileTime(made, QFileDevice::FileModificationTime));
+    }
+    const QStringList held = {u".session-102-3.lock"_s, u".new.session-103-4.lock"_s};
+    std::vector<files::CrossProcessLock> running;
+    for (const QString &name : held) {
+        running.emplace_back(forms + u'/' + name, files::CrossProcessLock::Kind::Exclusive,
+                             std::chrono::milliseconds(0));
+        ASSERT_TRUE(running.back().held());
+    }
+    startShowingClient();
+    const QStringList locks = QDir(forms).entryList({u"*session-*.lock"_s}, QDir::Files | QDir::Hidden);
+    for (const QString &name : left) {
+        EXPECT_FALSE(locks.contains(name)) << name.toStdString();
+    }
+    for (const QString &name : held + QStringList{naming}) {
+        EXPECT_TRUE(locks.contains(name)) << name.toStdString();
+    }
 }
 
 // The preview's Print sends the invoice where its print dialog says: into the PDF file the user
