@@ -130,8 +130,12 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        start();
+        if (startsInTest()) {
+            start();
+        }
     }
+    // Whether the program starts in the test's own process.
+    virtual bool startsInTest() const { return true; }
 
     // Lets the program take in the activation of a window now, as it does before a user can click
     // anything. An activation taken in later, during a wait of the test (Pelkin's save, an Update),
@@ -907,7 +911,7 @@ namespace {
 // them for ever.
 class PriceListMemoryTest : public PriceListSharingTest {
 protected:
-    void SetUp() override { FrameTest::SetUp(); }
+    bool startsInTest() const override { return false; }
 };
 
 // The address space this process has mapped, in bytes (0 when it cannot be told).
