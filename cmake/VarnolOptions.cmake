@@ -14,9 +14,14 @@ target_compile_definitions(varnol_options INTERFACE
 if(VARNOL_WERROR)
   target_compile_options(varnol_options INTERFACE -Werror)
 endif()
+# With the sanitizers the product's code is optimized at -O1, as the build users run is optimized:
+# some faults (a reference to a temporary that is gone) show only in optimized code. The code that
+# only drives it (tests and benchmarks, marked VARNOL_HARNESS) is not optimized: in this build it
+# is compiled to be run once, and -O0 spares a third of its compile time.
 if(VARNOL_SANITIZE)
   target_compile_options(varnol_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1)
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+    $<IF:$<BOOL:$<TARGET_PROPERTY:VARNOL_HARNESS>>,-O0,-O1>)
   target_link_options(varnol_options INTERFACE -fsanitize=address,undefined)
 endif()
 
