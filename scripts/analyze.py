@@ -15,6 +15,7 @@ read (see Cache): the same file, read the same way, is not analyzed again.
 
   scripts/analyze.sh BUILD_DIR [FILE...]
   scripts/analyze.sh BUILD_DIR --since REV [FILE...]
+  scripts/analyze.sh BUILD_DIR --quick [FILE...]
 
 With FILE arguments only those of the project's files run. With --since, only the files a change
 since the git revision REV touched run (committed or not, new files included): a changed source, and
@@ -22,6 +23,10 @@ every source whose last build read a changed file (a header), as the build's dep
 (`ninja -t deps`), so build first. A change to the analyzers' own configuration (.clang-tidy, this
 script) runs every file. The merge train analyzes what the branches it merges change with
 `scripts/analyze.sh build/check --since main`.
+With --quick, clang-tidy alone runs, on the product's files alone (not the tests'): the checks whose
+faults reach the user, among them the kept string builder that reads freed memory only in optimized
+code. It takes a fifth of the whole analysis, and is what the test command runs on a machine of few
+cores.
 """
 
 import concurrent.futures
@@ -142,9 +147,9 @@ class Cache:
             pass
 
 
-def analyze(source: str, build: str, root: str, entry=None, cache=None):
-    """Runs both analyzers on one file; returns its findings, any failure of the tools, and how
-    many runs the cache spared."""
+def analyze(source: str, build: str, root: str, entry=None, cache=None, quick=False):
+    """Runs both analyzers on one file (clang-tidy alone when `quick`); returns its findings, any
+    failure of the tools, and how many runs the cache spared."""
     clazy_checks = CLAZY_CHECKS
     if source.startswith("tests/"):
         # Every TEST of GoogleTest registers itself through a global the check flags; a test
@@ -154,6 +159,8 @@ def analyze(source: str, build: str, root: str, entry=None, cache=None):
         ["clazy-standalone", "-p", build, f"-checks={clazy_checks}", "-ignore-dirs=_autogen", source],
         [CLANG_TIDY, "-p", build, "--quiet", "--experimental-custom-checks", source],
     ]
+    if quick:
+        runs = runs[1:]
     findings, failures = [], []
     spared = 0
     for args in runs:
@@ -213,6 +220,8 @@ def sources_reading(changed, deps, root: str, build: str):
 
 def main() -> int:
     argv = sys.argv[1:]
+    quick = "--quick" in argv
+    argv = [a for a in argv if a != "--quick"]
     since = None
     if "--since" in argv:
         at = argv.index("--since")
@@ -241,7 +250,7 @@ def main() -> int:
     entry_of = {}
     for e in entries:
         rel = project_file(os.path.join(e["directory"], e["file"]), root, build)
-        if rel and rel.split("/")[0] in ANALYZED:
+        if rel and rel.split("/")[0] in ANALYZED and not (quick and rel.startswith("tests/")):
             sources.add(rel)
             entry_of[rel] = e
     if len(argv) > 1:
@@ -267,7 +276,7 @@ def main() -> int:
     # Findings are printed as they come, each once, so that a long run shows its faults early.
     shown, failures = set(), []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        running = [pool.submit(analyze, f, build, root, entry_of[f], cache) for f in ordered]
+        running = [pool.submit(analyze, f, build, root, entry_of[f], cache, quick) for f in ordered]
         for done in concurrent.futures.as_completed(running):
             found, failed, spared = done.result()
             skipped += spared
@@ -279,11 +288,13 @@ def main() -> int:
             for failure in failed:
                 print(f"analyze: {failure}", file=sys.stderr, flush=True)
             failures.extend(failed)
-    took = f"{time.monotonic() - start:.0f} s, {jobs} jobs, {skipped} of {2 * len(ordered)} runs found clean before"
+    runs = 1 if quick else 2
+    took = f"{time.monotonic() - start:.0f} s, {jobs} jobs, {skipped} of {runs * len(ordered)} runs found clean before"
     if shown or failures:
         print(f"analyze: {len(shown)} finding(s) in {len(ordered)} files ({took})", file=sys.stderr)
         return 1
-    print(f"analyze: clazy and clang-tidy find nothing in {len(ordered)} files ({took})")
+    tools = "clang-tidy finds" if quick else "clazy and clang-tidy find"
+    print(f"analyze: {tools} nothing in {len(ordered)} files ({took})")
     return 0
 
 
