@@ -229,6 +229,22 @@ Session &currentSession()
     return session;
 }
 
+// The first name of a run's lock file, before the run names it (session()).
+constexpr QStringView kUnnamed = u".new";
+
+// Removes the lock file `path` unless a run holds it; whether one does.
+bool removeUnlessHeld(const QString &path)
+{
+    // A shared lock: two runs that look at once do not take each other for the owner, who holds
+    // the file's exclusive lock from before it had its name.
+    const files::CrossProcessLock look(path, files::CrossProcessLock::Kind::Shared, {},
+                                       files::CrossProcessLock::Create::No);
+    if (look.held()) {
+        ::unlink(QFile::encodeName(path).constData());
+    }
+    return look.busy();
+}
+
 bool isSessionFile(const QString &name)
 {
     return name.startsWith(u".session-"_s) && name.endsWith(u".lock"_s) && !name.contains(u'/');
@@ -244,15 +260,7 @@ bool sessionAlive(const QString &id, const QString &folder)
     if (!isSessionFile(id)) {
         return false;
     }
-    const QString path = folder + u'/' + id;
-    // A shared lock: two runs that look at once do not take each other for the owner, who holds
-    // the file's exclusive lock from before it had its name.
-    const files::CrossProcessLock look(path, files::CrossProcessLock::Kind::Shared, {},
-                                       files::CrossProcessLock::Create::No);
-    if (look.held()) {
-        ::unlink(QFile::encodeName(path).constData());
-    }
-    return look.busy();
+    return removeUnlessHeld(folder + u'/' + id);
 }
 
 // Lock files of runs that ended without removing theirs (a kill) are removed, and those of runs
@@ -265,13 +273,9 @@ void removeStaleSessions(const QString &folder)
         const QString name = file.fileName();
         if (isSessionFile(name)) {
             sessionAlive(name, folder);
-        } else if (name.startsWith(u".new"_s) && isSessionFile(name.mid(4)) &&
+        } else if (name.startsWith(kUnnamed) && isSessionFile(name.mid(kUnnamed.size())) &&
                    file.lastModified() < aMinuteAgo) {
-            const files::CrossProcessLock look(file.filePath(), files::CrossProcessLock::Kind::Shared, {},
-                                               files::CrossProcessLock::Create::No);
-            if (look.held()) {
-                ::unlink(QFile::encodeName(file.filePath()).constData());
-            }
+            removeUnlessHeld(file.filePath());
         }
     }
 }
@@ -470,7 +474,7 @@ QString session()
                QString::number(QDateTime::currentMSecsSinceEpoch()) + u".lock"_s;
         // The lock is taken under a name no other run looks at, and only then given its name: a
         // run that looks for stopped runs never finds it unlocked and removes it.
-        const QString unnamed = folder + u"/.new"_s + s.id;
+        const QString unnamed = folder + u'/' + kUnnamed + s.id;
         s.lock = files::CrossProcessLock(unnamed, files::CrossProcessLock::Kind::Exclusive, {});
         if (s.lock.held() && ::rename(QFile::encodeName(unnamed).constData(),
                                       QFile::encodeName(folder + u'/' + s.id).constData()) != 0) {

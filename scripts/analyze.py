@@ -155,12 +155,10 @@ def analyze(source: str, build: str, root: str, entry=None, cache=None, quick=Fa
         # Every TEST of GoogleTest registers itself through a global the check flags; a test
         # program's start-up is no user's wait.
         clazy_checks += ",no-non-pod-global-static"
-    runs = [
-        ["clazy-standalone", "-p", build, f"-checks={clazy_checks}", "-ignore-dirs=_autogen", source],
-        [CLANG_TIDY, "-p", build, "--quiet", "--experimental-custom-checks", source],
-    ]
-    if quick:
-        runs = runs[1:]
+    runs = [[CLANG_TIDY, "-p", build, "--quiet", "--experimental-custom-checks", source]]
+    if not quick:
+        runs.insert(0, ["clazy-standalone", "-p", build, f"-checks={clazy_checks}", "-ignore-dirs=_autogen",
+                        source])
     findings, failures = [], []
     spared = 0
     for args in runs:
